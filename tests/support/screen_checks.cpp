@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/fonts.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/theme_apply.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QScreen>
 #include <QTabBar>
 #include <QTextDocumentFragment>
@@ -542,6 +544,29 @@ QStringList glyphFaults(QWidget *root, const Options &options)
     return faults;
 }
 
+// The Latin words that the program's own texts in a right-to-left language carry as they are
+// written ("Ledger", "COGS", "BUSINESS" in Kurdish), read from that language's catalogue column.
+static const QStringList &catalogueLatinWords(const QString &code)
+{
+    static QHash<QString, QStringList> byLanguage;
+    const auto found = byLanguage.constFind(code);
+    if (found != byLanguage.constEnd())
+        return *found;
+    const int column = code == QLatin1String("ku") ? 1 : code == QLatin1String("ar") ? 2 : code == QLatin1String("fa") ? 3 : -1;
+    static const QRegularExpression latinWord(QStringLiteral("\\p{Latin}{2,}"));
+    QSet<QString> words;
+    if (column > 0) {
+        for (const QStringList &row : ZeltoCatalogs::readTableRows(QStringLiteral("catalog"))) {
+            if (row.size() <= column)
+                continue;
+            auto matches = latinWord.globalMatch(row.at(column));
+            while (matches.hasNext())
+                words.insert(matches.next().captured());
+        }
+    }
+    return *byLanguage.insert(code, QStringList(words.begin(), words.end()));
+}
+
 QStringList languageFaults(QWidget *root, const QString &language, const Options &options)
 {
     const QString code = ZeltoI18n::normalizeLanguage(language);
@@ -551,8 +576,7 @@ QStringList languageFaults(QWidget *root, const QString &language, const Options
         for (const QString &entered : options.enteredTexts)
             item.text.replace(entered, QStringLiteral(" "));
         if (rtl) {
-            const QStringList foreign = foreignLatinWords(
-                item.text, code == QLatin1String("ku") ? options.allowedWords + options.kurdishWords : options.allowedWords);
+            const QStringList foreign = foreignLatinWords(item.text, options.allowedWords + catalogueLatinWords(code));
             if (!foreign.isEmpty())
                 faults.append(QStringLiteral("[language %1] %2: Latin words %3")
                                   .arg(code, describe(item.widget, item.text), foreign.join(QLatin1String(", "))));

@@ -54,9 +54,6 @@ struct Options
     // Latin words allowed in right-to-left languages besides the built-in list: data the test
     // typed in Latin letters, codes the user chose.
     QStringList allowedWords;
-    // Latin words that Kurdish labels keep as they are written ("Component زیاد بکە"), allowed on
-    // Kurdish pages only.
-    QStringList kurdishWords;
     // Texts the user typed (names, notes) that the language check leaves out wherever they stand.
     QStringList enteredTexts;
     // Object names of widgets that no check looks at, together with their children.

@@ -5,8 +5,10 @@
 #include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -27,6 +29,25 @@ double number(const QVariantMap &row, const char *key)
 {
     const QVariant value = row.value(QLatin1String(key));
     return value.isNull() ? 0.0 : value.toDouble();
+}
+
+// A customer's statement keeps its documents in base money beside an opening balance in the
+// statement's currency. Each document is read in that currency at its own rate and the running
+// balance is taken again, so the opening balance and the documents add up in one unit.
+QList<QVariantMap> inStatementCurrency(QList<QVariantMap> rows)
+{
+    double balance = 0;
+    for (QVariantMap &row : rows) {
+        const bool opening = row.value(QStringLiteral("entry_type")).toString() == QLatin1String("opening_balance");
+        const double rate = opening ? 1.0 : party_balance::effectiveRate(number(row, "exchange_rate"));
+        const double debit = number(row, "debit") / rate;
+        const double credit = number(row, "credit") / rate;
+        balance += debit - credit;
+        row.insert(QStringLiteral("debit"), debit);
+        row.insert(QStringLiteral("credit"), credit);
+        row.insert(QStringLiteral("balance"), balance);
+    }
+    return rows;
 }
 
 QLabel *metricTile(QWidget *parent, QVBoxLayout *&column, const QString &label, const QColor &accent)
@@ -164,11 +185,8 @@ QString SubsidiaryLedgerScreen::pick(const QString &ku, const QString &ar, const
 
 QString SubsidiaryLedgerScreen::money(double value) const
 {
-    // Customer documents are kept in base money; supplier documents in their own currency.
-    if (m_partyType == QLatin1String("supplier"))
-        return QChar(0x2068) + format::money(value) + QLatin1Char(' ') + format::currencyCompactLabel(m_currency)
-            + QChar(0x2069);
-    return QChar(0x2068) + format::localizedSingleMoney(value, m_currency, m_state.usdRate, m_state.tomanPerUsd)
+    // The rows are in the statement's currency already.
+    return QChar(0x2068) + format::money(value) + QLatin1Char(' ') + format::currencyCompactLabel(m_currency)
         + QChar(0x2069);
 }
 
@@ -230,8 +248,9 @@ void SubsidiaryLedgerScreen::load()
     m_error.clear();
     m_progress->show();
     try {
-        m_rows = m_partyType == QLatin1String("customer") ? m_erp.customerStatement(*m_party, m_currency)
-                                                          : m_erp.supplierStatement(*m_party, m_currency);
+        m_rows = m_partyType == QLatin1String("customer")
+                     ? inStatementCurrency(m_erp.customerStatement(*m_party, m_currency))
+                     : m_erp.supplierStatement(*m_party, m_currency);
     } catch (const std::exception &error) {
         m_error = ZeltoServiceMessages::shown(error);
     }
@@ -280,7 +299,9 @@ void SubsidiaryLedgerScreen::rebuild()
         font.setBold(true);
         title->setFont(font);
         titles->addWidget(title);
-        titles->addWidget(new QLabel(row.value(QStringLiteral("entry_type")).toString() + QStringLiteral(" • ")
+        titles->addWidget(new QLabel(ZeltoStoredWords::text(row.value(QStringLiteral("entry_type")).toString(),
+                                                            m_state.language())
+                                         + QStringLiteral(" • ")
                                          + row.value(QStringLiteral("date")).toString().section(QLatin1Char('T'), 0, 0),
                                      card));
         line->addLayout(titles, 1);

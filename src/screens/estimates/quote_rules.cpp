@@ -1,6 +1,7 @@
 #include "screens/estimates/quote_rules.h"
 
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/number_checks.h"
 #include "core/i18n/zelto_i18n.h"
 
@@ -241,7 +242,7 @@ QStringList conversionProblems(const QList<SaleItem> &lines, const QList<Product
         const double needed = line.qty * factor;
         if (found->stock + 0.0001 < needed)
             problems << line.product.name + QLatin1String(": ") + tr_(QStringLiteral("بەردەست")) + QLatin1Char(' ')
-                            + format::money(found->stock) + QLatin1Char(' ') + found->unitLabel + QStringLiteral(" • ")
+                            + format::money(found->stock) + QLatin1Char(' ') + ZeltoStoredWords::text(found->unitLabel) + QStringLiteral(" • ")
                             + tr_(QStringLiteral("پێویست")) + QLatin1Char(' ') + format::money(needed);
     }
     return problems;

@@ -1,4 +1,5 @@
 #include "screens/expenses/expenses_screen.h"
+#include "core/clock.h"
 #include "core/i18n/service_messages.h"
 #include "screens/reports/professional_report_open.h"
 
@@ -454,7 +455,7 @@ void ExpensesScreen::refreshPanel()
         balanceText->setObjectName(QStringLiteral("heroBalance"));
         strip->addWidget(balanceText);
         layout->addLayout(strip);
-        const PanelFigures figures = panelFigures(m_state.walletTransactions, id, QDate::currentDate());
+        const PanelFigures figures = panelFigures(m_state.walletTransactions, id, core::Clock::now().date());
         auto *values = new QHBoxLayout;
         const std::tuple<const char *, QString, double, QColor> cells[] = {
             {"heroToday", tr_(QStringLiteral("خەرجی ئەمڕۆ")), figures.today, kRed},

@@ -248,9 +248,12 @@ QWidget *PaymentsScreen::banner(QWidget *parent, bool anyOutstanding)
 
 QWidget *PaymentsScreen::hero(QWidget *parent, double collected, double outstanding, int count)
 {
-    QFrame *box = card(parent, "paymentHero", kGold, true, 20);
+    QFrame *box = card(parent, "paymentHero", kGreen, true, 20);
     auto *column = new QVBoxLayout(box);
-    column->addWidget(access_kit::captionLabel(tr_(QStringLiteral("COLLECTION CENTER")), box, 9, true, kGold));
+    auto *caption = new QHBoxLayout;
+    caption->addWidget(icons::label(icons::glyph::wallet, kGreen, 20, box));
+    caption->addWidget(access_kit::captionLabel(tr_(QStringLiteral("COLLECTION CENTER")), box, 9, true, kGreen), 1);
+    column->addLayout(caption);
     auto *values = new QHBoxLayout;
     const auto value = [box](const QString &label, const QString &amount, const QColor &color, const char *name) {
         auto *cell = new QVBoxLayout;
@@ -261,7 +264,7 @@ QWidget *PaymentsScreen::hero(QWidget *parent, double collected, double outstand
         return cell;
     };
     values->addLayout(value(ZELTO_I18N("کۆی وەرگیراو"), format::money(collected), kGreen, "collectedTotal"), 1);
-    values->addLayout(value(ZELTO_I18N("قەرزی ماوە"), format::money(outstanding), kRed, "outstandingTotal"), 1);
+    values->addLayout(value(ZELTO_I18N("قەرزی ماوە"), format::money(outstanding), access_kit::kOrange, "outstandingTotal"), 1);
     column->addLayout(values);
     auto *line = access_kit::label(QString::number(count) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵی کراوە")) + QStringLiteral(" • ") + m_state.currency, box, 9, false, {}, false);
     line->setObjectName(QStringLiteral("outstandingCountLine"));
@@ -272,15 +275,16 @@ QWidget *PaymentsScreen::hero(QWidget *parent, double collected, double outstand
 
 QWidget *PaymentsScreen::outstandingCard(const InvoiceRecord &invoice, double due, QWidget *parent)
 {
-    QFrame *box = card(parent, "outstandingCard", kRed);
+    QFrame *box = card(parent, "outstandingCard", access_kit::kOrange);
     auto *row = new QHBoxLayout(box);
+    row->addWidget(icons::label(glyph::receipt, access_kit::kOrange, 26, box));
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::label(ZeltoStoredWords::text(invoice.customerName), box, 10.5, true, {}, false));
     texts->addWidget(access_kit::label(invoice.invoiceNo + QStringLiteral(" • ") + format::dateTimeText(invoice.date), box, 8.5,
                                        false, kGrey));
     auto *remaining = access_kit::label(tr_(QStringLiteral("ماوە:")) + QLatin1Char(' ')
                                             + format::transactionMoney(due, invoice.currency, effectiveRate(invoice.exchangeRate)),
-                                        box, 9, true, kRed);
+                                        box, 9, true, access_kit::kOrange);
     remaining->setObjectName(QStringLiteral("outstandingDue"));
     texts->addWidget(remaining);
     row->addLayout(texts, 1);

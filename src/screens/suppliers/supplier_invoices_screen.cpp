@@ -19,6 +19,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/scroll_column.h"
@@ -144,10 +145,11 @@ QList<const PurchaseRecord *> SupplierInvoicesScreen::filteredRecords() const
     const auto by = [&](auto key) { std::stable_sort(passing.begin(), passing.end(), key); };
     if (m_sort == QLatin1String("oldest"))
         by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date < b->date; });
+    // Receipts keep their own currency: they are ranked by what they are worth in base money.
     else if (m_sort == QLatin1String("highest"))
-        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->total > b->total; });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return purchaseBase(*a, a->total) > purchaseBase(*b, b->total); });
     else if (m_sort == QLatin1String("due"))
-        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->due() > b->due(); });
+        by([](const PurchaseRecord *a, const PurchaseRecord *b) { return purchaseBase(*a, a->due()) > purchaseBase(*b, b->due()); });
     else
         by([](const PurchaseRecord *a, const PurchaseRecord *b) { return a->date > b->date; });
     return passing;
@@ -353,14 +355,26 @@ void SupplierInvoicesScreen::refreshResults()
         }
         m_cards->addWidget(card);
         card->show();
+        m_lastCard = card;
     }
-    if (filtered.size() > m_shownLimit) {
-        m_cards->addWidget(showMoreButton(filtered.size() - m_shownLimit, QStringLiteral("showMoreReceipts"), [this] {
-            m_shownLimit += kPage;
-            refreshResults();
-        }));
+    // Every receipt is reached by scrolling; only the cards near the view are made.
+    m_moreCards = filtered.size() > m_shownLimit;
+    if (m_moreCards) {
+        if (!m_cardArea)
+            m_cardArea = lazy_rows::followScroll(m_cards->parentWidget(), this, [this] { topUpCards(); });
+        QTimer::singleShot(0, this, [this] { topUpCards(); });
     }
     setUpdatesEnabled(true);
+}
+
+void SupplierInvoicesScreen::topUpCards()
+{
+    if (!m_cardArea || !m_moreCards || !m_lastCard || !isVisible())
+        return;
+    if (!lazy_rows::nearTheView(m_cardArea, m_lastCard))
+        return;
+    m_shownLimit += kPage;
+    refreshResults();
 }
 
 QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppState;
+class QScrollArea;
 class PageRefresh;
 class QGridLayout;
 class QLineEdit;
@@ -69,6 +70,8 @@ private:
     QWidget *receiptCard(const PurchaseRecord &purchase);
 
     void afterPage();
+    // Makes the next page of cards once the last card made comes near the view.
+    void topUpCards();
 
     AppState &m_state;
     PageRefresh *m_redraw = nullptr;
@@ -76,9 +79,16 @@ private:
     QString m_sort = QStringLiteral("newest");
     bool m_compact = false;
     bool m_busy = false;
-    // Cards are drawn a page at a time; the search, filter and sort start again at one page.
+public:
+    // Cards are made a page at a time as they come near the view; the search, filter and sort
+    // start again at one page.
     static constexpr int kPage = 60;
+
+private:
     int m_shownLimit = kPage;
+    bool m_moreCards = false;
+    QPointer<QWidget> m_lastCard;
+    QPointer<QScrollArea> m_cardArea;
 
     QLineEdit *m_search = nullptr;
     QVBoxLayout *m_header = nullptr;

@@ -47,16 +47,16 @@ const QColor kRed{0xFF, 0x62, 0x6B};
 
 // Texts of the movement sheet.
 constexpr Texts kTransferTitle{u"گواستنەوەی پڕۆفیشناڵی نێوان والێتەکان", u"تحويل احترافي بين المحافظ", u"انتقال حرفهای بین کیف پولها",
-                               u"Professional wallet transfer", u"Profesyonel cüzdan transferi"};
+                               u"Davazerovovu wallet transfer", u"Profesyonel cüzdan transferi"};
 constexpr Texts kMovementTitle{u"مامەڵەی نوێی صندوق", u"حركة محفظة جديدة", u"تراکنش جدید کیف پول", u"New wallet transaction",
                                u"Yeni cüzdan işlemi"};
 constexpr Texts kTransferSubtitle{
-    u"هەر والێتێک بۆ هەر والێتێکی تر؛ هەمان دراو یان دراوی جیاواز، بە نرخی ئاڵوگۆڕی مێژوویی و وردبینی.",
+    u"هەر والێتێک بۆ هەر والێتێکی تر؛ هەمان دراو یان دراوی جیاواز، بە FX مێژوویی و Audit.",
     u"من أي محفظة إلى أي محفظة، بنفس العملة أو بعملة مختلفة، مع سعر تاريخي وسجل تدقيق.",
     u"از هر کیف پول به کیف پول دیگر، همارز یا چندارزی، با نرخ تاریخی و ممیزی.",
     u"Any active wallet to any other wallet, same or different currency, with historical FX and audit.",
     u"Her aktif cüzdandan diğerine, aynı veya farklı para birimiyle, tarihsel kur ve denetim kaydıyla."};
-constexpr Texts kMovementSubtitle{u"هەر مامەڵە لە دراوی خۆی دەمێنێتەوە و دەفتەری گشتی بە نرخی مێژوویی پارێزراوە.",
+constexpr Texts kMovementSubtitle{u"هەر مامەڵە لە دراوی خۆی دەمێنێتەوە و Ledger بە نرخی مێژوویی پارێزراوە.",
                                   u"تبقى كل حركة بعملتها ويحفظ دفتر الأستاذ سعرها التاريخي.",
                                   u"هر تراکنش با ارز خودش میماند و نرخ تاریخی در دفتر حفظ میشود.",
                                   u"Each movement remains in its wallet currency and stores its historical ledger rate.",
@@ -69,7 +69,7 @@ constexpr Texts kExpense{u"دەرچوو", u"صادر", u"خروجی", u"Expense"
 constexpr Texts kSourceAmount{u"بڕی دەرچوو", u"المبلغ الخارج", u"مبلغ خروج", u"Source amount", u"Çıkış tutarı"};
 constexpr Texts kAmount{u"بڕ", u"المبلغ", u"مبلغ", u"Amount", u"Tutar"};
 constexpr Texts kBalance{u"باڵانس", u"الرصيد", u"مانده", u"Balance", u"Bakiye"};
-constexpr Texts kTransferLine{u"هەردوو لایەن بە یەک ناسنامەی گواستنەوە تۆمار دەبن.", u"يتم تسجيل الطرفين بمعرف تحويل واحد.",
+constexpr Texts kTransferLine{u"هەردوو لایەن بە یەک Transfer ID تۆمار دەبن.", u"يتم تسجيل الطرفين بمعرف تحويل واحد.",
                               u"هر دو طرف با یک شناسه انتقال ثبت میشوند.", u"Both sides are recorded under one transfer ID.",
                               u"Her iki taraf tek transfer kimliğiyle kaydedilir."};
 constexpr Texts kTitleField{u"ناونیشانی مامەڵە", u"عنوان الحركة", u"عنوان تراکنش", u"Transaction title", u"İşlem başlığı"};
@@ -80,7 +80,7 @@ constexpr Texts kIncomplete{u"زانیارییەکان تەواو بکە.", u"أ
                             u"Complete the required information.", u"Gerekli bilgileri tamamlayın."};
 constexpr Texts kShortBalance{u"باڵانسی والێت بەس نییە.", u"رصيد المحفظة غير كافٍ.", u"موجودی کیف پول کافی نیست.",
                               u"Wallet balance is insufficient.", u"Cüzdan bakiyesi yetersiz."};
-constexpr Texts kFxRates{u"نرخی ئاڵوگۆڕ بۆ هەردوو دراوەکە بنووسە.", u"أدخل سعر الصرف للعملتين.", u"نرخ تبدیل هر دو ارز را وارد کنید.",
+constexpr Texts kFxRates{u"نرخی FX بۆ هەردوو دراوەکە بنووسە.", u"أدخل سعر الصرف للعملتين.", u"نرخ FX هر دو ارز را وارد کنید.",
                          u"Enter a valid FX rate for both currencies.", u"Her iki para birimi için geçerli kur girin."};
 constexpr Texts kNoRate{u"نرخی دراو لە Globalization/Settings دیاری بکە.", u"حدد سعر العملة في الإعدادات.",
                         u"نرخ ارز را در تنظیمات تعیین کنید.", u"Set this currency rate in Globalization/Settings.",
@@ -97,17 +97,16 @@ constexpr Texts kNewSubtitle{
     u"Öneriler ülke ve dile göre değişir; özel cüzdan ve para birimi de oluşturabilirsiniz."};
 constexpr Texts kNameField{u"ناوی والێت / صندوق", u"اسم المحفظة / الصندوق", u"نام کیف پول / صندوق", u"Wallet / cashbox name",
                            u"Cüzdan / kasa adı"};
-constexpr Texts kNameHint{u"نموونە: کی کارد، ماستەرکارد، صندوقی لق", u"مثال: بطاقة كي، ماستركارد، صندوق الفرع",
-                          u"مثال: مسترکارت، صندوق شعبه", u"Example: Mastercard, Branch Cash", u"Örnek: Mastercard, Şube Kasası"};
+constexpr Texts kNameHint{u"نمونە: Qi Card، Mastercard، صندوقی لق", u"مثال: بطاقة Qi، Mastercard، صندوق الفرع",
+                          u"مثال: Mastercard، صندوق شعبه", u"Example: Mastercard, Branch Cash", u"Örnek: Mastercard, Şube Kasası"};
 constexpr Texts kKindChoice{u"جۆری والێت", u"نوع المحفظة", u"نوع کیف پول", u"Wallet type", u"Cüzdan türü"};
 constexpr Texts kCurrencyChoice{u"دراوی والێت", u"عملة المحفظة", u"ارز کیف پول", u"Wallet currency", u"Cüzdan para birimi"};
 constexpr Texts kCustomEntry{u"دراوی تایبەت...", u"عملة مخصصة...", u"ارز سفارشی...", u"Custom currency…", u"Özel para birimi…"};
 constexpr Texts kCodeField{u"کۆدی دراو", u"رمز العملة", u"کد ارز", u"Currency code", u"Para birimi kodu"};
-constexpr Texts kRateHint{u"نرخەکە بۆ باڵانسی سەرەتا و وردبینی پێویستە.", u"السعر مطلوب للرصيد الافتتاحي والتدقيق.",
+constexpr Texts kRateHint{u"نرخەکە بۆ opening balance و audit پێویستە.", u"السعر مطلوب للرصيد الافتتاحي والتدقيق.",
                           u"این نرخ برای مانده افتتاحی و ممیزی لازم است.", u"Required for opening balance and historical audit.",
                           u"Açılış bakiyesi ve denetim için gereklidir."};
 constexpr Texts kOpeningField{u"باڵانسی دەستپێک", u"الرصيد الافتتاحي", u"مانده افتتاحی", u"Opening balance", u"Açılış bakiyesi"};
-constexpr Texts kRateWord{u"نرخ", u"السعر", u"نرخ", u"FX", u"Kur"};
 constexpr Texts kCountryWord{u"وڵات", u"البلد", u"کشور", u"Country", u"Ülke"};
 constexpr Texts kCurrencyWord{u"دراو", u"العملة", u"ارز", u"Currency", u"Para birimi"};
 constexpr Texts kCreateButton{u"دروستکردنی والێت", u"إنشاء المحفظة", u"ایجاد کیف پول", u"Create wallet", u"Cüzdan oluştur"};
@@ -535,8 +534,8 @@ void WalletMovementSheet::refresh()
     if (m_transfer) {
         const WalletAccount *target = wallet(m_target);
         const QString targetCurrency = target ? target->currency : QString();
-        m_sourceRateLabel->setText(format::isolateNumbers(l(lang(), kRateWord) + QLatin1Char(' ') + currency));
-        m_targetRateLabel->setText(format::isolateNumbers(l(lang(), kRateWord) + QLatin1Char(' ') + targetCurrency));
+        m_sourceRateLabel->setText(format::isolateNumbers(currency + QStringLiteral(" FX")));
+        m_targetRateLabel->setText(format::isolateNumbers(targetCurrency + QStringLiteral(" FX")));
         m_preview->setText(GlobalMoneyRuntime::format(readAmount(m_amount->text()), currency) + QLatin1Char(' ') + currency
                            + QStringLiteral("  →  ") + GlobalMoneyRuntime::format(previewReceived(), targetCurrency)
                            + QLatin1Char(' ') + targetCurrency);
@@ -723,8 +722,7 @@ void NewWalletSheet::refresh()
     const double rate = shownRate();
     m_info->setText(format::isolateNumbers(
         l(language, kCountryWord) + QStringLiteral(": ") + format::isolated(m_state.countryCode) + QStringLiteral(" • ")
-        + l(language, kCurrencyWord) + QStringLiteral(": ") + (c.isEmpty() ? QStringLiteral("—") : c) + QStringLiteral(" • ")
-        + l(language, kRateWord) + QStringLiteral(": ") + (rate > 0 ? format::money(rate) : QStringLiteral("—"))));
+        + l(language, kCurrencyWord) + QStringLiteral(": ") + (c.isEmpty() ? QStringLiteral("—") : c) + QStringLiteral(" • FX: ") + (rate > 0 ? format::money(rate) : QStringLiteral("—"))));
 }
 
 void NewWalletSheet::save()

@@ -1,4 +1,5 @@
 #include "screens/wallets/wallets_screen.h"
+#include "core/clock.h"
 #include "core/i18n/service_messages.h"
 #include "screens/common/starting_currency.h"
 #include "screens/reports/professional_report_open.h"
@@ -420,7 +421,7 @@ QWidget *WalletsScreen::buildPositionCentre()
     layout->addWidget(boldLabel(pick5(QStringLiteral("ناوەندی پۆزیشنی دراو"), QStringLiteral("مركز مراكز العملات"),
                                       QStringLiteral("مرکز موقعیت ارزی"), QStringLiteral("Currency Position Center"),
                                       QStringLiteral("Döviz Pozisyon Merkezi"), lang())));
-    layout->addWidget(mutedLabel(pick5(QStringLiteral("باڵانسی ڕەسەن و بەهای مێژوویی دەفتەری گشتی؛ هیچ دراوێک تێکەڵ ناکرێت."),
+    layout->addWidget(mutedLabel(pick5(QStringLiteral("باڵانسی ڕەسەن و بەهای مێژوویی Ledger؛ هیچ دراوێک تێکەڵ ناکرێت."),
                                        QStringLiteral("الرصيد الأصلي والقيمة التاريخية في دفتر الأستاذ؛ لا يتم خلط العملات."),
                                        QStringLiteral("مانده اصلی و ارزش تاریخی دفتر کل؛ ارزها هرگز مخلوط نمیشوند."),
                                        QStringLiteral("Native balance and historical ledger value; currencies are never mixed."),
@@ -470,7 +471,7 @@ QWidget *WalletsScreen::buildPositionCentre()
 QWidget *WalletsScreen::buildDashboard(double total)
 {
     const QString currency = _currencyView();
-    const Dashboard figures = dashboard(m_state.walletTransactions, currency, QDate::currentDate());
+    const Dashboard figures = dashboard(m_state.walletTransactions, currency, core::Clock::now().date());
     auto *frame = card(ZeltoColors::green);
     frame->setObjectName(QStringLiteral("walletCard"));
     auto *layout = new QVBoxLayout(frame);

@@ -231,6 +231,16 @@ public:
             stored = invoice.paid > 0.01 && !method.isEmpty() ? method + QStringLiteral(" • ") + debt : debt;
         return ZeltoStoredWords::forDocument(stored, c.language);
     }
+    // A stored word (a method, a wallet kind, a movement type or title) in the document's language.
+    QString stored(const QString &value) const
+    {
+        auto it = m_stored.constFind(value);
+        if (it != m_stored.constEnd())
+            return it.value();
+        const QString text = ZeltoStoredWords::forDocument(value, c.language);
+        m_stored.insert(value, text);
+        return text;
+    }
     double purchasesTotal() const
     {
         double total = 0;
@@ -306,6 +316,7 @@ private:
     mutable QHash<qint64, QString> m_dates;
     mutable QHash<quint64, QString> m_dual;
     mutable QHash<MoneyKey, QString> m_movement;
+    mutable QHash<QString, QString> m_stored;
 };
 
 QAtomicInteger<int> reportSequence;
@@ -605,7 +616,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         for (const PaymentRecord &p : records.payments)
             section.rows.append({b.dateOf(p.date), p.customerName, p.invoiceNo,
-                                 b.movementMoney(p.amount, p.currency, p.exchangeRate), p.method, p.reference});
+                                 b.movementMoney(p.amount, p.currency, p.exchangeRate), b.stored(p.method), p.reference});
         doc.sections = {section};
         break;
     }
@@ -666,7 +677,8 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         for (const PurchaseRecord &p : records.purchases)
             section.rows.append({b.dateOf(p.date), p.referenceNo, p.supplierName, b.dual(purchaseBase(p, p.total)),
-                                 b.dual(purchaseBase(p, p.paid)), b.dual(purchaseBase(p, p.due())), p.paymentMethod});
+                                 b.dual(purchaseBase(p, p.paid)), b.dual(purchaseBase(p, p.due())),
+                                 b.stored(p.paymentMethod)});
         doc.sections = {section};
         break;
     }
@@ -703,7 +715,8 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             paymentsSection.rows.append(
                 {b.dateOf(p.date), p.supplierName,
                  p.purchaseNo.isEmpty() ? QStringLiteral("Opening / General") : p.purchaseNo,
-                 b.movementMoney(p.amount, p.currency, p.exchangeRate), p.method, walletName(records, p.walletId),
+                 b.movementMoney(p.amount, p.currency, p.exchangeRate), b.stored(p.method),
+                 b.stored(walletName(records, p.walletId)),
                  p.reference});
         doc.sections = {debtsSection, paymentsSection};
         break;
@@ -781,7 +794,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         for (const WalletAccount &w : records.wallets) {
             const double rate = effectiveRate(w.openingExchangeRate);
             const double current = w.id ? records.walletBalances.value(*w.id) : 0;
-            balances.rows.append({w.name, w.kind, b.movementMoney(w.openingBalance * rate, w.currency, rate),
+            balances.rows.append({b.stored(w.name), b.stored(w.kind), b.movementMoney(w.openingBalance * rate, w.currency, rate),
                                   b.movementMoney(current * rate, w.currency, rate)});
         }
         ReportSection history{u8("مێژووی مامەڵەی والێت"),
@@ -790,7 +803,8 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         history.rows.reserve(moves.size());
         for (const WalletTransaction *t : moves)
-            history.rows.append({b.dateOf(t->date), walletName(records, t->walletId), t->type, t->title,
+            history.rows.append({b.dateOf(t->date), b.stored(walletName(records, t->walletId)), b.stored(t->type),
+                                 b.stored(t->title),
                                  b.movementMoney(t->amount, t->currency, t->exchangeRate), t->reference});
         doc.sections = {balances, history};
         break;

@@ -522,6 +522,32 @@ TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
     shot(&screen, QStringLiteral("subsidiary_ledger_ku"));
 }
 
+// A customer's invoices are kept in base money beside an opening balance in its own currency.
+TEST_F(ErpCentreTest, SubsidiaryLedgerAddsACustomersOpeningBalanceAndInvoicesInTheStatementCurrency)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE customers SET opening_balance = 100, opening_currency = 'USD', "
+                                    "opening_exchange_rate = 1310 WHERE id = ?"),
+              {customerId});
+    sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, discount, "
+                                    "tax, total, paid, payment_method, currency, exchange_rate) VALUES ('INV-9', ?, 'Rawa', "
+                                    "'2025-05-01T10:00:00.000', 262000, 0, 0, 262000, 0, 'Credit', 'USD', 1310)"),
+              {customerId});
+    sql::exec(raw(), QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, date, "
+                                    "reference, currency, exchange_rate) VALUES (last_insert_rowid(), 'INV-9', ?, 'Rawa', 65500, 'Cash', "
+                                    "'2025-05-02T10:00:00.000', 'CR-1', 'USD', 1310)"),
+              {customerId});
+    state.reload();
+    SubsidiaryLedgerScreen screen(state);
+    screen.setCurrency(QStringLiteral("USD"));
+    ASSERT_EQ(screen.rows().size(), 3);
+    EXPECT_DOUBLE_EQ(screen.rows()[1].value(QStringLiteral("debit")).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(screen.rows()[2].value(QStringLiteral("credit")).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(screen.rows().last().value(QStringLiteral("balance")).toDouble(), 250);
+    for (const auto &[tile, figure] : {std::pair{"subDebit", "300"}, std::pair{"subCredit", "50"}, std::pair{"subBalance", "250"}})
+        EXPECT_TRUE(screen.findChild<QLabel *>(QString::fromLatin1(tile))->text().contains(QString::fromLatin1(figure)))
+            << tile << " " << screen.findChild<QLabel *>(QString::fromLatin1(tile))->text().toStdString();
+}
+
 } // namespace
 
 namespace {

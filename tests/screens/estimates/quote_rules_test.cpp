@@ -1,5 +1,6 @@
 #include "screens/estimates/quote_rules.h"
 
+#include "core/i18n/zelto_i18n.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,15 @@ TEST(QuoteRules, TheReviewListsMissingProductsAndShortStock)
     EXPECT_EQ(problems[0], QStringLiteral("Gone: کاڵاکە لە کۆگا نییە"));
     EXPECT_EQ(problems[1], QStringLiteral("Cable: بەردەست 3 دانە • پێویست 12"));
     EXPECT_TRUE(conversionProblems({line(cable, 3, 5)}, {cable}).isEmpty());
+}
+
+TEST(QuoteRules, TheReviewNamesTheUnitInTheInterfaceLanguage)
+{
+    const Product cable = product(1, QStringLiteral("Cable"), 5, 3);
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    const QStringList problems = conversionProblems({line(cable, 1, 60, 12)}, {cable});
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral(" 3 pcs "))) << problems[0].toStdString();
+    EXPECT_FALSE(problems[0].contains(QStringLiteral("دانە"))) << problems[0].toStdString();
 }

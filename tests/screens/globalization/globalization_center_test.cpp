@@ -246,9 +246,6 @@ TEST_F(GlobalizationCentreTest, EveryTabIsReadableInEveryLanguage)
     // currencies, locales, time zones, jurisdictions, adapters), the formats and paper sizes, the
     // date pattern and the rate source the test typed.
     screenChecks::Options rtl;
-    rtl.kurdishWords = {"Audit", "chain", "Base", "currency", "Compliance", "adapter", "Adapter", "Adapters", "Boundary",
-                        "Country", "Pack", "Language", "Posting", "FX", "Revaluation", "Preview", "Production",
-                        "Document", "Profiles", "Multi", "Currency", "Ledger", "Architecture"};
     {
         static const QRegularExpression separator(QStringLiteral("[^\\p{L}\\p{N}]+"));
         const QString query = QStringLiteral(

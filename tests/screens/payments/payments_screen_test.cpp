@@ -2,6 +2,7 @@
 #include "platform/pdf_presenter.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "screens/access/access_kit.h"
 #include "screens/payments/payment_editor_sheet.h"
 #include "screens/payments/payments_screen.h"
 #include "services/database/sql.h"
@@ -11,7 +12,9 @@
 #include "widgets/full_page.h"
 #include "widgets/lazy_rows.h"
 
+#include <QColor>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -178,6 +181,17 @@ TEST_F(PaymentsScreenTest, WithoutABackActionTheBackClosesThePageAndTheReportSti
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(navigator.count(), 1);
     EXPECT_TRUE(page.isNull());
+}
+
+TEST_F(PaymentsScreenTest, WhatCustomersStillOweReadsInOrange)
+{
+    creditSale(60000, 1);
+    openScreen();
+    for (const char *name : {"outstandingTotal", "outstandingDue"}) {
+        auto *label = screen->findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->property("inkHue").value<QColor>(), access_kit::kOrange) << name;
+    }
 }
 
 TEST_F(PaymentsScreenTest, CollectingOneInvoiceChecksTheAmountStoresThePaymentAndOpensTheVoucher)

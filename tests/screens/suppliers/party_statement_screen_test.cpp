@@ -114,6 +114,23 @@ TEST_F(PartyStatementScreenTest, ACustomerSeesSalesReceiptsAndOnlyReducingCredit
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("statementCount"))->text(), QStringLiteral("4"));
 }
 
+// A void hands the money of the invoice back, so its collections leave the account with it.
+TEST_F(PartyStatementScreenTest, AVoidedInvoiceTakesItsCollectionsOffTheStatement)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 100, 1, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"));
+    db().createInvoice(sale({line(pen, 2, 10)}, 0, QStringLiteral("Cash"), dara));
+    const qint64 voided = db().createInvoice(sale({line(pen, 5, 10)}, 20, QStringLiteral("Cash"), dara));
+    db().recordPayment(10, QDateTime(QDate(2026, 3, 6), QTime(9, 0)), invoice(voided), QStringLiteral("Cash"), cashIqd());
+    db().adminVoidInvoice(voided, QStringLiteral("mistake"), {});
+    reload();
+
+    PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
+    const auto entries = screen._entries();
+    EXPECT_EQ(titles(entries), QStringList{QStringLiteral("Sales invoice")});
+    EXPECT_DOUBLE_EQ(entries.last().balance, 20);
+}
+
 TEST_F(PartyStatementScreenTest, ASupplierSeesThePaymentAtPurchaseAndTheLaterVoucherApart)
 {
     const Product box = addProduct(QStringLiteral("Box"), 0, 1, 2);

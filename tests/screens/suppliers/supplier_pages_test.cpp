@@ -16,6 +16,7 @@
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,21 @@ TEST_F(SupplierPagesTest, APaymentStoredBeforeTheVoucherFailedIsReportedAsSavedA
     EXPECT_DOUBLE_EQ(purchase(bill).due(), 25000);
 }
 
+// The "full account" entry names the whole account, also while the sheet pays one bill.
+TEST_F(SupplierPagesTest, TheFullAccountEntryShowsTheWholeAccountWhileOneBillIsPaid)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 4000, 0, 2);
+    storedPurchase(azad, box, 5, 2000, 0, 3);
+    state.reload();
+    SupplierPaymentSheet sheet(state, fresh(azad), purchase(bill), nullptr);
+    auto *target = sheet.findChild<QComboBox *>(QStringLiteral("paymentTargetChoice"));
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(format::withoutIsolates(target->itemText(0)).contains(QStringLiteral("50,000"))) << target->itemText(0).toStdString();
+    EXPECT_TRUE(format::withoutIsolates(target->currentText()).contains(QStringLiteral("40,000")))
+        << target->currentText().toStdString();
+}
+
 TEST_F(SupplierPagesTest, TheEditorRefusesARatelessOpeningCurrencyAndKeepsTheStoredOpeningRate)
 {
     state.appLanguage = QStringLiteral("fa");
@@ -338,8 +354,13 @@ TEST_F(SupplierPagesTest, TheRegisterFiltersSortsAndSumsEachCurrencyApart)
     ASSERT_EQ(reg._filteredPurchases().size(), 1);
     EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 10000);
     reg.setFilterAll();
+    // Ranked by base value: 100 USD at 1,310 outweighs 20,000 IQD.
     reg.setSort(QStringLiteral("highest"));
-    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 20000);
+    EXPECT_EQ(reg._filteredPurchases()[0].currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[1].total, 20000);
+    reg.setSort(QStringLiteral("due"));
+    EXPECT_EQ(reg._filteredPurchases()[0].currency, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(reg._filteredPurchases()[1].due(), 15000);
     reg.setSort(QStringLiteral("oldest"));
     EXPECT_DOUBLE_EQ(reg._filteredPurchases()[0].total, 10000);
     type(&reg, "receiptSearchField", QStringLiteral("  0750 444 "));
@@ -668,6 +689,36 @@ TEST_F(SupplierPagesTest, DirectorySearchFindsSuppliersAndReceiptsByEveryText)
 
 // A long directory lists every supplier, biggest debt first, making the cards as the scroll comes
 // near them instead of behind a "show more"; a new search starts again at its first cards.
+TEST_F(SupplierPagesTest, LongRegistersShowEveryReceiptAsItIsScrolledTo)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const int count = SupplierInvoicesScreen::kPage * 2 + 5;
+    for (int i = 0; i < count; ++i)
+        storedPurchase(azad, box, 1, 100 + i, 0, 1 + i % 19);
+    state.reload();
+    SupplierInvoicesScreen reg(state);
+    reg.resize(1000, 900);
+    reg.show();
+    QCoreApplication::processEvents();
+    const auto shown = [&] {
+        int n = 0;
+        for (QWidget *card : reg.findChildren<QWidget *>(QStringLiteral("receiptCard")))
+            n += card->isVisibleTo(&reg) ? 1 : 0;
+        return n;
+    };
+    ASSERT_LT(shown(), count);
+    QScrollArea *area = nullptr;
+    for (QScrollArea *candidate : reg.findChildren<QScrollArea *>())
+        if (candidate->widget() && candidate->widget()->isAncestorOf(reg.findChild<QWidget *>(QStringLiteral("receiptCard"))))
+            area = candidate;
+    ASSERT_NE(area, nullptr);
+    for (int turn = 0; turn < 20 && shown() < count; ++turn) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(shown(), count);
+}
+
 TEST_F(SupplierPagesTest, LongDirectoriesAreMadeAsTheyAreScrolledTo)
 {
     const int count = SuppliersScreen::kPage * 3 + 5;

@@ -629,7 +629,6 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
     screenChecks::Options rtl;
     rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "Rawa", "Nova"};
     rtl.skippedObjectNames = {"auditDetail"};
-    rtl.kurdishWords = {"Audit", "Tax", "Snapshot", "Invoice", "Fiscal", "Note"};
     for (int tab = 0; tab < 5; ++tab) {
         const auto build = [this, tab] {
             auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);

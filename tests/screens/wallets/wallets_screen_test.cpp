@@ -114,7 +114,7 @@ TEST_F(WalletsTest, PositionCentreShowsNativeAndLedgerPerCurrency)
     EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionNative"))->text()),
               QStringLiteral("150.00 ") + format::currencyCompactLabel(QStringLiteral("USD")));
     EXPECT_EQ(format::withoutIsolates(tile->findChild<Text *>(QStringLiteral("positionLedger"))->text()),
-              QStringLiteral("دەفتەری گشتی: 195,500 IQD"));
+              QStringLiteral("Ledger: 195,500 IQD"));
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(screen->_currencyView(), QStringLiteral("USD"));
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("bankIcon")), nullptr);
@@ -190,7 +190,7 @@ TEST_F(WalletsTest, TransferPreviewsAndStoresBothSides)
     type(&sheet, "amountField", QStringLiteral("1"));
     type(&sheet, "sourceRateField", QString());
     sheet.save();
-    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("نرخی ئاڵوگۆڕ بۆ هەردوو دراوەکە بنووسە."));
+    EXPECT_EQ(sheet.lastMessage(), QStringLiteral("نرخی FX بۆ هەردوو دراوەکە بنووسە."));
     // Changing a wallet puts the suggested rates back.
     sheet.chooseTarget(fib);
     EXPECT_EQ(child<QLineEdit>(&sheet, "sourceRateField")->text(), QStringLiteral("1310.0"));
@@ -236,7 +236,7 @@ TEST_F(WalletsTest, NewWalletSheetValidatesAndCreates)
     EXPECT_EQ(child<QComboBox>(&sheet, "walletKindChoice")->count(), 9);
     EXPECT_EQ(sheet.code(), QStringLiteral("IQD"));
     EXPECT_FALSE(child<QWidget>(&sheet, "walletRateField")->isVisible());
-    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: IQD • نرخ: 1"));
+    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: IQD • FX: 1"));
     sheet.save();
     EXPECT_EQ(sheet.lastMessage(), QStringLiteral("ناو، دراو و نرخی دروست پێویستن."));
 
@@ -253,7 +253,7 @@ TEST_F(WalletsTest, NewWalletSheetValidatesAndCreates)
     EXPECT_TRUE(sheet.isVisible());
     type(&sheet, "customCurrencyField", QStringLiteral("eur"));
     type(&sheet, "openingBalanceField", QStringLiteral("1,000"));
-    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: EUR • نرخ: 1,450"));
+    EXPECT_EQ(labelText(&sheet, "walletInfoLine"), QStringLiteral("وڵات: IQ • دراو: EUR • FX: 1,450"));
     sheet.save();
     EXPECT_FALSE(sheet.isVisible()) << sheet.lastMessage().toStdString();
     const qint64 euro = walletId(folder.database(), QStringLiteral("Euro box"));

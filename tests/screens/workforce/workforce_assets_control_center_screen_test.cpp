@@ -502,8 +502,6 @@ void expectCentreReadable(AppState &state, const QStringList &languages, const Q
     options.allowedWords = QStringList{QStringLiteral("ADV"), QStringLiteral("AST"), QStringLiteral("PAY"), QStringLiteral("PSL"),
                                        QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP")}
         + seededWords;
-    options.kurdishWords = {QStringLiteral("Component"), QStringLiteral("Post"), QStringLiteral("Depreciation"),
-                            QStringLiteral("run")};
     for (int tab = 0; tab < 5; ++tab) {
         screenChecks::expectReadableEverywhere(
             state, QStringLiteral("workforce_tab%1").arg(tab),

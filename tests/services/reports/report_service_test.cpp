@@ -1,6 +1,7 @@
 #include "services/database/records_fixture.h"
 
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_probe.h"
@@ -299,6 +300,27 @@ TEST_F(ReportService, PaymentsReceivablesAndCustomers)
     const ReportDocument customers = build(ProfessionalReportKind::customers, ReportPreset::all);
     EXPECT_EQ(metric(customers, QStringLiteral("کۆی قەرز")), dual(30000));
     EXPECT_EQ(customers.sections[0].rows[0][4], dual(30000));
+}
+
+TEST_F(ReportService, StoredMethodsAndWalletWordsReadInTheReportsLanguage)
+{
+    seedDocuments();
+    context.language = QStringLiteral("ku");
+    const QString cash = ZeltoStoredWords::text(QStringLiteral("Cash"), QStringLiteral("ku"));
+    ASSERT_NE(cash, QStringLiteral("Cash"));
+    const ReportDocument payments = build(ProfessionalReportKind::payments);
+    ASSERT_FALSE(payments.sections[0].rows.isEmpty());
+    EXPECT_EQ(payments.sections[0].rows[0][4], cash);
+
+    const ReportDocument wallets = build(ProfessionalReportKind::wallets);
+    const QList<WalletAccount> held = db().getWallets();
+    ASSERT_EQ(wallets.sections[0].rows.size(), held.size());
+    for (int i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(wallets.sections[0].rows[i][0], ZeltoStoredWords::text(held[i].name, QStringLiteral("ku")));
+        EXPECT_EQ(wallets.sections[0].rows[i][1], ZeltoStoredWords::text(held[i].kind, QStringLiteral("ku")));
+    }
+    for (const QStringList &row : wallets.sections[1].rows)
+        EXPECT_FALSE(ZeltoStoredWords::written().contains(row[2])) << row[2].toStdString();
 }
 
 TEST_F(ReportService, PurchasesSuppliersStockExpensesAndWallets)
