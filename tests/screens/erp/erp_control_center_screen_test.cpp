@@ -247,7 +247,7 @@ TEST_F(ErpCentreTest, InventoryAddsWarehousesAndTransfersStock)
     sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10 WHERE id = ?"), {productId});
     auto page = openPage(2);
     press(page.get(), "invTransfer");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("دوو کۆگا و یەک کاڵا پێویستن."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("دوو کۆگا و یەک کاڵا پێویستە."));
 
     onDialog(QStringLiteral("erpWarehouseDialog"), [](QDialog *dialog) {
         type(dialog, "whCode", QStringLiteral(" br2 "));
