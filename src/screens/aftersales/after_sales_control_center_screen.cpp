@@ -326,7 +326,7 @@ QWidget *AfterSalesControlCenterScreen::ticketsTab(bool openOnly)
             return shown;
         },
         [this](const HeldRow &ticket) { return ticketCard(ticket); }, emptyList(), 6);
-    return listShell(button, {cards}, openOnly ? QStringLiteral("تابلۆی کارەکانی کارگە") : QStringLiteral("هەموو تیکەتەکان"));
+    return listShell(button, {cards}, openOnly ? QStringLiteral("Job Board ـی کارگە") : QStringLiteral("هەموو تیکەتەکان"));
 }
 
 QWidget *AfterSalesControlCenterScreen::teamTab()
@@ -450,7 +450,7 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     row->addWidget(liveGlyph(0xe1c4, [] { return green; }, 26, diagnosticCard));
     auto *titles = new QVBoxLayout;
     titles->addWidget(liveHeavy(kurdish(QStringLiteral("JSON ـی پشکنینی تەکنیکی")), diagnosticCard));
-    titles->addWidget(liveSmall(kurdish(QStringLiteral("دروستی کارتی کار، لیستی پشکنین، SLA و بەستەرەکان"))));
+    titles->addWidget(liveSmall(kurdish(QStringLiteral("دروستی Job Card، checklist، SLA و بەستەرەکان"))));
     row->addLayout(titles, 1);
     QToolButton *open = toolButton(diagnosticCard, "afterSalesDiagnostic", 0xead1, green, 22);
     connect(open, &QToolButton::clicked, this, [this] { showDiagnostic(); });
@@ -695,7 +695,7 @@ void AfterSalesControlCenterScreen::openTicket(qint64 ticketId)
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesJobCard"));
-    dialog.setWindowTitle(tr_(QStringLiteral("کارتی کار")));
+    dialog.setWindowTitle(tr_(QStringLiteral("Job Card")));
     if (QWidget *top = window())
         dialog.resize(top->size());
     auto *column = new QVBoxLayout(&dialog);

@@ -318,7 +318,7 @@ QWidget *ServiceTicketDetails::summaryPanel()
     QWidget *asset = line(tr_(QStringLiteral("ئامێر")), AfterSalesService::deviceText(t));
     asset->setObjectName(QStringLiteral("jobCardAsset"));
     column->addWidget(section(
-        tr_(QStringLiteral("زانیاری کارتی کار")),
+        tr_(QStringLiteral("زانیاری Job Card")),
         {line(tr_(QStringLiteral("کڕیار")), textOf(t, "customer_name")),
          line(tr_(QStringLiteral("مۆبایل [phone]")), isolated(textOf(t, "customer_phone"))),
          asset,
@@ -431,7 +431,7 @@ QWidget *ServiceTicketDetails::partsSection()
             const qint64 id = idOf(part, "id");
             addButton(0xe898, tr_(QStringLiteral("ئازادکردن")), "partRelease", [this, id] {
                 runPlain([this, id] { m_service.releasePartReservation(id); },
-                         tr_(QStringLiteral("حیجزەکە ئازاد کرا")));
+                         tr_(QStringLiteral("Reservation ئازاد کرا")));
             });
         }
         buttons->addStretch();
@@ -502,7 +502,7 @@ QWidget *ServiceTicketDetails::checklistSection()
         const qint64 id = idOf(item, "id");
         connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
             runPlain([this, id, on] { m_service.setChecklistCompleted(id, on, m_state.ownerName); },
-                     tr_(QStringLiteral("لیستی پشکنین نوێکرایەوە")));
+                     tr_(QStringLiteral("Checklist نوێکرایەوە")));
         });
         m_busyControls << box;
         layout->addWidget(box);
@@ -537,7 +537,7 @@ QWidget *ServiceTicketDetails::historySection()
         layout->addLayout(titles, 1);
         children << row;
     }
-    return section(tr_(QStringLiteral("مێژووی وردبینی")), children, "jobCardHistory");
+    return section(tr_(QStringLiteral("مێژووی Audit")), children, "jobCardHistory");
 }
 
 QString ServiceTicketDetails::eventLabel(const QString &action) const
@@ -857,13 +857,13 @@ void ServiceTicketDetails::reservePart()
     fields->addRow(tr_(QStringLiteral("پارچە [part]")), product);
     fields->addRow(tr_(QStringLiteral("کۆگا [warehouse]")), warehouse);
     fields->addRow(amounts);
-    form(dialog, content, tr_(QStringLiteral("حیجزکردنی پارچە")), [&] {
+    form(dialog, content, tr_(QStringLiteral("Reservation ـی پارچە")), [&] {
         const qint64 productId = product->currentData().toLongLong();
         const qint64 warehouseId = warehouse->currentData().toLongLong();
         const double amount = typedNumber(quantity->text());
         const double unitPrice = typedNumber(price->text());
         return runPlain([&] { m_service.reservePart(m_ticketId, productId, warehouseId, amount, unitPrice); },
-                 tr_(QStringLiteral("پارچەکە حیجز کرا")));
+                 tr_(QStringLiteral("پارچە Reservation کرا")));
     });
 }
 
@@ -1023,8 +1023,8 @@ void ServiceTicketDetails::jobCardPdf()
                 m_state.language(), list("parts"), m_state.shopName, list("signoff"), t);
             if (!self)
                 return;
-            PdfService::previewBytes(this, bytes, number, tr_(QStringLiteral("کارتی کار")),
+            PdfService::previewBytes(this, bytes, number, tr_(QStringLiteral("Job Card")),
                                      QStringLiteral("ZELTO_Service_Job_Card"));
         },
-        tr_(QStringLiteral("PDF ـی کارتی کار ئامادە کرا")));
+        tr_(QStringLiteral("Job Card PDF ئامادە کرا")));
 }

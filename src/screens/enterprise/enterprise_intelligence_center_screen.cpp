@@ -91,7 +91,7 @@ EnterpriseIntelligenceCenterScreen::EnterpriseIntelligenceCenterScreen(AppState 
               {0, label(ZELTO_I18N("دامەزراوە")), [this] { return organizations(); }},
               {0, label(ZELTO_I18N("کۆنترۆڵ [controls]")), [this] { return controls(); }},
               {0, label(ZELTO_I18N("پلان")), [this] { return planning(); }},
-              {0, label(ZELTO_I18N("پۆرتاڵ و ڕووکاری پەیوەندی")), [this] { return portal(); }},
+              {0, label(ZELTO_I18N("پۆرتاڵ و API")), [this] { return portal(); }},
               {0, label(ZELTO_I18N("زیرەکی")), [this] { return intelligence(); }},
           },
           ZeltoColors::accent);
@@ -261,7 +261,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::header()
     font.setPointSizeF(font.pointSizeF() * 1.35);
     heading->setFont(font);
     titles->addWidget(heading);
-    auto *subtitle = new Text(QStringLiteral("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ و زیرەکی بە پشکنینی مرۆڤ."), band);
+    auto *subtitle = new Text(QStringLiteral("کۆمپانیا، لق، دەسەڵات، بودجە، پۆرتاڵ، API و AI بە پشکنینی مرۆڤ."), band);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
@@ -508,7 +508,7 @@ void EnterpriseIntelligenceCenterScreen::activateScope()
         [&] {
             m_enterprise.activate(*m_selectedBranchId, *m_selectedCompanyId);
         },
-        tr_(QStringLiteral("کۆمپانیا و لق چالاک کران.")));
+        tr_(QStringLiteral("دامەزراوە و لق چالاک کران.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::addCompany()
@@ -542,7 +542,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::controls()
                                        }}};
     });
     QList<QWidget *> parts{
-        title([] { return tr_(QStringLiteral("ڕۆڵەکان و جیاکردنەوەی ئەرکەکان")); }),
+        title([] { return tr_(QStringLiteral("دەسەڵات و جدایی ئەرک")); }),
         roles,
         note(
             [] {
@@ -669,9 +669,9 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     connect(add, &QToolButton::clicked, this, [this] { createRecurringTemplate(); });
     headRow->addWidget(add);
     headRow->addWidget(
-        button(playIcon, [] { return tr_(QStringLiteral("دروستکردنی کاتی هاتوو")); }, "generateDue", [this] { generateRecurringDue(); }, true));
+        button(playIcon, [] { return tr_(QStringLiteral("دروستکردنی due")); }, "generateDue", [this] { generateRecurringDue(); }, true));
 
-    QList<QWidget *> parts{head, note([] { return tr_(QStringLiteral("هیچ بەڵگەیەک خۆکارانە تۆمار ناکرێت؛ هەر جارێک پێویستی بە پەسەندکردن هەیە.")); }, ZeltoColors::muted)};
+    QList<QWidget *> parts{head, note([] { return tr_(QStringLiteral("هیچ بەڵگەیەک خۆکارانە پۆست ناکرێت؛ سەرەتا بۆ پەسەندکردن دەنێردرێت.")); }, ZeltoColors::muted)};
     static const ZeltoStoredWords::Group typeName(QStringLiteral("enterprise_document_type"), ZeltoStoredWords::word::expense);
     static const ZeltoStoredWords::Group frequencyName(QStringLiteral("enterprise_frequency"), QStringLiteral("monthly"));
     static const ZeltoStoredWords::Group statusName(QStringLiteral("enterprise_status"), ZeltoStoredWords::word::active);
@@ -863,7 +863,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
 {
     auto *actions = new form_ui::FlowRow;
     actions->add(button(keyIcon, [] { return tr_(QStringLiteral("توکنی کڕیار")); }, "issueToken", [this] { issuePortalToken(); }, true));
-    actions->add(button(linkIcon, [] { return tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")); }, "registerWebhook", [this] { registerWebhook(); }));
+    actions->add(button(linkIcon, [] { return tr_(QStringLiteral("HTTPS Webhook")); }, "registerWebhook", [this] { registerWebhook(); }));
     QList<QWidget *> parts{
         title([] { return tr_(QStringLiteral("پۆرتاڵ و پەیوەندی دەرەکی")); }),
         note(
@@ -873,7 +873,7 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
             },
             ZeltoColors::muted),
         actions,
-        note([] { return tr_(QStringLiteral("تێبینی: خزمەتگوزاری پۆرتاڵ و ناردنی ڕووداوەکان پێویستیان بە ڕاژەکارێکی تایبەت هەیە.")); }, ZeltoColors::orange, true),
+        note([] { return tr_(QStringLiteral("تێبینی: hosting و delivery worker پێویستیان بە server deployment هەیە.")); }, ZeltoColors::orange, true),
     };
     return panel(parts);
 }
@@ -901,7 +901,7 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
 void EnterpriseIntelligenceCenterScreen::registerWebhook()
 {
     const std::optional<QString> answer = askText(
-        tr_(QStringLiteral("بەستەری دەرەکیی HTTPS")),
+        tr_(QStringLiteral("HTTPS Webhook")),
         QStringLiteral("https://…"));
     if (!answer)
         return;
@@ -925,11 +925,11 @@ QWidget *EnterpriseIntelligenceCenterScreen::intelligence()
 {
     auto *actions = new form_ui::FlowRow;
     actions->add(button(scanIcon, [] { return tr_(QStringLiteral("پشکنینی مەترسی")); }, "riskScan", [this] { runRiskScan(); }, true));
-    actions->add(button(chartIcon, [] { return tr_(QStringLiteral("پێشبینی پارەی نەختینە")); }, "cashFlow", [this] { forecastCashflow(); }));
+    actions->add(button(chartIcon, [] { return tr_(QStringLiteral("Cash-flow")); }, "cashFlow", [this] { forecastCashflow(); }));
     actions->add(button(chatIcon, [] { return tr_(QStringLiteral("پرسیار")); }, "askData", [this] { askBusiness(); }));
     QList<QWidget *> parts{
         title([] { return tr_(QStringLiteral("زیرەکی بە کۆنترۆڵی مرۆڤ")); }),
-        note([] { return tr_(QStringLiteral("زیرەکی هیچ تۆمار یان پارەدانێک ناکات؛ تەنها ڕەشنووس و ئاگاداری دروست دەکات.")); }, ZeltoColors::muted),
+        note([] { return tr_(QStringLiteral("AI هیچ Journal یان Payment ـێک پۆست ناکات؛ تەنها draft و ئاگاداری دروست دەکات.")); }, ZeltoColors::muted),
         actions,
     };
     parts << live_part::list([this] {
@@ -961,7 +961,7 @@ void EnterpriseIntelligenceCenterScreen::forecastCashflow()
         [&] {
             m_enterprise.forecastCashflow();
         },
-        tr_(QStringLiteral("پێشبینی پارەی نەختینە نوێ کرایەوە.")));
+        tr_(QStringLiteral("پێشبینی cash-flow نوێ کرایەوە.")));
 }
 
 void EnterpriseIntelligenceCenterScreen::askBusiness()

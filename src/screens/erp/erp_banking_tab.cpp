@@ -42,7 +42,7 @@ QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
              return smallAction(0xe2c6, QStringLiteral("CSV"), [this, row] { importCsv(Row(*row)); }, "bankCsv");
          }},
         writeAction(open, 0xe627, QStringLiteral("Auto Match"), "bankAuto",
-                    [this](qint64 id) { m_erp.autoMatchBankTransactions(id); }, QStringLiteral("Matching ـی خۆکار تەواو بوو.")),
+                    [this](qint64 id) { m_erp.autoMatchBankTransactions(id); }, QStringLiteral("Auto-match تەواو بوو.")),
         {[](const Row &) { return true; }, [this](const HeldRow &row) {
              return smallAction(0xe896, QStringLiteral("ڕیزەکان"), [this, row] { bankLines(Row(*row)); }, "bankLines");
          }},
@@ -72,7 +72,7 @@ QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
 void ErpControlCenterScreen::newReconciliation()
 {
     if (m_state.wallets.isEmpty()) {
-        message(QStringLiteral("سەرەتا والێتێکی بانک زیاد بکە."));
+        message(QStringLiteral("سەرەتا bank wallet زیاد بکە."));
         return;
     }
     QDialog dialog(this);
@@ -115,7 +115,7 @@ void ErpControlCenterScreen::newReconciliation()
         const double closingValue = parseNumber(closing->text(), 0);
         return run([this, walletId, start, end, openingValue, closingValue] {
             m_erp.createReconciliation(walletId, start, end, openingValue, closingValue, actor());
-        }, QStringLiteral("تسویە دروست کرا؛ کشف حسابی CSV هاوردە بکە."));
+        }, QStringLiteral("تسویەی بانکی دروست کرا؛ CSV import بکە."));
     });
 }
 
@@ -125,16 +125,16 @@ void ErpControlCenterScreen::importCsv(const Row &row)
     dialog.setObjectName(QStringLiteral("erpCsvDialog"));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    auto *hint = new Text(QStringLiteral("شێوە: date,description,reference,amount یان debit,credit"), content);
+    auto *hint = new Text(QStringLiteral("Format: date,description,reference,amount یان date,description,reference,debit,credit"), content);
     hint->setWordWrap(true);
     column->addWidget(hint);
     QPlainTextEdit *text = textField(content, "csvText", QStringLiteral("CSV"), 12,
                                      QStringLiteral("date,description,reference,amount\n"));
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     column->addWidget(labelled(text));
-    simpleForm(dialog, content, QStringLiteral("هاوردەی CSV ـی بانک"), QStringLiteral("پاشەکەوت"), 700, [&] {
+    simpleForm(dialog, content, QStringLiteral("Bank CSV Import"), QStringLiteral("پاشەکەوت"), 700, [&] {
         const QString csv = text->toPlainText();
-        return run([this, row, csv] { m_erp.importBankCsv(wholeNumber(row), csv); }, QStringLiteral("ڕیزەکانی کشف حساب هاوردە کران."));
+        return run([this, row, csv] { m_erp.importBankCsv(wholeNumber(row), csv); }, QStringLiteral("ڕیزەکانی CSV import کران."));
     });
 }
 
@@ -154,7 +154,7 @@ void ErpControlCenterScreen::bankLines(const Row &row)
     list->setObjectName(QStringLiteral("bankLineList"));
     list->setMinimumSize(600, 380);
     if (lines.isEmpty())
-        column->addWidget(new Text(QStringLiteral("هیچ ڕیزێک نییە."), content));
+        column->addWidget(new Text(QStringLiteral("ڕیز نییە."), content));
     else
         column->addWidget(list);
     for (const Row &line : lines) {
@@ -206,7 +206,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
     dialog.setObjectName(QStringLiteral("erpManualMatchDialog"));
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(new Text(QStringLiteral("یەکسانکردنی دەستی"), &dialog));
+    column->addWidget(new Text(QStringLiteral("Manual Match"), &dialog));
     auto *list = new QListWidget(&dialog);
     list->setObjectName(QStringLiteral("bankCandidateList"));
     list->setMinimumSize(560, 320);
@@ -226,7 +226,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
     if (candidates.isEmpty())
-        column->addWidget(new Text(QStringLiteral("هیچ مامەڵەیەکی دەفتەر بۆ یەکسانکردن نییە."), &dialog));
+        column->addWidget(new Text(QStringLiteral("هیچ book transaction ـێک نییە."), &dialog));
     else
         column->addWidget(list);
     qint64 chosen = 0;
@@ -237,7 +237,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
     });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *ignoreButton = new TextButton(QStringLiteral("پشتگوێخستن"), &dialog);
+    auto *ignoreButton = new TextButton(QStringLiteral("Ignore"), &dialog);
     ignoreButton->setObjectName(QStringLiteral("bankIgnore"));
     auto *cancel = new TextButton(QStringLiteral("پاشگەزبوونەوە"), &dialog);
     cancel->setObjectName(QStringLiteral("formCancel"));
@@ -253,11 +253,11 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
         return;
     const qint64 lineId = wholeNumber(line);
     if (ignore) {
-        run([this, lineId] { m_erp.setBankLineIgnored(lineId); }, QStringLiteral("ڕیزەکە پشتگوێ خرا."));
+        run([this, lineId] { m_erp.setBankLineIgnored(lineId); }, QStringLiteral("ڕیزەکە ignore کرا."));
     } else if (chosen > 0) {
         const qint64 reconciliationId = wholeNumber(reconciliation);
         run([this, reconciliationId, lineId, chosen] { m_erp.matchBankLine(reconciliationId, lineId, chosen); },
-            QStringLiteral("ڕیزەکە بە دەستی یەکسان کرا."));
+            QStringLiteral("ڕیزەکە manually match کرا."));
     }
 }
 
@@ -274,5 +274,5 @@ void ErpControlCenterScreen::finalizeBank(const Row &row)
                 + ZeltoI18n::translate(QStringLiteral(" • جیاوازی دەفتەر: "))
                 + core::shortestNumberText(result.value(QStringLiteral("book_difference")).toDouble()));
         }
-    }, QStringLiteral("تسویە داخرا؛ کشف حساب و دەفتەر یەکن."));
+    }, QStringLiteral("تسویە داخرا؛ statement و book یەکسانن."));
 }

@@ -59,22 +59,22 @@ QWidget *ErpControlCenterScreen::inventoryTab()
                                + QStringLiteral(" • ") + expiry,
                            color};
         });
-    }, emptyBox(QStringLiteral("هێشتا هیچ لۆتێک تۆمار نەکراوە.")));
+    }, emptyBox(QStringLiteral("هێشتا lot تۆمار نەکراوە.")));
     return scrollBody(
-        {section(0xe1bd, QStringLiteral("کۆنترۆڵی کۆگای فرە-کۆگا"),
+        {section(0xe1bd, QStringLiteral("فرە-کۆگا و کۆنترۆڵی ستۆک"),
                  QStringLiteral("POS لە کۆگای سەرەکی دەفرۆشێت؛ لقەکان بە گواستنەوە کاڵا دەجوڵێنن."),
                  {smallAction(0xe0af, QStringLiteral("کۆگای نوێ"), [this] { addWarehouse(); }, "invNewWarehouse"),
                   filledAction(0xe8d4, QStringLiteral("گواستنەوە"), [this] { transferStock(); }, "invTransfer"),
-                  smallAction(0xe065, QStringLiteral("سەرژمێری کۆگا"), [this] { stockCount(); }, "invCount")}),
+                  smallAction(0xe065, QStringLiteral("ژماردنی ستۆک"), [this] { stockCount(); }, "invCount")}),
          warehouses,
-         section(0xe7f4, QStringLiteral("پێشنیاری داواکردنەوە"),
+         section(0xe7f4, QStringLiteral("Reorder Suggestions"),
                  [this] {
                      return QString::number(m_lists.reorder.size())
                          + ZeltoI18n::translate(QStringLiteral(" کاڵا گەیشتوونەتە ئاستی داواکردنەوە"));
                  },
-                 {smallAction(0xe429, QStringLiteral("یاسای داواکردنەوە"), [this] { reorderRule(); }, "invReorderRule")}),
+                 {smallAction(0xe429, QStringLiteral("ڕێسای Reorder"), [this] { reorderRule(); }, "invReorderRule")}),
          reorder,
-         section(0xe86f, QStringLiteral("لۆت، batch و بەسەرچوون"), QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە.")),
+         section(0xe86f, QStringLiteral("Lot / Batch / Expiry"), QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە.")),
          lots});
 }
 
@@ -101,7 +101,7 @@ void ErpControlCenterScreen::addWarehouse()
 void ErpControlCenterScreen::transferStock()
 {
     if (m_lists.warehouses.size() < 2 || m_state.products.isEmpty()) {
-        message(QStringLiteral("دوو کۆگا و یەک کاڵا پێویستن."));
+        message(QStringLiteral("دوو کۆگا و یەک کاڵا پێویستە."));
         return;
     }
     QDialog dialog(this);
@@ -121,13 +121,13 @@ void ErpControlCenterScreen::transferStock()
     QLineEdit *quantity = numberField(content, "trQuantity", QStringLiteral("بڕ بە یەکەی بنەڕەت"));
     for (QWidget *field : QList<QWidget *>{from, to, product, quantity})
         column->addWidget(labelled(field));
-    simpleForm(dialog, content, QStringLiteral("گواستنەوەی کۆگا"), QStringLiteral("Posting"), 520, [&] {
+    simpleForm(dialog, content, QStringLiteral("گواستنەوەی ستۆک"), QStringLiteral("Posting"), 520, [&] {
         const qint64 fromId = from->currentData().toLongLong();
         const qint64 toId = to->currentData().toLongLong();
         const qint64 productId = product->currentData().toLongLong();
         const double qty = parseNumber(quantity->text(), 0);
         return run([this, fromId, toId, productId, qty] { m_erp.transferStock(actor(), fromId, productId, toId, qty); },
-            QStringLiteral("کاڵا گواسترایەوە."), true);
+            QStringLiteral("ستۆک گوازرایەوە."), true);
     });
 }
 
@@ -172,14 +172,14 @@ void ErpControlCenterScreen::stockCount()
     column->addWidget(expected);
     column->addWidget(labelled(counted));
     column->addWidget(labelled(note));
-    simpleForm(dialog, content, QStringLiteral("سەرژمێری کۆگا"), QStringLiteral("Posting"), 500, [&] {
+    simpleForm(dialog, content, QStringLiteral("ژماردنی ستۆک"), QStringLiteral("Posting"), 500, [&] {
         const qint64 warehouseId = warehouse->currentData().toLongLong();
         const qint64 productId = product->currentData().toLongLong();
         const double qty = parseNumber(counted->text(), -1);
         const QString noteText = note->text();
         return run([this, warehouseId, productId, qty, noteText] {
             m_erp.postStockCount(actor(), {{productId, qty}}, noteText, warehouseId);
-        }, QStringLiteral("سەرژمێری کۆگا post کرا؛ بەها و ledger نوێ بوونەوە."), true);
+        }, QStringLiteral("Stock count post کرا و valuation/ledger نوێ بوونەوە."), true);
     });
 }
 
@@ -219,7 +219,7 @@ void ErpControlCenterScreen::reorderRule()
     limits->addWidget(labelled(minimum));
     limits->addWidget(labelled(target));
     column->addLayout(limits);
-    simpleForm(dialog, content, QStringLiteral("یاسای داواکردنەوە"), QStringLiteral("پاشەکەوت"), 520, [&] {
+    simpleForm(dialog, content, QStringLiteral("ڕێسای Reorder"), QStringLiteral("پاشەکەوت"), 520, [&] {
         const qint64 warehouseId = warehouse->currentData().toLongLong();
         const qint64 productId = product->currentData().toLongLong();
         const std::optional<qint64> supplierId = m_state.suppliers.isEmpty() || !supplier->currentData().isValid()
@@ -229,6 +229,6 @@ void ErpControlCenterScreen::reorderRule()
         const double targetValue = parseNumber(target->text(), 0);
         return run([this, supplierId, productId, warehouseId, minimumValue, targetValue] {
             m_erp.setReorderRule(supplierId, productId, warehouseId, minimumValue, targetValue);
-        }, QStringLiteral("یاسای داواکردنەوە پاشەکەوت کرا."));
+        }, QStringLiteral("ڕێسای reorder پاشەکەوت کرا."));
     });
 }

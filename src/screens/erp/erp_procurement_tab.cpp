@@ -43,7 +43,7 @@ QWidget *ErpControlCenterScreen::orderCard(const HeldRow &held)
 {
     const QList<CardAction> actions{
         writeAction(statusIn({"draft"}), 0xe163, QStringLiteral("ناردن بۆ پەسەند"), "poSubmit",
-                    [this](qint64 id) { m_erp.submitPurchaseOrder(id, actor()); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن.")),
+                    [this](qint64 id) { m_erp.submitPurchaseOrder(id); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن.")),
         {statusIn({"submitted"}), [this](const HeldRow &row) {
              return smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
                  std::function<bool()> check;
@@ -100,7 +100,7 @@ QWidget *ErpControlCenterScreen::billCard(const HeldRow &held)
              return smallAction(0xe558, QStringLiteral("Landed cost"), [this, row] { addLandedCost(Row(*row)); }, "billLanded");
          }},
         writeAction(statusIn({"matched", "posting"}), 0xe5ca, QStringLiteral("Posting"), "billPost",
-                    [this](qint64 id) { m_erp.postMatchedSupplierBill(id, actor()); },
+                    [this](qint64 id) { m_erp.postMatchedSupplierBill(id); },
                     QStringLiteral("فاکتور post کرا و کۆگا/قەرز/ledger نوێ بوونەوە."), true),
         {statusIn({"draft", "exception", "matched"}), [this](const HeldRow &row) {
              return smallAction(0xe14b, QStringLiteral("هەڵوەشاندنەوە"), [this, row] { voidBill(Row(*row)); }, "billVoid");

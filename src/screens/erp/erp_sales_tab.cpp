@@ -31,7 +31,7 @@ QWidget *ErpControlCenterScreen::salesOrdersTab()
                  {filledAction(icons::glyph::add, QStringLiteral("فەرمانی نوێ"), [this] { newSalesOrder(); },
                                "erpNewSalesOrder")}),
          live_part::rowColumn([this] { return m_lists.salesOrders; }, [this](const HeldRow &row) { return salesOrderCard(row); },
-                   emptyBox(QStringLiteral("هێشتا هیچ فەرمانێکی فرۆشتن نییە.")))});
+                   emptyBox(QStringLiteral("هێشتا فەرمانی فرۆشتن نییە.")))});
 }
 
 QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
@@ -39,7 +39,7 @@ QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
     const QList<CardAction> actions{
         writeAction(statusIn({"draft"}), 0xe86c, QStringLiteral("پەسەندکردن"), "soConfirm",
                     [this](qint64 id) { m_erp.confirmSalesOrder(id, actor()); },
-                    QStringLiteral("فەرمان پەسەند کرا و کاڵاکان گلدرانەوە.")),
+                    QStringLiteral("فەرمان پەسەند کرا و ستۆک پارێزرا.")),
         {statusIn({"confirmed", "processing"}), [this](const HeldRow &row) {
              return smallAction(0xe558, QStringLiteral("گەیاندن و وەسڵ"), [this, row] { fulfillSalesOrder(Row(*row)); },
                                 "soFulfill");
@@ -101,7 +101,7 @@ void ErpControlCenterScreen::newSalesOrder()
         return run([this, chosen, items, noteText, entry, currency] {
             m_erp.createSalesOrder(actor(), currency, chosen, items, noteText, entry.discount, exchangeRateFor(currency),
                                    entry.tax);
-        }, QStringLiteral("فەرمانی فرۆشتن پاشەکەوت کرا."));
+        }, QStringLiteral("فەرمانی فرۆشتن تۆمار کرا."));
     };
     orderForm(form);
 }
@@ -121,7 +121,7 @@ void ErpControlCenterScreen::fulfillSalesOrder(const Row &row)
         const QString receiverText = receiver->text().trimmed();
         const QString proofText = proof->text().trimmed();
         return run([this, orderId, receiverText, proofText] { m_erp.fulfillSalesOrder(actor(), orderId, proofText, receiverText); },
-            QStringLiteral("گەیاندن و وەسڵ تۆمار کران."), true);
+            QStringLiteral("گەیاندن و وەسڵ بە سەرکەوتوویی تۆمار کران."), true);
     });
 }
 
@@ -132,6 +132,6 @@ void ErpControlCenterScreen::cancelSalesOrder(const Row &row)
               QStringLiteral("هەڵوەشاندنەوەی فەرمانی فرۆشتن"), QStringLiteral("هەڵوەشاندنەوەی فەرمان"),
               [&](const QString &text) {
                   return run([this, orderId, reason = text.trimmed()] { m_erp.cancelSalesOrder(orderId, actor(), reason); },
-                             QStringLiteral("فەرمانی فرۆشتن هەڵوەشێندرایەوە."));
+                             QStringLiteral("فەرمان هەڵوەشێنرایەوە."));
               });
 }

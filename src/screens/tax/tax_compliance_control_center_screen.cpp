@@ -115,9 +115,9 @@ TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &sta
                [this] { return profilesTab(); }},
               {0, [] { return tr_(QStringLiteral("وەسڵی ئەلیکترۆنی [tab]")); },
                [this] { return documentsTab(); }},
-              {0, [] { return tr_(QStringLiteral("ئاگادارنامەی دائن/مەدین")); },
+              {0, [] { return tr_(QStringLiteral("Credit/Debit")); },
                [this] { return notesTab(); }},
-              {0, [] { return tr_(QStringLiteral("بەیاننامە و وردبینی")); },
+              {0, [] { return tr_(QStringLiteral("Return و Audit")); },
                [this] { return returnsAuditTab(); }},
           },
           ZeltoColors::accent, tabs);

@@ -97,10 +97,10 @@ QWidget *TaxComplianceControlCenterScreen::notesTab()
             frame->setCursor(textOf(*note, "status") == QLatin1String("draft") ? Qt::PointingHandCursor : Qt::ArrowCursor);
         });
         return frame;
-    }, empty(QStringLiteral("هیچ ئاگادارنامەیەک نییە")), 8);
-    return scrollBody({sectionHeader(QStringLiteral("ئاگادارنامەی دائن/مەدینی باج"),
-                                     QStringLiteral("هەر ئاگادارنامەیەک بە وێنەی کۆتایی باج دەبەسترێتەوە و هۆکار پێویستە."),
-                                     {action(icons::glyph::add, QStringLiteral("ئاگادارنامەی نوێ"), [this] { createNote(); },
+    }, empty(QStringLiteral("هیچ Note ـێک نییە")), 8);
+    return scrollBody({sectionHeader(QStringLiteral("Credit/Debit Note ـی Fiscal"),
+                                     QStringLiteral("هەر note ـێک بە tax snapshot ـی کۆتایی دەبەسترێتەوە و هۆکار پێویستە."),
+                                     {action(icons::glyph::add, QStringLiteral("Note ـی نوێ"), [this] { createNote(); },
                                              "taxNewNote", true)}),
                        notes});
 }
@@ -121,7 +121,7 @@ void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
         return;
     const qint64 noteId = id(row.value(QStringLiteral("id")));
     run([this, noteId] { m_service.finalizeFiscalNote(noteId, actor()); },
-        tr_(QStringLiteral("ئاگادارنامەکە کۆتایی کرا")));
+        tr_(QStringLiteral("Note کۆتایی کرا")));
 }
 
 void TaxComplianceControlCenterScreen::createNote()
@@ -134,7 +134,7 @@ void TaxComplianceControlCenterScreen::createNote()
             candidates << document;
     }
     if (candidates.isEmpty()) {
-        message(tr_(QStringLiteral("سەرەتا بەڵگەنامەی باجی فرۆشتن کۆتایی پێبهێنە.")),
+        message(tr_(QStringLiteral("سەرەتا tax document ـی فرۆشتن Finalize بکە.")),
                 true);
         return;
     }
@@ -175,7 +175,7 @@ void TaxComplianceControlCenterScreen::createNote()
         const QString reasonText = reason->toPlainText();
         const QString codeText = reasonCode->text();
         return run([&] { m_service.createFullFiscalNote(actor(), noteType, reasonText, codeText, sourceId.value_or(0), percent); },
-            tr_(QStringLiteral("ئاگادارنامەی باج دروست کرا")));
+            tr_(QStringLiteral("Fiscal Note دروست کرا")));
     });
 }
 
@@ -184,7 +184,7 @@ void TaxComplianceControlCenterScreen::createNote()
 QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
 {
     QWidget *returns = live_part::rowColumn([this] { return m_lists.returns; }, [this](const HeldRow &row) { return returnCard(row); },
-                                 empty(QStringLiteral("هیچ بەیاننامەیەک نییە")), 8);
+                                 empty(QStringLiteral("Return نییە")), 8);
     auto *spacer = new QWidget;
     spacer->setFixedHeight(18);
     QWidget *audit = live_part::rowColumn([this] { return m_lists.auditEvents.mid(0, 80); }, [this](const HeldRow &event) {
@@ -221,12 +221,12 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
         return frame;
     }, nullptr, 8);
     return scrollBody(
-        {sectionHeader(QStringLiteral("بەیاننامەکانی باج"),
-                       QStringLiteral("هەژمارکردن ← پەسەندکردن ← پێشکەشکردن ← قوفڵکردن؛ بەیاننامەی قوفڵکراو ناگۆڕدرێت."),
-                       {action(icons::glyph::add, QStringLiteral("بەیاننامەی نوێ"), [this] { createReturn(); }, "taxNewReturn",
+        {sectionHeader(QStringLiteral("Tax Return ـەکان"),
+                       QStringLiteral("Calculate → Approve → Filed → Locked؛ دۆخی locked ناگۆڕدرێت."),
+                       {action(icons::glyph::add, QStringLiteral("Return ـی نوێ"), [this] { createReturn(); }, "taxNewReturn",
                                true)}),
          returns, spacer,
-         sectionHeader(QStringLiteral("ڕێڕەوی وردبینیی زنجیرەیی"),
+         sectionHeader(QStringLiteral("Audit Trail ـی Hash-chain"),
                        [this] {
                            return form_ui::isolated(QString::number(m_lists.auditEvents.size())) + QLatin1Char(' ')
                                + tr_(QStringLiteral("تۆمار [audit events]")) + QStringLiteral(" • ")
@@ -251,14 +251,14 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const HeldRow &row)
             buttons->add(action(0xea5f, fixed(QStringLiteral("Calculate")),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.calculateTaxReturn(returnId, actor()); },
-                                        tr_(QStringLiteral("بەیاننامەکە هەژمار کرا")));
+                                        tr_(QStringLiteral("Return هەژمار کرا")));
                                 },
                                 "returnCalculate", true));
         } else if (key == QLatin1String("approve")) {
             buttons->add(action(0xe86c, fixed(QStringLiteral("Approve")),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.approveTaxReturn(returnId, actor()); },
-                                        tr_(QStringLiteral("بەیاننامەکە پەسەند کرا")));
+                                        tr_(QStringLiteral("Return پەسەند کرا")));
                                 },
                                 "returnApprove"));
         } else if (key == QLatin1String("filed")) {
@@ -268,7 +268,7 @@ QWidget *TaxComplianceControlCenterScreen::returnCard(const HeldRow &row)
             buttons->add(action(0xe897, fixed(QStringLiteral("Lock")),
                                 [this, returnId] {
                                     run([this, returnId] { m_service.lockTaxReturn(returnId, actor()); },
-                                        tr_(QStringLiteral("بەیاننامەکە قوفڵ کرا")));
+                                        tr_(QStringLiteral("Return قوفڵ کرا")));
                                 },
                                 "returnLock"));
         } else if (key == QLatin1String("pdf")) {
@@ -337,12 +337,12 @@ void TaxComplianceControlCenterScreen::createReturn()
     QDateEdit *end = dateRow(content, "returnEnd", first.addMonths(1).addDays(-1));
     layout->addRow(tr_(QStringLiteral("دەستپێک [period start]")), start);
     layout->addRow(tr_(QStringLiteral("کۆتایی")), end);
-    form(dialog, content, tr_(QStringLiteral("بەیاننامەی باجی نوێ")),
+    form(dialog, content, tr_(QStringLiteral("Tax Return ـی نوێ")),
           tr_(QStringLiteral("دروستکردن")), 420, [&] {
         const QDateTime periodStart(start->date(), QTime(0, 0));
         const QDateTime periodEnd(end->date(), QTime(0, 0));
         return run([&] { m_service.createTaxReturn(actor(), periodEnd, periodStart); },
-            tr_(QStringLiteral("بەیاننامەی باج دروست کرا")));
+            tr_(QStringLiteral("Tax Return دروست کرا")));
     });
 }
 

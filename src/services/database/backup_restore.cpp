@@ -357,7 +357,8 @@ void DatabaseService::restoreBackupSnapshot(const QJsonObject &snapshot, const Q
                                   values);
                     }
                 } catch (const std::exception &error) {
-                    const QJsonValue id = element.value(QStringLiteral("id"));
+                    // The id as the file gave it: a wallet repaired with a made-up id still reads as its position.
+                    const QJsonValue id = rows.at(position).toObject().value(QStringLiteral("id"));
                     const QString record = id.isUndefined() || id.isNull()
                                                ? QStringLiteral("#") + QString::number(position + 1)
                                                : (id.isString() ? id.toString() : QString::number(id.toDouble(), 'g', 17));

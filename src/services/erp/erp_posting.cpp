@@ -80,7 +80,7 @@ QList<double> ErpService::_allocate(double amount, const QList<double> &weights)
     return portions;
 }
 
-qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId, const QString &actor)
+qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId)
 {
     SQLite::Database &db = _db();
     const QVariantMap bill = sql::selectOne(
@@ -337,7 +337,7 @@ qint64 ErpService::postMatchedSupplierBill(qint64 supplierBillId, const QString 
             : (erp::num(open, "unreceived") > 0 ? QStringLiteral("partially_received") : QStringLiteral("received"));
         sql::exec(db, QStringLiteral("UPDATE purchase_orders SET status = ? WHERE id = ?"), {orderStatus, orderId});
         _approvalEvent(db, QStringLiteral("supplier_bill"), supplierBillId, QStringLiteral("posted"),
-                       actor.trimmed().isEmpty() ? QStringLiteral("Manager") : actor, reference);
+                       QStringLiteral("Manager"), reference);
     });
 
     // Step 4.

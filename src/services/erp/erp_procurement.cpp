@@ -66,7 +66,7 @@ qint64 ErpService::createPurchaseOrder(const QString &actor, const QString &curr
     });
 }
 
-void ErpService::submitPurchaseOrder(qint64 purchaseOrderId, const QString &actor)
+void ErpService::submitPurchaseOrder(qint64 purchaseOrderId)
 {
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
@@ -76,7 +76,7 @@ void ErpService::submitPurchaseOrder(qint64 purchaseOrderId, const QString &acto
         if (changed != 1)
             throw StateError(QStringLiteral("Only a draft purchase order can be submitted"));
         _approvalEvent(db, QStringLiteral("purchase_order"), purchaseOrderId, QStringLiteral("submitted"),
-                       actor.trimmed().isEmpty() ? QStringLiteral("Manager") : actor, {});
+                       QStringLiteral("Manager"), {});
     });
 }
 

@@ -79,7 +79,7 @@ public:
     qint64 createPurchaseOrder(const QString &actor, const QString &currency, const QList<PurchaseItem> &lines,
                                const QString &note, const Supplier &supplier, double discount, double exchangeRate,
                                double taxRate);
-    void submitPurchaseOrder(qint64 purchaseOrderId, const QString &actor = QStringLiteral("Manager"));
+    void submitPurchaseOrder(qint64 purchaseOrderId);
     void approvePurchaseOrder(qint64 purchaseOrderId, const QString &actor, bool approve,
                               const QString &note = {});
     // Records accepted and rejected quantities only; the goods enter stock when their bill is posted.
@@ -93,7 +93,7 @@ public:
 
     // ---- Bill posting, landed cost and void (erp_posting.cpp) ----
 
-    qint64 postMatchedSupplierBill(qint64 supplierBillId, const QString &actor = QStringLiteral("Manager"));
+    qint64 postMatchedSupplierBill(qint64 supplierBillId);
     // A draft landed cost, spread over the bill lines when the bill is posted; its amount counts in
     // the bill currency and joins the supplier's debt.
     qint64 addLandedCost(const QString &allocationBasis, const QString &costType, const QString &currency,

@@ -77,7 +77,7 @@ public:
         ErpService erp(folder.database());
         const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {},
                                                      supplier, 0, 1, 0);
-        erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+        erp.submitPurchaseOrder(order);
         state.reload();
     }
 

@@ -91,7 +91,7 @@ protected:
         item.unitCost = 5;
         const qint64 order = erp.createPurchaseOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), {item}, {},
                                                      supplier, 0, 1, 0);
-        erp.submitPurchaseOrder(order, QStringLiteral("Aram Ali"));
+        erp.submitPurchaseOrder(order);
     }
 
     qint64 supplierId = 0;
@@ -120,7 +120,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     const qint64 order = scalar(QStringLiteral("SELECT id FROM purchase_orders")).toLongLong();
     ASSERT_GT(order, 0);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT total FROM purchase_orders")).toDouble(), 100);
-    EXPECT_EQ(barText(page.get()), QStringLiteral("داواکاریی کڕین بە سەرکەوتوویی دروست کرا."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("PO بە سەرکەوتوویی دروست کرا."));
 
     press(page.get(), "poSubmit");
     press(page.get(), "poApprove");
@@ -196,7 +196,7 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     });
     press(page.get(), "poBill");
     press(page.get(), "billMatch");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("بەراوردکردنی سێلایەنە سەرکەوتوو بوو."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Three-way matching سەرکەوتوو بوو."));
     press(page.get(), "billPost");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills ORDER BY id DESC LIMIT 1")).toString(),
               QStringLiteral("posted"));
@@ -247,7 +247,7 @@ TEST_F(ErpCentreTest, InventoryAddsWarehousesAndTransfersStock)
     sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10 WHERE id = ?"), {productId});
     auto page = openPage(2);
     press(page.get(), "invTransfer");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("دوو کۆگا و یەک کاڵا پێویستن."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("دوو کۆگا و یەک کاڵا پێویستە."));
 
     onDialog(QStringLiteral("erpWarehouseDialog"), [](QDialog *dialog) {
         type(dialog, "whCode", QStringLiteral(" br2 "));

@@ -366,7 +366,7 @@ TEST_F(TaxCentreTest, ANoteIsCreatedAndFinalizedOnlyAfterConfirmation)
 {
     auto page = openPage(3);
     press(page.get(), "taxNewNote");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("سەرەتا بەڵگەنامەی باجی فرۆشتن کۆتایی پێبهێنە."));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("سەرەتا tax document ـی فرۆشتن Finalize بکە."));
 
     finalizedSale(QStringLiteral("S-1"));
     page = openPage(3);

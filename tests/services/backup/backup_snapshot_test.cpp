@@ -287,6 +287,23 @@ TEST_F(BackupRoundTripTest, RefusedRestoresChangeNothing)
     EXPECT_EQ(db().getSetting(QStringLiteral("shop_name")), QStringLiteral("Erbil Tools"));
 }
 
+TEST_F(BackupRoundTripTest, ARefusedWalletWithoutAnIdIsNamedByItsPlaceInTheFile)
+{
+    seedBusiness();
+    QJsonObject snapshot = BackupService::normalizeSnapshot(objectOf(db().exportBackupSnapshot()));
+    QJsonObject tables = snapshot.value(QStringLiteral("tables")).toObject();
+    QJsonArray wallets = tables.value(QStringLiteral("wallets")).toArray();
+    ASSERT_GE(wallets.size(), 1);
+    wallets.insert(1, QJsonObject{{QStringLiteral("name"), QStringLiteral("Refused box")}});
+    tables.insert(QStringLiteral("wallets"), wallets);
+    snapshot.insert(QStringLiteral("tables"), tables);
+    sql::exec(db().database(), QStringLiteral("CREATE TEMP TRIGGER refuse_box BEFORE INSERT ON main.wallets "
+                                              "WHEN NEW.name = 'Refused box' BEGIN SELECT RAISE(ABORT, 'box refused'); END"));
+    EXPECT_EQ(messageOf([&] { db().restoreBackupSnapshot(snapshot); }),
+              "Restore could not migrate wallets record #2: box refused");
+    EXPECT_EQ(db().getSetting(QStringLiteral("shop_name")), QStringLiteral("Erbil Tools"));
+}
+
 TEST(BackupFiles, TheAtomicWriteMakesFoldersAndReplacesWholeFiles)
 {
     QTemporaryDir dir;

@@ -21,6 +21,7 @@ public:
     QJsonValue listedItems = QJsonValue::Undefined; // replaces the list when set
     int uploads = 0;
     bool refuseUploads = false;
+    bool answerWithoutBackup = false; // a 200 that does not show the stored backup (a proxy page)
 
     Response get(const QUrl &url, const Headers &, std::chrono::milliseconds) override
     {
@@ -45,6 +46,8 @@ public:
         if (url.path() == QLatin1String("/api/v1/backups")) {
             if (refuseUploads)
                 return {503, R"({"detail":"Storage full"})", QStringLiteral("application/json")};
+            if (answerWithoutBackup)
+                return {200, "<html>Signed in to the hotel network</html>", QStringLiteral("text/html")};
             ++uploads;
             QJsonObject stored{{QStringLiteral("id"), 100 + uploads},
                                {QStringLiteral("created_at"), QStringLiteral("2026-03-05T07:00:00.000Z")},
@@ -127,6 +130,19 @@ TEST_F(CloudBackupsTest, AnUploadedBackupComesBackWhole)
     const DecodedBusinessBackup decoded = cloud.decodeCloudBackup(db(), cloud.downloadBackup(db(), listed.first().id));
     EXPECT_EQ(decoded.info.ownerEmail, QStringLiteral("owner@example.com"));
     EXPECT_EQ(decoded.snapshot.value(QStringLiteral("tables")).toObject().value(QStringLiteral("invoices")).toArray().size(), 1);
+}
+
+TEST_F(CloudBackupsTest, AnAnswerThatDoesNotShowTheBackupLeavesTheAutomaticBackupDue)
+{
+    seedBusiness(QStringLiteral("owner@example.com"));
+    signIn();
+    server.answerWithoutBackup = true;
+    EXPECT_EQ(messageOf([&] { cloud.uploadBackup(QStringLiteral("Shop"), db()); }), "Invalid cloud backup response.");
+    EXPECT_TRUE(db().getSetting(QStringLiteral("cloud_last_backup_at")).isEmpty());
+
+    server.answerWithoutBackup = false;
+    cloud.maybeAutoBackup(QStringLiteral("Shop"), db());
+    EXPECT_EQ(server.uploads, 1);
 }
 
 TEST_F(CloudBackupsTest, ListingsKeepObjectsOnly)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,51 @@ TEST_F(LiveSyncTest, ASaleOnOneDeviceAppearsOnTheOtherAfterOnePassEach)
     EXPECT_EQ(on(b).getSetting(QStringLiteral("cloud_sync_mode")), QStringLiteral("delta_v1"));
     // Both cursors stand at the server's last revision: nothing was skipped.
     EXPECT_EQ(cursorOf(a), cursorOf(b));
+}
+
+// Runs some work just before the next delta push goes out, then passes every call on.
+class BeforePush : public HttpClient
+{
+public:
+    explicit BeforePush(HttpClient &next) : m_next(next) { }
+    std::function<void()> work;
+    Response get(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout) override
+    {
+        return m_next.get(url, headers, timeout);
+    }
+    Response post(const QUrl &url, const Headers &headers, const QByteArray &body, std::chrono::milliseconds timeout) override
+    {
+        if (work && url.path() == QLatin1String("/api/v1/sync/delta"))
+            std::exchange(work, {})();
+        return m_next.post(url, headers, body, timeout);
+    }
+    Response deleteResource(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout) override
+    {
+        return m_next.deleteResource(url, headers, timeout);
+    }
+
+private:
+    HttpClient &m_next;
+};
+
+TEST_F(LiveSyncTest, ABatchPushedByAnotherDeviceBetweenPullAndPushIsNotSkipped)
+{
+    pairDevices();
+    const qint64 flour = addProduct(a, QStringLiteral("Flour"), 3);
+    sql::exec(on(b).database(), QStringLiteral("INSERT INTO customers(name) VALUES ('Hawre')"));
+    BeforePush client(HttpClient::instance());
+    // A's push lands after B has pulled and before B pushes.
+    client.work = [&] {
+        drain(a);
+        SecureStore::setInstance(&b.store);
+    };
+    HttpClient::setInstance(&client);
+    pass(b);
+    HttpClient::setInstance(nullptr);
+    pass(b);
+    EXPECT_EQ(b.scalar(QStringLiteral("SELECT name FROM products WHERE id = ?"), {flour}).toString(), QStringLiteral("Flour"));
+    pass(a);
+    EXPECT_EQ(a.scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Hawre'")).toLongLong(), 1);
 }
 
 TEST_F(LiveSyncTest, AnEditOnBothSidesKeepsBothVersionsUntilTheOwnerDecides)

@@ -62,7 +62,7 @@ public:
         item.qty = 4;
         item.unitCost = 10;
         const qint64 order = erp.createPurchaseOrder(QStringLiteral("Owner"), QStringLiteral("IQD"), {item}, {}, supplier, 0, 1, 0);
-        erp.submitPurchaseOrder(order, QStringLiteral("Owner"));
+        erp.submitPurchaseOrder(order);
         erp.approvePurchaseOrder(order, QStringLiteral("Owner"), true);
         const qint64 orderLine = erp.purchaseOrderItems(order).first().value(QStringLiteral("id")).toLongLong();
         ErpReceiptLine received;

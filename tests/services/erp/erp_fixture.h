@@ -27,7 +27,7 @@ public:
     {
         const qint64 id = erp.createPurchaseOrder(QStringLiteral("Owner"), QStringLiteral("IQD"), lines, {}, supplier,
                                                   0, 1, taxRate);
-        erp.submitPurchaseOrder(id, QStringLiteral("Owner"));
+        erp.submitPurchaseOrder(id);
         erp.approvePurchaseOrder(id, QStringLiteral("Owner"), true);
         return id;
     }

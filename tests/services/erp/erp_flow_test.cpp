@@ -24,13 +24,13 @@ TEST_F(ErpFlow, PurchaseToPayKeepsTheBooksAndTheSupplierStatementInStep)
 
     const qint64 order = erp.createPurchaseOrder(QStringLiteral("Owner"), QStringLiteral("IQD"), {bought(cable, 10, 100)},
                                                  {}, supplier, 0, 1, 0);
-    erp.submitPurchaseOrder(order, QStringLiteral("Owner"));
+    erp.submitPurchaseOrder(order);
     erp.approvePurchaseOrder(order, QStringLiteral("Owner"), true);
     const qint64 line = orderLineIds(order).first();
     erp.receiveGoods(QStringLiteral("Owner"), {accepted(line, 6, 1)}, order, mainWarehouse());
     const qint64 bill = erp.createSupplierBill({billed(line, 6, 100)}, order, QStringLiteral("A-1"), 0, 0);
     ASSERT_TRUE(erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool());
-    const qint64 purchase = erp.postMatchedSupplierBill(bill, QStringLiteral("Owner"));
+    const qint64 purchase = erp.postMatchedSupplierBill(bill);
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM purchase_orders WHERE id = ?"), {order}).toString(),
               QStringLiteral("partially_received"));
 

@@ -76,7 +76,7 @@ TEST_F(ErpProcurement, ApprovalFollowsTheStatusTableAndRecordsTheActor)
                                               supplier, 0, 1, 0);
     EXPECT_EQ(failure([&] { erp.approvePurchaseOrder(id, QStringLiteral("Owner"), true); }),
               QStringLiteral("state: Only a submitted purchase order can be decided"));
-    erp.submitPurchaseOrder(id, QStringLiteral("Shilan"));
+    erp.submitPurchaseOrder(id);
     EXPECT_EQ(failure([&] { erp.submitPurchaseOrder(id); }),
               QStringLiteral("state: Only a draft purchase order can be submitted"));
     EXPECT_EQ(failure([&] { erp.approvePurchaseOrder(id, QStringLiteral("Shilan"), false, QStringLiteral("  ")); }),
@@ -92,7 +92,7 @@ TEST_F(ErpProcurement, ApprovalFollowsTheStatusTableAndRecordsTheActor)
     for (const QVariantMap &event : erp.approvalEvents(QStringLiteral("purchase_order"), id))
         trail << event.value(QStringLiteral("action")).toString() + QLatin1Char(':')
                 + event.value(QStringLiteral("actor")).toString();
-    EXPECT_EQ(trail, (QStringList{QStringLiteral("created:Owner"), QStringLiteral("submitted:Shilan"),
+    EXPECT_EQ(trail, (QStringList{QStringLiteral("created:Owner"), QStringLiteral("submitted:Manager"),
                                   QStringLiteral("approved:Shilan")}));
 }
 
@@ -250,7 +250,10 @@ TEST_F(ErpProcurement, LandedCostEntersTheUnitCostsAndTheSupplierDebt)
         ASSERT_TRUE(erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool());
         const QMap<qint64, double> walletsBefore = db().getWalletBalances();
 
-        const qint64 purchase = erp.postMatchedSupplierBill(bill, QStringLiteral("Owner"));
+        const qint64 purchase = erp.postMatchedSupplierBill(bill);
+        const QList<QVariantMap> trail = erp.approvalEvents(QStringLiteral("supplier_bill"), bill);
+        ASSERT_FALSE(trail.isEmpty());
+        EXPECT_EQ(trail.last().value(QStringLiteral("actor")).toString(), QStringLiteral("Manager"));
         const QList<QVariantMap> items = sql::select(raw(), QStringLiteral("SELECT unit_cost FROM purchase_items "
                                                                            "WHERE purchase_id = ? ORDER BY id"), {purchase});
         ASSERT_EQ(items.size(), 2);
