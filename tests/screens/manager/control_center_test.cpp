@@ -370,6 +370,28 @@ TEST_F(ControlCenterFigures, ForeignPurchasesCountAtTheirRateBesideTheSupplierDe
     EXPECT_TRUE(child<Text>(row, QStringLiteral("rowSecond"))->source().contains(money(700 * 1310)));
 }
 
+// The overview's expenses are those of the profit-and-loss statement: a recorded expense and the
+// stock written off as lost alike.
+TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithTheStockWrittenOff)
+{
+    const qint64 cash = sql::scalar(db().database(), QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
+                                    {QStringLiteral("Cash \u2022 IQD")})
+                            .toLongLong();
+    ExpenseInput rent;
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 25000;
+    rent.walletId = cash;
+    db().addExpense(rent);
+    db().adminAdjustProductStock(*tea.id, QStringLiteral("Broken"), -2);
+    const QMap<QString, double> statements = db().getFinancialStatements();
+    const double expenses = statements.value(QStringLiteral("operating_expenses")) + statements.value(QStringLiteral("other_expenses"));
+    ASSERT_GT(expenses, 25000) << "the written-off stock is an expense of the statements";
+
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::ledgerFigures(db()).expenses, expenses);
+    EXPECT_EQ(kpi(screen.get(), "kpiExpenses"), money(expenses));
+}
+
 TEST_F(ControlCenterFigures, NetSalesLeaveTheTaxOutAndWorkingCapitalOwesIt)
 {
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
