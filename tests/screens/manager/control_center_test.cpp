@@ -2,6 +2,7 @@
 #include "screens/manager/manager_kit.h"
 #include "screens/manager/manager_helpers.h"
 #include "screens/purchases/purchases_screen.h"
+#include "services/workforce/workforce_asset_service.h"
 
 #include "core/clock.h"
 #include "core/format/format.h"
@@ -371,8 +372,8 @@ TEST_F(ControlCenterFigures, ForeignPurchasesCountAtTheirRateBesideTheSupplierDe
 }
 
 // The overview's expenses are those of the profit-and-loss statement: a recorded expense and the
-// stock written off as lost alike.
-TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithTheStockWrittenOff)
+// the month's payroll alike.
+TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithThePayroll)
 {
     const qint64 cash = sql::scalar(db().database(), QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
                                     {QStringLiteral("Cash \u2022 IQD")})
@@ -382,10 +383,20 @@ TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithTheStockWritten
     rent.amount = 25000;
     rent.walletId = cash;
     db().addExpense(rent);
-    db().adminAdjustProductStock(*tea.id, QStringLiteral("Broken"), -2);
+    WorkforceAssetService staff(db());
+    const QDateTime first(QDate(2026, 3, 1), QTime());
+    staff.createEmployee(QStringLiteral("Owner"), QStringLiteral("IQD"), std::nullopt, QStringLiteral("E-1"),
+                         QStringLiteral("full_time"), 400000, 1, 1.5, 8, QStringLiteral("Karwan"), first,
+                         QStringLiteral("Clerk"), {});
+    const qint64 march = staff.createPayrollPeriod(QStringLiteral("March"), first, QDateTime(QDate(2026, 3, 31), QTime()),
+                                                   std::nullopt, QStringLiteral("Owner"));
+    staff.calculatePayroll(march, QStringLiteral("Owner"));
+    const auto manager = [] { return true; };
+    staff.approvePayroll(march, QStringLiteral("Owner"), manager);
+    staff.postPayroll(march, QStringLiteral("Owner"), manager);
     const QMap<QString, double> statements = db().getFinancialStatements();
     const double expenses = statements.value(QStringLiteral("operating_expenses")) + statements.value(QStringLiteral("other_expenses"));
-    ASSERT_GT(expenses, 25000) << "the written-off stock is an expense of the statements";
+    ASSERT_GT(expenses, 25000) << "the payroll is an expense of the statements";
 
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
     EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::ledgerFigures(db()).expenses, expenses);
