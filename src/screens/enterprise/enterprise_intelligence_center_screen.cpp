@@ -173,14 +173,26 @@ std::optional<std::function<bool()>> EnterpriseIntelligenceCenterScreen::manager
     return invoice_ui::askManagerApproval(this, m_state);
 }
 
-std::optional<std::pair<QString, QString>> EnterpriseIntelligenceCenterScreen::askPair(const QString &title,
-                                                                                       const QString &label)
+bool EnterpriseIntelligenceCenterScreen::askPair(const QString &title, const QString &label,
+                                                const std::function<bool(const QString &, const QString &)> &save)
 {
-    const std::optional<QString> answer = askText(title, label);
-    return answer ? splitFirst(*answer) : std::nullopt;
+    return askText(title, label, [this, &save](const QString &answer) {
+        const std::optional<std::pair<QString, QString>> parts = splitFirst(answer);
+        if (!parts) {
+            refuseForm();
+            return false;
+        }
+        return save(parts->first, parts->second);
+    });
 }
 
-std::optional<QString> EnterpriseIntelligenceCenterScreen::askText(const QString &titleText, const QString &label)
+void EnterpriseIntelligenceCenterScreen::refuseForm()
+{
+    message(tr_(QStringLiteral("فۆرماتەکە دروست نییە.")), true);
+}
+
+bool EnterpriseIntelligenceCenterScreen::askText(const QString &titleText, const QString &label,
+                                                const std::function<bool(const QString &)> &save)
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("enterpriseAsk"));
@@ -213,11 +225,8 @@ std::optional<QString> EnterpriseIntelligenceCenterScreen::askText(const QString
     buttons->addWidget(proceed);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    connect(proceed, &QPushButton::clicked, &dialog, &QDialog::accept);
     field->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return field->toPlainText().trimmed();
+    return saveFromSheet(dialog, proceed, [&] { return save(field->toPlainText().trimmed()); });
 }
 
 QString EnterpriseIntelligenceCenterScreen::roleName(const Row &role) const
@@ -513,18 +522,21 @@ void EnterpriseIntelligenceCenterScreen::activateScope()
 
 void EnterpriseIntelligenceCenterScreen::addCompany()
 {
-    const auto parts = askPair(tr_(QStringLiteral("کۆمپانیای نوێ")), tr_(QStringLiteral("کۆد | ناوی یاسایی")));
-    if (parts)
-        perform([&] { m_enterprise.createCompany(parts->first, parts->second); });
+    askPair(tr_(QStringLiteral("کۆمپانیای نوێ")), tr_(QStringLiteral("کۆد | ناوی یاسایی")),
+            [this](const QString &code, const QString &name) {
+                return perform([&] { m_enterprise.createCompany(code, name); });
+            });
 }
 
 void EnterpriseIntelligenceCenterScreen::addBranch()
 {
     if (!m_selectedCompanyId)
         return;
-    const auto parts = askPair(tr_(QStringLiteral("لقی نوێ")), tr_(QStringLiteral("کۆد | ناوی لق")));
-    if (parts)
-        perform([&] { m_enterprise.createBranch(parts->first, *m_selectedCompanyId, parts->second); });
+    const qint64 company = *m_selectedCompanyId;
+    askPair(tr_(QStringLiteral("لقی نوێ")), tr_(QStringLiteral("کۆد | ناوی لق")),
+            [this, company](const QString &code, const QString &name) {
+                return perform([&] { m_enterprise.createBranch(code, company, name); });
+            });
 }
 
 // ---- Controls ----
@@ -768,19 +780,20 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
 
 void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
 {
-    const std::optional<QString> answer = askText(
-        tr_(QStringLiteral("بەڵگەی دووبارەبووەوە")),
-        tr_(QStringLiteral("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو")) + QLatin1Char('\n')
-            + tr_(QStringLiteral("خەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو")));
-    if (!answer)
-        return;
-    QStringList pieces = answer->split(QLatin1Char('|'));
+    askText(tr_(QStringLiteral("بەڵگەی دووبارەبووەوە")),
+            tr_(QStringLiteral("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو")) + QLatin1Char('\n')
+                + tr_(QStringLiteral("خەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو")),
+            [this](const QString &answer) { return saveRecurringTemplate(answer); });
+}
+
+bool EnterpriseIntelligenceCenterScreen::saveRecurringTemplate(const QString &answer)
+{
+    QStringList pieces = answer.split(QLatin1Char('|'));
     for (QString &piece : pieces)
         piece = piece.trimmed();
     if (pieces.size() != 6) {
-        message(tr_(QStringLiteral("فۆرماتەکە دروست نییە.")),
-                true);
-        return;
+        refuseForm();
+        return false;
     }
     // Kinds and frequencies may be typed in any interface language too.
     const auto word = [](const QString &typed, const char *group, std::initializer_list<const char *> codes) {
@@ -799,9 +812,8 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
     const QString frequency = word(pieces[2], "enterprise_frequency", {"daily", "weekly", "monthly", "yearly"});
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     if (!number.match(pieces[4]).hasMatch()) {
-        message(tr_(QStringLiteral("بڕی پارە دروست نییە.")),
-                true);
-        return;
+        message(tr_(QStringLiteral("بڕی پارە دروست نییە.")), true);
+        return false;
     }
     core::JsonValue payload = core::JsonValue::object({{QStringLiteral("amount"), pieces[4].toDouble()},
                                                        {QStringLiteral("currency"), pieces[5].toUpper()}});
@@ -812,7 +824,7 @@ void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
     } else if (kind == QLatin1String("expense")) {
         payload.insert(QStringLiteral("category"), pieces[3]);
     }
-    perform(
+    return perform(
         [&] {
             m_recurring.createTemplate(m_state.ownerEmail, QStringLiteral("REC-") + QString::number(core::Clock::epochMillis()),
                                        kind, core::Clock::now(), frequency, payload, pieces[1]);
@@ -831,30 +843,27 @@ void EnterpriseIntelligenceCenterScreen::generateRecurringDue()
 
 void EnterpriseIntelligenceCenterScreen::reviewRecurring(const Row &occurrence, bool approve)
 {
-    const std::optional<QString> answer
-        = askText(approve ? tr_(QStringLiteral("پەسەندکردن"))
-                          : tr_(QStringLiteral("ڕەتکردنەوە")),
-                  tr_(QStringLiteral("هۆکاری بڕیار")));
-    if (!answer || answer->size() < 5)
-        return;
-    const std::optional<std::function<bool()>> check = managerApproval();
-    if (!check)
-        return;
-    try {
-        m_recurring.reviewOccurrence(m_state.ownerEmail, approve, integerOf(occurrence.value(QStringLiteral("id"))),
-                                     *answer, *check);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    refresh();
+    const qint64 id = integerOf(occurrence.value(QStringLiteral("id")));
+    askText(approve ? tr_(QStringLiteral("پەسەندکردن")) : tr_(QStringLiteral("ڕەتکردنەوە")),
+            tr_(QStringLiteral("هۆکاری بڕیار")), [this, id, approve](const QString &reason) {
+                // The reason is checked before the manager is asked; the service holds the rule.
+                if (reason.size() < 5) {
+                    fail(ArgumentError(QStringLiteral("Review requires a named actor and clear reason")));
+                    return false;
+                }
+                const std::optional<std::function<bool()>> check = managerApproval();
+                if (!check)
+                    return false;
+                return perform([&] { m_recurring.reviewOccurrence(m_state.ownerEmail, approve, id, reason, *check); });
+            });
 }
 
 void EnterpriseIntelligenceCenterScreen::createProject()
 {
-    const auto parts = askPair(tr_(QStringLiteral("پڕۆژەی نوێ")), tr_(QStringLiteral("PRJ-001 | ناوی پڕۆژە")));
-    if (parts)
-        perform([&] { m_enterprise.createProject(parts->second, parts->first); });
+    askPair(tr_(QStringLiteral("پڕۆژەی نوێ")), tr_(QStringLiteral("PRJ-001 | ناوی پڕۆژە")),
+            [this](const QString &code, const QString &name) {
+                return perform([&] { m_enterprise.createProject(name, code); });
+            });
 }
 
 // ---- Portal & API ----
@@ -880,43 +889,44 @@ QWidget *EnterpriseIntelligenceCenterScreen::portal()
 
 void EnterpriseIntelligenceCenterScreen::issuePortalToken()
 {
-    const std::optional<QString> answer
-        = askText(tr_(QStringLiteral("توکنی پۆرتاڵی کڕیار")),
-                  tr_(QStringLiteral("ناسنامەی کڕیار")));
-    bool whole = false;
-    const qint64 customerId = answer.value_or(QString()).toLongLong(&whole);
-    if (!whole)
-        return;
-    const std::optional<std::function<bool()>> check = managerApproval();
-    if (!check)
-        return;
-    perform(
-        [&] {
-            const QString token = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"), *check);
-            enterprise_ui::copySecret(token);
-        },
-        tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
+    askText(tr_(QStringLiteral("توکنی پۆرتاڵی کڕیار")), tr_(QStringLiteral("ناسنامەی کڕیار")),
+            [this](const QString &answer) {
+                bool whole = false;
+                const qint64 customerId = answer.toLongLong(&whole);
+                if (!whole) {
+                    refuseForm();
+                    return false;
+                }
+                const std::optional<std::function<bool()>> check = managerApproval();
+                if (!check)
+                    return false;
+                return perform(
+                    [&] {
+                        const QString token
+                            = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"), *check);
+                        enterprise_ui::copySecret(token);
+                    },
+                    tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
+            });
 }
 
 void EnterpriseIntelligenceCenterScreen::registerWebhook()
 {
-    const std::optional<QString> answer = askText(
-        tr_(QStringLiteral("HTTPS Webhook")),
-        QStringLiteral("https://…"));
-    if (!answer)
-        return;
-    const std::optional<std::function<bool()>> check = managerApproval();
-    if (!check)
-        return;
-    try {
-        const WebhookRegistration registration
-            = m_enterprise.registerWebhook(*answer, QStringLiteral("business.document.posted"), *check);
-        enterprise_ui::copySecret(registration.secret);
-    } catch (const std::exception &error) {
-        fail(error);
-        return;
-    }
-    message(tr_(QStringLiteral("نهێنی واژۆکردن کۆپی کرا؛ دووبارە پیشان نادرێت.")));
+    askText(tr_(QStringLiteral("HTTPS Webhook")), QStringLiteral("https://…"), [this](const QString &answer) {
+        const std::optional<std::function<bool()>> check = managerApproval();
+        if (!check)
+            return false;
+        try {
+            const WebhookRegistration registration
+                = m_enterprise.registerWebhook(answer, QStringLiteral("business.document.posted"), *check);
+            enterprise_ui::copySecret(registration.secret);
+        } catch (const std::exception &error) {
+            fail(error);
+            return false;
+        }
+        message(tr_(QStringLiteral("نهێنی واژۆکردن کۆپی کرا؛ دووبارە پیشان نادرێت.")));
+        return true;
+    });
 }
 
 // ---- Intelligence ----
@@ -966,14 +976,16 @@ void EnterpriseIntelligenceCenterScreen::forecastCashflow()
 
 void EnterpriseIntelligenceCenterScreen::askBusiness()
 {
-    const std::optional<QString> answer
-        = askText(tr_(QStringLiteral("پرسیار لە داتا")),
-                  tr_(QStringLiteral("فرۆشتنی ئەم مانگە چەندە؟")));
-    if (!answer)
-        return;
-    try {
-        message(answerText(m_enterprise.askReadOnly(*answer)));
-    } catch (const std::exception &error) {
-        fail(error);
-    }
+    askText(tr_(QStringLiteral("پرسیار لە داتا")), tr_(QStringLiteral("فرۆشتنی ئەم مانگە چەندە؟")),
+            [this](const QString &question) {
+                QString answer;
+                try {
+                    answer = answerText(m_enterprise.askReadOnly(question));
+                } catch (const std::exception &error) {
+                    fail(error);
+                    return false;
+                }
+                message(answer);
+                return true;
+            });
 }

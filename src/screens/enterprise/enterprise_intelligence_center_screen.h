@@ -50,9 +50,14 @@ private:
     // write went through.
     bool perform(const std::function<void()> &write, const std::function<QString()> &done = {});
     bool perform(const std::function<void()> &write, const QString &done);
-    std::optional<QString> askText(const QString &title, const QString &label);
-    // Two texts typed as "first | rest"; none when cancelled or typed without the bar.
-    std::optional<std::pair<QString, QString>> askPair(const QString &title, const QString &label);
+    // Asks for a text in a prompt that stays open until `save` takes it (returns true) or the owner
+    // cancels: a refusal keeps the prompt and what was typed. Returns whether it was saved.
+    bool askText(const QString &title, const QString &label, const std::function<bool(const QString &)> &save);
+    // Two texts typed as "first | rest"; typed without the bar, the prompt says so and stays.
+    bool askPair(const QString &title, const QString &label,
+                 const std::function<bool(const QString &, const QString &)> &save);
+    // Says on the open prompt that what was typed does not have the form asked for.
+    void refuseForm();
     // The manager approval of a sensitive action; none when the owner cancelled the prompt.
     std::optional<std::function<bool()>> managerApproval();
     QString roleName(const Row &role) const;
@@ -82,6 +87,7 @@ private:
     // Planning.
     QWidget *planning();
     void createRecurringTemplate();
+    bool saveRecurringTemplate(const QString &answer);
     void generateRecurringDue();
     void reviewRecurring(const Row &occurrence, bool approve);
     void createProject();

@@ -9,6 +9,7 @@
 #include "core/json_text.h"
 #include "core/theme/zelto_theme.h"
 #include "models/accounting_period_summary.h"
+#include "models/statement_figures.h"
 #include "models/supplier_debt_views.h"
 #include "screens/accounting/financial_statements_screen.h"
 #include "screens/contracts/contracts_screen.h"
@@ -322,12 +323,11 @@ double ManagerControlCenterScreen::purchaseValue(const AppState &state)
 
 ManagerControlCenterScreen::LedgerFigures ManagerControlCenterScreen::ledgerFigures(DatabaseService &database)
 {
-    // Net sales as the profit-and-loss statement has them (sales revenue less returns, tax apart),
-    // over the whole history; the tax balances from the balance sheet.
     const AccountingPeriodSummary summary = database.getAccountingPeriodSummary(std::nullopt, std::nullopt);
     const QMap<QString, double> statements = database.getFinancialStatements();
     LedgerFigures figures;
-    figures.netSales = summary.revenue - summary.salesReturns;
+    figures.netSales = statement_figures::netSales(summary);
+    figures.expenses = statement_figures::expenses(summary);
     figures.taxPayable = statements.value(QStringLiteral("tax_payable"), 0);
     figures.taxRecoverable = statements.value(QStringLiteral("tax_asset"), 0);
     return figures;
@@ -533,7 +533,7 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
     const QList<Kpi> kpis{
         {QStringLiteral("kpiSales"), t(ZELTO_I18N("فرۆشتنی خاوێن")), t(ZELTO_I18N("فرۆشتن [sales 2]")), ledger.netSales, kGreen, kUp},
         {QStringLiteral("kpiPurchases"), t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕین [buy]")), purchaseValue(m_state), kBlue, kCart},
-        {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجی [opex]")), total("expenses"), kRed, kNorthEast},
+        {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجی [opex]")), ledger.expenses, kRed, kNorthEast},
         {QStringLiteral("kpiReceivables"), t(ZELTO_I18N("قەرزی کڕیاران [receivables]")), t(ZELTO_I18N("قەرزی کڕیار [a/r]")), total("due"), kOrange, kQuote},
         {QStringLiteral("kpiPayables"), t(ZELTO_I18N("قەرزی فرۆشیاران [payables]")), t(ZELTO_I18N("قەرزی فرۆشیار [a/p]")), payables, kRed, kShipping},
         {QStringLiteral("kpiStock"), t(ZELTO_I18N("بەهای کۆگا [inventory value]")), t(ZELTO_I18N("کۆگا [stock]")), total("stockValue"), kGold, icons::glyph::inventory},

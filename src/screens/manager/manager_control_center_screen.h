@@ -53,9 +53,10 @@ public:
     static double supplierPayables(const AppState &state);
     // The purchases' totals in base money.
     static double purchaseValue(const AppState &state);
-    // The figures the overview takes from the ledger.
+    // The figures the overview takes from the ledger: net sales and expenses as the profit-and-loss
+    // statement counts them over the whole history, the tax balances from the balance sheet.
     struct LedgerFigures {
-        double netSales = 0, taxPayable = 0, taxRecoverable = 0;
+        double netSales = 0, expenses = 0, taxPayable = 0, taxRecoverable = 0;
     };
     static LedgerFigures ledgerFigures(DatabaseService &database);
     // Current assets (cash, receivables, stock, recoverable purchase tax) less current liabilities

@@ -396,9 +396,18 @@ QWidget *languageSelector(const std::function<QString()> &selected, const std::f
         });
         live_part::add(badge, [badge, code, selected] {
             const bool isSelected = code == selected();
-            live_part::setSheet(badge, QStringLiteral("border-radius: 10px; background: %1; color: %2;")
-                                           .arg(isSelected ? kGold.name() : rgba(kGrey, 30),
-                                                isSelected ? QStringLiteral("#071019") : kGrey.name()));
+            const QString sheet = QStringLiteral("border-radius: 10px; background: %1;")
+                                      .arg(isSelected ? kGold.name() : rgba(kGrey, 30));
+            if (isSelected) {
+                setThemedSheet(badge, sheet, QStringLiteral("color: #071019;"), QStringLiteral("color: #071019;"));
+                return;
+            }
+            // The code reads on its grey tint in either theme.
+            const auto ink = [](bool light) {
+                const QColor ground = ZeltoContrast::blend(kGrey, light ? QColor(Qt::white) : ZeltoColors::darkSurface, 30 / 255.0);
+                return QStringLiteral("color: %1;").arg(ZeltoContrast::readableOn(kGrey, ground).name());
+            };
+            setThemedSheet(badge, sheet, ink(true), ink(false));
         });
         tile->onClick = [onSelect, code] { onSelect(code); };
         column->addWidget(tile);

@@ -6,6 +6,7 @@
 #include "core/format/format.h"
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "models/cash_records.h"
 #include "screens/access/access_kit.h"
@@ -429,16 +430,20 @@ void SettingsScreen::fillPartnerLogos(QWidget *holder)
         auto *image = new SafeDataUriImage(m_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 190, 100,
                                            SafeImageUploadService::mainLogoStoredBytes, fallback, cell);
         image->setGeometry(0, 8, 88, 44);
-        auto *remove = new QToolButton(cell);
+        // A filled button, so that its cross takes the ink that stands out of the red; the red is
+        // deepened just enough for a white cross to read on it.
+        auto *remove = new QPushButton(cell);
         remove->setObjectName(QStringLiteral("removePartnerLogo_%1").arg(i));
-        icons::setButtonIcon(remove, glyph::close, Qt::white, 12);
         remove->setFixedSize(18, 18);
-        remove->setStyleSheet(QStringLiteral("QToolButton { background: #FF626B; border-radius: 9px; border: none; }"));
+        remove->setIconSize(QSize(12, 12));
+        remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 9px; border: none; padding: 0; }")
+                                  .arg(ZeltoContrast::fillUnder(QColor(0xFF, 0x62, 0x6B)).name()));
+        icons::setButtonIcon(remove, glyph::close, Qt::white, 12);
         live_part::add(remove, [this, remove] {
             remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
             remove->setEnabled(!m_processingImage);
         });
-        connect(remove, &QToolButton::clicked, this, [this, i] {
+        connect(remove, &QPushButton::clicked, this, [this, i] {
             if (m_processingImage)
                 return;
             removePartnerLogoAt(i);

@@ -679,7 +679,8 @@ QWidget *BusinessSetupScreen::_signupTrustStrip()
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("signupTrustStrip"));
     auto *grid = new showcase::TileGridLayout({{720, 4}}, 10, strip);
-    const bool light = lightTheme();
+    // The strip lies on the dark backdrop itself: its tiles keep the dark look in both themes.
+    const bool light = false;
     struct Tile {
         char16_t icon;
         QColor accent;

@@ -386,11 +386,9 @@ int BusinessSetupScreen::contentWidth() const
 
 bool BusinessSetupScreen::lightTheme() const
 {
-    // The page is a dark showcase in both themes: its backdrop, bands, hero and consoles are dark,
-    // so the parts that would follow the theme take their dark look too (light pills, tiles and
-    // cards on the dark page read as a mix of two themes, and their inks as faint text). The
-    // chosen theme is stored and is the program's from the login screen on.
-    return false;
+    // The backdrop and the framed bands stay dark in both themes; the parts that follow the theme
+    // (the theme control, the story panels, tiles and the form) take the program's theme.
+    return isLightTheme;
 }
 
 QString BusinessSetupScreen::fixedLabel(const QString &label, const QString &turkish) const

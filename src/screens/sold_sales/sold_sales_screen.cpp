@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/clock.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
@@ -175,7 +176,8 @@ public:
         y += 18;
         painter->setPen(readableInk(ZeltoColors::muted));
         if (!phone.isEmpty()) {
-            painter->drawText(QRectF(textArea.left(), y, textArea.width(), 16), start, phone);
+            // Isolated, the groups of the number keep their order on a right-to-left card.
+            painter->drawText(QRectF(textArea.left(), y, textArea.width(), 16), start, format::isolated(phone));
             y += 16;
         }
         const QString meta = QString(QChar(glyph::calendar)) + QLatin1Char(' ');

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,17 +56,35 @@ protected:
         QApplication::processEvents();
         return page;
     }
-    // Answers the next text dialog with the text, or cancels it when there is none.
-    static void answerNext(const std::optional<QString> &text)
+    // What a text prompt held and said when the page kept it open after its answer.
+    struct Prompt
     {
-        onNextModal([text](QDialog *dialog) {
+        bool kept = false;
+        QString typed;
+        QString said;
+    };
+    // Answers the next text prompt with the text, or cancels it when there is none. A prompt the
+    // page keeps open after the answer (a refusal) is read, then cancelled.
+    static std::shared_ptr<Prompt> answerNext(const std::optional<QString> &text)
+    {
+        auto prompt = std::make_shared<Prompt>();
+        onNextModal([text, prompt](QDialog *dialog) {
+            auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("askCancel"));
             if (!text) {
-                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("askCancel")), Qt::LeftButton);
+                QTest::mouseClick(cancel, Qt::LeftButton);
                 return;
             }
-            dialog->findChild<QPlainTextEdit *>(QStringLiteral("askField"))->setPlainText(*text);
+            auto *field = dialog->findChild<QPlainTextEdit *>(QStringLiteral("askField"));
+            field->setPlainText(*text);
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("askContinue")), Qt::LeftButton);
+            if (dialog->isVisible()) {
+                prompt->kept = true;
+                prompt->typed = field->toPlainText();
+                prompt->said = barText(dialog);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
         });
+        return prompt;
     }
     static void press(QWidget *root, const char *name)
     {
@@ -189,11 +209,18 @@ TEST_F(EnterpriseCentre, CompaniesAndBranchesAreAddedFromOneLine)
     EXPECT_EQ(scalar(QStringLiteral("SELECT code || '/' || legal_name FROM enterprise_companies WHERE id = 2")),
               QStringLiteral("ACME/Acme | Trading"));
 
-    answerNext(QStringLiteral("no bar here"));
-    press(page.get(), "addCompany");
-    answerNext(QStringLiteral("|"));
-    press(page.get(), "addCompany");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Company code and legal name are required"));
+    // A line the page or the service refuses keeps the prompt with what was typed, saying why.
+    const struct
+    {
+        const char *line, *said;
+    } refused[] = {{"no bar here", "Invalid format."}, {"|", "Company code and legal name are required"}};
+    for (const auto &c : refused) {
+        const auto prompt = answerNext(QString::fromUtf8(c.line));
+        press(page.get(), "addCompany");
+        EXPECT_TRUE(prompt->kept) << c.line;
+        EXPECT_EQ(prompt->typed, QString::fromUtf8(c.line));
+        EXPECT_EQ(prompt->said, QString::fromUtf8(c.said));
+    }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM enterprise_companies")).toInt(), 2);
 
     // The new company has no branch: the branch chooser is empty and Activate does nothing.
@@ -245,15 +272,19 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
     EXPECT_EQ(scalar(QStringLiteral("SELECT token_hash FROM portal_access_tokens")).toString(),
               EnterpriseIntelligenceService::_hash(token));
 
-    answerNext(QStringLiteral("12x"));
+    const auto notANumber = answerNext(QStringLiteral("12x"));
     press(page.get(), "issueToken");
+    EXPECT_TRUE(notANumber->kept);
+    EXPECT_EQ(notANumber->said, QStringLiteral("Invalid format."));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM portal_access_tokens")).toInt(), 1);
     // The tab neither lists issued tokens nor revokes them.
     EXPECT_EQ(page->findChild<QAbstractButton *>(QStringLiteral("revokeToken")), nullptr);
 
-    answerNext(QStringLiteral("http://hooks.example.com"));
+    const auto plain = answerNext(QStringLiteral("http://hooks.example.com"));
     press(page.get(), "registerWebhook");
-    EXPECT_EQ(barText(page.get()), QStringLiteral("Webhook endpoint must use HTTPS"));
+    EXPECT_TRUE(plain->kept);
+    EXPECT_EQ(plain->typed, QStringLiteral("http://hooks.example.com"));
+    EXPECT_EQ(plain->said, QStringLiteral("Webhook endpoint must use HTTPS"));
     answerNext(QStringLiteral("https://hooks.example.com"));
     press(page.get(), "registerWebhook");
     const QString secret = QGuiApplication::clipboard()->text();
@@ -289,9 +320,11 @@ TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.line.toStdString());
-        answerNext(c.line);
+        const auto prompt = answerNext(c.line);
         press(page.get(), "addRecurring");
-        EXPECT_EQ(barText(page.get()), QLatin1String(c.message));
+        EXPECT_TRUE(prompt->kept);
+        EXPECT_EQ(prompt->typed, c.line);
+        EXPECT_EQ(prompt->said, QLatin1String(c.message));
     }
     answerNext(QStringLiteral("INVOICE | Support plan | Monthly | %1 | 250 | iqd").arg(customerId));
     press(page.get(), "addRecurring");
@@ -299,10 +332,13 @@ TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
     press(page.get(), "generateDue");
     EXPECT_EQ(barText(page.get()), QStringLiteral("1 document(s) sent for approval."));
 
-    // A four-character reason is ignored; five are enough.
-    answerNext(QStringLiteral("ok!!"));
+    // A four-character reason is refused before the manager is asked; five are enough.
+    const auto shortReason = answerNext(QStringLiteral("ok!!"));
     press(page.get(), "approveOccurrence");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM invoices")).toInt(), 0);
+    EXPECT_TRUE(shortReason->kept);
+    EXPECT_EQ(shortReason->said, QStringLiteral("Review requires a named actor and clear reason"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM recurring_document_occurrences")).toString(),
+              QStringLiteral("awaiting_approval"));
     answerNext(QStringLiteral("agreed"));
     press(page.get(), "approveOccurrence");
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM recurring_document_occurrences")).toString(),
@@ -315,7 +351,7 @@ TEST_F(EnterpriseCentre, ACancelledManagerPromptIssuesNoToken)
 {
     db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
     auto page = openPage(3);
-    answerNext(QString::number(customerId));
+    const auto prompt = answerNext(QString::number(customerId));
     // The PIN prompt opens after the customer dialog; cancel it.
     QTimer::singleShot(50, [] {
         onNextModal([](QDialog *dialog) {
@@ -325,6 +361,9 @@ TEST_F(EnterpriseCentre, ACancelledManagerPromptIssuesNoToken)
     });
     press(page.get(), "issueToken");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM portal_access_tokens")).toInt(), 0);
+    // The customer prompt is still there to try again.
+    EXPECT_TRUE(prompt->kept);
+    EXPECT_EQ(prompt->typed, QString::number(customerId));
 }
 
 TEST_F(EnterpriseCentre, AnswersAndScansShowInTheMessageBar)

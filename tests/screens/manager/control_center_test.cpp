@@ -2,6 +2,7 @@
 #include "screens/manager/manager_kit.h"
 #include "screens/manager/manager_helpers.h"
 #include "screens/purchases/purchases_screen.h"
+#include "services/workforce/workforce_asset_service.h"
 
 #include "core/clock.h"
 #include "core/format/format.h"
@@ -368,6 +369,38 @@ TEST_F(ControlCenterFigures, ForeignPurchasesCountAtTheirRateBesideTheSupplierDe
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(child<Text>(row, QStringLiteral("rowFigure"))->source(), money(1000 * 1310));
     EXPECT_TRUE(child<Text>(row, QStringLiteral("rowSecond"))->source().contains(money(700 * 1310)));
+}
+
+// The overview's expenses are those of the profit-and-loss statement: a recorded expense and the
+// the month's payroll alike.
+TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithThePayroll)
+{
+    const qint64 cash = sql::scalar(db().database(), QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
+                                    {QStringLiteral("Cash \u2022 IQD")})
+                            .toLongLong();
+    ExpenseInput rent;
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 25000;
+    rent.walletId = cash;
+    db().addExpense(rent);
+    WorkforceAssetService staff(db());
+    const QDateTime first(QDate(2026, 3, 1), QTime());
+    staff.createEmployee(QStringLiteral("Owner"), QStringLiteral("IQD"), std::nullopt, QStringLiteral("E-1"),
+                         QStringLiteral("full_time"), 400000, 1, 1.5, 8, QStringLiteral("Karwan"), first,
+                         QStringLiteral("Clerk"), {});
+    const qint64 march = staff.createPayrollPeriod(QStringLiteral("March"), first, QDateTime(QDate(2026, 3, 31), QTime()),
+                                                   std::nullopt, QStringLiteral("Owner"));
+    staff.calculatePayroll(march, QStringLiteral("Owner"));
+    const auto manager = [] { return true; };
+    staff.approvePayroll(march, QStringLiteral("Owner"), manager);
+    staff.postPayroll(march, QStringLiteral("Owner"), manager);
+    const QMap<QString, double> statements = db().getFinancialStatements();
+    const double expenses = statements.value(QStringLiteral("operating_expenses")) + statements.value(QStringLiteral("other_expenses"));
+    ASSERT_GT(expenses, 25000) << "the payroll is an expense of the statements";
+
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::ledgerFigures(db()).expenses, expenses);
+    EXPECT_EQ(kpi(screen.get(), "kpiExpenses"), money(expenses));
 }
 
 TEST_F(ControlCenterFigures, NetSalesLeaveTheTaxOutAndWorkingCapitalOwesIt)

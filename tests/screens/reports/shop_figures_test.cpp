@@ -10,35 +10,24 @@
 #include "services/database/owner_money.h"
 #include "services/reports/professional_report_service.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/manager/manager_control_center_screen.h"
+#include "screens/manager/manager_kit.h"
+#include "support/pdf_text.h"
+#include "support/screen_checks.h"
+#include "support/shop_month.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <gmock/gmock.h>
 
 // One small shop written through the services the screens call, read back by every page and
 // report that names its sales, expenses, profit and cash: each must give the same figure.
 
-namespace {
-
-// The text of the PDF as pdftotext reads it, blanks collapsed.
-QString pdfText(const QByteArray &bytes, const QString &name)
-{
-    const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/report_pdfs");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return QString::fromUtf8(process.readAllStandardOutput()).replace(QRegularExpression(QStringLiteral("\\s+")),
-                                                                      QStringLiteral(" "));
-}
-
-} // namespace
 
 class ShopFigures : public ReportScreenFixture
 {
@@ -108,7 +97,7 @@ protected:
         const ReportDocument doc = ProfessionalReportService::build(
             folder.database(), kind, context,
             ProfessionalReportService::_resolveWindow(ReportPreset::month, {}, {}, context.language));
-        return pdfText(ProfessionalReportService::_buildPdf(doc), QStringLiteral("shop_figures_") + report_kind::key(kind));
+        return pdf_text::of(ProfessionalReportService::_buildPdf(doc), QStringLiteral("shop_figures_") + report_kind::key(kind));
     }
 
     ReportContext context;
@@ -192,4 +181,231 @@ TEST_F(ShopFigures, EveryPageAndReportGivesTheSameSalesExpensesProfitAndCash)
     // The credit sale reads as credit in the sales list, as on the invoices list.
     EXPECT_TRUE(salesReport.contains(QStringLiteral("Credit"))) << salesReport.toStdString();
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
+namespace {
+
+using shop_month::Shop;
+
+// The amounts a text shows, read as numbers ("1,196,500 IQD • 913.36 USD" gives both), signs and
+// direction marks aside.
+QList<double> amountsIn(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("\\d[\\d,]*(\\.\\d+)?"));
+    QList<double> amounts;
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        amounts << it.next().captured().remove(QLatin1Char(',')).toDouble();
+    return amounts;
+}
+
+// The text shows the base amount in a currency worth `rate` of base money, to its last digit.
+MATCHER_P2(ShowsIn, amount, rate, "shows " + std::to_string(amount / rate))
+{
+    const double tolerance = rate > 1 ? 0.006 : 0.5;
+    for (double shown : amountsIn(arg)) {
+        if (std::abs(shown - std::abs(amount) / rate) < tolerance)
+            return true;
+    }
+    *result_listener << "reads \"" << arg.toStdString() << "\"";
+    return false;
+}
+
+MATCHER_P(Shows, amount, "shows " + std::to_string(amount))
+{
+    return ::testing::ExplainMatchResult(ShowsIn(amount, 1.0), arg, result_listener);
+}
+
+} // namespace
+
+// Both shops' month entered through the services, then read on every page and report that names
+// its sales, expenses, profit, cash, receivables or payables: each gives the figure worked out by
+// hand, in every language the shop's pages are read in.
+class TwoShops : public ::testing::Test, public AccessScreenFixture
+{
+protected:
+    void enter(Shop shop)
+    {
+        expected = shop_month::enter(shop, folder.database(), state);
+        state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    }
+
+    // The books themselves: the statements of the accounting page and the month's summary.
+    void expectTheBooksGiveTheFigures()
+    {
+        DatabaseService &db = folder.database();
+        const QMap<QString, double> statements = db.getFinancialStatements();
+        const auto statement = [&](const char *key) { return statements.value(QString::fromLatin1(key)); };
+        EXPECT_NEAR(statement("sales") - statement("returns"), expected.sales, 0.01);
+        EXPECT_NEAR(statement("operating_expenses") + statement("other_expenses"), expected.expenses, 0.01);
+        EXPECT_NEAR(statement("net_profit"), expected.profit, 0.01);
+        EXPECT_NEAR(statement("cash"), expected.cash, 0.01);
+        EXPECT_NEAR(statement("receivables"), expected.receivables, 0.01);
+        EXPECT_NEAR(statement("payables"), expected.payables, 0.01);
+        EXPECT_TRUE(db.validateAccountingIntegrity().isEmpty());
+
+        const QDateTime now = core::Clock::now();
+        const QDateTime monthStart = ReportsScreen::startDate(ReportsScreen::Range::month, now);
+        const AccountingPeriodSummary month = db.getAccountingPeriodSummary(monthStart, now);
+        EXPECT_NEAR(statement_figures::netSales(month), expected.sales, 0.01);
+        EXPECT_NEAR(statement_figures::expenses(month), expected.expenses, 0.01);
+        EXPECT_NEAR(month.netProfit(), expected.profit, 0.01);
+        EXPECT_NEAR(statement_figures::cashOnHand(month, ledger::cashBefore(db, monthStart)), expected.cash, 0.01);
+
+        const auto [start, end] = accounting_center::range(accounting_center::Window::month, now);
+        const accounting_center::Figures centre = accounting_center::figures(accounting_center::positions(
+            accounting_center::ledgerLines(db.getGeneralLedger(QStringLiteral("IQD"), start, end))));
+        EXPECT_NEAR(centre.sales - centre.returns, expected.sales, 0.01);
+        EXPECT_NEAR(centre.expenses, expected.expenses, 0.01);
+        EXPECT_NEAR(centre.netProfit, expected.profit, 0.01);
+    }
+
+    // Every page and report in the language and theme.
+    void expectEveryPageGivesTheFigures(const QString &language, const QString &theme)
+    {
+        SCOPED_TRACE((language + QLatin1Char(' ') + theme).toStdString());
+        screenChecks::useLanguageAndTheme(state, language, theme);
+        state.reload();
+
+        {
+            DashboardScreen dashboard(state, {}, {});
+            QSignalSpy landed(&dashboard, &DashboardScreen::snapshotFinished);
+            show(dashboard);
+            if (dashboard.snapshotState() == DashboardScreen::SnapshotState::pending)
+                ASSERT_TRUE(landed.wait(10000));
+            QApplication::processEvents();
+            const QVariantMap snapshot = dashboard.snapshot();
+            EXPECT_NEAR(snapshot.value(QStringLiteral("month_sales")).toDouble(), expected.sales, 0.01);
+            EXPECT_NEAR(snapshot.value(QStringLiteral("month_net_profit")).toDouble(), expected.profit, 0.01);
+            EXPECT_NEAR(snapshot.value(QStringLiteral("cash")).toDouble(), expected.cash, 0.01);
+            EXPECT_NEAR(snapshot.value(QStringLiteral("receivables")).toDouble(), expected.receivables, 0.01);
+            EXPECT_NEAR(snapshot.value(QStringLiteral("payables")).toDouble(), expected.payables, 0.01);
+            // The view currency is the language's own, or dollars while it has no rate.
+            const double rate = rateOf(dashboard.currencyView());
+            const auto tile = [&](const char *key) {
+                QWidget *found = dashboard.findChild<QWidget *>(QStringLiteral("pulse_") + QLatin1String(key));
+                QLabel *value = found ? found->findChild<QLabel *>(QStringLiteral("tileValue")) : nullptr;
+                return value ? value->text() : QStringLiteral("<no tile>");
+            };
+            EXPECT_THAT(tile("month_sales"), ShowsIn(expected.sales, rate));
+            EXPECT_THAT(tile("month_net_profit"), ShowsIn(expected.profit, rate));
+            EXPECT_THAT(tile("cash"), ShowsIn(expected.cash, rate));
+            EXPECT_THAT(tile("receivables"), ShowsIn(expected.receivables, rate));
+            EXPECT_THAT(tile("payables"), ShowsIn(expected.payables, rate));
+        }
+
+        {
+            ReportsScreen reports(state);
+            show(reports);
+            if (reports.isLoading()) {
+                QSignalSpy loaded(&reports, &ReportsScreen::loadFinished);
+                ASSERT_TRUE(loaded.wait(10000));
+            }
+            ASSERT_EQ(reports.range(), ReportsScreen::Range::month);
+            const double rate = rateOf(reports.currencyView());
+            const QString page = texts(&reports).join(QLatin1Char('|'));
+            EXPECT_THAT(page, ShowsIn(expected.sales, rate));
+            EXPECT_THAT(labelText(&reports, "heroProfit"), ShowsIn(expected.profit, rate));
+            EXPECT_THAT(labelText(&reports, "cashOnHand"), ShowsIn(expected.cash, rate));
+            EXPECT_THAT(page, ShowsIn(expected.receivables, rate));
+        }
+
+        {
+            ManagerControlCenterScreen centre(state);
+            show(centre);
+            centre.gate()->findChild<QLineEdit *>(QStringLiteral("managerPinField"))->setText(QStringLiteral("4321"));
+            QTest::mouseClick(centre.gate()->findChild<QPushButton *>(QStringLiteral("unlockButton")), Qt::LeftButton);
+            for (int i = 0; i < 600 && !centre.showsCentre(); ++i)
+                QTest::qWait(10);
+            ASSERT_TRUE(centre.showsCentre());
+            centre.setArea(ManagerControlCenterScreen::Area::overview);
+            QApplication::processEvents();
+            const auto kpi = [&](const char *name) {
+                QWidget *card = centre.findChild<QWidget *>(QString::fromLatin1(name));
+                return card ? card->property("value").toString() : QStringLiteral("<no card>");
+            };
+            EXPECT_THAT(kpi("kpiSales"), Shows(expected.sales));
+            EXPECT_THAT(kpi("kpiExpenses"), Shows(expected.expenses));
+            EXPECT_THAT(kpi("kpiCash"), Shows(expected.cash));
+            EXPECT_THAT(kpi("kpiReceivables"), Shows(expected.receivables));
+            EXPECT_THAT(kpi("kpiPayables"), Shows(expected.payables));
+            centre.lock();
+        }
+
+        {
+            OperationsScreen finance(state);
+            show(finance);
+            EXPECT_NEAR(finance.figures().cashPosition, expected.cash, 0.01);
+            EXPECT_NEAR(finance.figures().customerDebt, expected.receivables, 0.01);
+            EXPECT_THAT(labelText(&finance, "cashPosition"), Shows(expected.cash));
+        }
+
+        const auto pdf = [&](ProfessionalReportKind kind) {
+            ReportContext context;
+            context.language = language;
+            context.usdRate = state.usdRate;
+            context.tomanPerUsd = state.tomanPerUsd;
+            const ReportDocument doc = ProfessionalReportService::build(
+                folder.database(), kind, context,
+                ProfessionalReportService::_resolveWindow(ProfessionalReportService::defaultPreset(kind), {}, {},
+                                                          language));
+            return pdf_text::of(ProfessionalReportService::_buildPdf(doc),
+                                QStringLiteral("two_shops_%1_%2").arg(report_kind::key(kind), language));
+        };
+        const QString comprehensive = pdf(ProfessionalReportKind::comprehensive);
+        const QString profitLoss = pdf(ProfessionalReportKind::profitLoss);
+        for (const QString &text : {comprehensive, profitLoss}) {
+            EXPECT_THAT(text, Shows(expected.sales));
+            EXPECT_THAT(text, Shows(expected.expenses));
+            EXPECT_THAT(text, Shows(expected.profit));
+        }
+        EXPECT_THAT(pdf(ProfessionalReportKind::sales), Shows(expected.sales));
+        EXPECT_THAT(pdf(ProfessionalReportKind::wallets), Shows(expected.cash));
+        EXPECT_THAT(pdf(ProfessionalReportKind::receivables), Shows(expected.receivables));
+        EXPECT_THAT(pdf(ProfessionalReportKind::supplierDebts), Shows(expected.payables));
+    }
+
+    double rateOf(const QString &currency) const
+    {
+        return format::baseRateForCurrency(currency, state.tomanPerUsd, state.usdRate);
+    }
+    template <typename Screen> void show(Screen &screen)
+    {
+        screen.resize(1200, 1400);
+        screen.show();
+        QApplication::processEvents();
+    }
+    static QString labelText(QWidget *root, const char *name)
+    {
+        auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+    }
+    static QStringList texts(QWidget *root)
+    {
+        QApplication::processEvents();
+        QStringList all;
+        for (QLabel *label : root->findChildren<QLabel *>())
+            if (label->isVisibleTo(root))
+                all << label->text();
+        return all;
+    }
+
+    FixedClock clock{shop_month::lastDay()};
+    shop_month::Figures expected;
+};
+
+TEST_F(TwoShops, ThePhoneShopReadsTheSameFiguresOnEveryPageAndReport)
+{
+    enter(Shop::phoneShop);
+    expectTheBooksGiveTheFigures();
+    for (const char *theme : {"light", "dark"})
+        expectEveryPageGivesTheFigures(QStringLiteral("ku"), QString::fromLatin1(theme));
+}
+
+TEST_F(TwoShops, TheWholesalerReadsTheSameFiguresInArabicPersianAndTurkish)
+{
+    enter(Shop::wholesaler);
+    expectTheBooksGiveTheFigures();
+    expectEveryPageGivesTheFigures(QStringLiteral("ar"), QStringLiteral("light"));
+    expectEveryPageGivesTheFigures(QStringLiteral("fa"), QStringLiteral("dark"));
+    expectEveryPageGivesTheFigures(QStringLiteral("tr"), QStringLiteral("light"));
 }

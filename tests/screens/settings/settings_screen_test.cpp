@@ -743,12 +743,18 @@ TEST_F(SettingsScreenTest, TheFilledPageReadsBeforeAndAfterALanguageSwitch)
     options.enteredTexts = {QStringLiteral("Fast and friendly"), QStringLiteral("Till"), state.shopName, state.ownerName,
                             state.ownerEmail, state.businessAddress};
     options.size = navigator.size();
-    // Seen whole, the page shows the contrast of every banner and tile at once: the banner texts
-    // and symbols fall just short of it and the remove symbols of the partner logos do not stand
-    // out from their red. Those two checks print their faults without failing.
-    options.enforced = {QStringLiteral("glyphs"), QStringLiteral("language"), QStringLiteral("rtl money"),
-                        QStringLiteral("untranslated"), QStringLiteral("geometry")};
+    // Seen whole, in the program's light theme, the page shows the contrast of every banner, tile
+    // and partner-logo remove symbol at once (the page was made before a theme was on the program:
+    // it is switched there and back).
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("dark"));
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+    chooseWallet(till);
+    flush();
     screenChecks::expectReadable(&navigator, QStringLiteral("settings_ku"), options);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("dark"));
+    chooseWallet(till);
+    flush();
+    screenChecks::expectReadable(&navigator, QStringLiteral("settings_ku_dark"), options);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
     chooseWallet(till);
     flush();

@@ -6,43 +6,10 @@
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_probe.h"
 #include "services/reports/professional_report_service.h"
+#include "support/pdf_text.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
-
-namespace {
-
-// Writes the bytes, reads them back with pdftotext, page by page (form feeds between pages).
-QStringList pdfPages(const QByteArray &bytes, const QString &name)
-{
-    const QString dir = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/report_pdfs");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".pdf");
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(process.waitForFinished(30000));
-    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(QChar(0x0C));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-QString collapse(QString text)
-{
-    // pdftotext keeps the fi and fl ligatures of the Latin face.
-    text.replace(QChar(0xFB01), QStringLiteral("fi")).replace(QChar(0xFB02), QStringLiteral("fl"));
-    return text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-}
-
-} // namespace
 
 class ReportService : public RecordsTest
 {
@@ -375,17 +342,17 @@ TEST_F(ReportService, EmptyWindowKeepsEveryTableAndZeroFigures)
     EXPECT_EQ(metric(payments, QStringLiteral("ناوەندی پارەدان")), QStringLiteral("0"));
     ASSERT_EQ(payments.sections.size(), 1);
     EXPECT_TRUE(payments.sections[0].rows.isEmpty());
-    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(payments), QStringLiteral("empty_payments_en"));
+    const QStringList pages = pdf_text::pages(ProfessionalReportService::_buildPdf(payments), QStringLiteral("empty_payments_en"));
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("No records in this period."))) << pages[0].toStdString();
-    EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("0 records")));
+    EXPECT_TRUE(pdf_text::collapsed(pages[0]).contains(QStringLiteral("No records in this period."))) << pages[0].toStdString();
+    EXPECT_TRUE(pdf_text::collapsed(pages[0]).contains(QStringLiteral("0 records")));
 }
 
 TEST_F(ReportService, ProfitAndLossPdfInKurdishAndEnglish)
 {
     seedDocuments();
     const ReportDocument english = build(ProfessionalReportKind::profitLoss);
-    const QString text = collapse(pdfPages(ProfessionalReportService::_buildPdf(english), QStringLiteral("profit_loss_en")).join(' '));
+    const QString text = pdf_text::collapsed(pdf_text::pages(ProfessionalReportService::_buildPdf(english), QStringLiteral("profit_loss_en")).join(' '));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b1 ?/ ?1\\b"))));
     for (const QString &expected : {QStringLiteral("Profit and loss report"), QStringLiteral("Net sales"),
                                     QStringLiteral("Gross profit"), QStringLiteral("Nova Market"),
@@ -395,7 +362,7 @@ TEST_F(ReportService, ProfitAndLossPdfInKurdishAndEnglish)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
     context.language = QStringLiteral("ku");
     const ReportDocument kurdish = build(ProfessionalReportKind::profitLoss);
-    const QString ku = pdfPages(ProfessionalReportService::_buildPdf(kurdish), QStringLiteral("profit_loss_ku")).join(' ');
+    const QString ku = pdf_text::pages(ProfessionalReportService::_buildPdf(kurdish), QStringLiteral("profit_loss_ku")).join(' ');
     EXPECT_TRUE(ku.contains(kurdish.reportId));
     EXPECT_TRUE(ku.contains(QRegularExpression(QStringLiteral("\\b1 ?/ ?1\\b"))));
     EXPECT_FALSE(ku.contains(QStringLiteral("Net sales")));
@@ -410,11 +377,11 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
     });
     const ReportDocument stock = build(ProfessionalReportKind::inventory, ReportPreset::all);
     ASSERT_EQ(stock.sections[0].rows.size(), 300);
-    const QStringList pages = pdfPages(ProfessionalReportService::_buildPdf(stock), QStringLiteral("inventory_300_en"));
+    const QStringList pages = pdf_text::pages(ProfessionalReportService::_buildPdf(stock), QStringLiteral("inventory_300_en"));
     ASSERT_GE(pages.size(), 4);
     const int n = int(pages.size());
     for (int p = 0; p < n; ++p) {
-        const QString page = collapse(pages[p]);
+        const QString page = pdf_text::collapsed(pages[p]);
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
         EXPECT_TRUE(page.contains(QStringLiteral("Davazerovovu Business Report"))) << p;
         // The running header (title and report id) from the second page on; the band on the first.
@@ -423,7 +390,7 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
             EXPECT_FALSE(page.contains(QStringLiteral("PROFESSIONAL ACCOUNTING"))) << p;
         }
     }
-    EXPECT_TRUE(collapse(pages[0]).contains(QStringLiteral("PROFESSIONAL ACCOUNTING")));
+    EXPECT_TRUE(pdf_text::collapsed(pages[0]).contains(QStringLiteral("PROFESSIONAL ACCOUNTING")));
     const QString all = pages.join(' ');
     EXPECT_TRUE(all.contains(QStringLiteral("Item 000")));
     EXPECT_TRUE(all.contains(QStringLiteral("Item 299")));
@@ -546,7 +513,7 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
                              QStringLiteral("Dara Ahmed"), dual(1000)});
     doc.sections = {section};
     const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
-    const QStringList pages = pdfPages(pdf, QStringLiteral("repeated_rows_en"));
+    const QStringList pages = pdf_text::pages(pdf, QStringLiteral("repeated_rows_en"));
     ASSERT_GE(pages.size(), 3);
     // Drawn on one thread, the table text is still written into the pages themselves.
     const pdf::PdfObjects objects(pdf);
@@ -554,7 +521,7 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
     ASSERT_EQ(written.size(), size_t(pages.size()));
     for (size_t p = 0; p + 1 < written.size(); ++p)
         EXPECT_TRUE(objects.dictionary(written[p]).contains("/Contents [")) << p;
-    const QString text = collapse(pages.join(' '));
+    const QString text = pdf_text::collapsed(pages.join(' '));
     EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")), rows);
     EXPECT_EQ(text.count(QStringLiteral("07/03/2026")), rows);
     qsizetype at = 0;
@@ -586,7 +553,7 @@ TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
                              i % 3 ? QStringLiteral("Dara Ahmed") : QStringLiteral("Shilan Omar"), dual(1000 + i)});
     doc.sections = {section, section};
     const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
-    const QStringList pages = pdfPages(pdf, QStringLiteral("threaded_rows_en"));
+    const QStringList pages = pdf_text::pages(pdf, QStringLiteral("threaded_rows_en"));
     const int n = int(pages.size());
     ASSERT_GE(n, 100);
     // The table texts are written into the pages themselves, not drawn again by the painter (the
@@ -597,13 +564,13 @@ TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
     for (int p = 0; p + 1 < n; ++p)
         EXPECT_TRUE(objects.dictionary(written[size_t(p)]).contains("/Contents [")) << p;
     for (int p = 0; p < n; ++p) {
-        const QString page = collapse(pages[p]);
+        const QString page = pdf_text::collapsed(pages[p]);
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
         if (p > 0) {
             EXPECT_TRUE(page.contains(doc.reportId)) << p;
         }
     }
-    const QString text = collapse(pages.join(' '));
+    const QString text = pdf_text::collapsed(pages.join(' '));
     EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")) + text.count(QStringLiteral("Shilan Omar")), 2 * rows);
     qsizetype at = 0;
     for (int copy = 0; copy < 2; ++copy) {
@@ -650,7 +617,7 @@ TEST_F(ReportService, RightToLeftReportsMirrorTheirTablesAndWordTheirHeadings)
             const QString name = QStringLiteral("columns_report_%1_%2").arg(QLatin1String(language)).arg(rows);
             // Shaped Arabic-script letters read back as their plain forms, without the embedding marks.
             static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]"));
-            const QString page = pdfPages(ProfessionalReportService::_buildPdf(doc), name)
+            const QString page = pdf_text::pages(ProfessionalReportService::_buildPdf(doc), name)
                                      .value(0)
                                      .normalized(QString::NormalizationForm_KC)
                                      .remove(marks);
@@ -684,9 +651,9 @@ TEST_F(ReportService, RightToLeftReportsMirrorTheirTablesAndWordTheirHeadings)
                 EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end())) << name.toStdString();
             for (const QString &heading : {QStringLiteral("REPORT ID"), QStringLiteral("PROFESSIONAL ACCOUNTING & BUSINESS STATEMENT"),
                                            QStringLiteral("Davazerovovu Business Report")}) {
-                EXPECT_EQ(collapse(page).contains(heading), !rtl) << name.toStdString() << " " << heading.toStdString();
+                EXPECT_EQ(pdf_text::collapsed(page).contains(heading), !rtl) << name.toStdString() << " " << heading.toStdString();
                 const QString worded = ZeltoI18n::translate(heading).normalized(QString::NormalizationForm_KC);
-                EXPECT_TRUE(collapse(page).contains(worded.split(QLatin1Char(' ')).first()))
+                EXPECT_TRUE(pdf_text::collapsed(page).contains(worded.split(QLatin1Char(' ')).first()))
                     << name.toStdString() << " " << heading.toStdString();
             }
         }
