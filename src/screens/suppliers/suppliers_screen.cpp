@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
@@ -327,10 +328,14 @@ PurchaseDebtTile::PurchaseDebtTile(const PurchaseRecord &purchase, std::function
     row->addWidget(icons::label(owing ? glyph::pending : glyph::checkCircle, color, 22, this));
     auto *texts = new QVBoxLayout;
     texts->addWidget(plain(purchase.referenceNo, this, 1.0, true));
-    texts->addWidget(plain(purchase.supplierName + QStringLiteral(" • ") + format::dateText(purchase.date)
+    // Set in the page's direction: a supplier named in Latin letters first would turn the line
+    // and pair each label with the other amount.
+    QLabel *detail = plain(format::pageLine(purchase.supplierName + QStringLiteral(" • ") + format::dateText(purchase.date)
                                + (QStringLiteral(" ") + tr_(QStringLiteral("• کۆ:")) + QStringLiteral(" ")) + purchaseMoney(purchase, purchase.total)
-                               + (QStringLiteral(" ") + tr_(QStringLiteral("• پارەدراو:")) + QStringLiteral(" ")) + purchaseMoney(purchase, purchase.paid),
-                           this, 0.85, false, kGrey));
+                               + (QStringLiteral(" ") + tr_(QStringLiteral("• پارەدراو:")) + QStringLiteral(" ")) + purchaseMoney(purchase, purchase.paid)),
+                           this, 0.85, false, kGrey);
+    detail->setObjectName(QStringLiteral("purchaseTileDetail"));
+    texts->addWidget(detail);
     row->addLayout(texts, 1);
     auto *end = new QVBoxLayout;
     auto *due = owing ? plain(purchaseMoney(purchase, purchase.due()), this, 1.0, true, color)

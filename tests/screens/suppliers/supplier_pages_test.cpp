@@ -868,3 +868,22 @@ TEST_F(SupplierPagesTest, AVoucherOfASupplierOwedInTwoCurrenciesPrintsTheDebtOfI
     EXPECT_NEAR(later.balanceBefore, 200, 1e-9);
     EXPECT_NEAR(later.balanceAfter, 150, 1e-9);
 }
+
+// A purchase tile of a supplier named in Latin letters reads right to left on an Arabic page, so
+// each label stands beside its own amount.
+TEST_F(SupplierPagesTest, APurchaseLineOfALatinNamedSupplierReadsInThePagesDirection)
+{
+    const Supplier gulf = addSupplier(QStringLiteral("Gulf Grain Co"));
+    storedPurchase(gulf, box, 10, 4000, 15000, 2);
+    state.reload();
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), QStringLiteral("light"));
+    SuppliersScreen screen(state, false);
+    screen.resize(1100, 900);
+    screen.show();
+    QApplication::processEvents();
+    auto *detail = screen.findChild<QLabel *>(QStringLiteral("purchaseTileDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->text().startsWith(QChar(0x2067))) << detail->text().toStdString();
+    EXPECT_TRUE(detail->text().contains(QStringLiteral("Gulf Grain Co")));
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
