@@ -267,7 +267,7 @@ Figures wholesaler(DatabaseService &db, AppState &state)
     bottles.unitCost = 5000;
     const qint64 order = erp.createPurchaseOrder(wholesaleOwner, QStringLiteral("IQD"), {ordered, bottles},
                                                  QStringLiteral("طلبية آذار"), supplier, 0, 1, 0);
-    erp.submitPurchaseOrder(order, wholesaleOwner);
+    erp.submitPurchaseOrder(order);
     erp.approvePurchaseOrder(order, wholesaleOwner, true);
     QList<qint64> lines;
     for (const QVariantMap &row : erp.purchaseOrderItems(order))
@@ -280,7 +280,7 @@ Figures wholesaler(DatabaseService &db, AppState &state)
     erp.addLandedCost(QStringLiteral("value"), QStringLiteral("freight"), QStringLiteral("IQD"), bill, 400000);
     if (!erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool())
         throw std::runtime_error("the bill does not match its order and receipt");
-    const qint64 purchase = erp.postMatchedSupplierBill(bill, wholesaleOwner);
+    const qint64 purchase = erp.postMatchedSupplierBill(bill);
 
     DatabaseService::SupplierPaymentInput payment;
     payment.supplier = savedSupplier(db, *supplier.id);
