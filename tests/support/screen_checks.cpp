@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/fonts.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/theme_apply.h"
@@ -24,6 +25,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 
@@ -542,16 +544,37 @@ QStringList glyphFaults(QWidget *root, const Options &options)
     return faults;
 }
 
+// The Latin words that the program's own Kurdish texts hold as they stand ("Invoice", "Ledger",
+// "Audit trail"): the Kurdish form of a catalogue text keeps them on a Kurdish page.
+static const QStringList &kurdishSourceLatinWords()
+{
+    static const QStringList words = [] {
+        static const QRegularExpression latinWord(QStringLiteral("\\p{Latin}{2,}"));
+        QSet<QString> seen;
+        for (const QStringList &row : ZeltoCatalogs::readTableRows(QStringLiteral("catalog"))) {
+            if (row.size() < 2)
+                continue;
+            auto found = latinWord.globalMatch(row.at(1));
+            while (found.hasNext())
+                seen.insert(found.next().captured());
+        }
+        return QStringList(seen.begin(), seen.end());
+    }();
+    return words;
+}
+
 QStringList languageFaults(QWidget *root, const QString &language, const Options &options)
 {
     const QString code = ZeltoI18n::normalizeLanguage(language);
     const bool rtl = ZeltoI18n::isRtlLanguage(code);
+    const QStringList allowed
+        = code == QLatin1String("ku") ? options.allowedWords + kurdishSourceLatinWords() : options.allowedWords;
     QStringList faults;
     for (Shown item : shownTexts(root, options)) {
         for (const QString &entered : options.enteredTexts)
             item.text.replace(entered, QStringLiteral(" "));
         if (rtl) {
-            const QStringList foreign = foreignLatinWords(item.text, options.allowedWords);
+            const QStringList foreign = foreignLatinWords(item.text, allowed);
             if (!foreign.isEmpty())
                 faults.append(QStringLiteral("[language %1] %2: Latin words %3")
                                   .arg(code, describe(item.widget, item.text), foreign.join(QLatin1String(", "))));
