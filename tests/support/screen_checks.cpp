@@ -24,8 +24,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QSet>
 #include <QScreen>
+#include <QSet>
 #include <QTabBar>
 #include <QTextDocumentFragment>
 
@@ -571,12 +571,13 @@ QStringList languageFaults(QWidget *root, const QString &language, const Options
 {
     const QString code = ZeltoI18n::normalizeLanguage(language);
     const bool rtl = ZeltoI18n::isRtlLanguage(code);
+    const QStringList allowed = options.allowedWords + catalogueLatinWords(code);
     QStringList faults;
     for (Shown item : shownTexts(root, options)) {
         for (const QString &entered : options.enteredTexts)
             item.text.replace(entered, QStringLiteral(" "));
         if (rtl) {
-            const QStringList foreign = foreignLatinWords(item.text, options.allowedWords + catalogueLatinWords(code));
+            const QStringList foreign = foreignLatinWords(item.text, allowed);
             if (!foreign.isEmpty())
                 faults.append(QStringLiteral("[language %1] %2: Latin words %3")
                                   .arg(code, describe(item.widget, item.text), foreign.join(QLatin1String(", "))));

@@ -288,16 +288,19 @@ TEST_F(ScreenChecksTest, LanguageOfVisibleTexts)
     addLabel(QStringLiteral("کۆی گشتی PDF IQD"));
     addLabel(QStringLiteral("وەسڵی INV-0007"));
     EXPECT_TRUE(screenChecks::languageFaults(&page, QStringLiteral("ku")).isEmpty());
-    addLabel(QStringLiteral("Cash Customer"))->setObjectName(QStringLiteral("english"));
+    // A Latin word that a Kurdish form of the catalogue holds ("Audit trail") reads on a Kurdish page.
+    addLabel(QStringLiteral("تۆمار بە Audit trail"));
+    EXPECT_TRUE(screenChecks::languageFaults(&page, QStringLiteral("ku")).isEmpty());
+    addLabel(QStringLiteral("Sunday Market"))->setObjectName(QStringLiteral("english"));
     const QStringList kurdish = screenChecks::languageFaults(&page, QStringLiteral("ku"));
     ASSERT_EQ(kurdish.size(), 1);
-    EXPECT_TRUE(kurdish.first().contains(QLatin1String("Cash, Customer")));
+    EXPECT_TRUE(kurdish.first().contains(QLatin1String("Sunday, Market")));
     screenChecks::Options typed;
-    typed.allowedWords = {QStringLiteral("Cash"), QStringLiteral("Customer")};
+    typed.allowedWords = {QStringLiteral("Sunday"), QStringLiteral("Market")};
     EXPECT_TRUE(screenChecks::languageFaults(&page, QStringLiteral("ku"), typed).isEmpty());
 
     // In English every Arabic-script text is a fault.
-    EXPECT_EQ(screenChecks::languageFaults(&page, QStringLiteral("en")).size(), 2);
+    EXPECT_EQ(screenChecks::languageFaults(&page, QStringLiteral("en")).size(), 3);
 }
 
 TEST(ScreenCheckPieces, NumbersInRightToLeftTextMustBeIsolated)

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
@@ -221,6 +222,12 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool lat
 
 void showMessage(QWidget *host, const QString &text, int milliseconds)
 {
+    showMessage(host, text, milliseconds, QString(), {});
+}
+
+void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
+                 const std::function<void()> &action)
+{
     QWidget *window = host->window();
     auto *bar = window->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
     if (!bar) {
@@ -228,10 +235,31 @@ void showMessage(QWidget *host, const QString &text, int milliseconds)
         bar->setObjectName(QStringLiteral("messageBar"));
         bar->setWordWrap(true);
         bar->setAlignment(Qt::AlignCenter);
-        bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: #1E2A38; color: #F4F7FA; border: 1px solid #D8A33E;"
-                                          " border-radius: 12px; padding: 10px 16px; }"));
     }
-    bar->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    delete bar->findChild<QPushButton *>(QStringLiteral("messageBarAction"), Qt::FindDirectChildrenOnly);
+    const bool rtl = ZeltoI18n::isRtl();
+    QPushButton *button = nullptr;
+    if (action) {
+        button = new QPushButton(actionLabel, bar);
+        button->setObjectName(QStringLiteral("messageBarAction"));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton#messageBarAction { background: #D8A33E; color: #10161F;"
+                                             " border: none; border-radius: 9px; padding: 6px 12px; font-weight: 600; }"));
+        button->adjustSize();
+        QPointer<QLabel> shown(bar);
+        QObject::connect(button, &QPushButton::clicked, bar, [shown, action] {
+            if (shown)
+                shown->hide();
+            action();
+        });
+    }
+    // The action sits at the end of the line; the text keeps clear of it.
+    const int room = button ? button->width() + 24 : 16;
+    bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: #1E2A38; color: #F4F7FA; border: 1px solid #D8A33E;"
+                                      " border-radius: 12px; padding: 10px 16px; padding-%1: %2px; }")
+                           .arg(rtl ? QStringLiteral("left") : QStringLiteral("right"))
+                           .arg(room));
+    bar->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     // Amounts in a right-to-left message keep their order ("124,000 IQD").
     bar->setText(format::isolateNumbers(text));
     bar->setProperty("shownText", text);
@@ -239,6 +267,10 @@ void showMessage(QWidget *host, const QString &text, int milliseconds)
     bar->setFixedWidth(width);
     bar->adjustSize();
     bar->move((window->width() - width) / 2, std::max(8, window->height() - bar->height() - 24));
+    if (button) {
+        button->move(rtl ? 8 : width - button->width() - 8, (bar->height() - button->height()) / 2);
+        button->show();
+    }
     bar->raise();
     bar->show();
     const int serial = bar->property("serial").toInt() + 1;

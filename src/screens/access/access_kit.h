@@ -69,6 +69,10 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool lat
 // A floating message bar over the window of the host, hidden after the given time. Shown
 // messages stay readable for tests through lastMessage().
 void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
+// The same bar with an action button at its end ("messageBarAction"): a tap hides the bar and
+// runs the action.
+void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
+                 const std::function<void()> &action);
 QString lastMessage(QWidget *host);
 // Removes every item of a layout (widgets are retired, see widgets/common.h).
 using ::clearLayout;

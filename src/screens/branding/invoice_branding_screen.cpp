@@ -153,7 +153,7 @@ QWidget *InvoiceBrandingScreen::editorPanel()
 
     QFrame *social = card(frame, "socialBox", kBlue, false, 12);
     auto *socialColumn = new QVBoxLayout(social);
-    socialColumn->addWidget(text(ZELTO_I18N("ناسنامەی تۆڕە کۆمەڵایەتییەکان و بەستەری کلیکپێکراو لە PDF"), social, 10, true));
+    socialColumn->addWidget(text(ZELTO_I18N("Social Identity & Clickable PDF Links"), social, 10, true));
     socialColumn->addWidget(text(ZELTO_I18N("Full URL یان @handle بنووسە. بۆ WhatsApp باشترە ژمارە بە country code ـەوە بێت، وەک +964750...؛ PDF خۆکارانە link و QR دروست دەکات."),
                                  social, 8, false, kGrey));
     const QMap<QString, QString> saved = parseSavedSocial(m_state.businessSocialLine);
@@ -185,7 +185,7 @@ QWidget *InvoiceBrandingScreen::editorPanel()
 QWidget *InvoiceBrandingScreen::previewPanel()
 {
     QVBoxLayout *body = nullptr;
-    QFrame *frame = studioPanel(this, "livePreviewPanel", 0xe8f4, ZELTO_I18N("پێشبینینی ڕاستەوخۆ"),
+    QFrame *frame = studioPanel(this, "livePreviewPanel", 0xe8f4, ZELTO_I18N("Live Preview"),
                                 ZELTO_I18N("پێشبینینی هیدەری PDF بە داتای ئێستا."), &body);
     QFrame *header = card(frame, "previewCard", kGold, false, 12);
     auto *row = new QHBoxLayout(header);
@@ -218,10 +218,10 @@ QWidget *InvoiceBrandingScreen::previewPanel()
 QWidget *InvoiceBrandingScreen::wallPanel()
 {
     QVBoxLayout *body = nullptr;
-    QFrame *frame = studioPanel(this, "partnerWallPanel", 0xe3b6, ZELTO_I18N("دیواری لۆگۆی هاوبەشەکان"),
+    QFrame *frame = studioPanel(this, "partnerWallPanel", 0xe3b6, ZELTO_I18N("Partner Brand Wall"),
                                 ZELTO_I18N("تا 24 لوگۆ • Safe Upload • لە premium footer ـی کۆتایی PDF بە compact strip."), &body);
     auto *buttons = new QHBoxLayout;
-    m_uploadPartners = new QPushButton(tr_(QStringLiteral("بارکردنی لۆگۆی هاوبەشەکان")), frame);
+    m_uploadPartners = new QPushButton(tr_(QStringLiteral("Upload Partner Logos")), frame);
     m_uploadPartners->setObjectName(QStringLiteral("uploadPartnersButton"));
     connect(m_uploadPartners, &QPushButton::clicked, this, &InvoiceBrandingScreen::_pickPartnerLogos);
     buttons->addWidget(m_uploadPartners, 1);
@@ -354,11 +354,11 @@ void InvoiceBrandingScreen::refreshControls()
     m_logoButton->setText(m_pickingLogo ? tr_(QStringLiteral("وێنە ئامادە دەکرێت...")) : tr_(QStringLiteral("گۆڕینی لۆگۆ")));
     m_uploadPartners->setEnabled(!picking);
     if (m_pickingPartners)
-        m_uploadPartners->setText(m_total == 0 ? tr_(QStringLiteral("وێنە ئامادە دەکرێت..."))
-                                               : format::isolateNumbers(tr_(QStringLiteral("ئامادەکردن")) + QLatin1Char(' ')
+        m_uploadPartners->setText(m_total == 0 ? tr_(QStringLiteral("Preparing images..."))
+                                               : format::isolateNumbers(tr_(QStringLiteral("Processing")) + QLatin1Char(' ')
                                                                         + QStringLiteral("%1/%2").arg(m_done).arg(m_total)));
     else
-        m_uploadPartners->setText(tr_(QStringLiteral("بارکردنی لۆگۆی هاوبەشەکان")));
+        m_uploadPartners->setText(tr_(QStringLiteral("Upload Partner Logos")));
     m_clearPartners->setVisible(!m_partnerLogos.isEmpty());
     m_clearPartners->setEnabled(!m_pickingPartners);
     m_progress->setVisible(m_pickingPartners);

@@ -356,7 +356,8 @@ void EstimatesScreen::_convert(const EstimateRecord &estimate)
     }
     reloadState();
     if (guard)
-        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 600000);
+        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 600000,
+                                tr_(QStringLiteral("باشە")), [] {});
 }
 
 std::optional<InvoiceLanguage> EstimatesScreen::_choosePdfLanguage()

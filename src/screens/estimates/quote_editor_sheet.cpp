@@ -459,10 +459,14 @@ void QuoteEditorSheet::_barcodeLookup()
         m_barcode->clear();
         return;
     }
-    // Stays until the user moves on.
+    // Stays until the user moves on; its action makes the product.
+    QPointer<QuoteEditorSheet> guard(this);
     access_kit::showMessage(this, tr_(QStringLiteral("بارکۆدی")) + QLatin1Char(' ') + typed + QLatin1Char(' ')
                                       + tr_(QStringLiteral("نەدۆزرایەوە")),
-                            600000);
+                            600000, tr_(QStringLiteral("کاڵای نوێ")), [guard] {
+                                if (guard)
+                                    guard->_newProduct();
+                            });
 }
 
 void QuoteEditorSheet::_newProduct()

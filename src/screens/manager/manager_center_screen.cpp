@@ -353,7 +353,7 @@ QWidget *ManagerCenterScreen::buildPortfolio()
             c->addWidget(label(name, 0.8, false, ink(kGrey)));
             return w;
         };
-        minis->addWidget(mini(t(ZELTO_I18N("بەدەستهاتوو")), earned), 1);
+        minis->addWidget(mini(t(ZELTO_I18N("بەدەستهاتوو [tile]")), earned), 1);
         minis->addWidget(mini(t(ZELTO_I18N("وەرگیراو [received]")), received), 1);
         minis->addWidget(mini(t(ZELTO_I18N("دراو [paid]")), book.paid(deal)), 1);
         Text *badge = label(percentText(rate), 0.9, true, ink(rate >= 0.75 ? kGreen : kGold), false);
@@ -380,7 +380,7 @@ void ManagerCenterScreen::rebuildHub()
     column->addWidget(buildHeader(f));
 
     column->addWidget(sectionCaption(icons::glyph::dashboard,
-                                     t(ZELTO_I18N("پوختەی بەڕێوەبەرایەتی")),
+                                     t(ZELTO_I18N("پوختەی بەڕێوەبەرایەتی [hub]")),
                                      t(ZELTO_I18N("دارایی، جووڵەی پارە، پڕۆژەکان و وەرگرتنەکان لە یەک شوێن."))));
     const bool rising = f.net >= 0;
     struct Kpi {
@@ -390,24 +390,24 @@ void ManagerCenterScreen::rebuildHub()
     };
     const QList<Kpi> kpis{
         {QStringLiteral("kpiFunds"), t(ZELTO_I18N("دارایی بەڕێوەبەر")),
-         money(m_state, f.funds), t(ZELTO_I18N("قاسە [vault]")), kShield, kGold},
+         money(m_state, f.funds), QStringLiteral("VAULT"), kShield, kGold},
         {QStringLiteral("kpiInflow"), t(ZELTO_I18N("هاتووی تایبەت")),
-         money(m_state, f.inflow), t(ZELTO_I18N("هاتوو [in]")), kIn, kGreen},
+         money(m_state, f.inflow), QStringLiteral("IN"), kIn, kGreen},
         {QStringLiteral("kpiOutflow"), t(ZELTO_I18N("دەرچووی تایبەت")),
-         money(m_state, f.outflow), t(ZELTO_I18N("دەرچوو [out]")), kOut, kRed},
+         money(m_state, f.outflow), QStringLiteral("OUT"), kOut, kRed},
         {QStringLiteral("kpiNet"), t(ZELTO_I18N("جووڵەی خاوێن")),
-         money(m_state, std::abs(f.net)), t(ZELTO_I18N("خاوێن")) + (rising ? QStringLiteral(" +") : QStringLiteral(" -")), rising ? kUp : kDown,
+         money(m_state, std::abs(f.net)), rising ? QStringLiteral("NET +") : QStringLiteral("NET -"), rising ? kUp : kDown,
          rising ? kGreen : kRed},
         {QStringLiteral("kpiLoan"), t(ZELTO_I18N("قەرزی کاروبار")),
-         money(m_state, f.loan), t(ZELTO_I18N("قەرز [loan]")), kExchange, kBlue},
+         money(m_state, f.loan), QStringLiteral("LOAN"), kExchange, kBlue},
         {QStringLiteral("kpiEarned"), t(ZELTO_I18N("بەهای بەدەستهاتووی پڕۆژە")),
-         money(m_state, f.earned), t(ZELTO_I18N("بەدەستهاتوو [earned]")), kTree, kViolet},
+         money(m_state, f.earned), QStringLiteral("EARNED"), kTree, kViolet},
         {QStringLiteral("kpiReceived"), t(ZELTO_I18N("وەرگیراوی پڕۆژە")),
-         money(m_state, f.received), t(ZELTO_I18N("وەرگرتن [collect]")), kIn, kGreen},
+         money(m_state, f.received), QStringLiteral("COLLECT"), kIn, kGreen},
         {QStringLiteral("kpiOutstanding"), t(ZELTO_I18N("ماوە [outstanding]")),
-         money(m_state, f.outstanding), t(ZELTO_I18N("ماوە [due]")), kQuote, kOrange},
+         money(m_state, f.outstanding), QStringLiteral("DUE"), kQuote, kOrange},
         {QStringLiteral("kpiPaid"), t(ZELTO_I18N("دراوی پڕۆژە")),
-         money(m_state, f.paid), t(ZELTO_I18N("دراو [paid 2]")), kOut, kRed},
+         money(m_state, f.paid), QStringLiteral("PAID"), kOut, kRed},
     };
     QList<QWidget *> cards;
     for (const Kpi &k : kpis) {

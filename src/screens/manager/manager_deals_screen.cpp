@@ -1075,7 +1075,7 @@ void ManagerDealsScreen::_deleteDeal(const ManagerDeal &d)
     const QString question = t(ZELTO_I18N("پڕۆژەی «%1» و هەموو هاتوو/دەرچووە پەیوەستەکانی بسڕدرێنەوە؟ cash mirror ـەکان لە دارایی بەڕێوەبەر "
                                           "خۆکارانە پاشگەز دەکرێنەوە و Audit دەمێنێتەوە."))
                                    .arg(d.title);
-    if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی بەڕێوەبەر")),
+    if (!confirmDialog(this, m_state, t(ZELTO_I18N("سڕینەوەی ADMIN")),
                        question, t(ZELTO_I18N("سڕینەوە"))))
         return;
     QPointer<ManagerDealsScreen> guard(this);

@@ -191,7 +191,7 @@ void ManagerFinanceScreen::rebuild()
     auto *heading = new QHBoxLayout;
     heading->addWidget(sectionCaption(kAdmin,
                                       t(ZELTO_I18N("قاسە و دارایی تایبەتی بەڕێوەبەر")),
-                                      t(ZELTO_I18N("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • تۆماری وردبینی • تەنها قەرز/دانەوە بە قاسەی کاروبارەوە"))),
+                                      t(ZELTO_I18N("داتای سەربەخۆ • قاسەی تایبەت • پڕۆژە و عقد • خەرجی • Audit trail • تەنها Loan/Repayment بە قاسەی کاروبارەوە"))),
                      1);
     QToolButton *pinButton = iconButton(kPassword, kGold, t(ZELTO_I18N("گۆڕینی کۆد")),
                                         QStringLiteral("vaultPinButton"));
@@ -225,7 +225,7 @@ void ManagerFinanceScreen::rebuild()
     auto *dealsTexts = new QVBoxLayout;
     dealsTexts->addWidget(label(t(ZELTO_I18N("حسابی کار و پڕۆژە تایبەتەکان")),
                                 1.0, true));
-    dealsTexts->addWidget(label(t(ZELTO_I18N("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • تۆماری وردبینی")),
+    dealsTexts->addWidget(label(t(ZELTO_I18N("طرف حساب • ڕێککەوتن • بەهای کار • وەرگرتن • پارەدان • قەرزی ماوە • Audit trail")),
                                 0.85, false, ink(kGrey)));
     dealsRow->addLayout(dealsTexts, 1);
     dealsRow->addWidget(label(QStringLiteral("OPEN"), 0.85, true, ink(kViolet), false));
@@ -266,7 +266,7 @@ void ManagerFinanceScreen::rebuild()
     QFrame *fundCard = card(kGreen, QStringLiteral("vaultFund"));
     auto *fundLayout = w >= 560 ? static_cast<QBoxLayout *>(new QHBoxLayout(fundCard)) : new QVBoxLayout(fundCard);
     auto *fundTexts = new QVBoxLayout;
-    fundTexts->addWidget(label(t(ZELTO_I18N("قاسەی بەڕێوەبەر")), 0.9, true));
+    fundTexts->addWidget(label(t(ZELTO_I18N("قاسەی بەڕێوەبەر / Manager Cashbox")), 0.9, true));
     Text *fundName = label(fund ? fund->name
                                 : t(ZELTO_I18N("صندوق بەردەست نییە")),
                            1.0, true);
@@ -293,7 +293,7 @@ void ManagerFinanceScreen::rebuild()
     auto *transferTexts = new QVBoxLayout;
     transferTexts->addWidget(label(t(ZELTO_I18N("گواستنەوەی پارە لە نێوان صندوقەکان")),
                                    1.0, true));
-    transferTexts->addWidget(label(t(ZELTO_I18N("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و تۆماری وردبینیی تەواو.")),
+    transferTexts->addWidget(label(t(ZELTO_I18N("ناردن و وەرگرتن لە صندوقێکی بەڕێوەبەر بۆ صندوقێکی تر؛ بە دوو تۆماری هاوتا و Audit trail ـی تەواو.")),
                                    0.85, false, ink(kGrey)));
     transferLayout->addLayout(transferTexts);
     QPushButton *transfer = button(t(ZELTO_I18N("ناردن / وەرگرتن")),

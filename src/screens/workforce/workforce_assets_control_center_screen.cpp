@@ -268,7 +268,7 @@ QWidget *WorkforceAssetsControlCenterScreen::makeHero()
     title->setObjectName(QStringLiteral("workforceTitle"));
     titles->addWidget(title);
     titles->addWidget(following(greyLabel(QString()),
-                                kurdish(QStringLiteral("کارمەندان • ئامادەبوون • مۆڵەت • مووچە • پێشەکی • کەمبوونەوەی بەها"))));
+                                kurdish(QStringLiteral("HR • Attendance • Leave • Payroll • Advance • Depreciation"))));
     row->addLayout(titles, 1);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("workforceRefresh"));

@@ -137,7 +137,7 @@ void WorkforceAssetsControlCenterScreen::addAdvance()
 {
     const Options wallets = walletOptions();
     if (wallets.isEmpty()) {
-        showMessage(tr_(QStringLiteral("پێویستە جزدانێکی چالاک هەبێت")));
+        showMessage(tr_(QStringLiteral("پێویستە wallet ـێکی چالاک هەبێت")));
         return;
     }
     form(

@@ -51,7 +51,7 @@ const CountCheck checksBeforeInventory[] = {
      "SELECT COUNT(*) FROM purchases p WHERE p.paid * " PURCHASE_RATE
      " + COALESCE((SELECT SUM(amount) FROM supplier_payments s WHERE s.purchase_id = p.id), 0)"
      " + COALESCE((SELECT SUM(payable_credit_amount) FROM supplier_returns r WHERE r.purchase_id = p.id AND "
-     "r.is_voided = 0), 0) > p.total * " PURCHASE_RATE " + 0.01",
+     "r.is_voided = 0), 0) * " PURCHASE_RATE " > p.total * " PURCHASE_RATE " + 0.01",
      " over-settled supplier purchase(s)"},
     {{"credit_notes", "credit_note_items", "invoice_items"},
      "SELECT COUNT(*) FROM (SELECT c.invoice_id, ci.product_id, SUM(ci.qty * CASE WHEN ci.unit_factor > 0 THEN "

@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
 
 // Accounts added by hand, manual and adjusting journals, and their reversal.
 
@@ -24,15 +23,6 @@ double lineAmount(const QVariantMap &line, const char *key)
 {
     const QVariant value = line.value(QString::fromLatin1(key));
     return value.isValid() && !value.isNull() ? value.toDouble() : 0.0;
-}
-
-// A foreign journal needs a finite positive rate to the base currency.
-double historicalRate(const QString &currency, double rate)
-{
-    if (!std::isfinite(rate) || rate <= 0)
-        throw ArgumentError(QStringLiteral("A positive historical exchange rate is required for ") + currency
-                            + QStringLiteral("."));
-    return rate;
 }
 
 void insertLine(SQLite::Database &db, qint64 journalId, const QString &code, qint64 debitMinor, qint64 creditMinor,
@@ -77,7 +67,7 @@ qint64 DatabaseService::postManualJournal(const QString &actor, const QString &c
     const QString journalCurrency = format::normalizeCurrency(currency);
     const double rate = journalCurrency == _accountingMoneyProfile(db).currency
         ? 1.0
-        : historicalRate(journalCurrency, exchangeRate);
+        : _validatedHistoricalRate(journalCurrency, exchangeRate);
 
     QList<ManualLine> base;
     for (const QVariantMap &line : lines) {

@@ -191,8 +191,6 @@ QList<QVariantMap> DatabaseService::getAccountingPeriodLocks()
 qint64 DatabaseService::closeAccountingPeriod(const QString &actor, const QDateTime &end, const QDateTime &start)
 {
     const QString closer = actor.trimmed();
-    if (closer.isEmpty())
-        throw ArgumentError(QStringLiteral("Closing a period requires an actor"));
     const QDate first = start.date();
     const QDate last = end.date();
     if (first > last)

@@ -12,14 +12,6 @@
 
 namespace {
 
-// Rounds an amount to the decimals its currency is shown with.
-double roundToCurrency(double amount, const QString &currency)
-{
-    static const QStringList wholeCurrencies{QStringLiteral("IQD"), QStringLiteral("TOMAN"), QStringLiteral("IRR")};
-    const double scale = wholeCurrencies.contains(currency) ? 1.0 : 100.0;
-    return std::round(amount * scale) / scale;
-}
-
 QString dayText(const QDateTime &moment)
 {
     return moment.date().toString(QStringLiteral("yyyy-MM-dd"));
@@ -99,13 +91,13 @@ QVariantMap DatabaseService::getGeneralLedger(const QString &currency, const std
                              && rowCurrency != profile.currency && journalRate > 0
                          ? journalRate
                          : 1.0;
-                     const double lineDebit = roundToCurrency(
+                     const double lineDebit = format::roundCurrencyAmount(
                          row.value(QStringLiteral("debit_minor")).toDouble() / factor / divisor, display);
-                     const double lineCredit = roundToCurrency(
+                     const double lineCredit = format::roundCurrencyAmount(
                          row.value(QStringLiteral("credit_minor")).toDouble() / factor / divisor, display);
                      periodDebit += lineDebit;
                      periodCredit += lineCredit;
-                     running = roundToCurrency(running + lineDebit - lineCredit, display);
+                     running = format::roundCurrencyAmount(running + lineDebit - lineCredit, display);
                      row.insert(QStringLiteral("debit"), lineDebit);
                      row.insert(QStringLiteral("credit"), lineCredit);
                      row.insert(QStringLiteral("running_balance"), running);
@@ -118,9 +110,9 @@ QVariantMap DatabaseService::getGeneralLedger(const QString &currency, const std
     result.insert(QStringLiteral("base_currency"), profile.currency);
     result.insert(QStringLiteral("currency"), display);
     result.insert(QStringLiteral("currency_isolated"), !requested.isEmpty());
-    result.insert(QStringLiteral("opening_balance"), roundToCurrency(opening, display));
-    result.insert(QStringLiteral("period_debit"), roundToCurrency(periodDebit, display));
-    result.insert(QStringLiteral("period_credit"), roundToCurrency(periodCredit, display));
+    result.insert(QStringLiteral("opening_balance"), format::roundCurrencyAmount(opening, display));
+    result.insert(QStringLiteral("period_debit"), format::roundCurrencyAmount(periodDebit, display));
+    result.insert(QStringLiteral("period_credit"), format::roundCurrencyAmount(periodCredit, display));
     result.insert(QStringLiteral("closing_balance"), running);
     result.insert(QStringLiteral("row_count"), entries.size());
     result.insert(QStringLiteral("limit"), 5000);

@@ -627,12 +627,14 @@ private:
                             "ORDER BY s.date, s.id")
                  .arg(cost, scope("supplier_returns", "s")),
              [&](const Row &r) {
-                 const double amount = r.real("amount");
-                 const double returned = r.real("cost");
+                 // A return keeps its purchase's currency, as the purchase does; it posts in base money.
+                 const double rate = party_balance::effectiveRate(r.real("rate"));
+                 const double amount = r.real("amount") * rate;
+                 const double returned = r.real("cost") * rate;
                  post(QStringLiteral("supplier_return"), r.integer("id"), r.text("no"), r.text("date"),
                       QStringLiteral("Supplier return • ") + r.text("supplier"), r.text("currency"), r.real("rate"),
                       r.scope(),
-                      {debit("2000", r.real("payable")), debit("1000", r.real("refund")),
+                      {debit("2000", r.real("payable") * rate), debit("1000", r.real("refund") * rate),
                        debit("6100", std::max(returned - amount, 0.0)), credit("1200", returned),
                        credit("4900", std::max(amount - returned, 0.0))});
              });
@@ -741,7 +743,7 @@ private:
              [&](const Row &r) {
                  const double amount = r.real("amount");
                  post(QStringLiteral("advance_repayment"), r.integer("id"), r.text("no"), r.text("date"),
-                      QStringLiteral("Advance repayment • ") + r.text("employee"), m_poster.profile().currency, 1,
+                      QStringLiteral("Advance repayment • ") + r.text("employee"), QStringLiteral("IQD"), 1,
                       r.scope(), {debit("1000", amount), credit("1400", amount)});
              });
     }
@@ -825,8 +827,7 @@ private:
         if (!has("asset_depreciation_lines") || !has("asset_depreciation_runs") || !has("fixed_assets"))
             return;
         each(QStringLiteral("SELECT l.id, COALESCE(r.run_no, '') AS no, COALESCE(r.through_date, '') AS date, "
-                            "COALESCE(l.depreciation_amount, 0) AS amount, COALESCE(a.currency, 'IQD') AS currency, "
-                            "COALESCE(a.exchange_rate, 1) AS rate, %1 FROM asset_depreciation_lines l "
+                            "COALESCE(l.depreciation_amount, 0) AS amount, %1 FROM asset_depreciation_lines l "
                             "JOIN asset_depreciation_runs r ON r.id = l.depreciation_run_id "
                             "LEFT JOIN fixed_assets a ON a.id = l.asset_id "
                             "WHERE r.status = 'posted' AND l.depreciation_amount > 0.0001{AND_ONLY} "
@@ -835,7 +836,7 @@ private:
              [&](const Row &r) {
                  const double amount = r.real("amount");
                  post(QStringLiteral("asset_depreciation"), r.integer("id"), r.text("no"), r.text("date"),
-                      QStringLiteral("Asset depreciation • ") + r.text("no"), r.text("currency"), r.real("rate"), r.scope(),
+                      QStringLiteral("Asset depreciation • ") + r.text("no"), QStringLiteral("IQD"), 1, r.scope(),
                       {debit("6300", amount), credit("1310", amount)});
              });
     }
@@ -853,7 +854,7 @@ private:
              [&](const Row &r) {
                  const double cost = r.real("cost");
                  post(QStringLiteral("asset_maintenance"), r.integer("id"), r.text("no"), r.text("date"),
-                      QStringLiteral("Asset maintenance • ") + r.text("name"), m_poster.profile().currency, 1, r.scope(),
+                      QStringLiteral("Asset maintenance • ") + r.text("name"), QStringLiteral("IQD"), 1, r.scope(),
                       {debit("6310", cost), credit("1000", cost)});
              });
     }
@@ -865,8 +866,8 @@ private:
         each(QStringLiteral("SELECT d.id, COALESCE(d.disposal_no, '') AS no, COALESCE(a.name, '') AS name, "
                             "COALESCE(d.disposal_date, '') AS date, COALESCE(d.proceeds, 0) AS proceeds, "
                             "COALESCE(d.gain_loss, 0) AS gain_loss, COALESCE(a.acquisition_cost, 0) AS cost, "
-                            "COALESCE(a.accumulated_depreciation, 0) AS accumulated, COALESCE(a.currency, 'IQD') AS currency, "
-                            "COALESCE(a.exchange_rate, 1) AS rate, %1 FROM fixed_asset_disposals d JOIN fixed_assets a ON a.id = d.asset_id "
+                            "COALESCE(a.accumulated_depreciation, 0) AS accumulated, %1 "
+                            "FROM fixed_asset_disposals d JOIN fixed_assets a ON a.id = d.asset_id "
                             "WHERE d.status = 'posted'{AND_ONLY} ORDER BY d.disposal_date, d.id")
                  .arg(scope("fixed_assets", "a")),
              [&](const Row &r) {
@@ -878,7 +879,7 @@ private:
                  if (result > 0)
                      lines << credit("4905", result);
                  post(QStringLiteral("fixed_asset_disposal"), r.integer("id"), r.text("no"), r.text("date"),
-                      QStringLiteral("Asset disposal • ") + r.text("name"), r.text("currency"), r.real("rate"), r.scope(),
+                      QStringLiteral("Asset disposal • ") + r.text("name"), QStringLiteral("IQD"), 1, r.scope(),
                       lines);
              });
     }

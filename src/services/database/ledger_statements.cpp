@@ -109,12 +109,12 @@ FROM invoices i LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_
 WHERE i.id IN (SELECT id FROM invoices WHERE is_voided = 0 AND total - paid > 0.01)
 )SQL";
 
-// Purchases keep their own currency; their open amount is converted to base money.
+// Purchases and their returns keep their own currency; their open amount is converted to base money.
 const char *const openPurchasesSql = R"SQL(
 SELECT MAX(0, (p.total - p.paid) * (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)
   - COALESCE((SELECT SUM(amount) FROM supplier_payments s WHERE s.purchase_id = p.id), 0)
   - COALESCE((SELECT SUM(payable_credit_amount) FROM supplier_returns r WHERE r.purchase_id = p.id
-              AND r.is_voided = 0), 0)) AS open,
+              AND r.is_voided = 0), 0) * (CASE WHEN p.exchange_rate > 0 THEN p.exchange_rate ELSE 1 END)) AS open,
   COALESCE(NULLIF(p.due_date, ''), p.date) AS ref, p.supplier_id IS NOT NULL AS named
 FROM purchases p
 )SQL";

@@ -104,7 +104,7 @@ TEST_F(InvoiceBrandingTest, ThePreviewFollowsTheFieldsAndASaveStoresTheProfile)
     EXPECT_EQ(preview("previewTagline"), QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"));
     EXPECT_EQ(preview("previewSocial"), QStringLiteral("wa WhatsApp"));
     click("saveIdentityButton");
-    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی وەسڵ و پێشنرخ بە سەرکەوتوویی پاشەکەوت کرا."));
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی Invoice و Estimate بە سەرکەوتوویی پاشەکەوت کرا."));
     EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Plus"));
     EXPECT_EQ(setting("business_social_line"), QStringLiteral("WhatsApp: +964750"));
     EXPECT_EQ(setting("owner_email"), QStringLiteral("aram@example.com"));

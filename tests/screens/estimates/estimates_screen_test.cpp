@@ -8,6 +8,7 @@
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -232,6 +233,36 @@ TEST_F(EstimatesScreenTest, LinesAreAddedByBarcodeInTheChosenUnitAndEditedInPlac
     EXPECT_TRUE(state.estimates.isEmpty());
 }
 
+// The message of an unknown barcode offers to make the product, which then joins the quotation.
+TEST_F(EstimatesScreenTest, AnUnknownBarcodeOffersANewProduct)
+{
+    openScreen();
+    int asked = 0;
+    screen->createProduct = [&]() -> std::optional<Product> {
+        ++asked;
+        return addProduct(QStringLiteral("Lamp"), QStringLiteral("LMP-1"), 900, 5);
+    };
+    QString action;
+    QList<SaleItem> lines;
+    onNextModal([&](QDialog *dialog) {
+        auto *editor = qobject_cast<QuoteEditorSheet *>(dialog);
+        type(editor, "quoteBarcodeField", QStringLiteral("LMP-1"));
+        click(editor, "quoteBarcodeAdd");
+        auto *offer = editor->window()->findChild<QPushButton *>(QStringLiteral("messageBarAction"));
+        ASSERT_NE(offer, nullptr);
+        action = offer->text();
+        offer->click();
+        QApplication::processEvents();
+        lines = editor->lines();
+        dialog->reject();
+    });
+    click(screen.get(), "newQuoteButton");
+    EXPECT_EQ(action, QStringLiteral("کاڵای نوێ"));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].product.sku, QStringLiteral("LMP-1"));
+}
+
 TEST_F(EstimatesScreenTest, EditingKeepsTheCustomerAndSwitchingCurrencyKeepsTheBaseDiscount)
 {
     storedQuote(true, 10, 13100, 10);
@@ -281,6 +312,13 @@ TEST_F(EstimatesScreenTest, ConvertingAfterTheReviewMakesAnInvoiceAndShortStockB
     const QList<InvoiceRecord> invoices = db().getInvoices();
     ASSERT_EQ(invoices.size(), 1);
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا: ") + invoices.first().invoiceNo);
+    // The message stays until its own button closes it.
+    auto *bar = screen->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    auto *done = bar ? bar->findChild<QPushButton *>(QStringLiteral("messageBarAction")) : nullptr;
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->text(), QStringLiteral("باشە"));
+    done->click();
+    EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(state.estimates.first().status, QStringLiteral("Accepted"));
     // An accepted quotation offers only its PDF.
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("quoteInvoiceButton")), nullptr);
@@ -295,7 +333,7 @@ TEST_F(EstimatesScreenTest, StoreRefusalsAreShownWithTheirFullText)
     onNextModal([&](QDialog *review) { click(review, "conversionConfirm"); });
     click(screen.get(), "quoteInvoiceButton");
     EXPECT_EQ(messageOf(screen.get()),
-              QStringLiteral("نەتوانرا پێشنرخ بگۆڕدرێت بۆ وەسڵ: فرۆشتنی قەرز پێویستی بە کڕیاری پاشەکەوتکراو هەیە."));
+              QStringLiteral("نەتوانرا Estimate بگۆڕدرێت بۆ Invoice: فرۆشتنی قەرز پێویستی بە کڕیاری پاشەکەوتکراو هەیە."));
     EXPECT_TRUE(db().getInvoices().isEmpty());
 
     EstimateRecord accepted = walkIn;

@@ -222,7 +222,10 @@ TEST_F(ManagerCenter, HubCountsLoansAndFlowsButNotTransfers)
     EXPECT_EQ(f.active, 1);
     EXPECT_EQ(value(screen.get(), QStringLiteral("chipLoan")), money(600));
     EXPECT_EQ(value(screen.get(), QStringLiteral("kpiNet")), money(900));
-    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiNet"))->property("tag").toString(), ZeltoI18n::pick(QStringLiteral("خاوێن +"), {}, {}, QStringLiteral("NET +"), {}, state.language()));
+    // The badges are fixed words in every language.
+    ASSERT_EQ(state.language(), QStringLiteral("ku"));
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiNet"))->property("tag").toString(), QStringLiteral("NET +"));
+    EXPECT_EQ(child<QWidget>(screen.get(), QStringLiteral("kpiFunds"))->property("tag").toString(), QStringLiteral("VAULT"));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("portfolioTile")).size(), 1);
     shot(screen.get(), QStringLiteral("manager_hub_ku"));
     state.appLanguage = QStringLiteral("en");
@@ -481,6 +484,13 @@ TEST_F(ManagerCenter, TextsReadInTheStateLanguageTurkishIncluded)
         {"قەرزی ماوە بۆ کاروبار: %1", "tr", "Kalan işletme borcu: %1"},
         {"دیواری پاراستنی داتای بەڕێوەبەر", "en", "MANAGER DATA FIREWALL"},
         {"دیواری پاراستنی داتای بەڕێوەبەر", "tr", "YÖNETİCİ VERİ GÜVENLİK DUVARI"},
+        // The hub's section titles, panel title, count line and tile labels stay English in Kurdish.
+        {"پوختەی بەڕێوەبەرایەتی [hub]", "ku", "Executive Snapshot"},
+        {"پوختەی بەڕێوەبەرایەتی [hub]", "ar", "لمحة تنفيذية"},
+        {"ئاستی وەرگرتنی پارەی پڕۆژەکان", "ku", "Project Collection Performance"},
+        {"چالاک: %1 • داخراو: %2 • کۆی گشتی: %3", "ku", "Active: %1 • Closed: %2 • Total: %3"},
+        {"بەدەستهاتوو [tile]", "ku", "Earned"},
+        {"دراو [paid]", "ku", "Paid"},
     };
     for (const auto &c : cases) {
         state.appLanguage = QString::fromLatin1(c.language);

@@ -37,10 +37,21 @@ protected:
     }
 };
 
+// The hub's badges are the same words in every language.
+screenChecks::Options hubOptions()
+{
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("PIN"),    QStringLiteral("POS"),   QStringLiteral("VAULT"),
+                            QStringLiteral("IN"),     QStringLiteral("OUT"),   QStringLiteral("NET"),
+                            QStringLiteral("LOAN"),   QStringLiteral("EARNED"), QStringLiteral("COLLECT"),
+                            QStringLiteral("DUE"),    QStringLiteral("PAID")};
+    return options;
+}
+
 } // namespace
 
 // The hub, the vault, the deals ledger and the control centre in Kurdish and English, light and
-// dark; the hub's captions and badges carry no English words in Kurdish.
+// dark; in Kurdish the hub shows no English word but its badges and the titles kept in English.
 TEST_F(ManagerPagesLook, PagesInKurdishAndEnglishInBothThemes)
 {
     for (const QString &language : {QStringLiteral("ku"), QStringLiteral("en")}) {
@@ -50,7 +61,7 @@ TEST_F(ManagerPagesLook, PagesInKurdishAndEnglishInBothThemes)
             auto hub = open<ManagerCenterScreen>();
             ASSERT_TRUE(hub->showsHub());
             if (language == QLatin1String("ku")) {
-                EXPECT_EQ(screenChecks::languageFaults(hub.get(), language), QStringList()) << theme.toStdString();
+                EXPECT_EQ(screenChecks::languageFaults(hub.get(), language, hubOptions()), QStringList()) << theme.toStdString();
             }
             shot(hub.get(), QStringLiteral("look_manager_hub") + suffix);
             shot(open<ManagerFinanceScreen>().get(), QStringLiteral("look_manager_vault") + suffix);
@@ -78,7 +89,7 @@ TEST_F(ManagerPagesLook, RightToLeftPagesHoldNoEnglishWords)
         screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
         auto hub = open<ManagerCenterScreen>();
         ASSERT_TRUE(hub->showsHub());
-        EXPECT_EQ(screenChecks::languageFaults(hub.get(), language, options), QStringList());
+        EXPECT_EQ(screenChecks::languageFaults(hub.get(), language, hubOptions()), QStringList());
         EXPECT_EQ(screenChecks::languageFaults(open<ManagerFinanceScreen>().get(), language, options), QStringList());
         EXPECT_EQ(screenChecks::languageFaults(open<ManagerDealsScreen>().get(), language, options), QStringList());
         auto centre = open<ManagerControlCenterScreen>();

@@ -95,6 +95,39 @@ TEST_F(SupplierReturns, RefundOfAForeignPurchaseReachesTheWalletInBaseMoney)
     EXPECT_DOUBLE_EQ(balance(cashUsd()), 100 - 50 + 10);
 }
 
+// A return keeps its purchase's currency; the books take it in base money at the purchase's rate,
+// so the inventory account stays the stock's value and the payable is what is still owed.
+TEST_F(SupplierReturns, AReturnOfAForeignPurchaseKeepsTheBooksInBaseMoney)
+{
+    const Supplier supplier = addSupplier(QStringLiteral("Dara"));
+    const Product tea = addProduct(QStringLiteral("Tea"), 0, 0);
+    // 10 at 5 USD on credit at 1,300, then 2 sent back against the debt: 40 USD, 52,000, still owed.
+    PurchaseInput input = purchase({bought(tea, 10, 5)}, 0, supplier);
+    input.currency = QStringLiteral("USD");
+    input.exchangeRate = 1300;
+    const qint64 id = db().createPurchase(input);
+    db().createSupplierReturn(returnOf(id, {bought(tea, 2, 5)}));
+
+    QMap<QString, double> balances;
+    double debit = 0;
+    double credit = 0;
+    for (const QVariantMap &account : db().getTrialBalance()) {
+        balances.insert(account.value(QStringLiteral("code")).toString(), account.value(QStringLiteral("balance")).toDouble());
+        debit += account.value(QStringLiteral("debit")).toDouble();
+        credit += account.value(QStringLiteral("credit")).toDouble();
+    }
+    EXPECT_NEAR(debit, credit, 1e-6);
+    EXPECT_NEAR(balances.value(QStringLiteral("1200")), 8 * costOf(*tea.id), 0.5);
+    EXPECT_NEAR(balances.value(QStringLiteral("1200")), 52000, 0.5);
+    EXPECT_NEAR(balances.value(QStringLiteral("2000")), -52000, 0.5);
+    EXPECT_NEAR(balances.value(QStringLiteral("3100")), 0, 0.5);
+    EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("source_type = 'inventory_reconciliation'")), 0);
+
+    const QVariantMap snapshot = db().getExecutiveAccountingSnapshot();
+    EXPECT_NEAR(snapshot.value(QStringLiteral("payable_aging")).toMap().value(QStringLiteral("total")).toDouble(), 52000, 0.5);
+    EXPECT_EQ(snapshot.value(QStringLiteral("integrity_issue_count")).toLongLong(), 0);
+}
+
 TEST_F(SupplierReturns, Refusals)
 {
     const Supplier supplier = addSupplier(QStringLiteral("Dara"));

@@ -304,7 +304,7 @@ TEST_F(WorkforceTest, APeriodRefusedByTheAdvanceCheckCanBeReopenedAndCalculatedA
                  std::exception);
 }
 
-TEST_F(WorkforceTest, AssetJournalsCarryTheAssetCurrencyAndTheOthersTheBaseCurrency)
+TEST_F(WorkforceTest, AnAcquisitionCarriesTheAssetCurrencyAndTheLaterAssetJournalsIqdAtOne)
 {
     const qint64 cash = wallet(100'000);
     const qint64 yearly = category(QStringLiteral("straight_line"), 12);
@@ -327,8 +327,8 @@ TEST_F(WorkforceTest, AssetJournalsCarryTheAssetCurrencyAndTheOthersTheBaseCurre
         double rate;
     } cases[] = {
         {"fixed_asset_acquisition", truck, "USD", 1450},
-        {"asset_depreciation", scalar(QStringLiteral("SELECT id FROM asset_depreciation_lines")).toLongLong(), "USD", 1450},
-        {"fixed_asset_disposal", disposal, "USD", 1450},
+        {"asset_depreciation", scalar(QStringLiteral("SELECT id FROM asset_depreciation_lines")).toLongLong(), "IQD", 1},
+        {"fixed_asset_disposal", disposal, "IQD", 1},
         {"asset_maintenance", order, "IQD", 1},
     };
     for (const auto &c : cases) {
