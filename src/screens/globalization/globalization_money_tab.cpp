@@ -85,7 +85,7 @@ QWidget *GlobalizationControlCenterScreen::moneyTab()
     });
 
     children << headingRow([] { return tr_(QStringLiteral("هەڵسەنگاندنەوەی نرخی دراو")); }, {},
-                           button(0xe8f4, [] { return tr_(QStringLiteral("پێشبینین")); }, "globalPreview",
+                           button(0xe8f4, [] { return tr_(QStringLiteral("پێشبینین [fx preview]")); }, "globalPreview",
                                   [this] { createRevaluation(); }));
     children << notice(
         0xe88e, ZeltoColors::blue, [] { return tr_(QStringLiteral("قازانج و زیانی نەبەستراوی دراو")); },

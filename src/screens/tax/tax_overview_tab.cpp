@@ -22,15 +22,16 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
     };
     const struct {
         char16_t icon;
-        QString label;
+        Words label;
         Words value;
         QColor color;
         const char *name;
     } metrics[] = {
-        {icons::glyph::dollar, QStringLiteral("ڕێژەی ڕێکخراو"), whole("configured_rates"), ZeltoColors::blue, "configured_rates"},
-        {0xe873, QStringLiteral("بەڵگەی کۆتایی"), whole("final_documents"), ZeltoColors::green, "final_documents"},
-        {0xef6b, QStringLiteral("وەسڵی ئەلیکترۆنی"), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
-        {0xe84f, QStringLiteral("باجی کۆتایی"), [this] { return money(m_lists.dashboard.value(QStringLiteral("net_tax_due"))); },
+        {icons::glyph::dollar, kurdish(QStringLiteral("ڕێژەی ڕێکخراو")), whole("configured_rates"), ZeltoColors::blue, "configured_rates"},
+        {0xe873, kurdish(QStringLiteral("بەڵگەی کۆتایی")), whole("final_documents"), ZeltoColors::green, "final_documents"},
+        // The same word in every language.
+        {0xef6b, fixed(QStringLiteral("E‑Invoice")), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
+        {0xe84f, kurdish(QStringLiteral("باجی کۆتایی")), [this] { return money(m_lists.dashboard.value(QStringLiteral("net_tax_due"))); },
          ZeltoColors::accent, "net_tax_due"},
     };
     QList<QWidget *> tiles;
@@ -54,7 +55,8 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         font.setPointSizeF(font.pointSizeF() * 1.2);
         value->setFont(font);
         column->addWidget(value);
-        QLabel *label = liveLabel(kurdish(metric.label), tile);
+        QLabel *label = liveLabel(metric.label, tile);
+        label->setObjectName(QStringLiteral("metricLabel_") + QLatin1String(metric.name));
         label->setWordWrap(true);
         column->addWidget(label);
         row->addLayout(column, 1);

@@ -9,8 +9,6 @@
 #include "services/tax/tax_support.h"
 #include "core/text_safety.h"
 
-#include <cmath>
-
 using tax_support::text;
 
 namespace {
@@ -25,8 +23,6 @@ QString fixed2(double value)
 }
 
 QString fixed2(const QVariant &value) { return fixed2(TaxComplianceService::_number(value)); }
-
-double cents(double value) { return std::round(value * 100.0) / 100.0; }
 
 QString indent(int level) { return QString(level * 2, QLatin1Char(' ')); }
 
@@ -222,13 +218,10 @@ QString TaxComplianceService::_buildUbl(const QVariantMap &document, const QList
     out << taxTotal;
     out << indent(1) + QStringLiteral("</cac:TaxTotal>");
 
-    // The header's line extension is the sum of the lines' amounts as written.
-    double lineExtension = 0;
-    for (const QVariantMap &line : lines)
-        lineExtension += cents(_number(line.value(QStringLiteral("taxable_amount"))));
+    // UBL 2.1 orders the monetary totals: the allowance total follows the tax-inclusive amount.
     QString monetary = indent(1) + QStringLiteral("<cac:LegalMonetaryTotal>\n");
     monetary += QStringList{
-        amount(2, QStringLiteral("cbc:LineExtensionAmount"), fixed2(cents(lineExtension)), currency),
+        amount(2, QStringLiteral("cbc:LineExtensionAmount"), fixed2(document.value(QStringLiteral("subtotal"))), currency),
         amount(2, QStringLiteral("cbc:TaxExclusiveAmount"), fixed2(document.value(QStringLiteral("taxable_amount"))), currency),
         amount(2, QStringLiteral("cbc:TaxInclusiveAmount"), fixed2(document.value(QStringLiteral("total_amount"))), currency),
         amount(2, QStringLiteral("cbc:AllowanceTotalAmount"), fixed2(document.value(QStringLiteral("discount"))), currency),

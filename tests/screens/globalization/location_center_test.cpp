@@ -1,5 +1,7 @@
 #include "screens/globalization/location_center_screen.h"
 
+#include "services/database/sql.h"
+
 #include "platform/http_client.h"
 #include "support/screen_checks.h"
 
@@ -198,6 +200,21 @@ TEST_F(LocationCentreTest, RefusedInputChangesNothing)
         EXPECT_EQ(setting("location_updated_at"), QString()) << c.field;
         EXPECT_TRUE(buttonNamed("saveLocation")->isEnabled());
     }
+}
+
+TEST_F(LocationCentreTest, ASaveThatCannotBeWrittenSaysSoAndWritesNothing)
+{
+    open(true);
+    type(page.get(), "locationName", QStringLiteral("Nova Erbil"));
+    sql::exec(folder.database().database(),
+              QStringLiteral("CREATE TRIGGER settings_down BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    click(page.get(), "saveLocation");
+    const QString bar = barText(page.get());
+    EXPECT_FALSE(bar.isEmpty());
+    EXPECT_NE(bar, QStringLiteral("لوکەیشن و زانیاری لق پاشەکەوت کران."));
+    EXPECT_EQ(setting("location_name"), QString());
+    EXPECT_TRUE(buttonNamed("saveLocation")->isEnabled());
+    sql::exec(folder.database().database(), QStringLiteral("DROP TRIGGER settings_down"));
 }
 
 TEST_F(LocationCentreTest, RegularUsersReadButCannotEdit)

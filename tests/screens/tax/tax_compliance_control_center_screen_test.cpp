@@ -628,7 +628,8 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
     // and shop: the tax codes the jurisdiction defines and their categories read in the page's language.
     screenChecks::Options rtl;
     rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "Rawa", "Nova"};
-    rtl.skippedObjectNames = {"auditDetail"};
+    // The "E‑Invoice" tile's word is the same in every language.
+    rtl.skippedObjectNames = {"auditDetail", "metricLabel_e_invoices"};
     for (int tab = 0; tab < 5; ++tab) {
         const auto build = [this, tab] {
             auto page = std::make_unique<TaxComplianceControlCenterScreen>(state);

@@ -140,6 +140,54 @@ TEST_F(GlobalizationServiceTest, SchemaSeedsEverythingOnceAndKeepsUserChanges)
     EXPECT_EQ(us.value(QStringLiteral("tax_jurisdiction_code")).toString(), QStringLiteral("US-GENERIC"));
 }
 
+TEST_F(GlobalizationServiceTest, TheSeededProfileFollowsTheStoredInterfaceLanguage)
+{
+    const struct
+    {
+        const char *stored;
+        const char *language;
+        const char *locale;
+        const char *allowed;
+    } cases[] = {
+        {"fa", "fa", "fa_IR", "[\"TOMAN\",\"USD\"]"}, {"tr", "tr", "tr_TR", "[\"IQD\",\"USD\"]"},
+        {"ar", "ar", "ar_IQ", "[\"IQD\",\"USD\"]"},   {"de", "ku", "ku_IQ", "[\"IQD\",\"USD\"]"},
+        {"", "ku", "ku_IQ", "[\"IQD\",\"USD\"]"},
+    };
+    for (const auto &c : cases) {
+        sql::exec(db(), QStringLiteral("DELETE FROM global_business_profiles"));
+        sql::exec(db(), QStringLiteral("DELETE FROM settings WHERE key = 'app_language'"));
+        sql::exec(db(), QStringLiteral("INSERT INTO settings(key, value) VALUES ('app_language', ?)"), {QString::fromUtf8(c.stored)});
+        GlobalizationSchema::create(db());
+        const QVariantMap profile = sql::selectOne(db(), QStringLiteral("SELECT * FROM global_business_profiles WHERE id = 1"));
+        EXPECT_EQ(profile.value(QStringLiteral("ui_language")).toString(), QLatin1String(c.language)) << c.stored;
+        EXPECT_EQ(profile.value(QStringLiteral("locale_tag")).toString(), QLatin1String(c.locale)) << c.stored;
+        EXPECT_EQ(profile.value(QStringLiteral("allowed_currencies_json")).toString(), QLatin1String(c.allowed)) << c.stored;
+        EXPECT_EQ(profile.value(QStringLiteral("base_currency")).toString(), QStringLiteral("IQD")) << c.stored;
+    }
+}
+
+TEST_F(GlobalizationServiceTest, ACountryWithoutAddressOrAdapterReceivesTheSeededOnes)
+{
+    sql::exec(db(), QStringLiteral("INSERT INTO global_country_packs(country_code, iso3, region_group, name_ku, name_ar, name_fa, "
+                                   "name_en, default_language, default_currency, locale_tag, time_zone, postal_code_label, "
+                                   "compliance_adapter_code, updated_at) VALUES ('XK', 'XKX', 'custom', 'k', 'a', 'f', 'Kosovo', "
+                                   "'en', 'EUR', 'en_XK', 'Europe/Belgrade', 'Post code', 'XK-EXPORT', 'x')"));
+    sql::exec(db(), QStringLiteral("UPDATE global_address_profiles SET locality_label = 'Town' WHERE country_code = 'GB'"));
+    GlobalizationSchema::create(db());
+    const QVariantMap address = sql::selectOne(db(), QStringLiteral("SELECT * FROM global_address_profiles WHERE country_code = 'XK'"));
+    EXPECT_EQ(address.value(QStringLiteral("address_template")).toString(),
+              QStringLiteral("{line1}\n{city}\n{admin_area}\n{postal_code}\n{country}"));
+    EXPECT_EQ(address.value(QStringLiteral("postal_code_label")).toString(), QStringLiteral("Post code"));
+    EXPECT_EQ(address.value(QStringLiteral("postal_code_required")).toInt(), 0);
+    const QVariantMap adapter = sql::selectOne(db(), QStringLiteral("SELECT * FROM global_compliance_adapters WHERE adapter_code = 'XK-EXPORT'"));
+    EXPECT_EQ(adapter.value(QStringLiteral("display_name")).toString(), QString::fromUtf8("Kosovo — accountant-reviewed export"));
+    EXPECT_EQ(adapter.value(QStringLiteral("config_json")).toString(),
+              QStringLiteral("{\"government_acceptance\":false,\"requires_local_adviser_review\":true}"));
+    EXPECT_EQ(adapter.value(QStringLiteral("mode")).toString(), QStringLiteral("export_only"));
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("SELECT locality_label FROM global_address_profiles WHERE country_code = 'GB'")).toString(),
+              QStringLiteral("Town"));
+}
+
 TEST_F(GlobalizationServiceTest, GuardsRefuseWhatTheRecordsForbid)
 {
     const struct

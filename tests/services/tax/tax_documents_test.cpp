@@ -229,9 +229,13 @@ class TaxEInvoiceTest : public TaxCaptureTest
 {
 };
 
-TEST_F(TaxEInvoiceTest, UblPayloadIsValidAndItsTotalsAdd)
+// The whole UBL text, byte for byte: layout, order, amounts in two decimals and escaped texts.
+TEST_F(TaxEInvoiceTest, UblPayloadIsWrittenByteForByte)
 {
     standardRate(15);
+    exec(QStringLiteral("INSERT INTO tax_party_profiles(jurisdiction_id, party_type, legal_name, tax_registration_no, address, "
+                        "city, country_code, created_at, updated_at) SELECT id, 'business', ' Zuzo & Sons ', 'TIN-9', "
+                        "'Street \"1\"', 'Erbil', 'IQ', 'x', 'x' FROM tax_jurisdictions WHERE jurisdiction_code = 'IQ-GCT'"));
     const qint64 id = invoice(QStringLiteral("S-1/2"), QStringLiteral("2025-03-01"), 1000, 100, 1035,
                               {{QStringLiteral("Tea & <Sugar>"), 3, 200, 600}, {QStringLiteral("Rice"), 1, 400, 400}});
     const qint64 doc = tax.captureInvoice(id, actor);
@@ -239,14 +243,97 @@ TEST_F(TaxEInvoiceTest, UblPayloadIsValidAndItsTotalsAdd)
     const QVariantMap row = tax.generateEInvoice(doc, actor, QStringLiteral("UBL-2.1"));
     const QString payload = row.value(QStringLiteral("payload")).toString();
     EXPECT_EQ(ublSchemaErrors(payload), QString());
-    EXPECT_TRUE(payload.contains(QStringLiteral("Tea &amp; &lt;Sugar&gt;")));
-    EXPECT_TRUE(payload.contains(QStringLiteral("<cbc:LineExtensionAmount currencyID=\"IQD\">900.00</cbc:LineExtensionAmount>\n"
-                                                "    <cbc:TaxExclusiveAmount currencyID=\"IQD\">900.00</cbc:TaxExclusiveAmount>\n"
-                                                "    <cbc:TaxInclusiveAmount currencyID=\"IQD\">1035.00</cbc:TaxInclusiveAmount>\n"
-                                                "    <cbc:AllowanceTotalAmount currencyID=\"IQD\">100.00</cbc:AllowanceTotalAmount>\n"
-                                                "    <cbc:PayableAmount currencyID=\"IQD\">1035.00</cbc:PayableAmount>")))
-        << payload.toStdString();
-    EXPECT_TRUE(payload.contains(QStringLiteral("<cbc:TaxExemptionReasonCode></cbc:TaxExemptionReasonCode>")));
+    const QVariantMap document = tax.taxDocumentDetails(doc).value(QStringLiteral("document")).toMap();
+    const QString customer = QStringLiteral(
+        "  <cac:AccountingCustomerParty>\n"
+        "    <cac:Party>\n"
+        "      <cac:PartyName><cbc:Name>%1</cbc:Name></cac:PartyName>\n"
+        "      <cac:PostalAddress>\n"
+        "        <cbc:StreetName></cbc:StreetName>\n"
+        "        <cbc:CityName></cbc:CityName>\n"
+        "        <cac:Country><cbc:IdentificationCode>IQ</cbc:IdentificationCode></cac:Country>\n"
+        "      </cac:PostalAddress>\n"
+        "      <cac:PartyTaxScheme>\n"
+        "        <cbc:CompanyID>%2</cbc:CompanyID>\n"
+        "        <cac:TaxScheme><cbc:ID>TAX</cbc:ID></cac:TaxScheme>\n"
+        "      </cac:PartyTaxScheme>\n"
+        "    </cac:Party>\n"
+        "  </cac:AccountingCustomerParty>\n")
+                                 .arg(TaxComplianceService::_xml(document.value(QStringLiteral("party_name")).toString()),
+                                      TaxComplianceService::_xml(document.value(QStringLiteral("party_tax_no")).toString()));
+    const auto line = [](int no, const char *qty, const char *amount, const char *name, const char *price) {
+        return QStringLiteral("  <cac:InvoiceLine>\n"
+                              "    <cbc:ID>%1</cbc:ID>\n"
+                              "    <cbc:InvoicedQuantity unitCode=\"EA\">%2</cbc:InvoicedQuantity>\n"
+                              "    <cbc:LineExtensionAmount currencyID=\"IQD\">%3</cbc:LineExtensionAmount>\n"
+                              "    <cac:Item>\n"
+                              "      <cbc:Description>%4</cbc:Description>\n"
+                              "      <cac:SellersItemIdentification><cbc:ID>SKU</cbc:ID></cac:SellersItemIdentification>\n"
+                              "      <cac:ClassifiedTaxCategory>\n"
+                              "        <cbc:ID>STANDARD</cbc:ID>\n"
+                              "        <cbc:Percent>15.00</cbc:Percent>\n"
+                              "        <cac:TaxScheme><cbc:ID>TAX</cbc:ID></cac:TaxScheme>\n"
+                              "      </cac:ClassifiedTaxCategory>\n"
+                              "    </cac:Item>\n"
+                              "    <cac:Price><cbc:PriceAmount currencyID=\"IQD\">%5</cbc:PriceAmount></cac:Price>\n"
+                              "  </cac:InvoiceLine>")
+            .arg(no)
+            .arg(QLatin1String(qty), QLatin1String(amount), QString::fromUtf8(name), QLatin1String(price));
+    };
+    const QString expected =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"\n"
+            " xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\"\n"
+            " xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+            "  <cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n"
+            "  <cbc:CustomizationID>urn:zelto:export:1.0</cbc:CustomizationID>\n"
+            "  <cbc:ProfileID>ZELTO-EXPORT-1.0</cbc:ProfileID>\n"
+            "  <cbc:ID>S-1/2</cbc:ID>\n"
+            "  <cbc:UUID>%1</cbc:UUID>\n"
+            "  <cbc:IssueDate>2025-03-01</cbc:IssueDate>\n"
+            "  <cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode>\n"
+            "  <cbc:DocumentCurrencyCode>IQD</cbc:DocumentCurrencyCode>\n"
+            "  <cac:AccountingSupplierParty>\n"
+            "    <cac:Party>\n"
+            "      <cac:PartyName><cbc:Name>Zuzo &amp; Sons</cbc:Name></cac:PartyName>\n"
+            "      <cac:PostalAddress>\n"
+            "        <cbc:StreetName>Street &quot;1&quot;</cbc:StreetName>\n"
+            "        <cbc:CityName>Erbil</cbc:CityName>\n"
+            "        <cac:Country><cbc:IdentificationCode>IQ</cbc:IdentificationCode></cac:Country>\n"
+            "      </cac:PostalAddress>\n"
+            "      <cac:PartyTaxScheme>\n"
+            "        <cbc:CompanyID>TIN-9</cbc:CompanyID>\n"
+            "        <cac:TaxScheme><cbc:ID>TAX</cbc:ID></cac:TaxScheme>\n"
+            "      </cac:PartyTaxScheme>\n"
+            "    </cac:Party>\n"
+            "  </cac:AccountingSupplierParty>\n")
+            .arg(row.value(QStringLiteral("document_uuid")).toString())
+        + customer
+        + QStringLiteral(
+            "  <cac:TaxTotal>\n"
+            "    <cbc:TaxAmount currencyID=\"IQD\">135.00</cbc:TaxAmount>    <cac:TaxSubtotal>\n"
+            "      <cbc:TaxableAmount currencyID=\"IQD\">900.00</cbc:TaxableAmount>\n"
+            "      <cbc:TaxAmount currencyID=\"IQD\">135.00</cbc:TaxAmount>\n"
+            "      <cac:TaxCategory>\n"
+            "        <cbc:ID>STANDARD</cbc:ID>\n"
+            "        <cbc:Percent>15.00</cbc:Percent>\n"
+            "        <cbc:TaxExemptionReasonCode></cbc:TaxExemptionReasonCode>\n"
+            "        <cbc:TaxExemptionReason></cbc:TaxExemptionReason>\n"
+            "        <cac:TaxScheme><cbc:ID>TAX</cbc:ID></cac:TaxScheme>\n"
+            "      </cac:TaxCategory>\n"
+            "    </cac:TaxSubtotal>\n"
+            "  </cac:TaxTotal>\n"
+            "  <cac:LegalMonetaryTotal>\n"
+            "    <cbc:LineExtensionAmount currencyID=\"IQD\">1000.00</cbc:LineExtensionAmount>\n"
+            "    <cbc:TaxExclusiveAmount currencyID=\"IQD\">900.00</cbc:TaxExclusiveAmount>\n"
+            "    <cbc:TaxInclusiveAmount currencyID=\"IQD\">1035.00</cbc:TaxInclusiveAmount>\n"
+            "    <cbc:AllowanceTotalAmount currencyID=\"IQD\">100.00</cbc:AllowanceTotalAmount>\n"
+            "    <cbc:PayableAmount currencyID=\"IQD\">1035.00</cbc:PayableAmount>\n"
+            "  </cac:LegalMonetaryTotal>")
+        + line(1, "3.00", "540.00", "Tea &amp; &lt;Sugar&gt;", "200.00") + line(2, "1.00", "360.00", "Rice", "400.00")
+        + QStringLiteral("\n</Invoice>");
+    EXPECT_EQ(payload.toStdString(), expected.toStdString());
     const QString uuid = row.value(QStringLiteral("document_uuid")).toString();
     EXPECT_EQ(uuid.size(), 36);
     EXPECT_EQ(uuid.mid(14, 1), QStringLiteral("5"));
@@ -272,6 +359,41 @@ TEST_F(TaxEInvoiceTest, APurchaseNamesTheSupplierAsSeller)
     const qsizetype customer = payload.indexOf(QStringLiteral("<cac:AccountingCustomerParty>"));
     EXPECT_LT(payload.indexOf(QStringLiteral("Bazaar"), supplier), customer);
     EXPECT_GT(payload.indexOf(QStringLiteral("ZELTO Zuzozuva"), customer), customer);
+}
+
+// A purchase: the supplier sells, the business buys and still issues the QR payload.
+TEST_F(TaxEInvoiceTest, APurchasesJsonAndQrPayloadNameTheBusinessAsBuyerAndIssuer)
+{
+    standardRate(15);
+    const qint64 id = purchase(QStringLiteral("PUR-7"), QStringLiteral("2025-03-02"), 400, 460, {{QStringLiteral("Flour"), 2, 200, 400}});
+    const qint64 doc = tax.capturePurchase(id, actor);
+    tax.finalizeTaxDocument(doc, actor);
+    const QVariantMap row = tax.generateEInvoice(doc, actor, QStringLiteral("JSON-1.0"));
+    const QString payload = row.value(QStringLiteral("payload")).toString();
+    const QString hash = scalar(QStringLiteral("SELECT document_hash FROM tax_documents WHERE id = ?"), {doc}).toString();
+    const QString business = TaxComplianceService::_businessIdentity(raw()).value(QStringLiteral("name")).toString();
+    ASSERT_FALSE(business.isEmpty());
+
+    const QByteArray qr = QByteArray::fromBase64(row.value(QStringLiteral("qr_payload")).toString().toLatin1(),
+                                                 QByteArray::Base64UrlEncoding);
+    EXPECT_FALSE(row.value(QStringLiteral("qr_payload")).toString().contains(QLatin1Char('=')));
+    EXPECT_EQ(QString::fromUtf8(qr),
+              QStringLiteral("{\"currency\":\"IQD\",\"document_hash\":\"%1\",\"document_no\":\"PUR-7\",\"issue_date\":\"2025-03-02\","
+                             "\"issuer\":\"%2\",\"issuer_tax_no\":\"\",\"tax\":60.0,\"total\":460.0,\"v\":1}")
+                  .arg(hash, business));
+
+    EXPECT_TRUE(payload.startsWith(QStringLiteral("{\"buyer\":{\"address\":"))) << payload.toStdString();
+    const core::JsonValue body = core::JsonValue::parse(payload);
+    EXPECT_EQ(body.value(QStringLiteral("buyer")).value(QStringLiteral("name")).toString(), business);
+    EXPECT_EQ(body.value(QStringLiteral("buyer")).members().size(), 6u);
+    EXPECT_EQ(body.value(QStringLiteral("seller")).value(QStringLiteral("name")).toString(), QStringLiteral("Bazaar"));
+    EXPECT_EQ(body.value(QStringLiteral("seller")).members().size(), 2u);
+    EXPECT_EQ(body.value(QStringLiteral("profile")).toString(), QStringLiteral("export_only"));
+    EXPECT_EQ(body.value(QStringLiteral("uuid")).toString(), row.value(QStringLiteral("document_uuid")).toString());
+    EXPECT_EQ(body.value(QStringLiteral("jurisdiction")).value(QStringLiteral("code")).toString(), QStringLiteral("IQ-GCT"));
+    EXPECT_EQ(body.value(QStringLiteral("document")).value(QStringLiteral("document_hash")).toString(), hash);
+    EXPECT_EQ(body.value(QStringLiteral("lines")).items().size(), 1u);
+    EXPECT_EQ(TaxComplianceService::_canonicalJson(body), payload);
 }
 
 TEST_F(TaxEInvoiceTest, AnExportedPayloadIsImmutable)
