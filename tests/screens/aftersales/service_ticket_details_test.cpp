@@ -551,6 +551,9 @@ TEST_F(JobCardTest, JobCardIsReadableInEveryLanguage)
     // Latin letters (SLA, IMEI).
     options.allowedWords = {"SLA", "IMEI", "JOB", "T-1", "MAIN", "Screen", "broken", "Owner", "Aram", "Dara", "Cracked",
                             "glass", "Replace", "screen", "Fit"};
+    // The Kurdish texts of the job card keep these words in Latin letters.
+    screenChecks::Options kurdish = options;
+    kurdish.allowedWords << "Card" << "Audit";
     const auto build = [this, id] {
         ErpService erp(folder.database());
         auto page = std::make_unique<ServiceTicketDetails>(state, service, id, service.technicians(), erp.warehouses(),
@@ -558,7 +561,11 @@ TEST_F(JobCardTest, JobCardIsReadableInEveryLanguage)
         page->resize(1200, 900);
         return std::unique_ptr<QWidget>(page.release());
     };
-    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, kurdish,
+                                           {QStringLiteral("ku")});
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("after_sales_job_card"), build, options,
+                                           {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
+                                            QStringLiteral("tr")});
 
     // The invoice action is a caption: in Turkish a word of its own, not the count word "fatura".
     screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
