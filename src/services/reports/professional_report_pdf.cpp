@@ -3,13 +3,13 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "services/pdf/pdf_canvas.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_layout.h"
-#include "services/pdf/pdf_page_text.h"
 #include "services/pdf/pdf_unicode_service.h"
 
-#include <QGlyphRun>
+#include <tuple>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -88,13 +88,7 @@ BoxStyle fixedHeight(double height)
 class CellTexts
 {
 public:
-    // The glyphs of a laid-out text, drawn straight from their fonts: runs of one font each, kept
-    // in lists of the whole document.
-    struct Run
-    {
-        int font;
-        qsizetype first, count;
-    };
+    // A laid-out text: its runs among the recorded ones of the whole document.
     struct Laid
     {
         qsizetype firstRun = 0, runCount = 0;
@@ -136,26 +130,16 @@ public:
         }
         layout.endLayout();
         Laid &laid = m_store.emplace_back();
-        laid.firstRun = qsizetype(m_runs.size());
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            const qsizetype count = std::min(indexes.size(), positions.size());
-            m_runs.push_back({fontIndex(run.rawFont()), qsizetype(m_glyphs.size()), count});
-            for (qsizetype i = 0; i < count; ++i)
-                m_glyphs.push_back({positions[i], indexes[i]});
-        }
-        laid.runCount = qsizetype(m_runs.size()) - laid.firstRun;
+        std::tie(laid.firstRun, laid.runCount) = m_recorder.record(layout);
         laid.height = y;
         return *byWidth.insert(source, &laid).value();
     }
 
-    std::span<const Run> runs(const Laid &laid) const
+    // Draws a laid-out text with its top left at `origin`.
+    void draw(QPainter &painter, QPointF origin, const Laid &laid) const
     {
-        return std::span<const Run>(m_runs).subspan(size_t(laid.firstRun), size_t(laid.runCount));
+        Canvas::drawText(painter, origin, m_recorder.text(), laid.firstRun, laid.runCount);
     }
-    const pdf::Glyph *glyphs(const Run &run) const { return m_glyphs.data() + run.first; }
-    const QRawFont &font(int index) const { return m_runFonts[size_t(index)]; }
 
     static constexpr int kLines = 3;
     static constexpr double kSize = 6.25;
@@ -181,16 +165,6 @@ private:
         return m_prepared.insert(source, prepared).value();
     }
 
-    int fontIndex(const QRawFont &font)
-    {
-        for (size_t i = 0; i < m_runFonts.size(); ++i) {
-            if (m_runFonts[i] == font)
-                return int(i);
-        }
-        m_runFonts.push_back(font);
-        return int(m_runFonts.size()) - 1;
-    }
-
     // The cell fonts resolved for the measuring device once, so that every layout shares their
     // font engines instead of resolving them again.
     const QFont &deviceFont(bool rtl)
@@ -210,13 +184,10 @@ private:
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
     QHash<QString, Prepared> m_prepared;
-    // The fonts of the laid-out runs.
-    std::vector<QRawFont> m_runFonts;
     std::unordered_map<qint64, QHash<QString, const Laid *>> m_laid;
     // Every laid-out text, its runs and their glyphs (few allocations however many texts).
     std::deque<Laid> m_store;
-    std::vector<Run> m_runs;
-    std::vector<pdf::Glyph> m_glyphs;
+    pdf::TextRecorder m_recorder;
 };
 
 // The table of one section: the header row as elements, then the section's rows drawn straight
@@ -275,9 +246,7 @@ public:
                 painter.setPen(palette::navy);
                 const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
                 for (qsizetype i = 0; i < n; ++i) {
-                    for (const CellTexts::Run &run : m_texts->runs(*cells[i]))
-                        pdf::drawGlyphs(painter, QPointF(x + kPad, y + kPad), m_texts->font(run.font),
-                                        m_texts->glyphs(run), run.count);
+                    m_texts->draw(painter, QPointF(x + kPad, y + kPad), *cells[i]);
                     x += m_widths[size_t(i)];
                 }
             }
