@@ -33,7 +33,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Font bytes
 
-// One FreeType library for every face cairo is given; faces are made and freed under its lock.
+// One FreeType library for every face cairo is given; faces are made under its lock.
 struct FreeType
 {
     std::mutex lock;
@@ -41,6 +41,8 @@ struct FreeType
     // Font bytes by PostScript name (fonts registered from memory) and by file.
     QHash<QByteArray, QByteArray> byName;
     QHash<QByteArray, QByteArray> byFile;
+    // Cairo faces by the bytes (kept above) and face index they were made from.
+    std::map<std::pair<const char *, int>, cairo_font_face_t *> faces;
 
     FreeType() { FT_Init_FreeType(&library); }
 };
@@ -90,13 +92,28 @@ QByteArray fontBytes(QFontEngine *engine)
     return ft.byName.value(name);
 }
 
-void doneFace(void *face)
+// The cairo face of font bytes, made once and kept: cairo takes the face's lock whenever it
+// reads it, so every thread may draw with it, and its glyphs are loaded once.
+cairo_font_face_t *cairoFace(const QByteArray &bytes, int index)
 {
-    const std::lock_guard guard(freeType().lock);
-    FT_Done_Face(static_cast<FT_Face>(face));
+    FreeType &ft = freeType();
+    const std::lock_guard guard(ft.lock);
+    cairo_font_face_t *&face = ft.faces[{bytes.constData(), index}];
+    if (face)
+        return face;
+    FT_Face ftFace = nullptr;
+    if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte *>(bytes.constData()), FT_Long(bytes.size()),
+                           index, &ftFace)
+        != 0)
+        return nullptr;
+    face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        FT_Done_Face(ftFace);
+        face = nullptr;
+    }
+    return face;
 }
-
-cairo_user_data_key_t faceKey;
 
 // ---------------------------------------------------------------------------------------------
 // Text
@@ -468,8 +485,6 @@ struct Canvas::Data
     // Cairo fonts of the Qt fonts drawn with (each Qt font held while the canvas lives); null for
     // a font whose bytes are not known.
     std::map<QFontEngine *, cairo_scaled_font_t *> fonts;
-    // Cairo faces by the bytes they were made from.
-    std::map<const char *, cairo_font_face_t *> faces;
 
     cairo_scaled_font_t *scaledFont(QFontEngine *engine);
     void showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy);
@@ -782,26 +797,7 @@ cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
     cairo_scaled_font_t *scaled = nullptr;
     const QByteArray bytes = fontBytes(engine);
     if (!bytes.isEmpty()) {
-        cairo_font_face_t *&face = faces[bytes.constData()];
-        if (!face) {
-            FT_Face ftFace = nullptr;
-            const QFontEngine::FaceId id = engine->faceId();
-            {
-                const std::lock_guard guard(freeType().lock);
-                if (FT_New_Memory_Face(freeType().library, reinterpret_cast<const FT_Byte *>(bytes.constData()),
-                                       FT_Long(bytes.size()), id.index, &ftFace)
-                    != 0)
-                    ftFace = nullptr;
-            }
-            if (ftFace) {
-                face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
-                if (cairo_font_face_set_user_data(face, &faceKey, ftFace, doneFace) != CAIRO_STATUS_SUCCESS) {
-                    doneFace(ftFace);
-                    cairo_font_face_destroy(face);
-                    face = nullptr;
-                }
-            }
-        }
+        cairo_font_face_t *face = cairoFace(bytes, engine->faceId().index);
         if (face) {
             cairo_matrix_t size, identity;
             const double pixels = engine->fontDef.pixelSize;
@@ -878,10 +874,6 @@ Canvas::~Canvas()
             cairo_scaled_font_destroy(scaled);
         if (!engine->ref.deref())
             delete engine;
-    }
-    for (auto &[bytes, face] : d->faces) {
-        if (face)
-            cairo_font_face_destroy(face);
     }
 }
 

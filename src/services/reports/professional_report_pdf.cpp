@@ -224,39 +224,42 @@ public:
         const qsizetype n = qsizetype(m_columns.size());
         std::vector<double> tops;
         tops.reserve(size_t(last - first + 1));
-        // The light rows are filled together, under the hairlines.
+        // The light rows are filled together first, under the texts and the hairlines (white rows
+        // are the white page itself).
         std::vector<QRectF> lightRows;
         double y = rect.top();
-        painter.save();
         for (int piece = first; piece <= last; ++piece) {
             const double h = measured(piece);
             tops.push_back(y);
-            double x = rect.left();
-            if (piece == 0) {
-                painter.fillRect(QRectF(rect.left(), y, rect.width(), h), palette::navy);
-                for (qsizetype c = 0; c < n; ++c) {
-                    m_header[size_t(c)]->paint(painter, QRectF(x, y, m_widths[size_t(c)], h));
-                    x += m_widths[size_t(c)];
-                }
-            } else {
-                const int r = piece - 1;
-                // White rows are the white page itself.
-                if (r % 2 == 1)
-                    lightRows.emplace_back(rect.left(), y, rect.width(), h);
-                painter.setPen(palette::navy);
-                const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
-                for (qsizetype i = 0; i < n; ++i) {
-                    m_texts->draw(painter, QPointF(x + kPad, y + kPad), *cells[i]);
-                    x += m_widths[size_t(i)];
-                }
-            }
+            if (piece > 0 && (piece - 1) % 2 == 1)
+                lightRows.emplace_back(rect.left(), y, rect.width(), h);
             y += h;
         }
+        painter.save();
         if (!lightRows.empty()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(palette::oddRow);
             painter.drawRects(lightRows.data(), int(lightRows.size()));
             painter.setBrush(Qt::NoBrush);
+        }
+        for (int piece = first; piece <= last; ++piece) {
+            const double top = tops[size_t(piece - first)];
+            const double h = measured(piece);
+            double x = rect.left();
+            if (piece == 0) {
+                painter.fillRect(QRectF(rect.left(), top, rect.width(), h), palette::navy);
+                for (qsizetype c = 0; c < n; ++c) {
+                    m_header[size_t(c)]->paint(painter, QRectF(x, top, m_widths[size_t(c)], h));
+                    x += m_widths[size_t(c)];
+                }
+            } else {
+                painter.setPen(palette::navy);
+                const CellTexts::Laid *const *cells = &m_cells[size_t(piece - 1) * size_t(n)];
+                for (qsizetype i = 0; i < n; ++i) {
+                    m_texts->draw(painter, QPointF(x + kPad, top + kPad), *cells[i]);
+                    x += m_widths[size_t(i)];
+                }
+            }
         }
         // Hairlines on every side and between all cells, drawn as one path.
         const double bottom = y;

@@ -307,3 +307,30 @@ TEST(TextLayer, AReportDrawnOnThreadsReadsAsTyped)
 {
     expectTextLayer(ProfessionalReportService::_buildPdf(report(3000)), QStringLiteral("report_threads"), phrases);
 }
+
+// The texts of a table stand over its row fills: every cell's words are drawn in ink where the
+// text layer puts them, on white and light rows alike.
+TEST(TextLayer, TableTextsStandOverTheirRows)
+{
+    ReportDocument doc = report(0);
+    for (int i = 0; i < 30; ++i)
+        doc.sections.front().rows.append({QStringLiteral("07/03/2026"), QStringLiteral("ROW%1").arg(i), latin});
+    const PdfProbe probe(ProfessionalReportService::_buildPdf(doc), QStringLiteral("text_layer_rows"));
+    constexpr int resolution = 144;
+    const QImage page = probe.pageImage(1, resolution);
+    ASSERT_FALSE(page.isNull());
+    int checked = 0;
+    for (const PdfProbe::Word &word : probe.words(1)) {
+        if (!word.text.startsWith(QLatin1String("ROW")))
+            continue;
+        ++checked;
+        const QRect box = QRectF(word.box.topLeft() * resolution / 72, word.box.bottomRight() * resolution / 72).toRect();
+        int darkest = 255;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x)
+                darkest = std::min(darkest, qGray(page.pixel(std::clamp(x, 0, page.width() - 1), std::clamp(y, 0, page.height() - 1))));
+        }
+        EXPECT_LT(darkest, 128) << word.text.toStdString();
+    }
+    EXPECT_GE(checked, 20);
+}
