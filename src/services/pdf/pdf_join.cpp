@@ -177,39 +177,6 @@ void appendRenumbered(QByteArray &out, QByteArrayView text, const std::map<int, 
 }
 
 
-// The byte range of the data of a stream object, "stream" through "endstream".
-std::pair<qsizetype, qsizetype> streamRange(const Part &part, int number)
-{
-    const auto found = part.objects.find(number);
-    if (found == part.objects.end())
-        malformed("missing object");
-    const QByteArrayView text(part.bytes);
-    const QByteArrayView object = text.sliced(found->second.first, found->second.second - found->second.first);
-    const QByteArrayView dictionary = dictionaryOf(object);
-    if (dictionary.size() == object.size())
-        malformed("object without stream");
-    const qsizetype begin = dictionary.size() + 7;
-    qsizetype at = dictionary.indexOf("/Length");
-    if (at < 0)
-        malformed("stream without length");
-    at = skipSpace(dictionary, at + 7);
-    int length = readNumber(dictionary, at);
-    if (length >= 0 && dictionary.sliced(at).startsWith(" 0 R")) {
-        const auto held = part.objects.find(length);
-        if (held == part.objects.end())
-            malformed("missing object");
-        const QByteArrayView lengthObject = text.sliced(held->second.first, held->second.second - held->second.first);
-        qsizetype cursor = lengthObject.indexOf("obj");
-        if (cursor < 0)
-            malformed("bad stream length");
-        cursor = skipSpace(lengthObject, cursor + 3);
-        length = readNumber(lengthObject, cursor);
-    }
-    if (length < 0 || begin + length > object.size())
-        malformed("bad stream length");
-    return {found->second.first + begin, found->second.first + begin + length};
-}
-
 } // namespace
 
 struct PdfObjects::Data
@@ -234,24 +201,6 @@ QByteArrayView PdfObjects::dictionary(int number) const
     qsizetype cursor = 0;
     readNumber(object, cursor);
     return dictionaryOf(object.sliced(cursor));
-}
-
-QByteArray PdfObjects::streamData(int number) const
-{
-    const auto [begin, end] = streamRange(d->part, number);
-    const QByteArrayView data = QByteArrayView(d->part.bytes).sliced(begin, end - begin);
-    if (!dictionary(number).contains("/FlateDecode"))
-        return data.toByteArray();
-    // qUncompress takes the expected size first; it grows its buffer when the data is longer.
-    const quint32 expected = quint32(std::min<qsizetype>(data.size() * 8 + 64, 0x7fffffff));
-    QByteArray framed;
-    framed.reserve(data.size() + 4);
-    framed.append(char(expected >> 24)).append(char(expected >> 16)).append(char(expected >> 8)).append(char(expected));
-    framed.append(data);
-    QByteArray plain = qUncompress(framed);
-    if (plain.isEmpty() && !data.isEmpty())
-        malformed("stream cannot be decoded");
-    return plain;
 }
 
 std::vector<int> PdfObjects::pages() const

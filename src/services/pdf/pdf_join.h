@@ -21,8 +21,6 @@ public:
     ~PdfObjects();
     // The object's text before any stream data, past "N 0 obj".
     QByteArrayView dictionary(int number) const;
-    // The decoded data of a stream object (plain or FlateDecode).
-    QByteArray streamData(int number) const;
     // The page objects in order.
     std::vector<int> pages() const;
     // The object referenced after `key` in a dictionary ("/Root 3 0 R" gives 3); 0 when absent.
