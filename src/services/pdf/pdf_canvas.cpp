@@ -33,7 +33,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Font bytes
 
-// One FreeType library for every face cairo is given; faces are made under its lock.
+// One FreeType library for every face cairo is given; faces are made and freed under its lock.
 struct FreeType
 {
     std::mutex lock;
@@ -41,11 +41,17 @@ struct FreeType
     // Font bytes by PostScript name (fonts registered from memory) and by file.
     QHash<QByteArray, QByteArray> byName;
     QHash<QByteArray, QByteArray> byFile;
-    // Cairo faces by the bytes (kept above) and face index they were made from.
-    std::map<std::pair<const char *, int>, cairo_font_face_t *> faces;
 
     FreeType() { FT_Init_FreeType(&library); }
 };
+
+// Cairo's PDF output is not safe with several surfaces written on several threads at once (its
+// files come out with objects missing): every call into cairo takes this lock.
+std::recursive_mutex &cairoLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 FreeType &freeType()
 {
@@ -92,27 +98,55 @@ QByteArray fontBytes(QFontEngine *engine)
     return ft.byName.value(name);
 }
 
-// The cairo face of font bytes, made once and kept: cairo takes the face's lock whenever it
-// reads it, so every thread may draw with it, and its glyphs are loaded once.
+void doneFace(void *face)
+{
+    const std::lock_guard guard(freeType().lock);
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
+
+cairo_user_data_key_t faceKey;
+
+// The cairo faces of this thread, by the bytes (kept by FreeType above) and face index they were
+// made from: made once per thread, so that the documents of a thread load their glyphs once.
+class ThreadFaces
+{
+public:
+    ~ThreadFaces()
+    {
+        for (auto &[key, face] : m_faces)
+            cairo_font_face_destroy(face);
+    }
+
+    cairo_font_face_t *face(const QByteArray &bytes, int index)
+    {
+        cairo_font_face_t *&face = m_faces[{bytes.constData(), index}];
+        if (face)
+            return face;
+        FT_Face ftFace = nullptr;
+        {
+            const std::lock_guard guard(freeType().lock);
+            if (FT_New_Memory_Face(freeType().library, reinterpret_cast<const FT_Byte *>(bytes.constData()),
+                                   FT_Long(bytes.size()), index, &ftFace)
+                != 0)
+                return nullptr;
+        }
+        face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
+        if (cairo_font_face_set_user_data(face, &faceKey, ftFace, doneFace) != CAIRO_STATUS_SUCCESS) {
+            cairo_font_face_destroy(face);
+            doneFace(ftFace);
+            face = nullptr;
+        }
+        return face;
+    }
+
+private:
+    std::map<std::pair<const char *, int>, cairo_font_face_t *> m_faces;
+};
+
 cairo_font_face_t *cairoFace(const QByteArray &bytes, int index)
 {
-    FreeType &ft = freeType();
-    const std::lock_guard guard(ft.lock);
-    cairo_font_face_t *&face = ft.faces[{bytes.constData(), index}];
-    if (face)
-        return face;
-    FT_Face ftFace = nullptr;
-    if (FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte *>(bytes.constData()), FT_Long(bytes.size()),
-                           index, &ftFace)
-        != 0)
-        return nullptr;
-    face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        FT_Done_Face(ftFace);
-        face = nullptr;
-    }
-    return face;
+    static thread_local ThreadFaces faces;
+    return faces.face(bytes, index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -552,6 +586,7 @@ public:
     // Around every drawing: the clip in device space, then the painter's transform.
     void enter()
     {
+        cairoLock().lock();
         cairo_save(d->cr);
         if (clipEnabled && clip) {
             cairo_new_path(d->cr);
@@ -563,7 +598,11 @@ public:
         setMatrix(d->cr, transform);
         cairo_new_path(d->cr);
     }
-    void leave() { cairo_restore(d->cr); }
+    void leave()
+    {
+        cairo_restore(d->cr);
+        cairoLock().unlock();
+    }
 
     bool strokes() const { return pen.style() != Qt::NoPen && pen.brush().style() != Qt::NoBrush; }
     bool fills() const { return brush.style() != Qt::NoBrush; }
@@ -857,6 +896,7 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
 
 Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>())
 {
+    const std::lock_guard guard(cairoLock());
     // Whole points, as the page sizes of the print world are given (A4 is 595 by 842).
     d->surface = cairo_pdf_surface_create_for_stream(writeTo, &d->bytes, qRound(pageSize.width()), qRound(pageSize.height()));
     d->cr = cairo_create(d->surface);
@@ -865,6 +905,7 @@ Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>
 
 Canvas::~Canvas()
 {
+    const std::lock_guard guard(cairoLock());
     if (d->cr)
         cairo_destroy(d->cr);
     if (d->surface)
@@ -879,12 +920,14 @@ Canvas::~Canvas()
 
 void Canvas::newPage()
 {
+    const std::lock_guard guard(cairoLock());
     d->engine->flush();
     cairo_show_page(d->cr);
 }
 
 QByteArray Canvas::finish()
 {
+    const std::lock_guard guard(cairoLock());
     d->engine->flush();
     // The last page is ended here: cairo leaves out a last page with nothing drawn on it.
     cairo_show_page(d->cr);

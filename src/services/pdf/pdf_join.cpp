@@ -98,8 +98,13 @@ Part parse(const QByteArray &bytes)
         const int offset = readNumber(entry, cursor);
         if (offset < 0)
             malformed("bad cross-reference entry");
-        if (entry[17] == 'n')
-            offsets.emplace_back(offset, number);
+        // Cairo lists the numbers it set aside and never wrote as in use, at whatever offset its
+        // output had then: an entry counts only where its object stands.
+        if (entry[17] == 'n' && offset < text.size()) {
+            qsizetype cursor = offset;
+            if (readNumber(text, cursor) == number && text.sliced(cursor).startsWith(" 0 obj"))
+                offsets.emplace_back(offset, number);
+        }
         at = skipSpace(text, at + 18);
     }
     const qsizetype trailer = text.indexOf("trailer", at);
@@ -116,9 +121,6 @@ Part parse(const QByteArray &bytes)
         const qsizetype end = text.sliced(0, limit).lastIndexOf("endobj");
         if (begin >= text.size() || end < begin)
             malformed("object without end");
-        qsizetype cursor = begin;
-        if (readNumber(text, cursor) != offsets[i].second || !text.sliced(cursor).startsWith(" 0 obj"))
-            malformed("cross-reference entry does not point at its object");
         part.objects[offsets[i].second] = {begin, end + 6};
     }
     const auto body = [&](int number) -> QByteArrayView {
