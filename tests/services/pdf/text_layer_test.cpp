@@ -302,10 +302,18 @@ TEST(TextLayer, EveryDocumentReadsAsTyped)
     }
 }
 
-// A long report drawn in parts on several threads reads the same way on every page.
+// A long report drawn in parts on several threads reads the same way on every page, render after
+// render (parts written at once must not spoil one another).
 TEST(TextLayer, AReportDrawnOnThreadsReadsAsTyped)
 {
-    expectTextLayer(ProfessionalReportService::_buildPdf(report(3000)), QStringLiteral("report_threads"), phrases);
+    const QByteArray first = ProfessionalReportService::_buildPdf(report(3000));
+    expectTextLayer(first, QStringLiteral("report_threads"), phrases);
+    const QString text = PdfProbe(first, QStringLiteral("report_threads")).rawText();
+    for (int again = 0; again < 3; ++again) {
+        const QByteArray bytes = ProfessionalReportService::_buildPdf(report(3000));
+        EXPECT_EQ(bytes.size(), first.size()) << again;
+        EXPECT_EQ(PdfProbe(bytes, QStringLiteral("report_threads_again")).rawText(), text) << again;
+    }
 }
 
 // The texts of a table stand over its row fills: every cell's words are drawn in ink where the
