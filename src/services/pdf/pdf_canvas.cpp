@@ -790,7 +790,14 @@ public:
         lineColor = pen.color();
     }
 
+    // Writes what is kept: the line's items, then the glyphs gathered for one text operation.
     void flush()
+    {
+        flushLine();
+        flushGlyphs();
+    }
+
+    void flushLine()
     {
         if (line.runs().empty())
             return;
@@ -799,15 +806,48 @@ public:
         line.clear();
     }
 
+    // Runs of one font and colour that follow one another (a table's cells) are gathered and
+    // written by one call into cairo, whose cost is mostly per call.
     void showText(const ShapedText &text, qsizetype first, qsizetype count, double dx, double dy, const QColor &color)
     {
-        if (count <= 0)
+        for (qsizetype r = first; r < first + count; ++r) {
+            const ShapedText::Run &run = text.runs()[size_t(r)];
+            cairo_scaled_font_t *scaled = d->scaledFont(run.font);
+            const auto clusters = text.clusters(run);
+            if (!scaled || clusters.empty()) {
+                flushGlyphs();
+                enter();
+                setColor(d->cr, color, opacity);
+                d->showRun(text, run, dx, dy);
+                leave();
+                continue;
+            }
+            if (gatheredFont != scaled || gatheredColor != color)
+                flushGlyphs();
+            gatheredFont = scaled;
+            gatheredColor = color;
+            for (const ShapedText::Glyph &glyph : text.glyphs(run))
+                glyphs.push_back({glyph.index, glyph.x + dx, glyph.y + dy});
+            for (const ShapedText::Cluster &cluster : clusters)
+                this->clusters.push_back({cluster.bytes, cluster.glyphs});
+            gatheredText.append(text.text(run), run.byteCount);
+        }
+    }
+
+    void flushGlyphs()
+    {
+        if (glyphs.empty())
             return;
         enter();
-        setColor(d->cr, color, opacity);
-        for (qsizetype r = first; r < first + count; ++r)
-            d->showRun(text, text.runs()[size_t(r)], dx, dy);
+        setColor(d->cr, gatheredColor, opacity);
+        cairo_set_scaled_font(d->cr, gatheredFont);
+        cairo_show_text_glyphs(d->cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
+                               int(glyphs.size()), clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
         leave();
+        glyphs.clear();
+        clusters.clear();
+        gatheredText.clear();
+        gatheredFont = nullptr;
     }
 
     Canvas::Data *d;
@@ -821,8 +861,15 @@ public:
     ShapedText line;
     double lineY = 0;
     QColor lineColor;
+    // The glyphs gathered for one text operation.
+    cairo_scaled_font_t *gatheredFont = nullptr;
+    QColor gatheredColor;
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
+    QByteArray gatheredText;
+    // The glyphs of one run drawn on their own.
+    std::vector<cairo_glyph_t> runGlyphs;
+    std::vector<cairo_text_cluster_t> runClusters;
 };
 
 } // namespace
@@ -832,6 +879,7 @@ cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
     const auto found = fonts.find(engine);
     if (found != fonts.end())
         return found->second;
+    const std::lock_guard guard(cairoLock());
     engine->ref.ref();
     cairo_scaled_font_t *scaled = nullptr;
     const QByteArray bytes = fontBytes(engine);
@@ -879,19 +927,19 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
         return;
     }
     cairo_set_scaled_font(cr, scaled);
-    e.glyphs.resize(glyphs.size());
+    e.runGlyphs.resize(glyphs.size());
     for (size_t i = 0; i < glyphs.size(); ++i)
-        e.glyphs[i] = {glyphs[i].index, glyphs[i].x + dx, glyphs[i].y + dy};
+        e.runGlyphs[i] = {glyphs[i].index, glyphs[i].x + dx, glyphs[i].y + dy};
     const auto clusters = text.clusters(run);
     if (clusters.empty()) {
-        cairo_show_glyphs(cr, e.glyphs.data(), int(e.glyphs.size()));
+        cairo_show_glyphs(cr, e.runGlyphs.data(), int(e.runGlyphs.size()));
         return;
     }
-    e.clusters.resize(clusters.size());
+    e.runClusters.resize(clusters.size());
     for (size_t i = 0; i < clusters.size(); ++i)
-        e.clusters[i] = {clusters[i].bytes, clusters[i].glyphs};
-    cairo_show_text_glyphs(cr, text.text(run), int(run.byteCount), e.glyphs.data(), int(e.glyphs.size()),
-                           e.clusters.data(), int(e.clusters.size()), cairo_text_cluster_flags_t(0));
+        e.runClusters[i] = {clusters[i].bytes, clusters[i].glyphs};
+    cairo_show_text_glyphs(cr, text.text(run), int(run.byteCount), e.runGlyphs.data(), int(e.runGlyphs.size()),
+                           e.runClusters.data(), int(e.runClusters.size()), cairo_text_cluster_flags_t(0));
 }
 
 Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>())
@@ -949,8 +997,10 @@ void Canvas::drawText(QPainter &painter, QPointF origin, const ShapedText &text,
     if (!canvas || !canvas->d->cr)
         return;
     CanvasEngine &engine = *canvas->d->engine;
-    engine.flush();
+    engine.flushLine();
     // The painter hands its state to the engine before it draws; these come straight from it.
+    if (engine.transform != painter.transform() || engine.opacity != painter.opacity())
+        engine.flushGlyphs();
     engine.transform = painter.transform();
     engine.opacity = painter.opacity();
     engine.showText(text, firstRun, runCount, origin.x(), origin.y(), painter.pen().color());
