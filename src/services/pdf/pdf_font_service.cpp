@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "services/pdf/pdf_assets.h"
+#include "services/pdf/pdf_canvas.h"
 
 #include <QCryptographicHash>
 #include <QFontDatabase>
@@ -113,6 +114,7 @@ QString registerFace(const QString &assetPath, const QByteArray &bytes)
     const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     if (names.isEmpty())
         throw FormatError(QStringLiteral("Unsupported PDF font format: ") + assetPath);
+    pdf::registerFontData(bytes);
     families.insert(key, names.first());
     return names.first();
 }

@@ -98,8 +98,13 @@ Part parse(const QByteArray &bytes)
         const int offset = readNumber(entry, cursor);
         if (offset < 0)
             malformed("bad cross-reference entry");
-        if (entry[17] == 'n')
-            offsets.emplace_back(offset, number);
+        // Cairo lists the numbers it set aside and never wrote as in use, at whatever offset its
+        // output had then: an entry counts only where its object stands.
+        if (entry[17] == 'n' && offset < text.size()) {
+            qsizetype cursor = offset;
+            if (readNumber(text, cursor) == number && text.sliced(cursor).startsWith(" 0 obj"))
+                offsets.emplace_back(offset, number);
+        }
         at = skipSpace(text, at + 18);
     }
     const qsizetype trailer = text.indexOf("trailer", at);
@@ -116,9 +121,6 @@ Part parse(const QByteArray &bytes)
         const qsizetype end = text.sliced(0, limit).lastIndexOf("endobj");
         if (begin >= text.size() || end < begin)
             malformed("object without end");
-        qsizetype cursor = begin;
-        if (readNumber(text, cursor) != offsets[i].second || !text.sliced(cursor).startsWith(" 0 obj"))
-            malformed("cross-reference entry does not point at its object");
         part.objects[offsets[i].second] = {begin, end + 6};
     }
     const auto body = [&](int number) -> QByteArrayView {
@@ -177,72 +179,6 @@ void appendRenumbered(QByteArray &out, QByteArrayView text, const std::map<int, 
 }
 
 
-// The byte range of the data of a stream object, "stream" through "endstream".
-std::pair<qsizetype, qsizetype> streamRange(const Part &part, int number)
-{
-    const auto found = part.objects.find(number);
-    if (found == part.objects.end())
-        malformed("missing object");
-    const QByteArrayView text(part.bytes);
-    const QByteArrayView object = text.sliced(found->second.first, found->second.second - found->second.first);
-    const QByteArrayView dictionary = dictionaryOf(object);
-    if (dictionary.size() == object.size())
-        malformed("object without stream");
-    const qsizetype begin = dictionary.size() + 7;
-    qsizetype at = dictionary.indexOf("/Length");
-    if (at < 0)
-        malformed("stream without length");
-    at = skipSpace(dictionary, at + 7);
-    int length = readNumber(dictionary, at);
-    if (length >= 0 && dictionary.sliced(at).startsWith(" 0 R")) {
-        const auto held = part.objects.find(length);
-        if (held == part.objects.end())
-            malformed("missing object");
-        const QByteArrayView lengthObject = text.sliced(held->second.first, held->second.second - held->second.first);
-        qsizetype cursor = lengthObject.indexOf("obj");
-        if (cursor < 0)
-            malformed("bad stream length");
-        cursor = skipSpace(lengthObject, cursor + 3);
-        length = readNumber(lengthObject, cursor);
-    }
-    if (length < 0 || begin + length > object.size())
-        malformed("bad stream length");
-    return {found->second.first + begin, found->second.first + begin + length};
-}
-
-// The page objects a page refers to for itself alone: its content and that content's length, its
-// annotations and its resources.
-std::vector<int> pageOwnObjects(const Part &part, int page)
-{
-    const QByteArrayView text(part.bytes);
-    const auto body = [&](int number) -> QByteArrayView {
-        const auto found = part.objects.find(number);
-        if (found == part.objects.end())
-            malformed("missing object");
-        return dictionaryOf(text.sliced(found->second.first, found->second.second - found->second.first));
-    };
-    const QByteArrayView dictionary = body(page);
-    std::vector<int> own{page};
-    if (const int contents = referenceAfter(dictionary, "/Contents")) {
-        own.push_back(contents);
-        if (const int length = referenceAfter(body(contents), "/Length"))
-            own.push_back(length);
-    }
-    for (const char *key : {"/Annots", "/Resources"}) {
-        if (const int number = referenceAfter(dictionary, key))
-            own.push_back(number);
-    }
-    return own;
-}
-
-void appendStreamObject(QByteArray &out, int number, QByteArrayView data, bool compressed)
-{
-    out.append(QByteArray::number(number) + " 0 obj\n<<\n/Length " + QByteArray::number(data.size())
-               + (compressed ? "\n/Filter /FlateDecode" : "") + "\n>>\nstream\n");
-    out.append(data);
-    out.append("\nendstream\nendobj\n");
-}
-
 } // namespace
 
 struct PdfObjects::Data
@@ -269,24 +205,6 @@ QByteArrayView PdfObjects::dictionary(int number) const
     return dictionaryOf(object.sliced(cursor));
 }
 
-QByteArray PdfObjects::streamData(int number) const
-{
-    const auto [begin, end] = streamRange(d->part, number);
-    const QByteArrayView data = QByteArrayView(d->part.bytes).sliced(begin, end - begin);
-    if (!dictionary(number).contains("/FlateDecode"))
-        return data.toByteArray();
-    // qUncompress takes the expected size first; it grows its buffer when the data is longer.
-    const quint32 expected = quint32(std::min<qsizetype>(data.size() * 8 + 64, 0x7fffffff));
-    QByteArray framed;
-    framed.reserve(data.size() + 4);
-    framed.append(char(expected >> 24)).append(char(expected >> 16)).append(char(expected >> 8)).append(char(expected));
-    framed.append(data);
-    QByteArray plain = qUncompress(framed);
-    if (plain.isEmpty() && !data.isEmpty())
-        malformed("stream cannot be decoded");
-    return plain;
-}
-
 std::vector<int> PdfObjects::pages() const
 {
     return d->part.kids;
@@ -299,49 +217,22 @@ int PdfObjects::reference(QByteArrayView dictionary, QByteArrayView key)
 
 QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
 {
-    std::vector<JoinPart> parts;
-    parts.reserve(inputs.size());
-    for (const QByteArray &input : inputs)
-        parts.push_back({input, false, {}, {}});
-    return joinPdfParts(parts);
-}
-
-QByteArray joinPdfParts(const std::vector<JoinPart> &inputs)
-{
     if (inputs.empty())
         return {};
-    const auto plain = [](const JoinPart &part) { return !part.dropLastPage && part.overlays.empty(); };
-    if (inputs.size() == 1 && plain(inputs.front()))
-        return inputs.front().pdf;
+    if (inputs.size() == 1)
+        return inputs.front();
     std::vector<Part> parts;
     parts.reserve(inputs.size());
-    for (const JoinPart &input : inputs)
-        parts.push_back(parse(input.pdf));
+    for (const QByteArray &input : inputs)
+        parts.push_back(parse(input));
 
     // New numbers: the first part's page tree stands for all; later parts lose their catalogue,
-    // information, metadata and page tree. A dropped page goes with what it alone refers to.
+    // information, metadata and page tree.
     const int pagesNumber = 1;
     int next = 2;
     std::vector<std::map<int, int>> maps(parts.size());
-    // Per part: the pages kept, the overlay object of each (0 for none) and the resources to
-    // which the overlay fonts are added.
-    std::vector<std::vector<int>> kept(parts.size());
-    std::vector<std::vector<int>> overlayNumbers(parts.size());
-    std::vector<std::vector<int>> patchedResources(parts.size());
-    bool anyOverlay = false;
     for (size_t p = 0; p < parts.size(); ++p) {
-        Part &part = parts[p];
-        const JoinPart &input = inputs[p];
-        kept[p] = part.kids;
-        std::vector<int> dropped;
-        if (input.dropLastPage) {
-            if (kept[p].empty())
-                malformed("no page to leave out");
-            dropped = pageOwnObjects(part, kept[p].back());
-            kept[p].pop_back();
-        }
-        if (!input.overlays.empty() && input.overlays.size() != kept[p].size())
-            malformed("overlays do not match the pages");
+        const Part &part = parts[p];
         for (const auto &[number, range] : part.objects) {
             if (number == part.pages) {
                 maps[p][number] = pagesNumber;
@@ -349,52 +240,26 @@ QByteArray joinPdfParts(const std::vector<JoinPart> &inputs)
             }
             if (p > 0 && (number == part.root || number == part.info || number == part.metadata))
                 continue;
-            if (std::find(dropped.begin(), dropped.end(), number) != dropped.end())
-                continue;
             maps[p][number] = next++;
         }
-        overlayNumbers[p].assign(kept[p].size(), 0);
-        for (size_t k = 0; k < input.overlays.size(); ++k) {
-            if (input.overlays[k].isEmpty())
-                continue;
-            overlayNumbers[p][k] = next++;
-            anyOverlay = true;
-            const QByteArrayView text(part.bytes);
-            const auto found = part.objects.find(kept[p][k]);
-            const QByteArrayView page = dictionaryOf(text.sliced(found->second.first, found->second.second - found->second.first));
-            const int resources = referenceAfter(page, "/Resources");
-            if (!resources || !referenceAfter(page, "/Contents"))
-                malformed("page without contents or resources");
-            if (std::find(patchedResources[p].begin(), patchedResources[p].end(), resources) == patchedResources[p].end())
-                patchedResources[p].push_back(resources);
-        }
     }
-    // Saves and restores the graphics state around a page's own content, so that an overlay
-    // starts from the page's default state.
-    const int saveNumber = anyOverlay ? next++ : 0;
-    const int restoreNumber = anyOverlay ? next++ : 0;
 
     qsizetype total = 0;
-    for (const JoinPart &input : inputs) {
-        total += input.pdf.size();
-        for (const QByteArray &overlay : input.overlays)
-            total += overlay.size() + 64;
-    }
+    for (const QByteArray &input : inputs)
+        total += input.size();
     QByteArray out;
     out.reserve(total + 64 * qsizetype(next));
-    // The header ("%PDF-1.4" and its binary comment) is what precedes the first object.
+    // The header ("%PDF-1.5" and its binary comment) is what precedes the first object.
     qsizetype firstObject = parts.front().bytes.size();
     for (const auto &[number, range] : parts.front().objects)
         firstObject = std::min(firstObject, range.first);
     out.append(QByteArrayView(parts.front().bytes).first(firstObject));
     std::vector<qsizetype> offsets(size_t(next), 0);
     int pageCount = 0;
-    QByteArray renumbered;
     for (size_t p = 0; p < parts.size(); ++p) {
         const Part &part = parts[p];
-        const JoinPart &input = inputs[p];
         const QByteArrayView text(part.bytes);
-        pageCount += int(kept[p].size());
+        pageCount += int(part.kids.size());
         for (const auto &[number, range] : part.objects) {
             const auto mapped = maps[p].find(number);
             if (mapped == maps[p].end() || mapped->second == pagesNumber)
@@ -407,74 +272,18 @@ QByteArray joinPdfParts(const std::vector<JoinPart> &inputs)
             const QByteArrayView dictionary = dictionaryOf(rest);
             offsets[size_t(mapped->second)] = out.size();
             out.append(QByteArray::number(mapped->second));
-            const auto page = std::find(kept[p].begin(), kept[p].end(), number);
-            const bool overlaid = page != kept[p].end() && overlayNumbers[p][size_t(page - kept[p].begin())] != 0;
-            const bool patched = std::find(patchedResources[p].begin(), patchedResources[p].end(), number)
-                != patchedResources[p].end();
-            if (!overlaid && !patched) {
-                appendRenumbered(out, dictionary, maps[p]);
-            } else {
-                renumbered.clear();
-                appendRenumbered(renumbered, dictionary, maps[p]);
-                if (overlaid) {
-                    const int contents = maps[p].at(referenceAfter(dictionary, "/Contents"));
-                    const QByteArray from = "/Contents " + QByteArray::number(contents) + " 0 R";
-                    const QByteArray to = "/Contents [" + QByteArray::number(saveNumber) + " 0 R "
-                        + QByteArray::number(contents) + " 0 R " + QByteArray::number(restoreNumber) + " 0 R "
-                        + QByteArray::number(overlayNumbers[p][size_t(page - kept[p].begin())]) + " 0 R]";
-                    if (!renumbered.contains(from))
-                        malformed("page contents not found");
-                    renumbered.replace(from, to);
-                }
-                if (patched) {
-                    QByteArray entries;
-                    for (const auto &[name, font] : input.fonts) {
-                        const QByteArray key = '/' + name + ' ';
-                        if (renumbered.contains(key))
-                            continue;
-                        const auto fontNumber = maps[p].find(font);
-                        if (fontNumber == maps[p].end())
-                            malformed("overlay font not in the part");
-                        entries.append('\n' + key + QByteArray::number(fontNumber->second) + " 0 R");
-                    }
-                    if (!entries.isEmpty()) {
-                        const qsizetype fonts = renumbered.indexOf("/Font");
-                        const qsizetype open = fonts < 0 ? -1 : renumbered.indexOf("<<", fonts);
-                        if (open >= 0) {
-                            renumbered.insert(open + 2, entries);
-                        } else {
-                            const qsizetype start = renumbered.indexOf("<<");
-                            if (start < 0)
-                                malformed("resources without dictionary");
-                            renumbered.insert(start + 2, "\n/Font <<" + entries + "\n>>");
-                        }
-                    }
-                }
-                out.append(renumbered);
-            }
+            appendRenumbered(out, dictionary, maps[p]);
             out.append(rest.sliced(dictionary.size()));
             out.append('\n');
         }
-        for (size_t k = 0; k < input.overlays.size(); ++k) {
-            if (const int number = overlayNumbers[p][k]) {
-                offsets[size_t(number)] = out.size();
-                appendStreamObject(out, number, input.overlays[k], true);
-            }
-        }
-    }
-    if (anyOverlay) {
-        offsets[size_t(saveNumber)] = out.size();
-        appendStreamObject(out, saveNumber, "q", false);
-        offsets[size_t(restoreNumber)] = out.size();
-        appendStreamObject(out, restoreNumber, "Q", false);
     }
     offsets[size_t(pagesNumber)] = out.size();
     out.append("1 0 obj\n<<\n/Type /Pages\n/Kids \n[\n");
     for (size_t p = 0; p < parts.size(); ++p) {
-        for (const int kid : kept[p])
+        for (const int kid : parts[p].kids)
             out.append(QByteArray::number(maps[p].at(kid)) + " 0 R\n");
     }
-    out.append("]\n/Count " + QByteArray::number(pageCount) + "\n/ProcSet [/PDF /Text /ImageB /ImageC]\n>>\nendobj\n");
+    out.append("]\n/Count " + QByteArray::number(pageCount) + "\n>>\nendobj\n");
 
     const qsizetype xref = out.size();
     out.append("xref\n0 " + QByteArray::number(next) + "\n0000000000 65535 f \n");
@@ -599,6 +408,46 @@ std::map<int, QByteArray> subsetTags(const Part &part)
 
 } // namespace
 
+namespace {
+
+QString xmlEscaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+}
+
+// The XMP packet of the properties: the same title, author, subject, creator and producer as the
+// information dictionary.
+QByteArray xmpMetadata(const DocumentInfo &info)
+{
+    QString description;
+    const auto alternative = [](const QString &text) {
+        return QStringLiteral("<rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt>").arg(xmlEscaped(text));
+    };
+    if (!info.title.isEmpty())
+        description += QStringLiteral("<dc:title>") + alternative(info.title) + QStringLiteral("</dc:title>");
+    if (!info.author.isEmpty())
+        description += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>")
+                           .arg(xmlEscaped(info.author));
+    if (!info.subject.isEmpty())
+        description += QStringLiteral("<dc:description>") + alternative(info.subject)
+                     + QStringLiteral("</dc:description>");
+    if (!info.creator.isEmpty())
+        description += QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>").arg(xmlEscaped(info.creator));
+    description += QStringLiteral("<pdf:Producer>%1</pdf:Producer>").arg(xmlEscaped(info.producer));
+    return QStringLiteral("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                          "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                          "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+                          "%1</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+        .arg(description)
+        .toUtf8();
+}
+
+} // namespace
+
 QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
 {
     const Part part = parse(pdf);
@@ -607,13 +456,19 @@ QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
         const auto &range = part.objects.at(number);
         return text.sliced(range.first, range.second - range.first);
     };
-    const std::map<int, QByteArray> renamed = subsetTags(part);
+    // Whole objects written in place of the file's own, or added.
+    std::map<int, QByteArray> replaced;
+    for (const auto &[number, dictionary] : subsetTags(part)) {
+        const QByteArrayView object = objectText(number);
+        replaced[number] = dictionary + object.sliced(dictionaryOf(object).size()).toByteArray();
+    }
+    int last = part.objects.empty() ? 0 : part.objects.rbegin()->first;
     int infoNumber = part.info;
     QByteArrayView created;
     if (infoNumber && part.objects.count(infoNumber))
         created = literalAfter(dictionaryOf(objectText(infoNumber)), "/CreationDate");
     if (!infoNumber || !part.objects.count(infoNumber))
-        infoNumber = part.objects.empty() ? 1 : part.objects.rbegin()->first + 1;
+        infoNumber = ++last;
 
     QByteArray dictionary = QByteArray::number(infoNumber) + " 0 obj\n<<";
     const std::pair<const char *, const QString *> entries[] = {{"/Title ", &info.title},
@@ -627,39 +482,47 @@ QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
     }
     if (!created.isEmpty())
         dictionary.append("\n/CreationDate " + created.toByteArray());
-    dictionary.append("\n>>\nendobj\n");
+    dictionary.append("\n>>\nendobj");
+    replaced[infoNumber] = dictionary;
+
+    // The metadata stream, referred to by the catalogue.
+    int metadataNumber = part.metadata && part.objects.count(part.metadata) ? part.metadata : 0;
+    if (!metadataNumber) {
+        metadataNumber = ++last;
+        QByteArray catalog = objectText(part.root).toByteArray();
+        const qsizetype open = catalog.indexOf("<<");
+        if (open < 0)
+            malformed("catalogue without dictionary");
+        catalog.insert(open + 2, "\n/Metadata " + QByteArray::number(metadataNumber) + " 0 R");
+        replaced[part.root] = catalog;
+    }
+    const QByteArray xmp = xmpMetadata(info);
+    replaced[metadataNumber] = QByteArray::number(metadataNumber) + " 0 obj\n<<\n/Type /Metadata\n/Subtype /XML\n/Length "
+        + QByteArray::number(xmp.size()) + "\n>>\nstream\n" + xmp + "\nendstream\nendobj";
 
     std::vector<std::pair<qsizetype, int>> order;
-    order.reserve(part.objects.size() + 1);
+    order.reserve(part.objects.size() + 2);
     for (const auto &[number, range] : part.objects)
         order.emplace_back(range.first, number);
     std::sort(order.begin(), order.end());
-    const int size = std::max(infoNumber, part.objects.empty() ? 0 : part.objects.rbegin()->first) + 1;
+    for (const auto &[number, object] : replaced) {
+        if (!part.objects.count(number))
+            order.emplace_back(text.size() + number, number);
+    }
+    const int size = last + 1;
 
+    qsizetype added = 0;
+    for (const auto &[number, object] : replaced)
+        added += object.size();
     QByteArray out;
-    out.reserve(pdf.size() + dictionary.size() + 20 * qsizetype(size) + 128);
-    out.append(text.first(order.empty() ? text.size() : order.front().first));
+    out.reserve(pdf.size() + added + 20 * qsizetype(size) + 128);
+    out.append(text.first(part.objects.empty() ? text.size() : order.front().first));
     std::vector<qsizetype> offsets(size_t(size), -1);
     for (const auto &[offset, number] : order) {
         offsets[size_t(number)] = out.size();
-        if (number == infoNumber) {
-            out.append(dictionary);
-            continue;
-        }
-        const QByteArrayView object = objectText(number);
-        const auto tag = renamed.find(number);
-        if (tag == renamed.end()) {
-            out.append(object);
-        } else {
-            // The renamed object up to its stream, if it has one, then the rest as it was.
-            out.append(tag->second);
-            out.append(object.sliced(dictionaryOf(object).size()));
-        }
+        const auto found = replaced.find(number);
+        out.append(found != replaced.end() ? QByteArrayView(found->second) : objectText(number));
         out.append('\n');
-    }
-    if (offsets[size_t(infoNumber)] < 0) {
-        offsets[size_t(infoNumber)] = out.size();
-        out.append(dictionary);
     }
     const qsizetype xref = out.size();
     out.append("xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n");

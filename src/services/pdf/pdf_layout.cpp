@@ -1,16 +1,12 @@
 #include "services/pdf/pdf_layout.h"
 
-#include <QBuffer>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QTextLayout>
 
 #include "core/errors.h"
+#include "services/pdf/pdf_canvas.h"
 #include "services/pdf/pdf_join.h"
-#include "services/pdf/pdf_page_text.h"
 
 #include <qrencode.h>
 
@@ -795,57 +791,6 @@ DocumentInfo Document::info() const
     return {m_title, m_author, m_subject, m_creator, producer};
 }
 
-namespace {
-
-QString xmlEscaped(QString text)
-{
-    return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
-}
-
-// The XMP packet of the properties: the same title, author, subject, creator and producer as the
-// information dictionary.
-QByteArray xmpMetadata(const DocumentInfo &info)
-{
-    QString description;
-    const auto alternative = [](const QString &text) {
-        return QStringLiteral("<rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt>").arg(xmlEscaped(text));
-    };
-    if (!info.title.isEmpty())
-        description += QStringLiteral("<dc:title>") + alternative(info.title) + QStringLiteral("</dc:title>");
-    if (!info.author.isEmpty())
-        description += QStringLiteral("<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>")
-                           .arg(xmlEscaped(info.author));
-    if (!info.subject.isEmpty())
-        description += QStringLiteral("<dc:description>") + alternative(info.subject)
-                     + QStringLiteral("</dc:description>");
-    if (!info.creator.isEmpty())
-        description += QStringLiteral("<xmp:CreatorTool>%1</xmp:CreatorTool>").arg(xmlEscaped(info.creator));
-    description += QStringLiteral("<pdf:Producer>%1</pdf:Producer>").arg(xmlEscaped(info.producer));
-    return QStringLiteral("<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                          "<x:xmpmeta xmlns:x='adobe:ns:meta/'>"
-                          "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                          "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
-                          "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
-                          "%1</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-        .arg(description)
-        .toUtf8();
-}
-
-} // namespace
-
-void Document::setUp(QPdfWriter &writer) const
-{
-    writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    writer.setTitle(m_title);
-    writer.setCreator(m_creator);
-    writer.setDocumentXmpMetadata(xmpMetadata(info()));
-}
-
 Document::Frame Document::frame() const
 {
     Frame f{};
@@ -858,19 +803,16 @@ Document::Frame Document::frame() const
     return f;
 }
 
-void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<std::vector<Slice>> &pages, int first,
-                          int last, PageText *text) const
+void Document::paintPages(Canvas &canvas, const Frame &f, const std::vector<std::vector<Slice>> &pages, int first,
+                          int last) const
 {
-    const PageText::Scope collecting(text);
     const int pageCount = int(pages.size());
-    QPainter painter(&writer);
+    QPainter painter(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QRectF pageRect(QPointF(0, 0), pageSize());
     for (int p = first; p <= last; ++p) {
         if (p > first)
-            writer.newPage();
-        if (text)
-            text->beginPage();
+            canvas.newPage();
         if (m_background)
             m_background(painter, pageRect);
         if (m_header)
@@ -888,40 +830,30 @@ void Document::paintPages(QPdfWriter &writer, const Frame &f, const std::vector<
             footer->paint(painter, QRectF(m_margins.left(), top, f.width, h));
         }
     }
-    if (text && !text->empty()) {
-        writer.newPage();
-        text->paintSamples(painter);
-    }
     painter.end();
 }
 
 QByteArray Document::render()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
+    Canvas canvas(pageSize());
+    QByteArray bytes;
     {
-        QPdfWriter writer(&buffer);
-        setUp(writer);
-        DeviceScope scope(&writer);
+        DeviceScope scope(&canvas);
         const Frame f = frame();
         const auto pages = paginate(f.contentTop, f.contentBottom,
                                     [&](int e, int piece) { return m_body[size_t(e)]->pieceHeight(piece, f.width); });
         m_pageCount = int(pages.size());
-        paintPages(writer, f, pages, 0, m_pageCount - 1);
+        paintPages(canvas, f, pages, 0, m_pageCount - 1);
+        bytes = canvas.finish();
     }
-    try {
-        return withDocumentInfo(buffer.data(), info());
-    } catch (const FormatError &) {
-        // A file of another shape keeps the writer's own properties; its pages are whole.
-        return buffer.data();
-    }
+    return withDocumentInfo(bytes, info());
 }
 
 QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads)
 {
     threads = std::max(threads, 1);
     std::vector<std::unique_ptr<Document>> documents(static_cast<size_t>(threads));
-    std::vector<JoinPart> parts(static_cast<size_t>(threads));
+    std::vector<QByteArray> parts(static_cast<size_t>(threads));
     // The piece heights of every element, each measured by one thread and read by all.
     std::vector<std::vector<double>> heights;
     // Where each element's pieces start in the run of all pieces of the body.
@@ -932,8 +864,6 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
     std::vector<int> firstPage(size_t(threads) + 1, 0);
     std::barrier sync(threads);
     std::atomic<bool> failed = false;
-    // Set when a part's own text could not be written: the document is drawn again by the painter.
-    std::atomic<bool> redraw = false;
     std::mutex errorLock;
     std::exception_ptr error;
     DocumentInfo properties;
@@ -953,16 +883,13 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
             }
             sync.arrive_and_wait();
         };
-        QBuffer buffer;
-        std::unique_ptr<QPdfWriter> writer;
+        std::unique_ptr<Canvas> canvas;
         std::unique_ptr<DeviceScope> scope;
         Frame f{};
         step([&] {
-            buffer.open(QIODevice::WriteOnly);
-            writer = std::make_unique<QPdfWriter>(&buffer);
-            scope = std::make_unique<DeviceScope>(writer.get());
             documents[size_t(t)] = make();
-            documents[size_t(t)]->setUp(*writer);
+            canvas = std::make_unique<Canvas>(documents[size_t(t)]->pageSize());
+            scope = std::make_unique<DeviceScope>(canvas.get());
             f = documents[size_t(t)]->frame();
             if (t == 0) {
                 properties = documents[0]->info();
@@ -1013,23 +940,12 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
             const int first = firstPage[size_t(t)];
             const int last = firstPage[size_t(t) + 1] - 1;
             if (last >= first) {
-                PageText text;
-                document.paintPages(*writer, f, pages, first, last, &text);
-                scope.reset();
-                writer.reset();
-                if (text.empty()) {
-                    parts[size_t(t)].pdf = buffer.data();
-                    return;
-                }
-                try {
-                    parts[size_t(t)] = text.finish(buffer.data());
-                } catch (const FormatError &) {
-                    redraw = true;
-                }
+                document.paintPages(*canvas, f, pages, first, last);
+                parts[size_t(t)] = canvas->finish();
             }
         });
         scope.reset();
-        writer.reset();
+        canvas.reset();
         documents[size_t(t)].reset();
     };
 
@@ -1041,19 +957,8 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
         worker.join();
     if (error)
         std::rethrow_exception(error);
-    std::vector<JoinPart> written;
-    for (JoinPart &part : parts) {
-        if (!part.pdf.isEmpty())
-            written.push_back(std::move(part));
-    }
-    if (redraw)
-        return make()->render();
-    try {
-        return withDocumentInfo(joinPdfParts(written), properties);
-    } catch (const FormatError &) {
-        // Parts the joiner does not read (another writer's output) are drawn again as one.
-        return make()->render();
-    }
+    std::erase_if(parts, [](const QByteArray &part) { return part.isEmpty(); });
+    return withDocumentInfo(joinPdfParts(parts), properties);
 }
 
 } // namespace pdf

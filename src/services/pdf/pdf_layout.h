@@ -18,11 +18,10 @@
 
 class QPainter;
 class QPaintDevice;
-class QPdfWriter;
 class QTextLayout;
 
 namespace pdf {
-class PageText;
+class Canvas;
 }
 
 // A small box layout over QPainter for the documents: texts, rows, columns, boxes, wraps, images,
@@ -354,8 +353,7 @@ public:
     // Renders one document on several threads: each builds its own copy with `make` (texts are
     // laid out with the fonts of the thread that draws them), measures a share of every element's
     // pieces, paginates from the shared heights and paints a run of pages into its own PDF; the
-    // parts are joined into one file. Table glyphs drawn with pdf::drawGlyphRun are written into
-    // the pages by PageText. `make` must build the same document every time.
+    // parts are joined into one file. `make` must build the same document every time.
     static QByteArray renderOnThreads(const std::function<std::unique_ptr<Document>()> &make, int threads);
 
     // A4 upright.
@@ -377,11 +375,9 @@ private:
     };
     std::vector<std::vector<Slice>> paginate(double contentTop, double contentBottom,
                                              const std::function<double(int, int)> &pieceHeight) const;
-    void setUp(QPdfWriter &writer) const;
     Frame frame() const;
-    // With `text`, table glyphs are collected page by page and drawn once more on a last page.
-    void paintPages(QPdfWriter &writer, const Frame &frame, const std::vector<std::vector<Slice>> &pages, int first,
-                    int last, PageText *text = nullptr) const;
+    void paintPages(Canvas &canvas, const Frame &frame, const std::vector<std::vector<Slice>> &pages, int first,
+                    int last) const;
 
     QMarginsF m_margins;
     QString m_title, m_author, m_subject, m_creator;

@@ -3,13 +3,13 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "services/pdf/pdf_canvas.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_layout.h"
-#include "services/pdf/pdf_page_text.h"
 #include "services/pdf/pdf_unicode_service.h"
 
-#include <QGlyphRun>
+#include <tuple>
 #include <QHash>
 #include <QPainter>
 #include <QTextLayout>
@@ -88,13 +88,7 @@ BoxStyle fixedHeight(double height)
 class CellTexts
 {
 public:
-    // The glyphs of a laid-out text, drawn straight from their fonts: runs of one font each, kept
-    // in lists of the whole document.
-    struct Run
-    {
-        int font;
-        qsizetype first, count;
-    };
+    // A laid-out text: its runs among the recorded ones of the whole document.
     struct Laid
     {
         qsizetype firstRun = 0, runCount = 0;
@@ -136,26 +130,16 @@ public:
         }
         layout.endLayout();
         Laid &laid = m_store.emplace_back();
-        laid.firstRun = qsizetype(m_runs.size());
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            const QList<quint32> indexes = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            const qsizetype count = std::min(indexes.size(), positions.size());
-            m_runs.push_back({fontIndex(run.rawFont()), qsizetype(m_glyphs.size()), count});
-            for (qsizetype i = 0; i < count; ++i)
-                m_glyphs.push_back({positions[i], indexes[i]});
-        }
-        laid.runCount = qsizetype(m_runs.size()) - laid.firstRun;
+        std::tie(laid.firstRun, laid.runCount) = m_recorder.record(layout);
         laid.height = y;
         return *byWidth.insert(source, &laid).value();
     }
 
-    std::span<const Run> runs(const Laid &laid) const
+    // Draws a laid-out text with its top left at `origin`.
+    void draw(QPainter &painter, QPointF origin, const Laid &laid) const
     {
-        return std::span<const Run>(m_runs).subspan(size_t(laid.firstRun), size_t(laid.runCount));
+        Canvas::drawText(painter, origin, m_recorder.text(), laid.firstRun, laid.runCount);
     }
-    const pdf::Glyph *glyphs(const Run &run) const { return m_glyphs.data() + run.first; }
-    const QRawFont &font(int index) const { return m_runFonts[size_t(index)]; }
 
     static constexpr int kLines = 3;
     static constexpr double kSize = 6.25;
@@ -181,16 +165,6 @@ private:
         return m_prepared.insert(source, prepared).value();
     }
 
-    int fontIndex(const QRawFont &font)
-    {
-        for (size_t i = 0; i < m_runFonts.size(); ++i) {
-            if (m_runFonts[i] == font)
-                return int(i);
-        }
-        m_runFonts.push_back(font);
-        return int(m_runFonts.size()) - 1;
-    }
-
     // The cell fonts resolved for the measuring device once, so that every layout shares their
     // font engines instead of resolving them again.
     const QFont &deviceFont(bool rtl)
@@ -210,13 +184,10 @@ private:
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
     QHash<QString, Prepared> m_prepared;
-    // The fonts of the laid-out runs.
-    std::vector<QRawFont> m_runFonts;
     std::unordered_map<qint64, QHash<QString, const Laid *>> m_laid;
     // Every laid-out text, its runs and their glyphs (few allocations however many texts).
     std::deque<Laid> m_store;
-    std::vector<Run> m_runs;
-    std::vector<pdf::Glyph> m_glyphs;
+    pdf::TextRecorder m_recorder;
 };
 
 // The table of one section: the header row as elements, then the section's rows drawn straight
@@ -253,41 +224,42 @@ public:
         const qsizetype n = qsizetype(m_columns.size());
         std::vector<double> tops;
         tops.reserve(size_t(last - first + 1));
-        // The light rows are filled together, under the hairlines.
+        // The light rows are filled together first, under the texts and the hairlines (white rows
+        // are the white page itself).
         std::vector<QRectF> lightRows;
         double y = rect.top();
-        painter.save();
         for (int piece = first; piece <= last; ++piece) {
             const double h = measured(piece);
             tops.push_back(y);
-            double x = rect.left();
-            if (piece == 0) {
-                painter.fillRect(QRectF(rect.left(), y, rect.width(), h), palette::navy);
-                for (qsizetype c = 0; c < n; ++c) {
-                    m_header[size_t(c)]->paint(painter, QRectF(x, y, m_widths[size_t(c)], h));
-                    x += m_widths[size_t(c)];
-                }
-            } else {
-                const int r = piece - 1;
-                // White rows are the white page itself.
-                if (r % 2 == 1)
-                    lightRows.emplace_back(rect.left(), y, rect.width(), h);
-                painter.setPen(palette::navy);
-                const CellTexts::Laid *const *cells = &m_cells[size_t(r) * size_t(n)];
-                for (qsizetype i = 0; i < n; ++i) {
-                    for (const CellTexts::Run &run : m_texts->runs(*cells[i]))
-                        pdf::drawGlyphs(painter, QPointF(x + kPad, y + kPad), m_texts->font(run.font),
-                                        m_texts->glyphs(run), run.count);
-                    x += m_widths[size_t(i)];
-                }
-            }
+            if (piece > 0 && (piece - 1) % 2 == 1)
+                lightRows.emplace_back(rect.left(), y, rect.width(), h);
             y += h;
         }
+        painter.save();
         if (!lightRows.empty()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(palette::oddRow);
             painter.drawRects(lightRows.data(), int(lightRows.size()));
             painter.setBrush(Qt::NoBrush);
+        }
+        for (int piece = first; piece <= last; ++piece) {
+            const double top = tops[size_t(piece - first)];
+            const double h = measured(piece);
+            double x = rect.left();
+            if (piece == 0) {
+                painter.fillRect(QRectF(rect.left(), top, rect.width(), h), palette::navy);
+                for (qsizetype c = 0; c < n; ++c) {
+                    m_header[size_t(c)]->paint(painter, QRectF(x, top, m_widths[size_t(c)], h));
+                    x += m_widths[size_t(c)];
+                }
+            } else {
+                painter.setPen(palette::navy);
+                const CellTexts::Laid *const *cells = &m_cells[size_t(piece - 1) * size_t(n)];
+                for (qsizetype i = 0; i < n; ++i) {
+                    m_texts->draw(painter, QPointF(x + kPad, top + kPad), *cells[i]);
+                    x += m_widths[size_t(i)];
+                }
+            }
         }
         // Hairlines on every side and between all cells, drawn as one path.
         const double bottom = y;
@@ -611,13 +583,13 @@ std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QStrin
 
 // Threads for a report of `rows` table rows: one for short reports, more as the rows grow, each
 // with a thousand rows at least (a thread's own copy of the document and its fonts cost some
-// milliseconds).
+// milliseconds), four at most (the threads' drawing into cairo takes turns).
 int renderThreads(qsizetype rows)
 {
     constexpr qsizetype kRowsPerThread = 1000;
     // The processors this process may run on.
     const int cores = std::max(1, QThread::idealThreadCount());
-    return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 8)));
+    return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 4)));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_layout.h"
-#include "services/pdf/pdf_page_text.h"
+#include "services/pdf/pdf_canvas.h"
 
 #include <QImage>
 #include <QPainter>
@@ -45,8 +45,8 @@ std::unique_ptr<Document> longDocument(int rows)
     return document;
 }
 
-// A cell laid out on the device it renders to and drawn glyph run by glyph run, as report tables
-// draw their cells.
+// A cell laid out on the device it renders to, recorded and drawn from the recording, as report
+// tables draw their cells.
 class GlyphCell : public Element
 {
 public:
@@ -58,8 +58,8 @@ public:
     void paint(QPainter &painter, const QRectF &rect) const override
     {
         painter.setPen(QColor(0x17, 0x20, 0x33));
-        for (const QGlyphRun &run : laid(rect.width()).runs)
-            drawGlyphRun(painter, rect.topLeft() + QPointF(0, 2), run);
+        const Laid &cell = laid(rect.width());
+        Canvas::drawText(painter, rect.topLeft() + QPointF(0, 2), m_recorder.text(), cell.firstRun, cell.runCount);
     }
 
 private:
@@ -67,7 +67,7 @@ private:
     {
         double width = -1;
         double height = 0;
-        QList<QGlyphRun> runs;
+        qsizetype firstRun = 0, runCount = 0;
     };
     const Laid &laid(double width) const
     {
@@ -87,16 +87,18 @@ private:
             y += line.height();
         }
         layout.endLayout();
-        m_laid = {width, y, layout.glyphRuns()};
+        const auto [first, count] = m_recorder.record(layout);
+        m_laid = {width, y, first, count};
         return m_laid;
     }
     QString m_text;
     QFont m_font;
     Qt::LayoutDirection m_direction;
     mutable Laid m_laid;
+    mutable TextRecorder m_recorder;
 };
 
-// A table of glyph-run cells in Kurdish and English, long enough for several pages.
+// A table of recorded cells in Kurdish and English, long enough for several pages.
 std::unique_ptr<Document> glyphDocument(int rows)
 {
     const PdfFontSet set = PdfFontService::load(QStringLiteral("ku"));
@@ -153,45 +155,25 @@ TEST(PdfThreads, RenderOnThreadsGivesThePagesOfOneRender)
     }
 }
 
-// Glyph runs written into the pages by the threads read back as the painter draws them on one
-// thread: the same text on every page, left to right and right to left, wrapped lines too, with
-// every font embedded.
-TEST(PdfThreads, TableGlyphsWrittenIntoThePagesReadAsThePainterDrawsThem)
+// Recorded cells drawn by the threads read as when drawn on one thread: the same text on every
+// page, left to right and right to left, wrapped lines too, with every font embedded.
+TEST(PdfThreads, RecordedCellsReadAsWhenDrawnOnOneThread)
 {
     int serialCount = 0;
     const QStringList serial = pages(glyphDocument(300)->render(), QStringLiteral("glyphs_serial"), &serialCount);
     ASSERT_GE(serialCount, 3);
     ASSERT_TRUE(serial.join(QString()).contains(QStringLiteral("INV-00299")));
+    ASSERT_TRUE(serial.join(QString()).contains(QStringLiteral("کڕیاری نەقد و فرۆشتنی ڕۆژانە")));
     for (const int threads : {1, 3}) {
         int count = 0;
         const QByteArray bytes = Document::renderOnThreads([] { return glyphDocument(300); }, threads);
         const QString name = QStringLiteral("glyphs_threads_%1").arg(threads);
         EXPECT_EQ(pages(bytes, name, &count), serial) << threads;
         EXPECT_EQ(count, serialCount) << threads;
-        // Written by the pages' own text objects, not drawn again by the painter.
-        const PdfObjects objects(bytes);
-        for (const int page : objects.pages())
-            EXPECT_TRUE(objects.dictionary(page).contains("/Contents [")) << threads;
         bool embedded = false;
         EXPECT_FALSE(PdfProbe(bytes, name).fonts(&embedded).isEmpty());
         EXPECT_TRUE(embedded) << threads;
     }
-}
-
-// A part whose written form does not hold the glyph samples is refused, so that the document is
-// drawn by the painter instead.
-TEST(PdfThreads, PageTextRefusesAPartWithoutItsSamples)
-{
-    const std::unique_ptr<Document> document = glyphDocument(5);
-    const QByteArray written = document->render();
-    PageText text;
-    QTextLayout layout(QStringLiteral("INV-1"), QFont());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    text.beginPage();
-    text.add(QPointF(10, 10), layout.glyphRuns().first(), qRgb(0, 0, 0));
-    EXPECT_THROW(text.finish(written), FormatError);
 }
 
 // A failure while one thread builds its copy reaches the caller, and no thread is left waiting.
@@ -225,46 +207,6 @@ TEST(PdfJoin, JoinsThePagesOfEveryPartInOrder)
     const PdfProbe probe(joined, QStringLiteral("join_all"));
     EXPECT_TRUE(probe.info().contains(QStringLiteral("Title:           Joined")));
     EXPECT_EQ(joinPdfParts({parts[0]}), parts[0]);
-}
-
-// The last page of a part can be left out, and a page can get a stream drawn over its own.
-TEST(PdfJoin, LeavesOutALastPageAndDrawsOverlays)
-{
-    const QByteArray first = longDocument(120)->render();
-    const QByteArray second = longDocument(40)->render();
-    int firstCount = 0;
-    int secondCount = 0;
-    const QStringList firstPages = pages(first, QStringLiteral("overlay_first"), &firstCount);
-    const QStringList secondPages = pages(second, QStringLiteral("overlay_second"), &secondCount);
-    ASSERT_GE(firstCount, 2);
-    ASSERT_GE(secondCount, 1);
-    JoinPart head{first, true, {}, {}};
-    JoinPart tail{second, false, std::vector<QByteArray>(size_t(secondCount)), {}};
-    // A blue square near the top left corner of the second part's first page.
-    tail.overlays[0] = qCompress(QByteArray("q 0 0 1 rg 0 742 100 100 re f Q"), 3).sliced(4);
-    int count = 0;
-    const QByteArray joined = joinPdfParts({head, tail});
-    EXPECT_EQ(pages(joined, QStringLiteral("overlay_joined"), &count), firstPages.mid(0, firstCount - 1) + secondPages);
-    EXPECT_EQ(count, firstCount - 1 + secondCount);
-    // Drawn on its page only: the last kept page of the first part has the margin's white there.
-    const PdfProbe probe(joined, QStringLiteral("overlay_joined"));
-    const auto pixel = [&probe](int page) {
-        const QString png = probe.path().chopped(4) + QStringLiteral("_page_%1").arg(page);
-        PdfProbe::run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                                   QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                   QString::number(page), QStringLiteral("-singlefile"), probe.path(), png});
-        return QImage(png + QStringLiteral(".png")).pixelColor(20, 20);
-    };
-    EXPECT_EQ(pixel(firstCount), QColor(0, 0, 255));
-    EXPECT_EQ(pixel(firstCount - 1), QColor(255, 255, 255));
-}
-
-TEST(PdfJoin, RefusesOverlaysThatDoNotMatchThePages)
-{
-    const QByteArray part = longDocument(40)->render();
-    int count = 0;
-    pages(part, QStringLiteral("overlay_mismatch"), &count);
-    EXPECT_THROW(joinPdfParts({JoinPart{part, false, std::vector<QByteArray>(size_t(count) + 1), {}}}), FormatError);
 }
 
 TEST(PdfJoin, RejectsWhatIsNotAWrittenPdf)

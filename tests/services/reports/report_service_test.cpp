@@ -515,12 +515,7 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
     const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
     const QStringList pages = pdf_text::pages(pdf, QStringLiteral("repeated_rows_en"));
     ASSERT_GE(pages.size(), 3);
-    // Drawn on one thread, the table text is still written into the pages themselves.
-    const pdf::PdfObjects objects(pdf);
-    const std::vector<int> written = objects.pages();
-    ASSERT_EQ(written.size(), size_t(pages.size()));
-    for (size_t p = 0; p + 1 < written.size(); ++p)
-        EXPECT_TRUE(objects.dictionary(written[p]).contains("/Contents [")) << p;
+    ASSERT_EQ(pdf::PdfObjects(pdf).pages().size(), size_t(pages.size()));
     const QString text = pdf_text::collapsed(pages.join(' '));
     EXPECT_EQ(text.count(QStringLiteral("Dara Ahmed")), rows);
     EXPECT_EQ(text.count(QStringLiteral("07/03/2026")), rows);
@@ -556,13 +551,7 @@ TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
     const QStringList pages = pdf_text::pages(pdf, QStringLiteral("threaded_rows_en"));
     const int n = int(pages.size());
     ASSERT_GE(n, 100);
-    // The table texts are written into the pages themselves, not drawn again by the painter (the
-    // last page holds the signatures only).
-    const pdf::PdfObjects objects(pdf);
-    const std::vector<int> written = objects.pages();
-    ASSERT_EQ(int(written.size()), n);
-    for (int p = 0; p + 1 < n; ++p)
-        EXPECT_TRUE(objects.dictionary(written[size_t(p)]).contains("/Contents [")) << p;
+    ASSERT_EQ(int(pdf::PdfObjects(pdf).pages().size()), n);
     for (int p = 0; p < n; ++p) {
         const QString page = pdf_text::collapsed(pages[p]);
         EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?%2\\b").arg(p + 1).arg(n)))) << p;
