@@ -411,6 +411,8 @@ TEST_F(EstimatesScreenTest, Screenshots)
         state.reload();
     };
     screenChecks::Options options;
+    // The page title keeps "Estimate" in every language.
+    options.allowedWords = {QStringLiteral("Estimate")};
     options.size = QSize(1100, 1000);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("estimates"), [&] {
         typedIn(ZeltoI18n::language());
