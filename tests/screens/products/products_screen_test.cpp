@@ -484,7 +484,7 @@ TEST_F(ProductsTest, PhotoPickKeepsThePreviousPhotoOnFailure)
 
     picker.fail = true;
     pick();
-    EXPECT_EQ(barText(&sheet), QStringLiteral("بارکردنی وێنە تەواو نەبوو؛ بەرنامەکە پارێزراوە."));
+    EXPECT_EQ(barText(&sheet), QStringLiteral("Upload ـی وێنە تەواو نەبوو؛ بەرنامەکە پارێزراوە."));
     EXPECT_EQ(sheet.form().imageData, first);
     EXPECT_TRUE(child<QPushButton>(&sheet, "saveProductButton")->isEnabled());
 

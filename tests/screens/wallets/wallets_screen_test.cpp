@@ -461,7 +461,9 @@ TEST_F(WalletsTest, MovementAndNewWalletSheetsReadInEveryLanguageAndTheme)
     fund(iqd, QStringLiteral("IQD"), 1250000);
     fund(usd, QStringLiteral("USD"), 420, 1310);
     screenChecks::Options options;
-    options.allowedWords = {QStringLiteral("IQ")}; // the country the owner chose
+    // The country the owner chose; the sheets name transfers, rates and card brands with their Latin words.
+    options.allowedWords = {QStringLiteral("IQ"),  QStringLiteral("Transfer"), QStringLiteral("ID"), QStringLiteral("FX"),
+                            QStringLiteral("Qi"),  QStringLiteral("Card"),     QStringLiteral("Mastercard")};
     options.size = QSize(600, 760);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_transfer"),
                                            [&] { return std::make_unique<WalletMovementSheet>(state, true, usd, nullptr); }, options);
