@@ -234,8 +234,9 @@ const QList<std::pair<const char *, const char *>> &turkishTable()
 
 } // namespace
 
-BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
-    : QWidget(parent), state(appState), m_language(appState.language())
+BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent, PageBuild build)
+    : QWidget(parent), state(appState), m_language(appState.language()), m_build(build)
+    , m_sections(new SectionsInTurns(this))
 {
     setObjectName(QStringLiteral("businessSetupScreen"));
     _businessName = state.shopName == QLatin1String("ZELTO Zuzozuva") ? QString() : state.shopName;

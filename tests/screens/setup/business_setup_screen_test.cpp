@@ -984,3 +984,56 @@ TEST_F(BusinessSetupTest, ThePageEndsWithTheFormOnAWideWindow)
         }
     }
 }
+
+namespace {
+
+// The names of a page's widgets in the order they stand in it.
+QStringList namedWidgets(const QWidget *page)
+{
+    QStringList names;
+    for (const QWidget *widget : page->findChildren<QWidget *>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            names << widget->objectName();
+    return names;
+}
+
+void turnUntilWhole(const BusinessSetupScreen *page)
+{
+    for (int turn = 0; page->sectionsDue() && turn < 200; ++turn)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+// As the program's first window the page makes its top sections at once and the ones below them
+// on the next turns; once whole it is the page made at once, and a rebuild during the turns
+// starts them over.
+TEST_F(BusinessSetupTest, AsTheFirstWindowThePageShowsItsTopFirstAndEndsWhole)
+{
+    const QStringList whole = namedWidgets(screen);
+    auto *first = new BusinessSetupScreen(state, nullptr, PageBuild::FirstScreenFirst);
+    navigator.push(first);
+    for (const char *name : {"languageGateway", "hero", "heroConsole", "enterpriseControlRail"})
+        EXPECT_NE(first->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(first->findChild<QLineEdit *>(QStringLiteral("ownerNameInput")), nullptr);
+    EXPECT_TRUE(first->sectionsDue());
+    turnUntilWhole(first);
+    ASSERT_FALSE(first->sectionsDue());
+    EXPECT_EQ(namedWidgets(first), whole);
+    EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("saveBusinessButton"))->text(),
+              screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton"))->text());
+    EXPECT_EQ(first->findChild<QProgressBar *>(QStringLiteral("readinessProgress"))->value(), 0);
+
+    // Whole once, the page is made at once from then on.
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("languageChoice_ku")), Qt::LeftButton);
+    EXPECT_FALSE(first->sectionsDue());
+    EXPECT_NE(first->findChild<QLineEdit *>(QStringLiteral("ownerNameInput")), nullptr);
+
+    auto *switched = new BusinessSetupScreen(state, nullptr, PageBuild::FirstScreenFirst);
+    navigator.push(switched);
+    QTest::mouseClick(switched->findChild<QPushButton *>(QStringLiteral("languageChoice_en")), Qt::LeftButton);
+    EXPECT_TRUE(switched->sectionsDue());
+    turnUntilWhole(switched);
+    QApplication::processEvents();
+    EXPECT_EQ(namedWidgets(switched), namedWidgets(screen));
+}
