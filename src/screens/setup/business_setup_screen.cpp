@@ -2,6 +2,7 @@
 
 #include "widgets/common.h"
 #include "state/app_state.h"
+#include "services/database/database_service.h"
 #include "widgets/page_stack.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
@@ -287,16 +288,27 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent, Pa
             applyInterfaceLanguage(state.appLanguage, state.themeMode);
         rebuild();
     });
-    // The setup always opens in the dark theme, right after its first frame.
+    // The setup always opens in the dark theme, stored right after its first frame. A write waits
+    // for the file's check: while it runs, the theme is stored once it has passed, so that the page
+    // is not held up meanwhile (it shows the dark theme already).
     QTimer::singleShot(0, this, [this] {
-        if (state.themeMode != QLatin1String("dark")) {
-            try {
-                state.setAppThemeMode(QStringLiteral("dark"));
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "ZELTO theme not stored:" << QString::fromUtf8(error.what());
-            }
+        if (!state.database.integrityCheckPending()) {
+            storeOpeningTheme();
+            return;
         }
+        connect(&state, &AppState::startupSettled, this, &BusinessSetupScreen::storeOpeningTheme, Qt::SingleShotConnection);
     });
+}
+
+void BusinessSetupScreen::storeOpeningTheme()
+{
+    if (!m_opensDark || state.themeMode == QLatin1String("dark"))
+        return;
+    try {
+        state.setAppThemeMode(QStringLiteral("dark"));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO theme not stored:" << QString::fromUtf8(error.what());
+    }
 }
 
 QString BusinessSetupScreen::_turkishText(const QString &english)

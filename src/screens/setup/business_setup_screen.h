@@ -71,6 +71,8 @@ private:
     void rebuild();
     void refreshLive();
     void _switchLanguage(const QString &code);
+    // Stores the dark theme the page opens in, unless a theme was stored meanwhile.
+    void storeOpeningTheme();
     // The catalogue's form of a Kurdish key in the screen's language.
     QString phrase(const QString &key) const;
     QString shown(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
