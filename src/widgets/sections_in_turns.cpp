@@ -1,10 +1,13 @@
 #include "widgets/sections_in_turns.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
+
+constexpr qint64 kTurnMs = 40;
 
 QSet<const SectionsInTurns *> &withSectionsDue()
 {
@@ -79,13 +82,21 @@ bool SectionsInTurns::anyDue()
 
 void SectionsInTurns::makeNext()
 {
-    if (m_due.isEmpty() || !m_column)
+    // A turn makes sections for a few frames' time: each one put in the column lays the page out
+    // and draws it again, so one a turn would cost the page several times over.
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_due.isEmpty() && m_column) {
+        const auto [spaceAbove, make] = m_due.takeFirst();
+        QWidget *section = make();
+        place(spaceAbove, section, m_closed);
+        if (m_made)
+            m_made(section);
+        if (turn.elapsed() >= kTurnMs)
+            break;
+    }
+    if (!m_column)
         return;
-    const auto [spaceAbove, make] = m_due.takeFirst();
-    QWidget *section = make();
-    place(spaceAbove, section, m_closed);
-    if (m_made)
-        m_made(section);
     if (!m_due.isEmpty()) {
         if (!m_turn.isActive())
             m_turn.start();

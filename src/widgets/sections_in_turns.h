@@ -16,7 +16,7 @@ class QWidget;
 enum class PageBuild { Whole, FirstScreenFirst };
 
 // The sections of a page's column, in their order. Under PageBuild::FirstScreenFirst the first
-// `atOnce` sections are made when added and the others are made one a turn later, each put in
+// `atOnce` sections are made when added and the others on the turns after, each put in
 // its place before the stretch that ends the column; PageBuild::Whole makes every one when added.
 // Starting over for a new column drops what was still due for the old one.
 class SectionsInTurns : public QObject

@@ -10,6 +10,7 @@
 #include "screens/setup/business_setup_screen.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
+#include "support/held_check.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 #include "services/database/numbered_documents.h"
@@ -1036,4 +1037,38 @@ TEST_F(BusinessSetupTest, AsTheFirstWindowThePageShowsItsTopFirstAndEndsWhole)
     turnUntilWhole(switched);
     QApplication::processEvents();
     EXPECT_EQ(namedWidgets(switched), namedWidgets(screen));
+}
+
+// The page opens dark at once; while the file's check runs, the event loop goes on (the sections
+// below the first screen are made) and the dark theme is stored once the check has passed.
+TEST(BusinessSetupStart, WhileTheFileIsCheckedThePageGoesOnAndStoresItsThemeAfter)
+{
+    TempDataFolder existing;
+    {
+        AppState first{existing.database()};
+        first.initialize();
+    }
+    existing.reopen();
+    HeldCheck held;
+    existing.database().setIntegrityCheck(held.check());
+    AppState starting{existing.database()};
+    starting.initialize();
+    ASSERT_TRUE(starting.startupPending());
+    ASSERT_NE(starting.themeMode, QStringLiteral("dark"));
+
+    Navigator navigator;
+    navigator.resize(1100, 900);
+    auto *page = new BusinessSetupScreen(starting, &navigator, PageBuild::FirstScreenFirst);
+    navigator.push(page);
+    navigator.show();
+    turnUntilWhole(page);
+    EXPECT_FALSE(page->sectionsDue()) << "the page waited for the check";
+    EXPECT_NE(starting.themeMode, QStringLiteral("dark"));
+
+    QSignalSpy settled(&starting, &AppState::startupSettled);
+    held.letGo();
+    ASSERT_TRUE(settled.wait(10000));
+    QApplication::processEvents();
+    EXPECT_EQ(starting.themeMode, QStringLiteral("dark"));
+    EXPECT_EQ(existing.database().getSetting(QStringLiteral("app_theme_mode"), QString()), QStringLiteral("dark"));
 }
