@@ -21,6 +21,7 @@
 #include "services/database/new_file_tables.h"
 #include "state/app_state.h"
 #include "support/large_database.h"
+#include "widgets/sections_in_turns.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -95,20 +96,32 @@ int runStages(int argc, char **argv)
     options.minimumSplash = std::chrono::microseconds::zero();
     ZeltoStartupBootstrap bootstrap(state, options);
     double window = -1;
+    // The first window's page is whole once the sections below its first screen are made.
+    double whole = -1;
+    QTimer wholeWatch;
+    wholeWatch.setInterval(2);
+    QObject::connect(&wholeWatch, &QTimer::timeout, &application, [&] {
+        if (SectionsInTurns::anyDue())
+            return;
+        whole = sinceLaunch();
+        wholeWatch.stop();
+    });
     QObject::connect(&bootstrap, &ZeltoStartupBootstrap::stageChanged, &application,
                      [&](ZeltoStartupBootstrap::Stage stage) {
-                         if (stage == ZeltoStartupBootstrap::Stage::Root)
-                             window = sinceLaunch();
+                         if (stage != ZeltoStartupBootstrap::Stage::Root)
+                             return;
+                         window = sinceLaunch();
+                         wholeWatch.start();
                      });
     double settled = -1;
     double settledPeak = -1;
     QTimer listsIn;
     listsIn.setInterval(5);
     QObject::connect(&listsIn, &QTimer::timeout, &application, [&] {
-        if (state.recordsDeferred() || state.recordsPending())
+        if (state.recordsDeferred() || state.recordsPending() || wholeWatch.isActive())
             return;
         listsIn.stop();
-        std::printf("%.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(), ownPeakMiB());
+        std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(), ownPeakMiB(), whole);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
@@ -384,12 +397,16 @@ void BM_StartStages(benchmark::State &state)
         double peak = -1;
         double lists = -1;
         double listsPeak = -1;
+        double whole = -1;
         if (run.status != 0
-            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf", &window, &settled, &peak, &lists, &listsPeak) != 5) {
+            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %lf", &window, &settled, &peak, &lists, &listsPeak,
+                           &whole)
+                != 6) {
             state.SkipWithError("the start did not settle");
             return;
         }
         g_figures["window ms"].push_back(window);
+        g_figures["page whole ms"].push_back(whole);
         g_figures["settled ms"].push_back(settled);
         g_figures["stages peak MiB"].push_back(peak);
         g_figures["lists in ms"].push_back(lists);
@@ -435,6 +452,7 @@ int main(int argc, char **argv)
     std::printf("\nagainst the bare Qt window (median %.1f ms to the window, %.2f s until exit):\n",
                 median("floor window ms"), median("floor wall s"));
     line("first window", "window ms", "floor window ms", 1, "ms", "<= 300 ms, <= 5x");
+    line("  its page whole (sections below made)", "page whole ms", "floor window ms", 1, "ms", "");
     line("start settled", "settled ms", "floor window ms", 1, "ms", "<= 800 ms, <= 12x");
     line("lists in", "lists in ms", "floor window ms", 1, "ms", "<= 1,200 ms");
     line("real program, opened file, until exit", "program wall s", "floor wall s", 1000, "ms", "");

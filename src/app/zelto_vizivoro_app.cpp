@@ -31,9 +31,9 @@ const QStringList supportedLocales = {QStringLiteral("ku"), QStringLiteral("ar")
 constexpr double kurdishTextScale = 1.07;
 
 // The login screen (it opens the handbook itself).
-LoginScreen *loginScreen(AppState &state, Navigator *navigator)
+LoginScreen *loginScreen(AppState &state, Navigator *navigator, PageBuild build = PageBuild::Whole)
 {
-    return new LoginScreen(state, navigator);
+    return new LoginScreen(state, navigator, build);
 }
 
 Qt::LayoutDirection toolkitDirection(const QString &language)
@@ -84,10 +84,11 @@ ZeltoVizivoroApp::ZeltoVizivoroApp(AppState &state, QWidget *parent)
         resize(screen->availableGeometry().size().expandedTo(minimumSize()));
         m_navigator->resize(size());
     }
+    // The first window shows its first screen before the sections below it are made.
     if (m_state.setupComplete)
-        m_navigator->push(loginScreen(m_state, m_navigator));
+        m_navigator->push(loginScreen(m_state, m_navigator, PageBuild::FirstScreenFirst));
     else
-        m_navigator->push(new BusinessSetupScreen(m_state, m_navigator));
+        m_navigator->push(new BusinessSetupScreen(m_state, m_navigator, PageBuild::FirstScreenFirst));
 }
 
 ZeltoVizivoroApp::~ZeltoVizivoroApp() = default;

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/login/login_screen.h"
+#include "widgets/sections_in_turns.h"
 #include "screens/setup/business_setup_screen.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
@@ -157,6 +158,12 @@ TEST_F(RootAppTest, TheFirstScreenIsBuiltOnceAtTheSizeTheWindowShowsAt)
         EXPECT_EQ(kept, built.size()) << "widgets of the first build were dropped when the window showed";
         if (!setupComplete)
             EXPECT_EQ(state.themeMode, QStringLiteral("dark"));
+        // The sections below the first screen follow on the next turns, until the page is whole.
+        for (int turn = 0; SectionsInTurns::anyDue() && turn < 200; ++turn)
+            QApplication::processEvents();
+        EXPECT_FALSE(SectionsInTurns::anyDue());
+        EXPECT_NE(screen->findChild<QWidget *>(setupComplete ? QStringLiteral("footerOwner") : QStringLiteral("setupForm")),
+                  nullptr);
     }
 }
 

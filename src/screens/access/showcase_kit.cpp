@@ -213,11 +213,14 @@ double TileGridLayout::tileWidthFor(int width) const
 void TileGridLayout::addItem(QLayoutItem *item)
 {
     m_items << item;
+    invalidate();
 }
 
 QLayoutItem *TileGridLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    QLayoutItem *taken = index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    invalidate();
+    return taken;
 }
 
 QSize TileGridLayout::minimumSize() const
@@ -236,7 +239,17 @@ QSize TileGridLayout::sizeHint() const
 
 int TileGridLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    const int height = arrange(QRect(0, 0, width, 0), false);
+    m_heights.insert(width, height);
+    return height;
+}
+
+void TileGridLayout::invalidate()
+{
+    m_heights.clear();
+    QLayout::invalidate();
 }
 
 void TileGridLayout::setGeometry(const QRect &rect)
@@ -288,11 +301,14 @@ FlowLayout::~FlowLayout()
 void FlowLayout::addItem(QLayoutItem *item)
 {
     m_items << item;
+    invalidate();
 }
 
 QLayoutItem *FlowLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    QLayoutItem *taken = index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    invalidate();
+    return taken;
 }
 
 QSize FlowLayout::minimumSize() const
@@ -318,7 +334,17 @@ QSize FlowLayout::sizeHint() const
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    const int height = arrange(QRect(0, 0, width, 0), false);
+    m_heights.insert(width, height);
+    return height;
+}
+
+void FlowLayout::invalidate()
+{
+    m_heights.clear();
+    QLayout::invalidate();
 }
 
 void FlowLayout::setGeometry(const QRect &rect)
@@ -393,11 +419,14 @@ void SplitLayout::setParts(QWidget *start, QWidget *end)
 void SplitLayout::addItem(QLayoutItem *item)
 {
     m_items << item;
+    invalidate();
 }
 
 QLayoutItem *SplitLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    QLayoutItem *taken = index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    invalidate();
+    return taken;
 }
 
 QSize SplitLayout::minimumSize() const
@@ -420,7 +449,17 @@ QSize SplitLayout::sizeHint() const
 
 int SplitLayout::heightForWidth(int width) const
 {
-    return arrange(QRect(0, 0, width, 0), false);
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    const int height = arrange(QRect(0, 0, width, 0), false);
+    m_heights.insert(width, height);
+    return height;
+}
+
+void SplitLayout::invalidate()
+{
+    m_heights.clear();
+    QLayout::invalidate();
 }
 
 void SplitLayout::setGeometry(const QRect &rect)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QHash>
 #include <QLayout>
 #include <QList>
 #include <QString>
@@ -84,11 +85,15 @@ public:
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    void invalidate() override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     void setGeometry(const QRect &rect) override;
 
 private:
     int arrange(const QRect &rect, bool apply) const;
+    // The heights asked for since the last invalidation, by width: a layout is asked the same
+    // width many times while the page around it is laid out.
+    mutable QHash<int, int> m_heights;
 
     QList<QLayoutItem *> m_items;
     QList<Step> m_steps;
@@ -115,11 +120,15 @@ public:
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    void invalidate() override;
     Qt::Orientations expandingDirections() const override { return {}; }
     void setGeometry(const QRect &rect) override;
 
 private:
     int arrange(const QRect &rect, bool apply) const;
+    // The heights asked for since the last invalidation, by width: a layout is asked the same
+    // width many times while the page around it is laid out.
+    mutable QHash<int, int> m_heights;
 
     QList<QLayoutItem *> m_items;
     int m_hSpacing;
@@ -137,7 +146,11 @@ public:
 
     void setParts(QWidget *start, QWidget *end);
     // The width the end part takes side by side instead of its stretch share.
-    void setFixedEndWidth(int width) { m_fixedEnd = width; }
+    void setFixedEndWidth(int width)
+    {
+        m_fixedEnd = width;
+        invalidate();
+    }
     bool sideBySideFor(int width) const { return width >= m_threshold; }
     bool sideBySide() const { return m_sideBySide; }
 
@@ -149,11 +162,15 @@ public:
     QSize minimumSize() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    void invalidate() override;
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     void setGeometry(const QRect &rect) override;
 
 private:
     int arrange(const QRect &rect, bool apply) const;
+    // The heights asked for since the last invalidation, by width: a layout is asked the same
+    // width many times while the page around it is laid out.
+    mutable QHash<int, int> m_heights;
     std::pair<int, int> sideWidths(int width) const;
 
     QList<QLayoutItem *> m_items;

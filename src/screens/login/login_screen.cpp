@@ -61,8 +61,9 @@ void evenLanguageBar(QWidget *content)
 
 } // namespace
 
-LoginScreen::LoginScreen(AppState &state, QWidget *parent)
-    : QWidget(parent), m_state(state), m_language(initialLanguage(state.language()))
+LoginScreen::LoginScreen(AppState &state, QWidget *parent, PageBuild build)
+    : QWidget(parent), m_state(state), m_language(initialLanguage(state.language())), m_build(build)
+    , m_sections(new SectionsInTurns(this))
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto *outer = new QVBoxLayout(this);
@@ -171,40 +172,42 @@ void LoginScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(margin, 16, margin, 32);
     column->setSpacing(0);
-    const auto add = [column](QWidget *block, int above) {
-        column->addSpacing(above);
-        column->addWidget(block);
-    };
-    add(_luxuryBrandBar(wide), 0);
-    add(_hero(wide), 10);
-    add(_premiumAccessRail(), 12);
-    add(_accessCommandDeck(wide), 14);
-
-    auto *signIn = new QWidget(content);
-    QBoxLayout *signInLayout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(signIn))
-                                    : static_cast<QBoxLayout *>(new QVBoxLayout(signIn));
-    signInLayout->setContentsMargins(0, 0, 0, 0);
-    signInLayout->setSpacing(14);
-    if (wide) {
-        signInLayout->addWidget(_introPanel(), 7, Qt::AlignTop);
-        signInLayout->addWidget(_loginPanel(), 5, Qt::AlignTop);
-    } else {
-        signInLayout->addWidget(_loginPanel());
-        signInLayout->addWidget(_introPanel());
-    }
-    add(signIn, 14);
-    add(_catalogExecutiveHeader(int(_modules().size())), 20);
-    add(_catalogGrid(), 8);
-    add(_sectionHeading(shown(QStringLiteral("لە دامەزراندنەوە تا فرۆشتن، قەرز، ضمان و ڕاپۆرت."),
-                              QStringLiteral("من الإعداد إلى البيع والديون والضمان والتقارير."),
-                              QStringLiteral("From setup to sales, debt, warranty and reporting.")),
-                        shown(QStringLiteral("ڕێگای کارکردنی پێشنیارکراو"), QStringLiteral("طريقة العمل المقترحة"),
-                              QStringLiteral("Recommended workflow"))),
-        26);
-    add(_workflowPanel(), 10);
-    add(_securityPanel(), 14);
-    add(_ownershipFooter(), 22);
-    column->addStretch(1);
+    // The first screen ends with the sign-in row; until the page has been whole once, the
+    // sections below it follow on later turns.
+    m_sections->start(column, m_build, 5);
+    m_sections->add(0, [this, wide] { return _luxuryBrandBar(wide); });
+    m_sections->add(10, [this, wide] { return _hero(wide); });
+    m_sections->add(12, [this] { return _premiumAccessRail(); });
+    m_sections->add(14, [this, wide] { return _accessCommandDeck(wide); });
+    m_sections->add(14, [this, content, wide] {
+        auto *signIn = new QWidget(content);
+        QBoxLayout *signInLayout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(signIn))
+                                        : static_cast<QBoxLayout *>(new QVBoxLayout(signIn));
+        signInLayout->setContentsMargins(0, 0, 0, 0);
+        signInLayout->setSpacing(14);
+        if (wide) {
+            signInLayout->addWidget(_introPanel(), 7, Qt::AlignTop);
+            signInLayout->addWidget(_loginPanel(), 5, Qt::AlignTop);
+        } else {
+            signInLayout->addWidget(_loginPanel());
+            signInLayout->addWidget(_introPanel());
+        }
+        return signIn;
+    });
+    m_sections->add(20, [this] { return _catalogExecutiveHeader(int(_modules().size())); });
+    m_sections->add(8, [this] { return _catalogGrid(); });
+    m_sections->add(26, [this] {
+        return _sectionHeading(shown(QStringLiteral("لە دامەزراندنەوە تا فرۆشتن، قەرز، ضمان و ڕاپۆرت."),
+                                     QStringLiteral("من الإعداد إلى البيع والديون والضمان والتقارير."),
+                                     QStringLiteral("From setup to sales, debt, warranty and reporting.")),
+                               shown(QStringLiteral("ڕێگای کارکردنی پێشنیارکراو"), QStringLiteral("طريقة العمل المقترحة"),
+                                     QStringLiteral("Recommended workflow")));
+    });
+    m_sections->add(10, [this] { return _workflowPanel(); });
+    m_sections->add(14, [this] { return _securityPanel(); });
+    m_sections->add(22, [this] { return _ownershipFooter(); });
+    // Whole once: a later rebuild (a language, theme or layout switch) makes the page at once.
+    m_sections->close([this] { m_build = PageBuild::Whole; });
 
     const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
     delete m_scroll->takeWidget();

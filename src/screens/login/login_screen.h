@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/sections_in_turns.h"
+
 class AppState;
 class QLineEdit;
 class QPushButton;
@@ -31,7 +33,9 @@ class LoginScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit LoginScreen(AppState &state, QWidget *parent = nullptr);
+    // Made as the program's first window, the screen shows its first screen (down to the sign-in
+    // row) first and makes the sections below it on the next turns (PageBuild::FirstScreenFirst).
+    explicit LoginScreen(AppState &state, QWidget *parent = nullptr, PageBuild build = PageBuild::Whole);
     ~LoginScreen() override;
 
     static const QString kBiometricPinKey;
@@ -41,6 +45,9 @@ public:
     bool busy() const { return m_busy; }
     bool biometricAvailable() const { return m_biometricAvailable; }
     bool biometricPinStored() const { return m_biometricPinStored; }
+    // Whether sections below the first screen are still to be made; finishSections makes them now.
+    bool sectionsDue() const { return m_sections->due(); }
+    void finishSections() { m_sections->finish(); }
 
 Q_SIGNALS:
     void signedIn();
@@ -106,6 +113,8 @@ private:
     QString m_builtKey;
     bool m_signInBroughtIntoView = false;
 
+    PageBuild m_build = PageBuild::Whole;
+    SectionsInTurns *m_sections = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QLineEdit> m_pinField;
     QPointer<QPushButton> m_signInButton;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QLineF>
+#include <QPixmap>
 #include <QSizeF>
 #include <QWidget>
 
@@ -36,6 +37,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void draw(QPainter &painter);
+
+    // The backdrop as last drawn, for the widget's size.
+    QPixmap m_drawn;
 };
 
 // The thin gold connector between two step markers, level with their circles.

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -85,9 +86,27 @@ SignupBackground::SignupBackground(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SignupBackground::paintEvent(QPaintEvent *)
+void SignupBackground::paintEvent(QPaintEvent *event)
 {
+    // Drawn once for a size: the page above it is drawn again on every change and scroll, and the
+    // backdrop's gradients over the whole window cost more than the page itself.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio) {
+        m_drawn = QPixmap(pixels);
+        m_drawn.setDevicePixelRatio(ratio);
+        m_drawn.fill(Qt::transparent);
+        QPainter painter(&m_drawn);
+        draw(painter);
+    }
     QPainter painter(this);
+    const QRect exposed = event->rect();
+    painter.drawPixmap(exposed, m_drawn,
+                       QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+}
+
+void SignupBackground::draw(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
     QLinearGradient base(area.topLeft(), area.bottomLeft());

@@ -53,37 +53,49 @@ void BusinessSetupScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setSpacing(0);
     m_column = column;
-    const auto add = [column](QWidget *block, int above) {
-        column->addSpacing(above);
-        column->addWidget(block);
-    };
-    add(_languageGateway(isWide), 14);
-    add(_premiumCommandBar(isWide), 10);
-    add(_hero(isWide), 12);
-    add(_enterpriseControlRail(isWide), 14);
-    add(_signupTrustStrip(), 14);
-    add(_setupReadinessBar(), 12);
-    add(_platformStory(isWide), 22);
-    add(_professionalCatalogShowcase(), 18);
-    add(_premiumManifesto(), 16);
-    add(_operatingArchitecture(), 16);
-    add(_capabilityDeck(), 16);
-    add(_onboardingJourney(), 16);
-    add(_registrationHeader(), 22);
-
-    auto *form = new QWidget(content);
-    form->setObjectName(QStringLiteral("setupForm"));
-
-    QBoxLayout *formLayout = isWide ? static_cast<QBoxLayout *>(new QHBoxLayout(form)) : static_cast<QBoxLayout *>(new QVBoxLayout(form));
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    m_formLayout = formLayout;
-    formLayout->setSpacing(isWide ? 14 : 12);
-    formLayout->addWidget(_identityPanel(), 5, Qt::AlignTop);
-    formLayout->addWidget(_accountPanel(), 6, Qt::AlignTop);
-    form->setProperty("sideBySide", isWide);
-    column->addSpacing(12);
-    column->addWidget(form);
-    column->addStretch(1);
+    m_formLayout = nullptr;
+    // The first four sections fill the first screen; until the page has been whole once, the
+    // others follow on later turns.
+    m_sections->start(column, m_build, 4);
+    m_sections->onMade([this, content](QWidget *section) {
+        if (content->layoutDirection() == Qt::RightToLeft)
+            markRightToLeftParagraphs(section);
+    });
+    m_sections->add(14, [this, isWide] { return _languageGateway(isWide); });
+    m_sections->add(10, [this, isWide] { return _premiumCommandBar(isWide); });
+    m_sections->add(12, [this, isWide] { return _hero(isWide); });
+    m_sections->add(14, [this, isWide] { return _enterpriseControlRail(isWide); });
+    m_sections->add(14, [this] { return _signupTrustStrip(); });
+    m_sections->add(12, [this] { return _setupReadinessBar(); });
+    m_sections->add(22, [this, isWide] { return _platformStory(isWide); });
+    m_sections->add(18, [this] { return _professionalCatalogShowcase(); });
+    m_sections->add(16, [this] { return _premiumManifesto(); });
+    m_sections->add(16, [this] { return _operatingArchitecture(); });
+    m_sections->add(16, [this] { return _capabilityDeck(); });
+    m_sections->add(16, [this] { return _onboardingJourney(); });
+    m_sections->add(22, [this] { return _registrationHeader(); });
+    m_sections->add(12, [this, content, isWide] {
+        auto *form = new QWidget(content);
+        form->setObjectName(QStringLiteral("setupForm"));
+        QBoxLayout *formLayout = isWide ? static_cast<QBoxLayout *>(new QHBoxLayout(form))
+                                        : static_cast<QBoxLayout *>(new QVBoxLayout(form));
+        formLayout->setContentsMargins(0, 0, 0, 0);
+        m_formLayout = formLayout;
+        formLayout->setSpacing(isWide ? 14 : 12);
+        formLayout->addWidget(_identityPanel(), 5, Qt::AlignTop);
+        formLayout->addWidget(_accountPanel(), 6, Qt::AlignTop);
+        form->setProperty("sideBySide", isWide);
+        return form;
+    });
+    const bool inTurns = m_sections->due();
+    m_sections->close([this, inTurns] {
+        // Whole once: a later rebuild (a language or layout switch) makes the page at once.
+        m_build = PageBuild::Whole;
+        if (inTurns) {
+            applyMargins();
+            refreshLive();
+        }
+    });
 
     const int scroll = m_scroll->verticalScrollBar()->value();
     // Later: the page may be rebuilt from a signal of one of its own controls.

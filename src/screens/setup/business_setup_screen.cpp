@@ -2,6 +2,7 @@
 
 #include "widgets/common.h"
 #include "state/app_state.h"
+#include "services/database/database_service.h"
 #include "widgets/page_stack.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
@@ -234,8 +235,9 @@ const QList<std::pair<const char *, const char *>> &turkishTable()
 
 } // namespace
 
-BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
-    : QWidget(parent), state(appState), m_language(appState.language())
+BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent, PageBuild build)
+    : QWidget(parent), state(appState), m_language(appState.language()), m_build(build)
+    , m_sections(new SectionsInTurns(this))
 {
     setObjectName(QStringLiteral("businessSetupScreen"));
     _businessName = state.shopName == QLatin1String("ZELTO Zuzozuva") ? QString() : state.shopName;
@@ -286,16 +288,27 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent)
             applyInterfaceLanguage(state.appLanguage, state.themeMode);
         rebuild();
     });
-    // The setup always opens in the dark theme, right after its first frame.
+    // The setup always opens in the dark theme, stored right after its first frame. A write waits
+    // for the file's check: while it runs, the theme is stored once it has passed, so that the page
+    // is not held up meanwhile (it shows the dark theme already).
     QTimer::singleShot(0, this, [this] {
-        if (state.themeMode != QLatin1String("dark")) {
-            try {
-                state.setAppThemeMode(QStringLiteral("dark"));
-            } catch (const std::exception &error) {
-                qWarning().noquote() << "ZELTO theme not stored:" << QString::fromUtf8(error.what());
-            }
+        if (!state.database.integrityCheckPending()) {
+            storeOpeningTheme();
+            return;
         }
+        connect(&state, &AppState::startupSettled, this, &BusinessSetupScreen::storeOpeningTheme, Qt::SingleShotConnection);
     });
+}
+
+void BusinessSetupScreen::storeOpeningTheme()
+{
+    if (!m_opensDark || state.themeMode == QLatin1String("dark"))
+        return;
+    try {
+        state.setAppThemeMode(QStringLiteral("dark"));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO theme not stored:" << QString::fromUtf8(error.what());
+    }
 }
 
 QString BusinessSetupScreen::_turkishText(const QString &english)

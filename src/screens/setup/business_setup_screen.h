@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "widgets/sections_in_turns.h"
+
 #include <functional>
 #include <map>
 
@@ -28,7 +30,9 @@ class BusinessSetupScreen : public QWidget
     Q_OBJECT
 
 public:
-    explicit BusinessSetupScreen(AppState &state, QWidget *parent = nullptr);
+    // Made as the program's first window, the page shows its top sections first and makes the
+    // ones below them on the next turns (PageBuild::FirstScreenFirst), until it is whole once.
+    explicit BusinessSetupScreen(AppState &state, QWidget *parent = nullptr, PageBuild build = PageBuild::Whole);
 
     AppState &state;
 
@@ -52,6 +56,9 @@ public:
     bool saving() const { return _saving; }
     // The screen's wide layout: the page offers at least 980 to its content.
     bool wide() const;
+    // Whether sections below the first screen are still to be made; finishSections makes them now.
+    bool sectionsDue() const { return m_sections->due(); }
+    void finishSections() { m_sections->finish(); }
 
 Q_SIGNALS:
     // The registration (or a restore) finished: the login screen takes over.
@@ -64,6 +71,8 @@ private:
     void rebuild();
     void refreshLive();
     void _switchLanguage(const QString &code);
+    // Stores the dark theme the page opens in, unless a theme was stored meanwhile.
+    void storeOpeningTheme();
     // The catalogue's form of a Kurdish key in the screen's language.
     QString phrase(const QString &key) const;
     QString shown(const QString &ku, const QString &ar, const QString &en, const QString &fa = {}) const;
@@ -139,6 +148,8 @@ private:
     // The page opens in the dark theme before the state has stored it (after the first frame).
     bool m_opensDark = false;
 
+    PageBuild m_build = PageBuild::Whole;
+    SectionsInTurns *m_sections = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QVBoxLayout> m_column;
     QPointer<QBoxLayout> m_formLayout;

@@ -437,3 +437,31 @@ TEST_F(LoginScreenTest, SignInReplacesTheLoginPageWithTheHomeShell)
     EXPECT_EQ(navigator.count(), 1);
     EXPECT_TRUE(qobject_cast<HomeShell *>(navigator.top()));
 }
+
+// As the program's first window the screen makes its first screen, down to the sign-in row, at
+// once and the sections below it on the next turns; once whole it is the screen made at once.
+TEST_F(LoginScreenTest, AsTheFirstWindowTheSignInComesFirstAndTheScreenEndsWhole)
+{
+    const auto names = [](const QWidget *page) {
+        QStringList found;
+        for (const QWidget *widget : page->findChildren<QWidget *>())
+            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+                found << widget->objectName();
+        return found;
+    };
+    const auto whole = open(QStringLiteral("en"));
+    LoginScreen first(state, nullptr, PageBuild::FirstScreenFirst);
+    first.resize(1000, 800);
+    first.show();
+    EXPECT_NE(first.findChild<QLineEdit *>(QStringLiteral("pinField")), nullptr);
+    EXPECT_NE(first.findChild<QPushButton *>(QStringLiteral("signInButton")), nullptr);
+    EXPECT_TRUE(first.sectionsDue());
+    for (int turn = 0; first.sectionsDue() && turn < 200; ++turn)
+        QApplication::processEvents();
+    ASSERT_FALSE(first.sectionsDue());
+    EXPECT_EQ(names(&first), names(whole.get()));
+    typePin(first, QStringLiteral("2580"));
+    QSignalSpy signedIn(&first, &LoginScreen::signedIn);
+    clickSignIn(first);
+    EXPECT_EQ(signedIn.count(), 1);
+}

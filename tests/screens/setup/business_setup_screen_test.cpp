@@ -10,6 +10,7 @@
 #include "screens/setup/business_setup_screen.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
+#include "support/held_check.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 #include "services/database/numbered_documents.h"
@@ -1001,4 +1002,91 @@ TEST_F(BusinessSetupTest, ThePageEndsWithTheFormOnAWideWindow)
             EXPECT_LE(content->height(), form->geometry().bottom() + 40) << size.width() << " " << code;
         }
     }
+}
+
+namespace {
+
+// The names of a page's widgets in the order they stand in it.
+QStringList namedWidgets(const QWidget *page)
+{
+    QStringList names;
+    for (const QWidget *widget : page->findChildren<QWidget *>())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            names << widget->objectName();
+    return names;
+}
+
+void turnUntilWhole(const BusinessSetupScreen *page)
+{
+    for (int turn = 0; page->sectionsDue() && turn < 200; ++turn)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+// As the program's first window the page makes its top sections at once and the ones below them
+// on the next turns; once whole it is the page made at once, and a rebuild during the turns
+// starts them over.
+TEST_F(BusinessSetupTest, AsTheFirstWindowThePageShowsItsTopFirstAndEndsWhole)
+{
+    const QStringList whole = namedWidgets(screen);
+    auto *first = new BusinessSetupScreen(state, nullptr, PageBuild::FirstScreenFirst);
+    navigator.push(first);
+    for (const char *name : {"languageGateway", "hero", "heroConsole", "enterpriseControlRail"})
+        EXPECT_NE(first->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(first->findChild<QLineEdit *>(QStringLiteral("ownerNameInput")), nullptr);
+    EXPECT_TRUE(first->sectionsDue());
+    turnUntilWhole(first);
+    ASSERT_FALSE(first->sectionsDue());
+    EXPECT_EQ(namedWidgets(first), whole);
+    EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("saveBusinessButton"))->text(),
+              screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton"))->text());
+    EXPECT_EQ(first->findChild<QProgressBar *>(QStringLiteral("readinessProgress"))->value(), 0);
+
+    // Whole once, the page is made at once from then on.
+    QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("languageChoice_ku")), Qt::LeftButton);
+    EXPECT_FALSE(first->sectionsDue());
+    EXPECT_NE(first->findChild<QLineEdit *>(QStringLiteral("ownerNameInput")), nullptr);
+
+    auto *switched = new BusinessSetupScreen(state, nullptr, PageBuild::FirstScreenFirst);
+    navigator.push(switched);
+    QTest::mouseClick(switched->findChild<QPushButton *>(QStringLiteral("languageChoice_en")), Qt::LeftButton);
+    EXPECT_TRUE(switched->sectionsDue());
+    turnUntilWhole(switched);
+    QApplication::processEvents();
+    EXPECT_EQ(namedWidgets(switched), namedWidgets(screen));
+}
+
+// The page opens dark at once; while the file's check runs, the event loop goes on (the sections
+// below the first screen are made) and the dark theme is stored once the check has passed.
+TEST(BusinessSetupStart, WhileTheFileIsCheckedThePageGoesOnAndStoresItsThemeAfter)
+{
+    TempDataFolder existing;
+    {
+        AppState first{existing.database()};
+        first.initialize();
+    }
+    existing.reopen();
+    HeldCheck held;
+    existing.database().setIntegrityCheck(held.check());
+    AppState starting{existing.database()};
+    starting.initialize();
+    ASSERT_TRUE(starting.startupPending());
+    ASSERT_NE(starting.themeMode, QStringLiteral("dark"));
+
+    Navigator navigator;
+    navigator.resize(1100, 900);
+    auto *page = new BusinessSetupScreen(starting, &navigator, PageBuild::FirstScreenFirst);
+    navigator.push(page);
+    navigator.show();
+    turnUntilWhole(page);
+    EXPECT_FALSE(page->sectionsDue()) << "the page waited for the check";
+    EXPECT_NE(starting.themeMode, QStringLiteral("dark"));
+
+    QSignalSpy settled(&starting, &AppState::startupSettled);
+    held.letGo();
+    ASSERT_TRUE(settled.wait(10000));
+    QApplication::processEvents();
+    EXPECT_EQ(starting.themeMode, QStringLiteral("dark"));
+    EXPECT_EQ(existing.database().getSetting(QStringLiteral("app_theme_mode"), QString()), QStringLiteral("dark"));
 }
