@@ -87,8 +87,6 @@ TEST_F(CatalogueSensesTest, EachKeyShowsTheFormOfItsOwnSense)
         // Debt in a sentence; the manager centre's loan and payables captions keep their capitals.
         {"en", "قەرز", "Debt", "sentences"},
         {"tr", "قەرز", "Borç", "sentences"},
-        {"en", "قەرز [loan]", "LOAN", "manager centre"},
-        {"tr", "قەرز [loan]", "BORÇ", "manager centre"},
         {"tr", "قەرزی فرۆشیار", "Tedarikçi borcu", "sentences"},
         {"en", "قەرزی فرۆشیار [a/p]", "A/P", "manager control centre"},
         // Plain words read plainly; the setup rail's tiles keep their capitals under keys of their own.

@@ -5,6 +5,7 @@
 #include "support/access_screen_fixture.h"
 #include "support/fake_biometric.h"
 #include "support/fixed_clock.h"
+#include "support/page_words.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -321,8 +322,7 @@ TEST_F(LoginScreenTest, ReadableInEveryLanguageAndTheme)
                                  QStringLiteral("languageButton_tr")};
     seeded.allowedWords = {QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Nova"), QStringLiteral("aram"),
                            QStringLiteral("example"), QStringLiteral("com")};
-    // Latin words and fixed labels that the page's texts keep in every language.
-    seeded.allowedWords << QStringList{QStringLiteral("PIN"), QStringLiteral("Offline"), QStringLiteral("first"), QStringLiteral("Recovery"), QStringLiteral("POS"), QStringLiteral("Estimate"), QStringLiteral("Credit"), QStringLiteral("Note"), QStringLiteral("Sync"), QStringLiteral("Reference"), QStringLiteral("mobile"), QStringLiteral("wallet"), QStringLiteral("SKU"), QStringLiteral("ZELTO"), QStringLiteral("ZUZOZUVA"), QStringLiteral("PRIVATE"), QStringLiteral("ACCESS"), QStringLiteral("BUSINESS"), QStringLiteral("OS"), QStringLiteral("ECOSYSTEM"), QStringLiteral("MODULES"), QStringLiteral("MODULE"), QStringLiteral("VERIFIED"), QStringLiteral("LOCAL"), QStringLiteral("CORE"), QStringLiteral("PRO"), QStringLiteral("OFFICIAL"), QStringLiteral("PROTECTED"), QStringLiteral("USER"), QStringLiteral("LANG"), QStringLiteral("Workspace"), QStringLiteral("Face"), QStringLiteral("ID"), QStringLiteral("Windows"), QStringLiteral("Hello"), QStringLiteral("Chrome"), QStringLiteral("browser"), QStringLiteral("storage"), QStringLiteral("data"), QStringLiteral("backup"), QStringLiteral("sync"), QStringLiteral("READY"), QStringLiteral("SECURE"), QStringLiteral("SQLite"), QStringLiteral("EN"), QStringLiteral("TR")};
+    seeded.allowedWords << pageWords::login();
     seeded.size = QSize(1366, 900);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("login"), [&] { return std::make_unique<LoginScreen>(state); },
                                            seeded);

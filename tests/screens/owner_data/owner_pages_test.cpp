@@ -17,6 +17,7 @@
 #include "screens/suppliers/suppliers_screen.h"
 #include "screens/wallets/wallets_screen.h"
 #include "support/owner_books.h"
+#include "support/page_words.h"
 #include "support/screen_checks.h"
 #include "widgets/desktop_habits.h"
 
@@ -107,6 +108,8 @@ screenChecks::Options ownerOptions()
     options.allowedWords = {QStringLiteral("kg"), QStringLiteral("IQ"), QStringLiteral("Samsung"), QStringLiteral("A54"), QStringLiteral("R58N123"),
                             QStringLiteral("aram"), QStringLiteral("ali"), QStringLiteral("example"),
                             QStringLiteral("com")};
+    // The program's own Latin words on the pages and sheets the owner walks through.
+    options.allowedWords << pageWords::login() << pageWords::walletSheets() << pageWords::supplierEditor();
     return options;
 }
 

@@ -13,6 +13,7 @@
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_probe.h"
+#include "support/page_words.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 
@@ -601,7 +602,7 @@ TEST_F(SupplierPagesTest, PaymentAndEditorSheetsReadInEveryLanguageAndTheme)
                                            [&] { return std::make_unique<SupplierPaymentSheet>(state, fresh(hawre), std::nullopt, nullptr); }, options);
     options.size = QSize(700, 900);
     // The tax-number caption is written in English in every language.
-    options.allowedWords << QStringLiteral("Tax") << QStringLiteral("Registration") << QStringLiteral("No");
+    options.allowedWords << pageWords::supplierEditor();
     screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_editor"),
                                            [&] { return std::make_unique<SupplierEditorSheet>(state, fresh(hawre), nullptr); }, options);
 }

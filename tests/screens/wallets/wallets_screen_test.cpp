@@ -3,6 +3,7 @@
 #include "screens/wallets/wallets_screen.h"
 #include "screens/wallets/screen_helpers.h"
 #include "support/screen_checks.h"
+#include "support/page_words.h"
 
 #include "core/format/format.h"
 #include "widgets/text.h"
@@ -462,8 +463,7 @@ TEST_F(WalletsTest, MovementAndNewWalletSheetsReadInEveryLanguageAndTheme)
     fund(usd, QStringLiteral("USD"), 420, 1310);
     screenChecks::Options options;
     // The country the owner chose; the sheets name transfers, rates and card brands with their Latin words.
-    options.allowedWords = {QStringLiteral("IQ"),  QStringLiteral("Transfer"), QStringLiteral("ID"), QStringLiteral("FX"),
-                            QStringLiteral("Qi"),  QStringLiteral("Card"),     QStringLiteral("Mastercard")};
+    options.allowedWords = QStringList{QStringLiteral("IQ")} + pageWords::walletSheets();
     options.size = QSize(600, 760);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_transfer"),
                                            [&] { return std::make_unique<WalletMovementSheet>(state, true, usd, nullptr); }, options);
