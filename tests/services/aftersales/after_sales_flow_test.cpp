@@ -3,9 +3,8 @@
 #include "core/clock.h"
 #include "models/sales_records.h"
 #include "services/pdf/service_job_card_pdf_service.h"
+#include "support/pdf_text.h"
 
-#include <QFile>
-#include <QProcess>
 
 namespace {
 
@@ -15,19 +14,6 @@ QList<QVariantMap> maps(const QVariant &list)
     for (const QVariant &item : list.toList())
         rows.append(item.toMap());
     return rows;
-}
-
-QString pdfText(const QByteArray &pdf, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(pdf);
-    file.close();
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -90,7 +76,7 @@ TEST(AfterSalesFlow, FromIntakeToPaidInvoiceTheBooksBalance)
         "Main street", "0750", maps(details.value("checklist")), maps(details.value("events")),
         maps(details.value("labor")), "en", maps(details.value("parts")), "Repair Shop", maps(details.value("signoff")),
         details.value("ticket").toMap());
-    const QString text = pdfText(pdf, w.folder.filePath("job.pdf"));
+    const QString text = pdf_text::pages(pdf, QStringLiteral("after_sales_job")).join(QLatin1Char(' '));
     EXPECT_TRUE(text.contains("Screen")) << text.toStdString();
     EXPECT_TRUE(text.contains("Fit screen"));
     EXPECT_TRUE(text.contains("210"));

@@ -11,8 +11,6 @@
 #include "services/workforce/workforce_asset_pdf_service.h"
 #include "support/qt_printers.h"
 
-#include <QProcess>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -31,18 +29,6 @@ QString field(const QString &info, const QString &key)
                                           QRegularExpression::MultilineOption)
                            .match(info);
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
-}
-
-// qpdf's structural check of the file; its complaint, or empty when the file is sound.
-QString qpdfComplaint(const QString &path)
-{
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished(60000))
-        return QStringLiteral("qpdf did not finish");
-    if (qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0)
-        return {};
-    return QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
 }
 
 void expectProperties(const QByteArray &bytes, const QString &name, const Properties &expected)
@@ -86,7 +72,7 @@ void expectProperties(const QByteArray &bytes, const QString &name, const Proper
     }
     EXPECT_GT(listed, 0) << qPrintable(name);
 
-    EXPECT_EQ(qpdfComplaint(probe.path()), QString()) << qPrintable(name);
+    EXPECT_EQ(probe.qpdfComplaint(), QString()) << qPrintable(name);
 }
 
 pdfdoc::ReturnReceiptDocument sampleReturn()
@@ -237,7 +223,7 @@ TEST(DocumentProperties, EveryDocumentCarriesItsOwnInTheInformationAndTheMetadat
     EXPECT_EQ(field(info, QStringLiteral("Author")), shop);
     EXPECT_EQ(field(info, QStringLiteral("Creator")), house);
     EXPECT_EQ(field(info, QStringLiteral("Producer")), pdf::Document::producer);
-    EXPECT_EQ(qpdfComplaint(probe.path()), QString());
+    EXPECT_EQ(probe.qpdfComplaint(), QString());
 }
 
 // A long report is painted in parts on several threads and joined; the joined file carries the
@@ -253,7 +239,7 @@ TEST(DocumentProperties, AJoinedDocumentKeepsThem)
     EXPECT_EQ(field(info, QStringLiteral("Title")), doc.title);
     EXPECT_EQ(field(info, QStringLiteral("Author")), doc.storeName);
     EXPECT_EQ(field(info, QStringLiteral("Producer")), pdf::Document::producer);
-    EXPECT_EQ(qpdfComplaint(probe.path()), QString());
+    EXPECT_EQ(probe.qpdfComplaint(), QString());
 }
 
 // Properties that need escaping in either place stand as given; an empty one is left out.
@@ -271,7 +257,7 @@ TEST(DocumentProperties, TextsAreWrittenAsGiven)
     EXPECT_FALSE(info.contains(QStringLiteral("Creator:")));
     EXPECT_EQ(field(info, QStringLiteral("Producer")), pdf::Document::producer);
     EXPECT_FALSE(field(info, QStringLiteral("CreationDate")).isEmpty());
-    EXPECT_EQ(qpdfComplaint(probe.path()), QString());
+    EXPECT_EQ(probe.qpdfComplaint(), QString());
 }
 
 // The page model's landscape page is A4 turned: the flow, the header and the footer use its width.

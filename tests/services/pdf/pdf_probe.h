@@ -56,6 +56,18 @@ public:
 
     QString info() const { return run(QStringLiteral("pdfinfo"), {m_path}); }
 
+    // qpdf's structural check of the file: its complaint, or empty when the file is sound.
+    QString qpdfComplaint() const
+    {
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), m_path});
+        if (!qpdf.waitForFinished(60000))
+            return QStringLiteral("qpdf did not finish");
+        if (qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0)
+            return {};
+        return QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+    }
+
     // Font names of pdffonts, and whether every font is embedded.
     QStringList fonts(bool *allEmbedded) const
     {

@@ -8,8 +8,6 @@
 #include "services/tax/tax_compliance_pdf_service.h"
 #include "services/workforce/workforce_asset_pdf_service.h"
 
-#include <QProcess>
-
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -54,17 +52,6 @@ qsizetype presentationForm(const QString &text)
     return -1;
 }
 
-QString qpdfComplaint(const QString &path)
-{
-    QProcess qpdf;
-    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
-    if (!qpdf.waitForFinished(60000))
-        return QStringLiteral("qpdf did not finish");
-    if (qpdf.exitStatus() == QProcess::NormalExit && qpdf.exitCode() == 0)
-        return {};
-    return QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
-}
-
 // Every phrase stands in the text layer as typed: whole, in its order, in the file's own order
 // (pdftotext -raw), and word by word as the reader lays the page out; nothing is a presentation
 // form.
@@ -86,7 +73,7 @@ void expectTextLayer(const QByteArray &bytes, const QString &name, const QString
         for (const QString &word : phrase.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             EXPECT_TRUE(laidOutLetters.contains(lettersAndDigits(word))) << word.toStdString() << " of " << phrase.toStdString();
     }
-    EXPECT_EQ(qpdfComplaint(probe.path()), QString());
+    EXPECT_EQ(probe.qpdfComplaint(), QString());
 }
 
 InvoiceLanguage languageOf(const char *code)
