@@ -8,6 +8,7 @@
 #include "screens/payments/payments_screen.h"
 #include "services/database/database_service.h"
 #include "support/loaded_shop.h"
+#include "support/offscreen_main.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,11 +65,5 @@ BENCHMARK(BM_CollectionCentreRedraw)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

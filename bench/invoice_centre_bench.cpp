@@ -7,6 +7,7 @@
 #include "screens/invoices/invoices_screen.h"
 #include "services/database/database_service.h"
 #include "support/loaded_shop.h"
+#include "support/offscreen_main.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -109,11 +110,5 @@ BENCHMARK(BM_ScreenKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,13 +328,14 @@ void BM_FloorWindow(benchmark::State &state)
 }
 BENCHMARK(BM_FloorWindow)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-// The real program on a file it made before and that holds no records, and on a first start that
-// makes the file.
-void BM_ProgramStartEmptyFile(benchmark::State &state)
+// Starts the real program in a home made afresh for each run and keeps its wall and CPU time (and
+// its peak memory when asked) under the figure names that begin with `figure`.
+void timeProgramStart(benchmark::State &state, const std::function<std::unique_ptr<QTemporaryDir>()> &makeHome,
+                      const std::string &figure, bool peak)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const std::unique_ptr<QTemporaryDir> home = freshEmptyHome();
+        const std::unique_ptr<QTemporaryDir> home = makeHome();
         state.ResumeTiming();
         const Finished run = runIn(home->path(), ZELTO_APP_PATH, false);
         state.SetIterationTime(run.wallSeconds);
@@ -341,46 +343,30 @@ void BM_ProgramStartEmptyFile(benchmark::State &state)
             state.SkipWithError("the program did not start");
             return;
         }
-        g_figures["empty file wall s"].push_back(run.wallSeconds);
-        g_figures["empty file CPU s"].push_back(run.cpuSeconds);
+        g_figures[figure + " wall s"].push_back(run.wallSeconds);
+        g_figures[figure + " CPU s"].push_back(run.cpuSeconds);
+        if (peak)
+            g_figures[figure + " peak MiB"].push_back(run.peakMiB);
     }
+}
+
+// The real program on a file it made before and that holds no records, and on a first start that
+// makes the file.
+void BM_ProgramStartEmptyFile(benchmark::State &state)
+{
+    timeProgramStart(state, freshEmptyHome, "empty file", false);
 }
 BENCHMARK(BM_ProgramStartEmptyFile)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_ProgramStartNoDatabase(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir home;
-        state.ResumeTiming();
-        const Finished run = runIn(home.path(), ZELTO_APP_PATH, false);
-        state.SetIterationTime(run.wallSeconds);
-        if (run.status != 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        g_figures["new file wall s"].push_back(run.wallSeconds);
-        g_figures["new file CPU s"].push_back(run.cpuSeconds);
-    }
+    timeProgramStart(state, [] { return std::make_unique<QTemporaryDir>(); }, "new file", false);
 }
 BENCHMARK(BM_ProgramStartNoDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_ProgramStart(benchmark::State &state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::unique_ptr<QTemporaryDir> home = freshHome();
-        state.ResumeTiming();
-        const Finished run = runIn(home->path(), ZELTO_APP_PATH, false);
-        state.SetIterationTime(run.wallSeconds);
-        if (run.status != 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        g_figures["program wall s"].push_back(run.wallSeconds);
-        g_figures["program CPU s"].push_back(run.cpuSeconds);
-        g_figures["program peak MiB"].push_back(run.peakMiB);
-    }
+    timeProgramStart(state, freshHome, "program", true);
 }
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

@@ -7,6 +7,7 @@
 #include "screens/suppliers/suppliers_screen.h"
 #include "services/database/database_service.h"
 #include "support/loaded_shop.h"
+#include "support/offscreen_main.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -90,11 +91,5 @@ BENCHMARK(BM_RegisterKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenBenchmarks(argc, argv);
 }

@@ -1,0 +1,16 @@
+#include "support/offscreen_main.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+int runOffscreenBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
