@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/money.h"
+#include "services/database/money_mirror.h"
 #include "services/database/sql.h"
 
 // The integrity validation of the books and the check and repair of the operational money mirror.
@@ -268,10 +269,11 @@ QVariantMap DatabaseService::repairOperationalMoneyIntegrity(const QString &acto
     SQLite::Database &db = database();
     qint64 rebuilt = 0;
     sql::transaction(db, [&] {
+        const QString now = core::nowIsoUtc();
         for (const MirroredMoney &money : _mirroredMoney(db)) {
             rebuilt += sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + money.table).toLongLong()
                 * money.fields.size();
-            _fillOperationalMoney(db, money);
+            money_mirror::fillStamped(db, money, now);
         }
         core::JsonValue issues = core::JsonValue::array();
         for (const QString &issue : before)

@@ -1,4 +1,4 @@
-#include "services/database/database_service.h"
+#include "services/database/money_mirror.h"
 
 #include "core/clock.h"
 #include "core/money.h"
@@ -156,7 +156,7 @@ QString mirrorRowsSql(const MoneySpec &moneyTable, const QStringList &fields, co
 
 // One statement that writes the mirror rows of every listed column of the rows given.
 QString mirrorInsertSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from,
-                        bool upsert)
+                        bool upsert, const QString &timeSql = isoNowSql)
 {
     QStringList names;
     QStringList picks;
@@ -171,7 +171,7 @@ QString mirrorInsertSql(const MoneySpec &moneyTable, const QStringList &fields, 
                        "SELECT '%2', CAST(m.id AS TEXT), f.name, m.currency, m.minor_unit, %3, %4, %5 "
                        "FROM (%6) m, (%7) f WHERE 1")
                        .arg(upsert ? QString() : QStringLiteral("OR REPLACE "), QString::fromLatin1(moneyTable.table),
-                            core::minorUnitsSql(amount + QStringLiteral(" * m.factor")), amount, isoNowSql,
+                            core::minorUnitsSql(amount + QStringLiteral(" * m.factor")), amount, timeSql,
                             mirrorRowsSql(moneyTable, fields, row, from), names.join(QStringLiteral(" UNION ALL ")));
     if (upsert)
         text += QStringLiteral(" ON CONFLICT(entity_type, entity_id, field_name) DO UPDATE SET "
@@ -270,13 +270,27 @@ int DatabaseService::_moneyColumnCount()
 
 void DatabaseService::_fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money)
 {
+    money_mirror::fillStamped(db, money, QString());
+}
+
+namespace money_mirror {
+
+void fillStamped(SQLite::Database &db, const DatabaseService::MirroredMoney &money, const QString &updatedAt)
+{
     for (const MoneySpec &moneyTable : moneySpecs) {
         if (money.table != QLatin1String(moneyTable.table))
             continue;
-        sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"),
-                                      QStringLiteral(" FROM ") + money.table + QStringLiteral(" AS t"), false));
+        const QString from = QStringLiteral(" FROM ") + money.table + QStringLiteral(" AS t");
+        // Without a time each statement stamps its own.
+        if (updatedAt.isEmpty())
+            sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"), from, false));
+        else
+            sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"), from, false, QStringLiteral("?")),
+                      {updatedAt});
     }
 }
+
+} // namespace money_mirror
 
 void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database &db)
 {

@@ -1,4 +1,6 @@
+#include "core/json_text.h"
 #include "core/money.h"
+#include "models/audit_records.h"
 #include "schema_test_helpers.h"
 #include "support/temp_data_folder.h"
 
@@ -180,4 +182,121 @@ TEST_F(MoneyMirror, MirrorCoversSixtyOneTablesAndSkipWhatTheFileLacks)
     for (const QString &table : expected)
         EXPECT_TRUE(tables.contains(table)) << table.toStdString();
     EXPECT_TRUE(sql::triggerExists(db(), QStringLiteral("phase13_money_base_currency_update")));
+}
+
+namespace {
+
+QStringList invoiceMismatches(qint64 count)
+{
+    QStringList sentences;
+    for (const char *field : {"subtotal", "discount", "tax", "total", "paid"})
+        sentences << QStringLiteral("invoices.%1 has %2 minor-unit mismatch(es)").arg(QLatin1String(field)).arg(count);
+    return sentences;
+}
+
+} // namespace
+
+TEST_F(MoneyMirror, CheckAndRepairOfAnUntouchedFileChangeNothing)
+{
+    insertInvoice(db(), QStringLiteral("INV-1"), QStringLiteral("USD"), 12.5);
+    const QString mirrorSql = QStringLiteral("SELECT entity_type, entity_id, field_name, updated_at FROM operational_money_amounts "
+                                             "ORDER BY 1, 2, 3");
+    const QList<QVariantMap> mirror = sql::select(db(), mirrorSql);
+    const qint64 actions = count(db(), QStringLiteral("SELECT COUNT(*) FROM admin_action_log"));
+
+    EXPECT_TRUE(folder.database().validateOperationalMoneyIntegrity().isEmpty());
+    const QVariantMap result = folder.database().repairOperationalMoneyIntegrity(QStringLiteral("backup_checkpoint"));
+    EXPECT_EQ(result.value(QStringLiteral("repaired")).toLongLong(), 0);
+    EXPECT_TRUE(result.value(QStringLiteral("issues_before")).toStringList().isEmpty());
+    EXPECT_TRUE(result.value(QStringLiteral("issues_after")).toStringList().isEmpty());
+    EXPECT_EQ(sql::select(db(), mirrorSql), mirror);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM admin_action_log")), actions);
+}
+
+TEST_F(MoneyMirror, RowsWrittenWithoutTheTriggersAreReportedAndRepaired)
+{
+    const struct {
+        const char *currency;
+        double total;
+        const char *mirroredCurrency;
+        int minorUnit;
+        qint64 amountMinor;
+    } cases[] = {
+        {"USD", 0.125, "USD", 2, 13},   {"USD", -0.125, "USD", 2, -13}, {"IQD", 2.5, "IQD", 0, 3},
+        {"", 40, "IQD", 0, 40},         {"   ", 41, "IQD", 0, 41},      {"xts", 1.234, "XTS", 2, 123},
+        {"IRR", 2.5, "IRR", 0, 3},      {" kwd", 1.0005, "KWD", 3, 1001},
+    };
+    sql::exec(db(), QStringLiteral("DROP TRIGGER phase13_money_invoices_insert"));
+    QList<qint64> ids;
+    int n = 0;
+    for (const auto &c : cases)
+        ids << insertInvoice(db(), QStringLiteral("INV-%1").arg(++n), QString::fromLatin1(c.currency), c.total);
+    // A mirror row without its source row is left alone by both.
+    sql::exec(db(), QStringLiteral("INSERT INTO operational_money_amounts(entity_type, entity_id, field_name, currency, "
+                                   "minor_unit, amount_minor, source_amount, updated_at) "
+                                   "VALUES ('invoices', '99999', 'total', 'IQD', 0, 5, 5, '')"));
+
+    const QStringList before = invoiceMismatches(qint64(std::size(cases)));
+    EXPECT_EQ(folder.database().validateOperationalMoneyIntegrity(), before);
+
+    const QVariantMap result = folder.database().repairOperationalMoneyIntegrity(QStringLiteral("  Lana  "));
+    EXPECT_EQ(result.value(QStringLiteral("issues_before")).toStringList(), before);
+    EXPECT_TRUE(result.value(QStringLiteral("issues_after")).toStringList().isEmpty());
+    EXPECT_TRUE(folder.database().validateOperationalMoneyIntegrity().isEmpty());
+    // One mirror row per source row and field: the running total is the mirror less the orphan.
+    EXPECT_EQ(result.value(QStringLiteral("repaired")).toLongLong(),
+              count(db(), QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts")) - 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM operational_money_amounts WHERE entity_id = '99999'")), 1);
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(DISTINCT updated_at) FROM operational_money_amounts "
+                                         "WHERE entity_id <> '99999'")),
+              1);
+
+    for (int i = 0; i < ids.size(); ++i) {
+        const auto &c = cases[i];
+        const Mirror m = mirrorOf(db(), QStringLiteral("invoices"), ids[i], QStringLiteral("total"));
+        ASSERT_TRUE(m.present) << c.currency;
+        EXPECT_EQ(m.currency, QString::fromLatin1(c.mirroredCurrency)) << c.currency;
+        EXPECT_EQ(m.minorUnit, c.minorUnit) << c.currency;
+        EXPECT_EQ(m.amountMinor, c.amountMinor) << c.currency << " " << c.total;
+        EXPECT_DOUBLE_EQ(m.sourceAmount, c.total);
+    }
+    EXPECT_DOUBLE_EQ(sql::scalar(db(), QStringLiteral("SELECT total FROM invoices WHERE id = ?"), {ids.first()}).toDouble(), 0.125);
+
+    const AdminActionLogRecord entry = folder.database().getAllAdminActionLog().first();
+    EXPECT_EQ(entry.entityType, QStringLiteral("operational_money_integrity"));
+    EXPECT_EQ(entry.entityId, 0);
+    EXPECT_TRUE(entry.entityNo.startsWith(QLatin1String("OMI-")));
+    EXPECT_EQ(entry.action, QStringLiteral("repair"));
+    EXPECT_EQ(entry.actor, QStringLiteral("Lana"));
+    EXPECT_EQ(entry.reason, QStringLiteral("Rebuilt derived minor-unit mirror before backup"));
+    EXPECT_DOUBLE_EQ(entry.cashEffect, 0);
+    EXPECT_DOUBLE_EQ(entry.stockEffect, 0);
+    const core::JsonValue metadata = core::JsonValue::parse(entry.metadataJson);
+    QStringList recorded;
+    for (const core::JsonValue &issue : metadata.value(QStringLiteral("issues_before")).items())
+        recorded << issue.toString();
+    EXPECT_EQ(recorded, before);
+    EXPECT_EQ(metadata.value(QStringLiteral("rows_rebuilt")).toInteger(), result.value(QStringLiteral("repaired")).toLongLong());
+    EXPECT_EQ(metadata.value(QStringLiteral("source_values_changed")), core::JsonValue(false));
+}
+
+TEST_F(MoneyMirror, ARepairThatDoesNotVerifyFailsAndKeepsItsRecord)
+{
+    // A mirror writer outside the repair's control spoils what it writes.
+    sql::exec(db(), QStringLiteral("CREATE TEMP TRIGGER spoil_mirror AFTER INSERT ON main.operational_money_amounts "
+                                   "WHEN NEW.entity_type = 'invoices' AND NEW.field_name = 'total' BEGIN "
+                                   "UPDATE operational_money_amounts SET amount_minor = NEW.amount_minor + 1 "
+                                   "WHERE entity_type = NEW.entity_type AND entity_id = NEW.entity_id "
+                                   "AND field_name = NEW.field_name; END"));
+    insertInvoice(db(), QStringLiteral("INV-S"), QStringLiteral("IQD"), 100);
+    const qint64 actions = count(db(), QStringLiteral("SELECT COUNT(*) FROM admin_action_log"));
+    try {
+        folder.database().repairOperationalMoneyIntegrity(QString());
+        ADD_FAILURE() << "the repair reported success";
+    } catch (const StateError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Operational money repair did not pass verification: "
+                                                  "invoices.total has 1 minor-unit mismatch(es)"));
+    }
+    EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM admin_action_log")), actions + 1);
+    EXPECT_EQ(folder.database().getAllAdminActionLog().first().actor, QStringLiteral("backup_health_center"));
 }
