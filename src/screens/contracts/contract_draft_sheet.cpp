@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "screens/customers/sheet_kit.h"
 #include "services/database/database_service.h"
@@ -11,6 +12,7 @@
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDebug>
 #include <QHBoxLayout>
@@ -135,7 +137,8 @@ void ContractDraftSheet::build()
         m_search->setPlaceholderText(t(QStringLiteral("گەڕان بە ناو، مۆبایل یان ژمارەی وەسڵ"), QStringLiteral("البحث بالاسم أو الهاتف أو رقم الفاتورة"),
                                        QStringLiteral("Search name, phone, or invoice number")));
         m_search->setClearButtonEnabled(true);
-        m_search->setToolTip(t(QStringLiteral("پاککردنەوەی گەڕان"), QStringLiteral("مسح البحث"), QStringLiteral("Clear search")));
+        if (auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+            clear->setToolTip(t(QStringLiteral("پاککردنەوەی گەڕان"), QStringLiteral("مسح البحث"), QStringLiteral("Clear search")));
         connect(m_search, &QLineEdit::textChanged, this, &ContractDraftSheet::rebuildResults);
         body->addWidget(m_search);
         m_resultsBox = new QWidget(frame);
@@ -185,7 +188,7 @@ void ContractDraftSheet::build()
         m_product = new QLineEdit(frame);
         m_product->setObjectName(QStringLiteral("contractProduct"));
         body->addWidget(m_product);
-        body->addWidget(plain(t(QStringLiteral("سریاڵ، مۆدێل یان تایبەتمەندی"), QStringLiteral("الرقم التسلسلي أو الموديل"), QStringLiteral("Serial number, model or features")), frame, 8.5, true, kGrey));
+        body->addWidget(plain(t(QStringLiteral("سریاڵ، مۆدێل یان تایبەتمەندی"), QStringLiteral("الرقم التسلسلي أو الموديل"), QStringLiteral("Serial number, model or specification")), frame, 8.5, true, kGrey));
         m_serial = new QLineEdit(frame);
         m_serial->setObjectName(QStringLiteral("contractSerial"));
         body->addWidget(m_serial);
@@ -202,11 +205,15 @@ void ContractDraftSheet::build()
                               frame, 8.5, false, kGrey));
         column->addWidget(frame);
     }
-    // The warranty field moves between the two blocks; it is one field.
-    m_warranty = new QLineEdit(m_draft.warranty, content);
+    // One warranty field, shown in whichever of the two blocks is visible.
+    m_warrantyField = new QWidget(content);
+    auto *warrantyColumn = new QVBoxLayout(m_warrantyField);
+    warrantyColumn->setContentsMargins(0, 0, 0, 0);
+    warrantyColumn->addWidget(plain(t(QStringLiteral("ماوەی ضمان"), QStringLiteral("مدة الضمان"), QStringLiteral("Warranty period")),
+                                    m_warrantyField, 8.5, true, kGrey));
+    m_warranty = new QLineEdit(m_draft.warranty, m_warrantyField);
     m_warranty->setObjectName(QStringLiteral("contractWarranty"));
-    column->addWidget(plain(t(QStringLiteral("ماوەی ضمان"), QStringLiteral("مدة الضمان"), QStringLiteral("Warranty period")), content, 8.5, true, kGrey));
-    column->addWidget(m_warranty);
+    warrantyColumn->addWidget(m_warranty);
 
     for (QLineEdit *field : {m_seller, m_customer, m_product, m_serial, m_warranty})
         connect(field, &QLineEdit::textEdited, this, &ContractDraftSheet::refreshTemplate);
@@ -217,6 +224,8 @@ void ContractDraftSheet::build()
     autoBar->addWidget(m_autoLabel, 1);
     m_reset = new QPushButton(t(QStringLiteral("نوێکردنەوە"), QStringLiteral("إعادة توليد"), QStringLiteral("Reset")), content);
     m_reset->setObjectName(QStringLiteral("resetTextButton"));
+    m_reset->setFlat(true);
+    icons::setButtonIcon(m_reset, icons::glyph::refresh, kGold, 16);
     connect(m_reset, &QPushButton::clicked, this, &ContractDraftSheet::resetText);
     autoBar->addWidget(m_reset);
     column->addLayout(autoBar);
@@ -277,6 +286,12 @@ void ContractDraftSheet::rebuildResults()
                                      QStringLiteral("No invoice matches this search.")),
                                    nullptr, 8.5, false, kGrey));
     for (const InvoiceRecord &invoice : found) {
+        if (m_results->count() > 0) {
+            auto *divider = new QFrame;
+            divider->setFrameShape(QFrame::HLine);
+            divider->setObjectName(QStringLiteral("invoiceResultDivider"));
+            m_results->addWidget(divider);
+        }
         const QString phone = phoneForInvoice(invoice, m_state.customers);
         QString details = invoice.invoiceNo + QStringLiteral("  •  ");
         if (!phone.isEmpty())
@@ -300,11 +315,16 @@ void ContractDraftSheet::rebuildInvoicePart()
     access_kit::clearLayout(m_invoicePart);
     if (m_draft.linkedInvoice) {
         const InvoiceRecord &invoice = *m_draft.linkedInvoice;
-        auto *summary = plain(ZeltoStoredWords::text(invoice.customerName) + QStringLiteral(" • ") + invoice.invoiceNo + QStringLiteral("   ")
-                                  + format::money(invoice.total) + QLatin1Char(' ') + m_state.currency,
-                              nullptr, 9.5, true);
+        QFrame *summaryRow = card(nullptr, "invoiceSummaryRow", kBlue, false, 10);
+        auto *summaryLayout = new QHBoxLayout(summaryRow);
+        summaryLayout->addWidget(icons::label(sheet_kit::glyph::link, kBlue, 18, summaryRow));
+        auto *summary = plain(ZeltoStoredWords::text(invoice.customerName) + QStringLiteral(" • ") + invoice.invoiceNo, summaryRow, 9.5, true);
         summary->setObjectName(QStringLiteral("invoiceSummary"));
-        m_invoicePart->addWidget(summary);
+        summaryLayout->addWidget(summary, 1);
+        auto *summaryTotal = plain(format::money(invoice.total) + QLatin1Char(' ') + m_state.currency, summaryRow, 9.5, true, kBlue);
+        summaryTotal->setObjectName(QStringLiteral("invoiceSummaryTotal"));
+        summaryLayout->addWidget(summaryTotal);
+        m_invoicePart->addWidget(summaryRow);
         auto *header = new QPushButton(t(QStringLiteral("کاڵاکانی ناو وەسڵ"), QStringLiteral("أصناف الفاتورة"), QStringLiteral("Invoice items"))
                                        + QStringLiteral(" (") + QString::number(m_draft.invoiceItems.size()) + QStringLiteral(") ")
                                        + (m_itemsExpanded ? QStringLiteral("▲") : QStringLiteral("▼")));
@@ -321,13 +341,22 @@ void ContractDraftSheet::rebuildInvoicePart()
                                                  QStringLiteral("تفاصيل أصناف هذه الفاتورة غير متاحة."),
                                                  QStringLiteral("Item details are not available for this invoice.")),
                                                nullptr, 8.5, false, kGrey));
-            for (const SaleItem &item : m_draft.invoiceItems)
-                m_invoicePart->addWidget(plain((item.product.name.isEmpty() ? t(QStringLiteral("کاڵا"), QStringLiteral("منتج"), QStringLiteral("Item"))
-                                                                            : item.product.name)
-                                                   + QStringLiteral(" — ") + t(QStringLiteral("دانە"), QStringLiteral("الكمية"), QStringLiteral("Qty"))
-                                                   + QStringLiteral(": ") + format::money(item.qty) + QStringLiteral("  •  ")
-                                                   + format::money(item.unitPrice) + QLatin1Char(' ') + m_state.currency,
-                                               nullptr, 8.5));
+            for (const SaleItem &item : m_draft.invoiceItems) {
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("invoiceItemRow"));
+                auto *rowLayout = new QHBoxLayout(row);
+                rowLayout->setContentsMargins(0, 2, 0, 2);
+                rowLayout->addWidget(icons::label(icons::glyph::checkCircle, kGreen, 16, row), 0, Qt::AlignTop);
+                auto *texts = new QVBoxLayout;
+                auto *name = plain(itemName(item, m_ui), row, 9, true);
+                name->setObjectName(QStringLiteral("invoiceItemName"));
+                texts->addWidget(name);
+                auto *detail = plain(itemDetail(item, m_state.currency, m_ui), row, 8, false, kGrey);
+                detail->setObjectName(QStringLiteral("invoiceItemDetail"));
+                texts->addWidget(detail);
+                rowLayout->addLayout(texts, 1);
+                m_invoicePart->addWidget(row);
+            }
         }
         auto *include = new QCheckBox(t(QStringLiteral("پیشاندانی کاڵاکان لە PDF و ناردن"), QStringLiteral("إظهار الأصناف في PDF والإرسال"),
                                         QStringLiteral("Include items in PDF && share")));
@@ -362,6 +391,8 @@ void ContractDraftSheet::showStandalone()
                                       QStringLiteral("Automatically taken from the selected invoice.")));
     m_productBlock->setVisible(alone);
     m_warrantyBlock->setVisible(!alone);
+    if (auto *block = qobject_cast<QVBoxLayout *>((alone ? m_productBlock : m_warrantyBlock)->layout()))
+        block->addWidget(m_warrantyField);
 }
 
 void ContractDraftSheet::showAutoBar()
@@ -482,7 +513,7 @@ void ContractDraftSheet::_save()
         m_save->setEnabled(m_confirmed->isChecked());
         access_kit::showMessage(this, t(QStringLiteral("پاشەکەوتکردنی عقد سەرکەوتوو نەبوو: "), QStringLiteral("تعذر حفظ العقد: "),
                                         QStringLiteral("The contract could not be saved: "))
-                                          + QString::fromUtf8(error.what()));
+                                          + ZeltoServiceMessages::shown(error));
         return;
     }
     if (guard)

@@ -68,6 +68,7 @@ private:
     QWidget *m_warrantyBlock = nullptr;
     QLineEdit *m_product = nullptr;
     QLineEdit *m_serial = nullptr;
+    QWidget *m_warrantyField = nullptr;
     QLineEdit *m_warranty = nullptr;
     QLabel *m_autoLabel = nullptr;
     QPushButton *m_reset = nullptr;

@@ -1,8 +1,12 @@
 #include "screens/contracts/contract_texts.h"
 
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QHash>
+#include <QLocale>
+
+#include <cmath>
 
 namespace contract_texts {
 
@@ -115,6 +119,32 @@ bool passes(const ContractRecord &contract, Filter filter, const QString &search
     const QString query = search.trimmed().toLower();
     return query.isEmpty() || contract.contractNo.toLower().contains(query) || contract.customerName.toLower().contains(query)
            || contract.invoiceNo.toLower().contains(query);
+}
+
+QString plainDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString itemName(const SaleItem &line, Language ui)
+{
+    return line.product.name.isEmpty() ? t(ui, QStringLiteral("کاڵا"), QStringLiteral("منتج"), QStringLiteral("Item"))
+                                       : line.product.name;
+}
+
+QString itemDetail(const SaleItem &line, const QString &currency, Language ui)
+{
+    QStringList parts;
+    parts << t(ui, QStringLiteral("دانە"), QStringLiteral("الكمية"), QStringLiteral("Qty")) + QStringLiteral(": ")
+                 + plainDecimal(line.qty);
+    parts << format::money(line.unitPrice) + QLatin1Char(' ') + currency;
+    parts.removeAll(QString());
+    return parts.join(QStringLiteral("  •  "));
 }
 
 QString phoneForInvoice(const InvoiceRecord &invoice, const QList<Customer> &customers)

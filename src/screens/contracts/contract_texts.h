@@ -39,8 +39,16 @@ enum class Filter { all, linked, standalone };
 bool isLinked(const ContractRecord &contract);
 bool passes(const ContractRecord &contract, Filter filter, const QString &search);
 
+// ---- The invoice items preview ----
+// The line's product name, or the unnamed-line word.
+QString itemName(const SaleItem &line, Language ui);
+// "Qty: " and the quantity as a plain decimal (3.0), "  •  ", the unit price and the currency code.
+QString itemDetail(const SaleItem &line, const QString &currency, Language ui);
+// The shortest decimal text of the number that reads back the same, with ".0" after a whole one.
+QString plainDecimal(double value);
+
 // ---- The agreement templates ----
-enum class Template { sales, warranty, service };
+enum class Template { sales, service, warranty };
 
 struct Draft
 {

@@ -14,6 +14,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/page_stack.h"
 #include "widgets/text.h"
 #include "widgets/scroll_column.h"
 
@@ -32,6 +33,7 @@ using namespace sheet_kit;
 namespace {
 
 constexpr char16_t kGavel = 0xe90e;
+constexpr char16_t kShare = 0xe80d;
 
 QLabel *plain(const QString &text, QWidget *parent, double size = 9, bool bold = false, const QColor &color = {})
 {
@@ -196,23 +198,40 @@ void ContractsScreen::rebuild()
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(8);
-    auto *filters = new QHBoxLayout;
+    // The pills scroll sideways when the page is narrow.
+    auto *pillStrip = new QScrollArea(list);
+    pillStrip->setObjectName(QStringLiteral("contractFilterStrip"));
+    pillStrip->setFrameShape(QFrame::NoFrame);
+    pillStrip->setWidgetResizable(true);
+    pillStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pillStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *pillRow = new QWidget(pillStrip);
+    pillRow->setAutoFillBackground(false);
+    auto *filters = new QHBoxLayout(pillRow);
+    filters->setContentsMargins(0, 0, 0, 0);
     const QList<std::tuple<Filter, QString, const char *>> pills = {
         {Filter::all, t(QStringLiteral("هەموو"), QStringLiteral("الكل"), QStringLiteral("All")), "contractFilterAll"},
         {Filter::linked, t(QStringLiteral("بە وەسڵ"), QStringLiteral("بفاتورة"), QStringLiteral("Linked")), "contractFilterLinked"},
         {Filter::standalone, t(QStringLiteral("سەربەخۆ"), QStringLiteral("مستقل"), QStringLiteral("Standalone")), "contractFilterStandalone"},
     };
     for (const auto &[filter, label, name] : pills) {
-        auto *pill = new QPushButton(label, list);
+        auto *pill = new QPushButton(label, pillRow);
         pill->setObjectName(QString::fromLatin1(name));
         pill->setCheckable(true);
         pill->setChecked(filter == m_filter);
+        pill->setStyleSheet(filter == m_filter
+                                ? QStringLiteral("QPushButton { background: rgba(216, 163, 62, 38); border: 1px solid #D8A33E; "
+                                                 "color: #D8A33E; border-radius: 16px; padding: 6px 16px; font-weight: bold; }")
+                                : QStringLiteral("QPushButton { background: palette(base); border: 1px solid #7C8799; "
+                                                 "color: #7C8799; border-radius: 16px; padding: 6px 16px; }"));
         const Filter chosen = filter;
         connect(pill, &QPushButton::clicked, this, [this, chosen] { setFilter(chosen); });
         filters->addWidget(pill);
     }
     filters->addStretch(1);
-    listColumn->addLayout(filters);
+    pillStrip->setWidget(pillRow);
+    pillStrip->setFixedHeight(pillRow->sizeHint().height() + 4);
+    listColumn->addWidget(pillStrip);
     const QList<ContractRecord> shown = visibleContracts();
     auto *recordsRow = new QHBoxLayout;
     recordsRow->addWidget(plain(t(QStringLiteral("تۆمارەکان"), QStringLiteral("سجل العقود"), QStringLiteral("Contract records")), list, 11, true), 1);
@@ -234,7 +253,8 @@ QWidget *ContractsScreen::contractTile(const ContractRecord &contract, QWidget *
 {
     const bool linked = isLinked(contract);
     QFrame *tile = card(parent, "contractTile", linked ? kBlue : kGold);
-    auto *row = new QHBoxLayout(tile);
+    auto *tileColumn = new QVBoxLayout(tile);
+    auto *row = new QHBoxLayout;
     row->addWidget(icons::label(linked ? sheet_kit::glyph::link : kGavel, linked ? kBlue : kGold, 24, tile));
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::latinLabel(contract.contractNo, tile, 9.5, true));
@@ -242,26 +262,39 @@ QWidget *ContractsScreen::contractTile(const ContractRecord &contract, QWidget *
     texts->addWidget(plain(linked ? t(QStringLiteral("وەسڵ"), QStringLiteral("فاتورة"), QStringLiteral("Invoice")) + QStringLiteral(": ") + contract.invoiceNo
                                   : t(QStringLiteral("عقدی سەربەخۆ"), QStringLiteral("عقد مستقل"), QStringLiteral("Independent contract")),
                            tile, 8.5, false, kGrey));
-    texts->addWidget(plain(format::money(contract.total) + QLatin1Char(' ') + m_state.currency, tile, 9.5, true, kGold));
     row->addLayout(texts, 1);
+    auto *total = plain(format::money(contract.total) + QLatin1Char(' ') + m_state.currency, tile, 9.5, true, kGold);
+    total->setObjectName(QStringLiteral("contractTotal"));
+    row->addWidget(total, 0, Qt::AlignTop);
+    tileColumn->addLayout(row);
     auto *pdf = new QPushButton(t(QStringLiteral("PDF / چاپ"), QStringLiteral("PDF / طباعة"), QStringLiteral("PDF / Print")), tile);
     pdf->setObjectName(QStringLiteral("contractPdfButton"));
+    icons::setButtonIcon(pdf, sheet_kit::glyph::pdf, kGold, 18);
+    pdf->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #D8A33E; border: 1px solid #D8A33E; "
+                                      "border-radius: 8px; padding: 6px 12px; }"));
     connect(pdf, &QPushButton::clicked, this, [this, contract] { _contractPdf(contract, false); });
     auto *share = new QPushButton(t(QStringLiteral("ناردن"), QStringLiteral("إرسال"), QStringLiteral("Share")), tile);
     share->setObjectName(QStringLiteral("contractShareButton"));
+    icons::setButtonIcon(share, kShare, QColor(0x07, 0x10, 0x19), 18);
     share->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 8px; padding: 6px 12px; }"));
     connect(share, &QPushButton::clicked, this, [this, contract] { _contractPdf(contract, true); });
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(pdf);
-    buttons->addWidget(share);
-    row->addLayout(buttons);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(pdf, 1);
+    buttons->addWidget(share, 1);
+    tileColumn->addLayout(buttons);
     return tile;
 }
 
 void ContractsScreen::_goHome()
 {
-    if (m_goHome)
+    if (m_goHome) {
         m_goHome();
+        return;
+    }
+    // Opened without a callback (the manager centre): back to the first page of the stack.
+    PageStack *stack = PageStack::of(this);
+    while (stack && stack->top() && stack->placeOf(stack->top()) > 0)
+        stack->pop();
 }
 
 void ContractsScreen::_createContract()

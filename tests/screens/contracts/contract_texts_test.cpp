@@ -175,3 +175,29 @@ TEST(ContractTexts, EveryTemplateHasItsLinesInEveryLanguage)
     draft.linkedInvoice = invoice(QStringLiteral("INV-5"), QStringLiteral("Aso"));
     EXPECT_EQ(templateText(draft, Language::ku, Language::ku, {}).split(QLatin1Char('\n'))[4], QStringLiteral("وەسڵی پەیوەست: INV-5"));
 }
+
+TEST(ContractTexts, AnItemPreviewLineKeepsTheQuantityAsAPlainDecimal)
+{
+    const struct {
+        const char *name;
+        double qty;
+        double unitPrice;
+        Language ui;
+        const char *shownName;
+        const char *detail;
+    } cases[] = {
+        {"Phone", 3, 25000, Language::en, "Phone", "Qty: 3.0  •  25,000 IQD"},
+        {"Cable", 2.5, 1250, Language::en, "Cable", "Qty: 2.5  •  1,250 IQD"},
+        {"Screw", 0.1, 10, Language::en, "Screw", "Qty: 0.1  •  10 IQD"},
+        {"Sand", 1000000, 1, Language::en, "Sand", "Qty: 1000000.0  •  1 IQD"},
+        {"", 1, 500, Language::en, "Item", "Qty: 1.0  •  500 IQD"},
+        {"", 1, 500, Language::ku, "کاڵا", "دانە: 1.0  •  500 IQD"},
+        {"", 4, 500, Language::ar, "منتج", "الكمية: 4.0  •  500 IQD"},
+    };
+    for (const auto &c : cases) {
+        SaleItem line = item(QString::fromUtf8(c.name), c.qty);
+        line.unitPrice = c.unitPrice;
+        EXPECT_EQ(itemName(line, c.ui), QString::fromUtf8(c.shownName)) << c.name;
+        EXPECT_EQ(format::withoutIsolates(itemDetail(line, QStringLiteral("IQD"), c.ui)), QString::fromUtf8(c.detail)) << c.qty;
+    }
+}

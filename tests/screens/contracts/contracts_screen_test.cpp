@@ -1,3 +1,5 @@
+#include "app/navigator.h"
+#include "core/format/bidi.h"
 #include "platform/pdf_presenter.h"
 #include "screens/contracts/contract_draft_sheet.h"
 #include "screens/contracts/contracts_screen.h"
@@ -7,8 +9,11 @@
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
+#include "widgets/full_page.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -188,6 +193,70 @@ TEST_F(ContractsScreenTest, ALinkedDraftTakesTheInvoiceCustomerItemsAndTotal)
     EXPECT_TRUE(screen->visibleContracts().isEmpty());
     click(screen.get(), "contractFilterLinked");
     EXPECT_EQ(screen->visibleContracts().size(), 1);
+}
+
+TEST_F(ContractsScreenTest, TheItemsPreviewListsEachLineAndTheWarrantyFieldFollowsTheVisibleBlock)
+{
+    sale();
+    openScreen();
+    QStringList details;
+    bool warrantyInLinkedBlock = false, warrantyInProductBlock = false, warrantyAtStart = false;
+    QString missingItems, refused;
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<ContractDraftSheet *>(dialog);
+        auto *warranty = sheet->findChild<QLineEdit *>(QStringLiteral("contractWarranty"));
+        auto *productBlock = sheet->findChild<QWidget *>(QStringLiteral("productBlock"));
+        auto *linkedBlock = sheet->findChild<QWidget *>(QStringLiteral("warrantyBlock"));
+        warrantyAtStart = productBlock->isAncestorOf(warranty);
+        type(sheet, "contractInvoiceSearch", QStringLiteral("INV-T-1"));
+        click(sheet, "invoiceResult");
+        QApplication::processEvents();
+        for (QLabel *label : sheet->findChildren<QLabel *>(QStringLiteral("invoiceItemDetail")))
+            details << format::withoutIsolates(label->text());
+        warrantyInLinkedBlock = linkedBlock->isAncestorOf(warranty) && warranty->isVisibleTo(sheet);
+        click(sheet, "independentButton");
+        QApplication::processEvents();
+        warrantyInProductBlock = productBlock->isAncestorOf(warranty) && warranty->isVisibleTo(sheet);
+
+        // An invoice whose lines cannot be read: the preview says so, and the typed product is needed.
+        InvoiceRecord unread;
+        unread.invoiceNo = QStringLiteral("INV-OLD");
+        unread.customerName = QStringLiteral("Old customer");
+        sheet->linkInvoice(unread);
+        for (QLabel *label : sheet->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("وردەکاری کاڵاکانی ئەم وەسڵە بەردەست نییە."))
+                missingItems = label->text();
+        sheet->findChild<QCheckBox *>(QStringLiteral("confirmReviewed"))->click();
+        click(sheet, "saveContractButton");
+        refused = messageOf(sheet);
+        sheet->reject();
+    });
+    click(screen.get(), "addContractButton");
+    EXPECT_EQ(details, QStringList{QStringLiteral("دانە: 2.0  •  250,000 IQD")});
+    EXPECT_TRUE(warrantyAtStart);
+    EXPECT_TRUE(warrantyInLinkedBlock);
+    EXPECT_TRUE(warrantyInProductBlock);
+    EXPECT_FALSE(missingItems.isEmpty());
+    EXPECT_EQ(refused, QStringLiteral("ناوی دوکان، کڕیار، کاڵا/خزمەتگوزاری یان کاڵاکانی وەسڵ، و دەقی عقد پێویستن."));
+    EXPECT_TRUE(state.contracts.isEmpty());
+}
+
+// The manager centre opens the page on a full page of its own, without a callback.
+TEST_F(ContractsScreenTest, WithoutACallbackTheHomeButtonReturnsToTheFirstPage)
+{
+    Navigator navigator;
+    navigator.resize(900, 1000);
+    navigator.show();
+    navigator.push(new QLabel(QStringLiteral("home")));
+    navigator.push(new QLabel(QStringLiteral("centre")));
+    QPointer<FullPage> page = new FullPage(QStringLiteral("Contracts"), new ContractsScreen(state, {}));
+    navigator.push(page);
+    QApplication::processEvents();
+    click(page, "contractsHomeButton");
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(navigator.count(), 1);
+    EXPECT_TRUE(page.isNull());
 }
 
 TEST_F(ContractsScreenTest, ADuplicateNumberKeepsTheSheetOpenWithTheSaveError)
