@@ -4,6 +4,7 @@
 #include "screens/common/document_inputs.h"
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
@@ -257,7 +258,7 @@ QWidget *PaymentsScreen::hero(QWidget *parent, double collected, double outstand
     auto *values = new QHBoxLayout;
     const auto value = [box](const QString &label, const QString &amount, const QColor &color, const char *name) {
         auto *cell = new QVBoxLayout;
-        auto *figure = access_kit::label(amount, box, 16, true, color, false);
+        auto *figure = access_kit::label(amount, box, 21, true, color, false);
         figure->setObjectName(QString::fromLatin1(name));
         cell->addWidget(figure);
         cell->addWidget(text(label, box, 8.5, false, QColor(0xC9, 0xD1, 0xDB)));
@@ -298,7 +299,9 @@ QWidget *PaymentsScreen::outstandingCard(const InvoiceRecord &invoice, double du
 QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, QWidget *parent)
 {
     QFrame *box = card(parent, "paymentTile", voided ? kRed : kGreen);
-    auto *row = new QHBoxLayout(box);
+    auto *tileColumn = new QVBoxLayout(box);
+    auto *row = new QHBoxLayout;
+    row->addWidget(icons::label(icons::glyph::checkCircle, kGreen, 26, box), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::label(ZeltoStoredWords::text(payment.customerName), box, 10.5, true, {}, false));
     QString details = payment.invoiceNo + QStringLiteral(" • ") + ZeltoStoredWords::text(payment.method) + QStringLiteral(" • ") + payment.currency
@@ -319,12 +322,15 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
     amount->setObjectName(QStringLiteral("paymentAmount"));
     amounts->addWidget(amount);
     amounts->addWidget(access_kit::label(format::dualMoney(payment.amount, m_state.usdRate), box, 8, false, kGrey, false));
+    row->addLayout(amounts);
+    tileColumn->addLayout(row);
     auto *pdf = new TextButton(ZELTO_I18N("کردنەوەی PDF"), box);
     pdf->setObjectName(QStringLiteral("paymentPdfButton"));
     icons::setButtonIcon(pdf, glyph::pdf, kGold, 18);
+    pdf->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #D8A33E; border: 1px solid #D8A33E; "
+                                      "border-radius: 8px; padding: 6px 12px; }"));
     connect(pdf, &QPushButton::clicked, this, [this, payment] { _openPaymentPdf(payment); });
-    amounts->addWidget(pdf);
-    row->addLayout(amounts);
+    tileColumn->addWidget(pdf);
     return box;
 }
 
@@ -344,6 +350,6 @@ void PaymentsScreen::_openPaymentPdf(const PaymentRecord &payment)
                                                       document_inputs::issuer(m_state),
                                                       reprint.walletName, payment.note, payment.reference);
     } catch (const std::exception &error) {
-        access_kit::showMessage(this, tr_(QString::fromUtf8(error.what())));
+        access_kit::showMessage(this, ZeltoServiceMessages::shown(error));
     }
 }

@@ -194,6 +194,18 @@ TEST_F(PaymentsScreenTest, WhatCustomersStillOweReadsInOrange)
     }
 }
 
+TEST_F(PaymentsScreenTest, TheHeroFiguresReadInLargeType)
+{
+    creditSale(60000, 1);
+    openScreen();
+    for (const char *name : {"collectedTotal", "outstandingTotal"}) {
+        auto *label = screen->findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 21) << name;
+        EXPECT_TRUE(label->font().bold()) << name;
+    }
+}
+
 TEST_F(PaymentsScreenTest, CollectingOneInvoiceChecksTheAmountStoresThePaymentAndOpensTheVoucher)
 {
     creditSale(60000, 1);
