@@ -14,10 +14,17 @@
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_line_editor.h"
 #include "services/database/database_service.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
+#include <QAction>
 #include <QCalendarWidget>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScrollBar>
+#include <QFocusEvent>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -42,21 +49,94 @@ QScrollArea *scrolling(QWidget *content, QWidget *parent)
     return scroll;
 }
 
-QFrame *panel(QWidget *parent, const char *name, const QString &title, const QString &subtitle, QVBoxLayout **body,
-              QWidget *trailing = nullptr)
+constexpr char16_t kPersonSearch = 0xf106;
+constexpr char16_t kCart = 0xe8cc;
+constexpr char16_t kAddToCart = 0xe854;
+constexpr char16_t kCalculator = 0xea5f;
+constexpr char16_t kScanner = 0xf206;
+constexpr char16_t kBank = 0xe84f;
+constexpr char16_t kCalendar = 0xe935;
+constexpr char16_t kEditCalendar = 0xe742;
+constexpr char16_t kRuler = 0xe41c;
+
+// The icon in a small tinted square.
+QWidget *iconTile(char16_t glyph, const QColor &color, QWidget *parent)
+{
+    QLabel *tile = icons::label(glyph, color, 20, parent);
+    tile->setFixedSize(36, 36);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, 30); border-radius: 10px;")
+                            .arg(color.red())
+                            .arg(color.green())
+                            .arg(color.blue()));
+    return tile;
+}
+
+QFrame *panel(QWidget *parent, const char *name, char16_t glyph, const QString &title, const QString &subtitle,
+              QVBoxLayout **body, QWidget *trailing = nullptr)
 {
     QFrame *frame = card(parent, name, kGold);
     auto *column = new QVBoxLayout(frame);
     auto *head = new QHBoxLayout;
+    head->addWidget(iconTile(glyph, kGold, frame), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->addWidget(text(title, frame, 11, true));
-    titles->addWidget(text(subtitle, frame, 8, false, kGrey));
+    if (!subtitle.isEmpty()) {
+        Text *line = text(subtitle, frame, 8, false, kGrey);
+        line->setObjectName(QStringLiteral("panelSubtitle"));
+        line->setWordWrap(true);
+        line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2 + 2);
+        titles->addWidget(line);
+    }
     head->addLayout(titles, 1);
     if (trailing)
         head->addWidget(trailing, 0, Qt::AlignTop);
     column->addLayout(head);
     *body = column;
     return frame;
+}
+
+constexpr int kCatalogueRowHeight = 70;
+
+// The product's picture, 47 × 47 with rounded corners: a stored image data URI, else (a web
+// address included, never fetched) the placeholder.
+QWidget *productPhoto(const Product &product, QWidget *parent)
+{
+    constexpr int side = 47;
+    const auto placeholder = [](QWidget *owner) {
+        QLabel *box = icons::label(icons::glyph::inventory, kGrey, 22, owner);
+        box->setObjectName(QStringLiteral("quotePhotoPlaceholder"));
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("background: rgba(124, 135, 153, 40); border-radius: 11px;"));
+        return box;
+    };
+    const QString path = product.imagePath.trimmed();
+    QWidget *photo = nullptr;
+    if (path.startsWith(QLatin1String("data:image/")) && path.contains(QLatin1Char(','))) {
+        photo = new SafeDataUriImage(path, SafeDataUriImage::Fit::cover, 220, 220, 1126400, placeholder(nullptr), parent);
+    } else {
+        photo = placeholder(parent);
+    }
+    if (photo->objectName().isEmpty())
+        photo->setObjectName(QStringLiteral("quoteProductPhoto"));
+    photo->setFixedSize(side, side);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, side, side), 11, 11);
+    photo->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    return photo;
+}
+
+// Puts a short suffix (a currency label, "%") at the end of the field.
+QLabel *withSuffix(QVBoxLayout *column, QLineEdit *field, const QString &suffix, QWidget *parent)
+{
+    const int at = column->indexOf(field);
+    column->removeWidget(field);
+    auto *row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    QLabel *label = access_kit::label(suffix, parent, 9, true, kGrey, false);
+    row->addWidget(label);
+    column->insertLayout(at, row);
+    return label;
 }
 
 // The unit sheet of a product with a package unit.
@@ -70,20 +150,32 @@ std::optional<std::pair<double, QString>> unitSheet(QWidget *anchor, const Produ
     column->addWidget(access_kit::label(product.name, &sheet, 12, true));
     column->addWidget(text(ZELTO_I18N("یەکەی پێشنیاری نرخ هەڵبژێرە"), &sheet, 9, false, kGrey));
     std::optional<std::pair<double, QString>> chosen;
-    const auto tile = [&](const char *name, const QString &label, const QString &description, double price, double factor) {
-        auto *button = new QPushButton(label + QStringLiteral("  •  ") + description + QStringLiteral("  •  ")
-                                           + format::moneyInCurrency(currency, price, rate),
-                                       &sheet);
+    const auto tile = [&](const char *name, char16_t glyph, const QString &label, const QString &description, double price,
+                          double factor) {
+        auto *button = new QPushButton(&sheet);
         button->setObjectName(QString::fromLatin1(name));
-        button->setMinimumHeight(48);
+        button->setMinimumHeight(56);
+        auto *row = new QHBoxLayout(button);
+        row->addWidget(icons::label(glyph, kGold, 22, button));
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(access_kit::label(label, button, 10, true, {}, false));
+        texts->addWidget(access_kit::label(description, button, 8, false, kGrey, false));
+        row->addLayout(texts, 1);
+        auto *priceLabel = access_kit::label(format::moneyInCurrency(currency, price, rate), button, 9.5, true, kGold, false);
+        priceLabel->setObjectName(QStringLiteral("unitPrice"));
+        row->addWidget(priceLabel);
+        row->addWidget(icons::label(icons::directional(icons::glyph::chevron), kGrey, 18, button));
+        for (QLabel *part : button->findChildren<QLabel *>())
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->setMinimumHeight(std::max(56, row->sizeHint().height()));
         QObject::connect(button, &QPushButton::clicked, &sheet, [&sheet, &chosen, factor, label] {
             chosen = std::make_pair(factor, label);
             sheet.accept();
         });
         column->addWidget(button);
     };
-    tile("baseUnitTile", product.unitLabel, QStringLiteral("1 ") + product.unitLabel, product.salePrice, 1);
-    tile("packageUnitTile", product.packageUnitLabel,
+    tile("baseUnitTile", kRuler, product.unitLabel, QStringLiteral("1 ") + product.unitLabel, product.salePrice, 1);
+    tile("packageUnitTile", icons::glyph::inventory, product.packageUnitLabel,
          QStringLiteral("1 ") + product.packageUnitLabel + QStringLiteral(" = ") + format::money(product.packageFactor)
              + QLatin1Char(' ') + product.unitLabel,
          product.salePrice * product.packageFactor, product.packageFactor);
@@ -172,7 +264,7 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
     // Line panel.
     auto *cartHolder = new QWidget(this);
     QVBoxLayout *cartBody = nullptr;
-    QFrame *cartPanel = panel(cartHolder, "quoteCartPanel", ZELTO_I18N("کاڵاکانی پێشنیار"), QString(), &cartBody);
+    QFrame *cartPanel = panel(cartHolder, "quoteCartPanel", kCart, ZELTO_I18N("کاڵاکانی پێشنیار"), QString(), &cartBody);
     m_cartSubtitle = access_kit::label(QString(), cartPanel, 8, false, kGrey);
     cartBody->addWidget(m_cartSubtitle);
     auto *cartList = new QWidget(cartPanel);
@@ -228,21 +320,35 @@ QWidget *QuoteEditorSheet::customerPanel()
                                       QStringLiteral("quickCustomerButton"));
     connect(quick, &QPushButton::clicked, this, &QuoteEditorSheet::_quickCustomer);
     QVBoxLayout *body = nullptr;
-    QFrame *frame = panel(this, "quoteCustomerPanel", ZELTO_I18N("زانیاری کڕیار"),
+    QFrame *frame = panel(this, "quoteCustomerPanel", kPersonSearch, ZELTO_I18N("زانیاری کڕیار"),
                           ZELTO_I18N("کڕیار هەڵبژێرە یان زانیارییەکان بەدەستی بنووسە"), &body, quick);
     m_customerSearch = lineField(body, frame, "quoteCustomerSearch", ZELTO_I18N("گەڕان بە ناوی کڕیار یان ژمارەی مۆبایل"),
                                  m_customer ? customerDisplay(*m_customer) : QString(),
                                  tr_(QStringLiteral("ناو یان ژمارەی مۆبایل بنووسە...")));
     m_customerSearch->setClearButtonEnabled(true);
+    m_customerSearch->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
+    if (auto *clear = m_customerSearch->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setToolTip(tr_(QStringLiteral("پاککردنەوە")));
+    m_customerSearch->installEventFilter(this);
     m_customerResults = new QListWidget(frame);
     m_customerResults->setObjectName(QStringLiteral("quoteCustomerResults"));
-    m_customerResults->setMaximumHeight(320);
+    m_customerResults->setStyleSheet(QStringLiteral("QListWidget::item { border-bottom: 1px solid rgba(124, 135, 153, 60); }"));
+    m_customerResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_customerResults->hide();
-    body->addWidget(m_customerResults);
+    body->addWidget(m_customerResults, 0, Qt::AlignLeading);
     connect(m_customerSearch, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        if (typed.isEmpty())
+        if (typed.isEmpty()) {
+            // The clear button: no customer, the typed name, phone and address stay.
             _selectCustomer(std::nullopt);
+            m_customerSearch->setFocus();
+        }
         rebuildCustomerResults();
+    });
+    connect(m_customerSearch, &QLineEdit::returnPressed, this, [this] {
+        if (m_customerResults->isHidden() || m_customerResults->count() == 0)
+            return;
+        QListWidgetItem *item = m_customerResults->currentItem() ? m_customerResults->currentItem() : m_customerResults->item(0);
+        emit m_customerResults->itemClicked(item);
     });
     connect(m_customerResults, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const qint64 id = item->data(Qt::UserRole).toLongLong();
@@ -264,28 +370,61 @@ QWidget *QuoteEditorSheet::customerPanel()
     return frame;
 }
 
+bool QuoteEditorSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Stepping into the search offers its options, the first customers while it is empty.
+    if (watched == m_customerSearch && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            rebuildCustomerResults();
+    }
+    return BottomSheet::eventFilter(watched, event);
+}
+
 void QuoteEditorSheet::rebuildCustomerResults()
 {
     m_customerResults->clear();
     const QString query = m_customerSearch->text();
-    if (query.isEmpty() || (m_customer && query == customerDisplay(*m_customer))) {
+    if (m_customer && query == customerDisplay(*m_customer)) {
         m_customerResults->hide();
         return;
     }
-    int shown = 0;
-    for (const Customer &customer : m_state.customers) {
-        if (!customerMatches(customer, query))
-            continue;
-        QStringList parts{customer.name};
+    const QList<Customer> options = customerOptions(m_state.customers, query);
+    for (const Customer &customer : options) {
+        auto *item = new QListWidgetItem(m_customerResults);
+        item->setData(Qt::UserRole, customer.id.value_or(0));
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("customerOption"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 4, 6, 4);
+        line->addWidget(icons::label(icons::glyph::person, kGold, 22, row));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(access_kit::label(customer.name, row, 10, true, {}, false));
+        QStringList details;
         for (const QString &extra : {customer.phone.trimmed(), customer.address.trimmed()})
             if (!extra.isEmpty())
-                parts << extra;
-        auto *item = new QListWidgetItem(parts.join(QStringLiteral(" • ")), m_customerResults);
-        item->setData(Qt::UserRole, customer.id.value_or(0));
-        if (++shown >= 30)
-            break;
+                details << extra;
+        QLabel *detail = access_kit::latinLabel(details.join(QStringLiteral(" • ")), row, 8, false, kGrey);
+        detail->setObjectName(QStringLiteral("customerOptionDetails"));
+        detail->setLayoutDirection(Qt::LeftToRight);
+        detail->setWordWrap(false);
+        texts->addWidget(detail);
+        line->addLayout(texts, 1);
+        line->addWidget(icons::label(icons::directional(icons::glyph::chevron), kGrey, 18, row));
+        for (QWidget *part : row->findChildren<QWidget *>())
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        item->setSizeHint(row->sizeHint());
+        m_customerResults->setItemWidget(item, row);
     }
-    m_customerResults->setVisible(shown > 0);
+    if (!options.isEmpty()) {
+        int height = 4;
+        for (int i = 0; i < m_customerResults->count(); ++i)
+            height += m_customerResults->item(i)->sizeHint().height() + 1;
+        m_customerResults->setFixedHeight(std::min(320, height));
+        m_customerResults->setFixedWidth(std::clamp(width(), 280, 640));
+    }
+    m_customerResults->setVisible(!options.isEmpty());
 }
 
 void QuoteEditorSheet::_selectCustomer(const std::optional<Customer> &customer)
@@ -329,11 +468,12 @@ QWidget *QuoteEditorSheet::cataloguePanel()
     connect(add, &QPushButton::clicked, this, &QuoteEditorSheet::_newProduct);
     QTimer::singleShot(0, add, [this, add] { add->setEnabled(bool(createProduct)); });
     QVBoxLayout *body = nullptr;
-    QFrame *frame = panel(this, "quoteCataloguePanel", ZELTO_I18N("کاتالۆگی کاڵا"),
+    QFrame *frame = panel(this, "quoteCataloguePanel", icons::glyph::inventory, ZELTO_I18N("کاتالۆگی کاڵا"),
                           ZELTO_I18N("گەڕان، Barcode، گرووپ، نرخ و زیادکردنی خێرا بۆ Estimate"), &body, add);
     auto *barcodeRow = new QHBoxLayout;
     auto *barcodeColumn = new QVBoxLayout;
     m_barcode = lineField(barcodeColumn, frame, "quoteBarcodeField", ZELTO_I18N("Barcode / SKU"));
+    m_barcode->addAction(icons::readableIcon(kScanner, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_barcode, &QLineEdit::returnPressed, this, &QuoteEditorSheet::_barcodeLookup);
     barcodeRow->addLayout(barcodeColumn, 1);
     auto *lookup = icons::tintedButton(icons::glyph::add, kGold, tr_(QStringLiteral("زیادکردن")), frame,
@@ -348,17 +488,18 @@ QWidget *QuoteEditorSheet::cataloguePanel()
     m_groups = new QHBoxLayout(chips);
     m_groups->setContentsMargins(0, 0, 0, 0);
     auto *chipScroll = scrolling(chips, frame);
-    chipScroll->setFixedHeight(44);
+    // 34 for the chips, the rest for the scroll bar of a long strip.
+    chipScroll->setFixedHeight(34 + chipScroll->horizontalScrollBar()->sizeHint().height());
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body->addWidget(chipScroll);
     auto *list = new QWidget(frame);
     m_catalogue = new QVBoxLayout(list);
     m_catalogue->setContentsMargins(0, 0, 0, 0);
-    auto *listScroll = scrolling(list, frame);
-    listScroll->setMinimumHeight(220);
-    listScroll->setMaximumHeight(700);
-    body->addWidget(listScroll);
+    m_catalogueScroll = scrolling(list, frame);
+    m_catalogueScroll->setObjectName(QStringLiteral("quoteCatalogueList"));
+    m_catalogueScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    body->addWidget(m_catalogueScroll);
     rebuildGroups();
     rebuildCatalogue();
     return frame;
@@ -375,6 +516,7 @@ void QuoteEditorSheet::rebuildGroups()
         chip->setProperty("group", name);
         chip->setCheckable(true);
         chip->setChecked(name == m_groupFilter);
+        chip->setFixedHeight(34);
         connect(chip, &QPushButton::clicked, this, [this, name] {
             m_groupFilter = name;
             QTimer::singleShot(0, this, [this] {
@@ -396,23 +538,42 @@ void QuoteEditorSheet::rebuildCatalogue()
 {
     access_kit::clearLayout(m_catalogue);
     const QList<Product> shown = _catalogue();
-    if (shown.isEmpty())
-        m_catalogue->addWidget(text(ZELTO_I18N("هیچ کاڵایەک نەدۆزرایەوە"), nullptr, 9, false, kGrey));
+    if (shown.isEmpty()) {
+        Text *none = text(ZELTO_I18N("هیچ کاڵایەک نەدۆزرایەوە"), nullptr, 9, false, kGrey);
+        m_catalogue->addWidget(none);
+        m_catalogueScroll->setFixedHeight(none->sizeHint().height() + 8);
+    } else {
+        // 70 for each product, ten at most: a longer catalogue scrolls.
+        m_catalogueScroll->setFixedHeight(kCatalogueRowHeight * int(std::min<qsizetype>(shown.size(), 10)));
+    }
+    m_catalogue->setSpacing(0);
     for (const Product &product : shown) {
-        auto *row = new QFrame;
-        row->setObjectName(QStringLiteral("quoteProductRow"));
-        row->setMinimumHeight(62);
+        const bool low = product.stock <= product.minStock;
+        auto *row = card(nullptr, "quoteProductRow", low ? kRed : QColor(0x7C, 0x87, 0x99, 90), false, 12);
+        row->setProperty("lowStock", low);
+        row->setFixedHeight(kCatalogueRowHeight - 4);
+        auto *holder = new QWidget;
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 2, 0, 2);
+        holderLayout->addWidget(row);
         auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 2, 6, 2);
+        line->addWidget(productPhoto(product, row));
         auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
         texts->addWidget(access_kit::label(product.name, row, 10, true, {}, false));
-        QStringList meta;
+        QStringList groups;
         for (const QString &group : product.allGroups())
-            meta << ZeltoStoredWords::text(group);
-        meta << product.sku;
-        texts->addWidget(access_kit::label(meta.join(QStringLiteral(" • ")), row, 8, false, kGrey, false));
+            groups << ZeltoStoredWords::text(group);
+        auto *meta = access_kit::label(groups.join(QStringLiteral(" • ")) + QStringLiteral(" • ") + product.sku, row, 8, false,
+                                       kGrey, false);
+        meta->setObjectName(QStringLiteral("quoteProductMeta"));
+        texts->addWidget(meta);
         auto *tags = new QHBoxLayout;
-        tags->addWidget(access_kit::pill(format::money(product.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel),
-                                         product.stock > product.minStock ? kGreen : kRed, row, false));
+        QLabel *stock = access_kit::pill(format::money(product.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel),
+                                         low ? kRed : kGreen, row, false);
+        stock->setObjectName(QStringLiteral("quoteStockTag"));
+        tags->addWidget(stock);
         if (product.hasPackageUnit())
             tags->addWidget(access_kit::pill(QStringLiteral("1 ") + ZeltoStoredWords::text(product.packageUnitLabel) + QStringLiteral(" = ")
                                                  + format::money(product.packageFactor) + QLatin1Char(' ')
@@ -425,10 +586,11 @@ void QuoteEditorSheet::rebuildCatalogue()
                                           kGold, false));
         auto *add = new QPushButton(row);
         add->setObjectName(QStringLiteral("addProductButton"));
-        icons::setButtonIcon(add, icons::glyph::add, kGold, 20);
+        icons::setButtonIcon(add, icons::glyph::add, Qt::white, 20);
+        add->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; border-radius: 10px; padding: 6px; }"));
         connect(add, &QPushButton::clicked, this, [this, product] { _addProduct(product); });
         line->addWidget(add);
-        m_catalogue->addWidget(row);
+        m_catalogue->addWidget(holder);
     }
     m_catalogue->addStretch(1);
 }
@@ -513,8 +675,14 @@ void QuoteEditorSheet::rebuildCart()
     access_kit::clearLayout(m_cart);
     m_cartSubtitle->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ڕیز"))
                                                    + QStringLiteral(" • ") + tr_(QStringLiteral("ژمارە و نرخی هەر ڕیز بە جیاوازی دەستکاری دەکرێت"))));
-    if (m_lines.isEmpty())
-        m_cart->addWidget(text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), nullptr, 9, false, kGrey));
+    if (m_lines.isEmpty()) {
+        auto *empty = new QWidget;
+        empty->setObjectName(QStringLiteral("quoteCartEmpty"));
+        auto *emptyColumn = new QVBoxLayout(empty);
+        emptyColumn->addWidget(icons::label(kAddToCart, kGrey, 34, empty), 0, Qt::AlignHCenter);
+        emptyColumn->addWidget(text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), empty, 9, false, kGrey), 0, Qt::AlignHCenter);
+        m_cart->addWidget(empty);
+    }
     const qsizetype last = m_lines.size() - 1;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         QuoteLineEditor::Actions actions;
@@ -556,12 +724,13 @@ void QuoteEditorSheet::rebuildCart()
 QWidget *QuoteEditorSheet::commercialPanel()
 {
     QVBoxLayout *body = nullptr;
-    QFrame *frame = panel(this, "quoteCommercialPanel", ZELTO_I18N("مەرج و کۆی گشتی"),
+    QFrame *frame = panel(this, "quoteCommercialPanel", kCalculator, ZELTO_I18N("مەرج و کۆی گشتی"),
                           ZELTO_I18N("دراو، داشکاندن، باج، کاتی بەسەرچوون و تێبینی PDF"), &body);
     auto *segments = new QHBoxLayout;
     for (const QString &code : {QStringLiteral("IQD"), QStringLiteral("USD")}) {
         auto *segment = new QPushButton(format::currencyCompactLabel(code), frame);
         segment->setObjectName(QStringLiteral("quoteCurrency_") + code);
+        icons::setButtonIcon(segment, code == QLatin1String("IQD") ? kBank : icons::glyph::dollar, kGold, 18);
         segment->setCheckable(true);
         segment->setProperty("code", code);
         connect(segment, &QPushButton::clicked, this, [this, code] { _changeCurrency(code); });
@@ -579,16 +748,29 @@ QWidget *QuoteEditorSheet::commercialPanel()
     auto *taxColumn = new QVBoxLayout;
     m_tax = lineField(taxColumn, frame, "quoteTaxField", ZELTO_I18N("باج / Tax"),
                       m_estimate ? storedTaxText(*m_estimate) : QStringLiteral("0"));
+    m_discountSuffix = withSuffix(discountColumn, m_discount, format::currencyCompactLabel(m_currency), frame);
+    m_discountSuffix->setObjectName(QStringLiteral("quoteDiscountSuffix"));
+    withSuffix(taxColumn, m_tax, QStringLiteral("%"), frame);
     connect(m_discount, &QLineEdit::textChanged, this, &QuoteEditorSheet::refreshTotals);
     connect(m_tax, &QLineEdit::textChanged, this, &QuoteEditorSheet::refreshTotals);
     pair->addLayout(discountColumn, 1);
     pair->addLayout(taxColumn, 1);
     body->addLayout(pair);
-    body->addWidget(text(ZELTO_I18N("دوا بەرواری پێشنیار"), frame, 8.5, true, kGrey));
-    m_expiry = new QPushButton(frame);
-    m_expiry->setObjectName(QStringLiteral("quoteExpiryTile"));
-    connect(m_expiry, &QPushButton::clicked, this, &QuoteEditorSheet::_chooseExpiry);
-    body->addWidget(m_expiry);
+    // The validity row: one tappable tile.
+    auto *expiryTile = new QPushButton(frame);
+    expiryTile->setObjectName(QStringLiteral("quoteExpiryTile"));
+    expiryTile->setMinimumHeight(48);
+    auto *expiryRow = new QHBoxLayout(expiryTile);
+    expiryRow->addWidget(icons::label(kCalendar, kGold, 20, expiryTile));
+    expiryRow->addWidget(text(ZELTO_I18N("دوا بەرواری پێشنیار"), expiryTile, 9, true), 1);
+    m_expiry = access_kit::label(QString(), expiryTile, 9.5, true, kGold, false);
+    m_expiry->setObjectName(QStringLiteral("quoteExpiryDate"));
+    expiryRow->addWidget(m_expiry);
+    expiryRow->addWidget(icons::label(kEditCalendar, kGrey, 18, expiryTile));
+    for (QLabel *part : expiryTile->findChildren<QLabel *>())
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(expiryTile, &QPushButton::clicked, this, &QuoteEditorSheet::_chooseExpiry);
+    body->addWidget(expiryTile);
     m_note = multiLineField(body, frame, "quoteNoteField", ZELTO_I18N("تێبینی، مەرجەکان، ماوەی گەیاندن یان زانیاری زیادە"),
                             m_estimate ? m_estimate->note : QString(), 3);
     auto *totalsBox = card(frame, "quoteTotalsBox", kGold, false, 12);
@@ -596,13 +778,17 @@ QWidget *QuoteEditorSheet::commercialPanel()
     const auto row = [&](const QString &label, QLabel **value, bool large, const QColor &color) {
         auto *line = new QHBoxLayout;
         line->addWidget(text(label, totalsBox, large ? 11 : 9, large), 1);
-        *value = access_kit::label(QString(), totalsBox, large ? 12 : 9, large, color, false);
+        *value = access_kit::label(QString(), totalsBox, large ? 16 : 9, large, color, false);
         line->addWidget(*value);
         grid->addLayout(line);
     };
     row(ZELTO_I18N("کۆی سەرەتایی"), &m_subtotalText, false, {});
     row(ZELTO_I18N("داشکاندن"), &m_discountText, false, kRed);
     row(ZELTO_I18N("باج"), &m_taxText, false, {});
+    auto *divider = new QFrame(totalsBox);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setObjectName(QStringLiteral("quoteTotalsDivider"));
+    grid->addWidget(divider);
     row(ZELTO_I18N("کۆی کۆتایی"), &m_totalText, true, kGold);
     m_totalText->setObjectName(QStringLiteral("quoteTotal"));
     body->addWidget(totalsBox);
@@ -638,6 +824,7 @@ void QuoteEditorSheet::refreshCurrency()
     else
         m_rateLine->setText(format::isolateNumbers(tr_(QStringLiteral("Ledger ـی بنەڕەت IQD ـە؛ PDF بە دراوی هەڵبژێردراو پیشان دەدرێت"))));
     m_expiry->setText(format::dateText(m_validUntil));
+    m_discountSuffix->setText(format::currencyCompactLabel(m_currency));
     refreshTotals();
 }
 

@@ -16,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The sheet in which one quotation is composed or changed, like the point of sale but without
@@ -56,6 +57,9 @@ public:
     QList<Product> _catalogue() const;
     bool saving() const { return m_saving; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *customerPanel();
     QWidget *cataloguePanel();
@@ -91,13 +95,15 @@ private:
     QLineEdit *m_search = nullptr;
     QBoxLayout *m_groups = nullptr;
     QVBoxLayout *m_catalogue = nullptr;
+    QScrollArea *m_catalogueScroll = nullptr;
     QVBoxLayout *m_cart = nullptr;
     QLabel *m_cartSubtitle = nullptr;
     QList<QPushButton *> m_currencySegments;
     QLabel *m_rateLine = nullptr;
     QLineEdit *m_discount = nullptr;
     QLineEdit *m_tax = nullptr;
-    QPushButton *m_expiry = nullptr;
+    QLabel *m_expiry = nullptr;
+    QLabel *m_discountSuffix = nullptr;
     QPlainTextEdit *m_note = nullptr;
     QLabel *m_subtotalText = nullptr;
     QLabel *m_discountText = nullptr;

@@ -162,18 +162,36 @@ bool customerMatches(const Customer &customer, const QString &query)
     const QString phone = normalizeCustomerSearch(customer.phone);
     if (normalizeCustomerSearch(customer.name).contains(q) || phone.contains(q))
         return true;
-    QString digits;
-    for (const QChar c : q)
-        if (c.isDigit())
-            digits += QChar(u'0' + c.digitValue());
-    QString phoneDigits;
-    for (const QChar c : customer.phone)
-        if (c.isDigit())
-            phoneDigits += QChar(u'0' + c.digitValue());
-    if (digits.size() > 2 && phoneDigits.contains(digits))
+    const auto asciiDigits = [](const QString &text) {
+        QString digits;
+        for (const QChar c : text)
+            if (c >= u'0' && c <= u'9')
+                digits += c;
+        return digits;
+    };
+    const QString digits = asciiDigits(query);
+    const QString phoneDigits = asciiDigits(customer.phone);
+    if (digits.size() < 3 || phoneDigits.isEmpty())
+        return false;
+    if (phoneDigits.contains(digits))
         return true;
     const QString trimmed = digits.startsWith(QLatin1Char('0')) ? digits.mid(1) : digits;
     return trimmed.size() > 2 && phoneDigits.contains(trimmed);
+}
+
+QList<Customer> customerOptions(const QList<Customer> &customers, const QString &text)
+{
+    if (normalizeCustomerSearch(text).isEmpty())
+        return customers.mid(0, 12);
+    QList<Customer> options;
+    for (const Customer &customer : customers) {
+        if (!customerMatches(customer, text))
+            continue;
+        options.append(customer);
+        if (options.size() == 30)
+            break;
+    }
+    return options;
 }
 
 QString customerDisplay(const Customer &customer)

@@ -64,7 +64,12 @@ QString storedTaxText(const EstimateRecord &estimate);
 
 // Customer search: trimmed, lower-cased, blanks, "-", "(", ")" and "+" removed.
 QString normalizeCustomerSearch(const QString &text);
+// The name or phone holds the normalised query, or the phone's ASCII digits hold the query's (three
+// or more), also without one leading zero.
 bool customerMatches(const Customer &customer, const QString &query);
+// The options of the customer search: the first 12 customers while the normalised text is empty,
+// else at most 30 that match, in list order.
+QList<Customer> customerOptions(const QList<Customer> &customers, const QString &text);
 // The customer as the search shows it: the name, with " • " and the trimmed phone when there is one.
 QString customerDisplay(const Customer &customer);
 

@@ -6,10 +6,12 @@
 #include "services/database/sql.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
+#include "screens/customers/sheet_kit.h"
 #include "support/fixed_clock.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -261,6 +263,85 @@ TEST_F(EstimatesScreenTest, AnUnknownBarcodeOffersANewProduct)
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].product.sku, QStringLiteral("LMP-1"));
+}
+
+TEST_F(EstimatesScreenTest, TheCatalogueIsSeventyAProductUpToTenAndMarksLowStockInRed)
+{
+    addProduct(QStringLiteral("Fuse"), QStringLiteral("FUS-1"), 500, 3);
+    for (int i = 0; i < 23; ++i)
+        addProduct(QStringLiteral("Bulb %1").arg(i), QStringLiteral("BLB-%1").arg(i), 1000, 40);
+    sql::exec(raw(), QStringLiteral("UPDATE products SET image_path = 'https://example.com/bulb.png' WHERE sku = 'BLB-0'"));
+    state.reload();
+    openScreen();
+    QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
+    auto *list = editor.findChild<QWidget *>(QStringLiteral("quoteCatalogueList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(editor._catalogue().size(), 25);
+    EXPECT_EQ(list->height(), 700);
+
+    const struct {
+        const char *search;
+        int height;
+        bool low;
+        const char *meta;
+    } cases[] = {
+        {"FUS-1", 70, true, " • FUS-1"},
+        {"CAB-1", 70, false, " • CAB-1"},
+        {"BLB-0", 70, false, " • BLB-0"},
+    };
+    for (const auto &c : cases) {
+        type(&editor, "quoteProductSearch", QString::fromLatin1(c.search));
+        QApplication::processEvents();
+        EXPECT_EQ(list->height(), c.height) << c.search;
+        const auto rows = editor.findChildren<QWidget *>(QStringLiteral("quoteProductRow"));
+        ASSERT_EQ(rows.size(), 1) << c.search;
+        EXPECT_EQ(rows.first()->property("lowStock").toBool(), c.low) << c.search;
+        auto *stock = rows.first()->findChild<QLabel *>(QStringLiteral("quoteStockTag"));
+        EXPECT_EQ(stock->property("inkHue").value<QColor>(), c.low ? sheet_kit::kRed : sheet_kit::kGreen) << c.search;
+        EXPECT_EQ(rows.first()->findChild<QLabel *>(QStringLiteral("quoteProductMeta"))->text(), QString::fromLatin1(c.meta));
+        // A web address is never fetched: the placeholder stands in its place.
+        EXPECT_NE(rows.first()->findChild<QWidget *>(QStringLiteral("quotePhotoPlaceholder")), nullptr) << c.search;
+    }
+    type(&editor, "quoteProductSearch", QStringLiteral("nothing like it"));
+    QApplication::processEvents();
+    EXPECT_TRUE(editor.findChildren<QWidget *>(QStringLiteral("quoteProductRow")).isEmpty());
+    EXPECT_LT(list->height(), 70);
+}
+
+TEST_F(EstimatesScreenTest, TheCustomerSearchOffersTheFirstCustomersAndClearingKeepsTheTypedDetails)
+{
+    for (int i = 0; i < 14; ++i) {
+        Customer extra;
+        extra.name = QStringLiteral("Client %1").arg(i);
+        extra.phone = QStringLiteral("0770 100 %1").arg(i, 2, 10, QLatin1Char('0'));
+        db().addCustomer(extra);
+    }
+    state.reload();
+    openScreen();
+    QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
+    editor.show();
+    auto *search = editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerSearch"));
+    auto *options = editor.findChild<QListWidget *>(QStringLiteral("quoteCustomerResults"));
+    QTest::keyClicks(search, QStringLiteral("   "));
+    EXPECT_TRUE(options->isVisibleTo(&editor));
+    EXPECT_EQ(options->count(), 12);
+
+    type(&editor, "quoteCustomerSearch", QStringLiteral("0750 222"));
+    ASSERT_EQ(options->count(), 1);
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(editor.selectedCustomer().value_or(Customer()).id, customer.id);
+    EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerName"))->text(), QStringLiteral("Dara"));
+    type(&editor, "quoteCustomerPhone", QStringLiteral("0750 999"));
+
+    // The clear button forgets the customer but keeps the name, phone and address.
+    search->selectAll();
+    search->del();
+    emit search->textEdited(QString());
+    EXPECT_FALSE(editor.selectedCustomer().has_value());
+    EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerName"))->text(), QStringLiteral("Dara"));
+    EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerPhone"))->text(), QStringLiteral("0750 999"));
+    EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerAddress"))->text(), QStringLiteral("Erbil"));
+    editor.reject();
 }
 
 TEST_F(EstimatesScreenTest, EditingKeepsTheCustomerAndSwitchingCurrencyKeepsTheBaseDiscount)

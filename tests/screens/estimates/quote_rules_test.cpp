@@ -147,11 +147,42 @@ TEST(QuoteRules, CustomerSearchMatchesNamesAndPhoneDigits)
     c.name = QStringLiteral("Shvan Omar");
     c.phone = QStringLiteral("+964 (750) 123-4567");
     const std::pair<const char *, bool> cases[] = {
-        {"", true}, {"shvan", true}, {"SHVANOMAR", true}, {"750123", true}, {"0750 123", true}, {"13", false}, {"999", false},
+        {"", true}, {"shvan", true}, {"SHVANOMAR", true}, {"750123", true}, {"0750 123", true}, {"(0750) 123-45", true},
+        {"45", true}, {"13", false}, {"999", false}, {"07 50", true}, {"0 75", false},
+        // Only ASCII digits take part in the digit comparison.
+        {"\u0660\u0667\u0665\u0660 \u0661\u0662\u0663", false},
     };
     for (const auto &[query, hit] : cases)
-        EXPECT_EQ(customerMatches(c, QString::fromLatin1(query)), hit) << query;
+        EXPECT_EQ(customerMatches(c, QString::fromUtf8(query)), hit) << query;
     EXPECT_EQ(customerDisplay(c), QStringLiteral("Shvan Omar • +964 (750) 123-4567"));
+    Customer noPhone;
+    noPhone.name = QStringLiteral("Lana");
+    EXPECT_FALSE(customerMatches(noPhone, QStringLiteral("0750")));
+}
+
+TEST(QuoteRules, TheCustomerSearchOffersTwelveForNothingTypedAndThirtyMatches)
+{
+    QList<Customer> customers;
+    for (int i = 1; i <= 40; ++i) {
+        Customer customer;
+        customer.name = QStringLiteral("Customer %1").arg(i);
+        customer.phone = QStringLiteral("0750 000 %1").arg(i, 4, 10, QLatin1Char('0'));
+        customers << customer;
+    }
+    const struct {
+        const char *text;
+        int count;
+        const char *first;
+    } cases[] = {
+        {"", 12, "Customer 1"}, {"   ", 12, "Customer 1"}, {" - ( ) + ", 12, "Customer 1"},
+        {"customer", 30, "Customer 1"}, {"Customer 3", 11, "Customer 3"}, {"0040", 1, "Customer 40"}, {"nobody", 0, ""},
+    };
+    for (const auto &c : cases) {
+        const QList<Customer> options = customerOptions(customers, QString::fromLatin1(c.text));
+        EXPECT_EQ(options.size(), c.count) << c.text;
+        if (!options.isEmpty())
+            EXPECT_EQ(options.first().name, QString::fromLatin1(c.first)) << c.text;
+    }
 }
 
 TEST(QuoteRules, AQuotationExpiresOneDayAfterItsValidity)
