@@ -137,8 +137,12 @@ void ContractDraftSheet::build()
         m_search->setPlaceholderText(t(QStringLiteral("گەڕان بە ناو، مۆبایل یان ژمارەی وەسڵ"), QStringLiteral("البحث بالاسم أو الهاتف أو رقم الفاتورة"),
                                        QStringLiteral("Search name, phone, or invoice number")));
         m_search->setClearButtonEnabled(true);
-        if (auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
-            clear->setToolTip(t(QStringLiteral("پاککردنەوەی گەڕان"), QStringLiteral("مسح البحث"), QStringLiteral("Clear search")));
+        // The clear button is named only while there is text to clear (it fades out without).
+        if (auto *clear = m_search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction"))) {
+            const QString clearTip = t(QStringLiteral("پاککردنەوەی گەڕان"), QStringLiteral("مسح البحث"), QStringLiteral("Clear search"));
+            connect(m_search, &QLineEdit::textChanged, clear,
+                    [clear, clearTip](const QString &text) { clear->setToolTip(text.isEmpty() ? QString() : clearTip); });
+        }
         connect(m_search, &QLineEdit::textChanged, this, &ContractDraftSheet::rebuildResults);
         body->addWidget(m_search);
         m_resultsBox = new QWidget(frame);
@@ -391,8 +395,10 @@ void ContractDraftSheet::showStandalone()
                                       QStringLiteral("Automatically taken from the selected invoice.")));
     m_productBlock->setVisible(alone);
     m_warrantyBlock->setVisible(!alone);
-    if (auto *block = qobject_cast<QVBoxLayout *>((alone ? m_productBlock : m_warrantyBlock)->layout()))
+    if (auto *block = qobject_cast<QVBoxLayout *>((alone ? m_productBlock : m_warrantyBlock)->layout())) {
         block->addWidget(m_warrantyField);
+        m_warrantyField->show();
+    }
 }
 
 void ContractDraftSheet::showAutoBar()

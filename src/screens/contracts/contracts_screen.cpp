@@ -219,11 +219,6 @@ void ContractsScreen::rebuild()
         pill->setObjectName(QString::fromLatin1(name));
         pill->setCheckable(true);
         pill->setChecked(filter == m_filter);
-        pill->setStyleSheet(filter == m_filter
-                                ? QStringLiteral("QPushButton { background: rgba(216, 163, 62, 38); border: 1px solid #D8A33E; "
-                                                 "color: #D8A33E; border-radius: 16px; padding: 6px 16px; font-weight: bold; }")
-                                : QStringLiteral("QPushButton { background: palette(base); border: 1px solid #7C8799; "
-                                                 "color: #7C8799; border-radius: 16px; padding: 6px 16px; }"));
         const Filter chosen = filter;
         connect(pill, &QPushButton::clicked, this, [this, chosen] { setFilter(chosen); });
         filters->addWidget(pill);
@@ -270,8 +265,7 @@ QWidget *ContractsScreen::contractTile(const ContractRecord &contract, QWidget *
     auto *pdf = new QPushButton(t(QStringLiteral("PDF / چاپ"), QStringLiteral("PDF / طباعة"), QStringLiteral("PDF / Print")), tile);
     pdf->setObjectName(QStringLiteral("contractPdfButton"));
     icons::setButtonIcon(pdf, sheet_kit::glyph::pdf, kGold, 18);
-    pdf->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #D8A33E; border: 1px solid #D8A33E; "
-                                      "border-radius: 8px; padding: 6px 12px; }"));
+    pdf->setProperty("variant", QStringLiteral("outlined"));
     connect(pdf, &QPushButton::clicked, this, [this, contract] { _contractPdf(contract, false); });
     auto *share = new QPushButton(t(QStringLiteral("ناردن"), QStringLiteral("إرسال"), QStringLiteral("Share")), tile);
     share->setObjectName(QStringLiteral("contractShareButton"));

@@ -327,8 +327,14 @@ QWidget *QuoteEditorSheet::customerPanel()
                                  tr_(QStringLiteral("ناو یان ژمارەی مۆبایل بنووسە...")));
     m_customerSearch->setClearButtonEnabled(true);
     m_customerSearch->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
-    if (auto *clear = m_customerSearch->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction")))
-        clear->setToolTip(tr_(QStringLiteral("پاککردنەوە")));
+    // The clear button is named only while there is text to clear (it fades out without).
+    if (auto *clear = m_customerSearch->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction"))) {
+        const auto name = [clear](const QString &text) {
+            clear->setToolTip(text.isEmpty() ? QString() : tr_(QStringLiteral("پاککردنەوە")));
+        };
+        name(m_customerSearch->text());
+        connect(m_customerSearch, &QLineEdit::textChanged, clear, name);
+    }
     m_customerSearch->installEventFilter(this);
     m_customerResults = new QListWidget(frame);
     m_customerResults->setObjectName(QStringLiteral("quoteCustomerResults"));
@@ -348,7 +354,7 @@ QWidget *QuoteEditorSheet::customerPanel()
         if (m_customerResults->isHidden() || m_customerResults->count() == 0)
             return;
         QListWidgetItem *item = m_customerResults->currentItem() ? m_customerResults->currentItem() : m_customerResults->item(0);
-        emit m_customerResults->itemClicked(item);
+        Q_EMIT m_customerResults->itemClicked(item);
     });
     connect(m_customerResults, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const qint64 id = item->data(Qt::UserRole).toLongLong();
@@ -586,8 +592,9 @@ void QuoteEditorSheet::rebuildCatalogue()
                                           kGold, false));
         auto *add = new QPushButton(row);
         add->setObjectName(QStringLiteral("addProductButton"));
-        icons::setButtonIcon(add, icons::glyph::add, Qt::white, 20);
+        // A filled button: dark ink on the gold fill.
         add->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; border-radius: 10px; padding: 6px; }"));
+        icons::setButtonIcon(add, icons::glyph::add, kGold, 20);
         connect(add, &QPushButton::clicked, this, [this, product] { _addProduct(product); });
         line->addWidget(add);
         m_catalogue->addWidget(holder);
@@ -760,6 +767,7 @@ QWidget *QuoteEditorSheet::commercialPanel()
     auto *expiryTile = new QPushButton(frame);
     expiryTile->setObjectName(QStringLiteral("quoteExpiryTile"));
     expiryTile->setMinimumHeight(48);
+    expiryTile->setProperty("variant", QStringLiteral("outlined"));
     auto *expiryRow = new QHBoxLayout(expiryTile);
     expiryRow->addWidget(icons::label(kCalendar, kGold, 20, expiryTile));
     expiryRow->addWidget(text(ZELTO_I18N("دوا بەرواری پێشنیار"), expiryTile, 9, true), 1);

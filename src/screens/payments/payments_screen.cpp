@@ -327,8 +327,7 @@ QWidget *PaymentsScreen::paymentTile(const PaymentRecord &payment, bool voided, 
     auto *pdf = new TextButton(ZELTO_I18N("کردنەوەی PDF"), box);
     pdf->setObjectName(QStringLiteral("paymentPdfButton"));
     icons::setButtonIcon(pdf, glyph::pdf, kGold, 18);
-    pdf->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #D8A33E; border: 1px solid #D8A33E; "
-                                      "border-radius: 8px; padding: 6px 12px; }"));
+    pdf->setProperty("variant", QStringLiteral("outlined"));
     connect(pdf, &QPushButton::clicked, this, [this, payment] { _openPaymentPdf(payment); });
     tileColumn->addWidget(pdf);
     return box;

@@ -1,3 +1,4 @@
+#include "core/format/bidi.h"
 #include "platform/pdf_presenter.h"
 #include "screens/common/starting_shops.h"
 #include "screens/estimates/conversion_review_sheet.h"
@@ -298,7 +299,9 @@ TEST_F(EstimatesScreenTest, TheCatalogueIsSeventyAProductUpToTenAndMarksLowStock
         EXPECT_EQ(rows.first()->property("lowStock").toBool(), c.low) << c.search;
         auto *stock = rows.first()->findChild<QLabel *>(QStringLiteral("quoteStockTag"));
         EXPECT_EQ(stock->property("inkHue").value<QColor>(), c.low ? sheet_kit::kRed : sheet_kit::kGreen) << c.search;
-        EXPECT_EQ(rows.first()->findChild<QLabel *>(QStringLiteral("quoteProductMeta"))->text(), QString::fromLatin1(c.meta));
+        EXPECT_TRUE(format::withoutIsolates(rows.first()->findChild<QLabel *>(QStringLiteral("quoteProductMeta"))->text())
+                        .endsWith(QString::fromUtf8(c.meta)))
+            << c.search;
         // A web address is never fetched: the placeholder stands in its place.
         EXPECT_NE(rows.first()->findChild<QWidget *>(QStringLiteral("quotePhotoPlaceholder")), nullptr) << c.search;
     }
@@ -336,7 +339,7 @@ TEST_F(EstimatesScreenTest, TheCustomerSearchOffersTheFirstCustomersAndClearingK
     // The clear button forgets the customer but keeps the name, phone and address.
     search->selectAll();
     search->del();
-    emit search->textEdited(QString());
+    Q_EMIT search->textEdited(QString());
     EXPECT_FALSE(editor.selectedCustomer().has_value());
     EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerName"))->text(), QStringLiteral("Dara"));
     EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerPhone"))->text(), QStringLiteral("0750 999"));

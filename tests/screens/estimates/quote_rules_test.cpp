@@ -180,8 +180,9 @@ TEST(QuoteRules, TheCustomerSearchOffersTwelveForNothingTypedAndThirtyMatches)
     for (const auto &c : cases) {
         const QList<Customer> options = customerOptions(customers, QString::fromLatin1(c.text));
         EXPECT_EQ(options.size(), c.count) << c.text;
-        if (!options.isEmpty())
+        if (!options.isEmpty()) {
             EXPECT_EQ(options.first().name, QString::fromLatin1(c.first)) << c.text;
+        }
     }
 }
 

@@ -273,7 +273,7 @@ TEST_F(MoneyMirror, RowsWrittenWithoutTheTriggersAreReportedAndRepaired)
     EXPECT_DOUBLE_EQ(entry.stockEffect, 0);
     const core::JsonValue metadata = core::JsonValue::parse(entry.metadataJson);
     QStringList recorded;
-    for (const core::JsonValue &issue : metadata.value(QStringLiteral("issues_before")).items())
+    for (const core::JsonValue &issue : metadata.member(QStringLiteral("issues_before")).items())
         recorded << issue.toString();
     EXPECT_EQ(recorded, before);
     EXPECT_EQ(metadata.value(QStringLiteral("rows_rebuilt")).toInteger(), result.value(QStringLiteral("repaired")).toLongLong());
