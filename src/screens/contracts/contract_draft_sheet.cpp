@@ -260,11 +260,12 @@ void ContractDraftSheet::build()
     m_save = new QPushButton(t(QStringLiteral("پاشەکەوتکردنی عقدی فەرمی"), QStringLiteral("حفظ العقد الرسمي"), QStringLiteral("Save official contract")),
                              content);
     m_save->setObjectName(QStringLiteral("saveContractButton"));
-    icons::setButtonIcon(m_save, icons::glyph::shield, Qt::white, 18);
+    icons::setButtonIcon(m_save, icons::glyph::shield, kGold, 18);
     m_save->setMinimumHeight(54);
     m_save->setEnabled(false);
     m_save->setAutoDefault(false);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: white; border-radius: 12px; font-weight: bold; }"
+    // Dark ink on the gold fill: white reads at barely 2:1.
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #D8A33E; color: #071019; border-radius: 12px; font-weight: bold; }"
                                          " QPushButton:disabled { background: #C9B58B; }"));
     connect(m_confirmed, &QCheckBox::toggled, this, [this](bool on) { m_save->setEnabled(on && !m_saving); });
     connect(m_save, &QPushButton::clicked, this, &ContractDraftSheet::_save);
@@ -504,7 +505,7 @@ void ContractDraftSheet::_save()
         return;
     }
     m_saving = true;
-    m_save->setEnabled(false);
+    setButtonBusy(m_save, true, icons::glyph::shield);
     m_save->setText(t(QStringLiteral("پاشەکەوتکردن..."), QStringLiteral("جارٍ الحفظ..."), QStringLiteral("Saving...")));
     QPointer<ContractDraftSheet> guard(this);
     try {
@@ -515,6 +516,7 @@ void ContractDraftSheet::_save()
         if (!guard)
             return;
         m_saving = false;
+        setButtonBusy(m_save, false, icons::glyph::shield);
         m_save->setText(t(QStringLiteral("پاشەکەوتکردنی عقدی فەرمی"), QStringLiteral("حفظ العقد الرسمي"), QStringLiteral("Save official contract")));
         m_save->setEnabled(m_confirmed->isChecked());
         access_kit::showMessage(this, t(QStringLiteral("پاشەکەوتکردنی عقد سەرکەوتوو نەبوو: "), QStringLiteral("تعذر حفظ العقد: "),

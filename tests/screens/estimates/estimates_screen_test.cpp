@@ -9,7 +9,10 @@
 #include "support/access_screen_fixture.h"
 #include "screens/customers/sheet_kit.h"
 #include "support/fixed_clock.h"
+#include "widgets/safe_data_uri_image.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -272,6 +275,14 @@ TEST_F(EstimatesScreenTest, TheCatalogueIsSeventyAProductUpToTenAndMarksLowStock
     for (int i = 0; i < 23; ++i)
         addProduct(QStringLiteral("Bulb %1").arg(i), QStringLiteral("BLB-%1").arg(i), 1000, 40);
     sql::exec(raw(), QStringLiteral("UPDATE products SET image_path = 'https://example.com/bulb.png' WHERE sku = 'BLB-0'"));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    sql::exec(raw(), QStringLiteral("UPDATE products SET image_path = ? WHERE sku = 'BLB-1'"),
+              {QStringLiteral("  data:image/png;base64,") + QString::fromLatin1(png.toBase64())});
     state.reload();
     openScreen();
     QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
@@ -305,6 +316,13 @@ TEST_F(EstimatesScreenTest, TheCatalogueIsSeventyAProductUpToTenAndMarksLowStock
         // A web address is never fetched: the placeholder stands in its place.
         EXPECT_NE(rows.first()->findChild<QWidget *>(QStringLiteral("quotePhotoPlaceholder")), nullptr) << c.search;
     }
+    type(&editor, "quoteProductSearch", QStringLiteral("BLB-1"));
+    QApplication::processEvents();
+    auto *photo = editor.findChild<SafeDataUriImage *>(QStringLiteral("quoteProductPhoto"));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(photo->hasImage());
+    EXPECT_EQ(photo->size(), QSize(47, 47));
+
     type(&editor, "quoteProductSearch", QStringLiteral("nothing like it"));
     QApplication::processEvents();
     EXPECT_TRUE(editor.findChildren<QWidget *>(QStringLiteral("quoteProductRow")).isEmpty());
