@@ -13,6 +13,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_refresh.h"
 #include "widgets/page_stack.h"
 #include "widgets/text.h"
@@ -55,7 +56,10 @@ ContractsScreen::ContractsScreen(AppState &state, std::function<void()> goHome, 
     m_search = new QLineEdit(page);
     m_search->setObjectName(QStringLiteral("contractSearchField"));
     m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { rebuild(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_listChanged = true;
+        rebuild();
+    });
     column->addWidget(m_search);
     auto *list = new QWidget(page);
     m_listHolder = new QVBoxLayout(list);
@@ -87,6 +91,7 @@ QList<ContractRecord> ContractsScreen::visibleContracts() const
 void ContractsScreen::setFilter(Filter filter)
 {
     m_filter = filter;
+    m_listChanged = true;
     rebuild();
 }
 
@@ -237,8 +242,17 @@ void ContractsScreen::rebuild()
     if (shown.isEmpty())
         listColumn->addWidget(new EmptyState(0xe2c7, t(QStringLiteral("هیچ عقدێک نەدۆزرایەوە"), QStringLiteral("لا توجد عقود"), QStringLiteral("No contracts found")),
                                              {}, {}, {}, list));
-    for (const ContractRecord &contract : shown)
-        listColumn->addWidget(contractTile(contract, list));
+    // Every contract is listed, its tile made as it nears the screen; a redraw keeps the tiles
+    // already scrolled through.
+    if (!shown.isEmpty()) {
+        auto *holder = new QWidget(list);
+        holder->setObjectName(QStringLiteral("contractList"));
+        const qsizetype made = m_rows && !m_listChanged ? m_rows->made() : LazyRows::kBatch;
+        m_rows = new LazyRows(
+            holder, shown.size(), [this, shown](qsizetype i, QWidget *parent) { return contractTile(shown[i], parent); }, made, 8);
+        listColumn->addWidget(holder);
+    }
+    m_listChanged = false;
     alignToReadingSide(list);
     m_list = list;
     m_listHolder->addWidget(list);

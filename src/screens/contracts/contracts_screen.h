@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppState;
+class LazyRows;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -48,4 +49,7 @@ private:
     QPointer<QWidget> m_top;
     QPointer<QWidget> m_list;
     PageRefresh *m_redraw = nullptr;
+    // The contract tiles, made as they near the screen.
+    QPointer<LazyRows> m_rows;
+    bool m_listChanged = false;
 };

@@ -10,10 +10,13 @@
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 #include "widgets/full_page.h"
+#include "widgets/lazy_rows.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -239,6 +242,36 @@ TEST_F(ContractsScreenTest, TheItemsPreviewListsEachLineAndTheWarrantyFieldFollo
     EXPECT_FALSE(missingItems.isEmpty());
     EXPECT_EQ(refused, QStringLiteral("ناوی دوکان، کڕیار، کاڵا/خزمەتگوزاری یان کاڵاکانی وەسڵ، و دەقی عقد پێویستن."));
     EXPECT_TRUE(state.contracts.isEmpty());
+}
+
+// Years of contracts: every one is listed, its tile made as it nears the screen; the figures count
+// every contract whatever is shown.
+TEST_F(ContractsScreenTest, LongListsShowEveryContractAsItIsScrolledTo)
+{
+    const int rows = int(LazyRows::kBatch) * 2 + 20;
+    for (int i = 0; i < rows; ++i)
+        sql::exec(raw(), QStringLiteral("INSERT INTO contracts(contract_no, invoice_no, customer_name, date, valid_until, total) "
+                                        "VALUES (?, ?, 'Hawre Ali', '2026-03-01T10:00:00.000', '2027-03-01T10:00:00.000', 1000)"),
+                  {QStringLiteral("CON-%1").arg(i), i % 2 ? QStringLiteral("INV-%1").arg(i) : QString()});
+    state.reload();
+    openScreen();
+    const auto tiles = [&] { return int(screen->findChildren<QWidget *>(QStringLiteral("contractTile")).size()); };
+    EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("contractsCount"))->text()), QString::number(rows));
+    EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("shownCount"))->text()), QString::number(rows));
+    EXPECT_EQ(tiles(), LazyRows::kBatch);
+    auto *area = screen->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    for (int step = 0; step < 50 && tiles() < rows; ++step) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(tiles(), rows);
+    // A new filter starts the list from its top; the figures still count every contract.
+    click(screen.get(), "contractFilterLinked");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("shownCount"))->text()), QString::number(rows / 2));
+    EXPECT_EQ(tiles(), LazyRows::kBatch);
+    EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("contractsCount"))->text()), QString::number(rows));
 }
 
 // The manager centre opens the page on a full page of its own, without a callback.
