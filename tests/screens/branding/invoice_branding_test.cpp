@@ -62,15 +62,44 @@ protected:
 
 TEST(BrandingRules, SavedSocialLinesAreReadByNetwork)
 {
-    const auto parsed = parseSavedSocial(QStringLiteral("Facebook: fb.com/nova • Insta: @nova | tiktok.com/@nova ;\nWA: +964750"));
-    EXPECT_EQ(parsed.value(QStringLiteral("facebook")), QStringLiteral("fb.com/nova"));
-    EXPECT_EQ(parsed.value(QStringLiteral("instagram")), QStringLiteral("@nova"));
-    EXPECT_EQ(parsed.value(QStringLiteral("tiktok")), QStringLiteral("tiktok.com/@nova"));
-    EXPECT_EQ(parsed.value(QStringLiteral("whatsapp")), QStringLiteral("+964750"));
-    const auto later = parseSavedSocial(QStringLiteral("Facebook: old • https://facebook.com/new • something else"));
-    EXPECT_EQ(later.value(QStringLiteral("facebook")), QStringLiteral("https://facebook.com/new"));
-    EXPECT_EQ(later.size(), 1);
-    EXPECT_TRUE(parseSavedSocial(QString()).isEmpty());
+    using Fields = QMap<QString, QString>;
+    const QString fb = QStringLiteral("facebook"), ig = QStringLiteral("instagram"), tt = QStringLiteral("tiktok"),
+                  wa = QStringLiteral("whatsapp");
+    const struct
+    {
+        const char *line;
+        Fields expected;
+    } cases[] = {
+        // The studio's own line reads back into the fields it came from.
+        {"Facebook: nova.page • WhatsApp: +964750", {{fb, QStringLiteral("nova.page")}, {wa, QStringLiteral("+964750")}}},
+        // Labels are matched without case; "fb" and "wa" only as the whole label.
+        {"FACEBOOK: a", {{fb, QStringLiteral("a")}}},
+        {"Facebook Page: b", {{fb, QStringLiteral("b")}}},
+        {"fb: c", {{fb, QStringLiteral("c")}}},
+        {"fbpage: d", {}},
+        {"Insta: @nova", {{ig, QStringLiteral("@nova")}}},
+        {"Tik Tok: @t", {{tt, QStringLiteral("@t")}}},
+        {"WA: +964", {{wa, QStringLiteral("+964")}}},
+        // A full address has its first colon after the scheme: the whole piece is kept.
+        {"https://www.facebook.com/nova", {{fb, QStringLiteral("https://www.facebook.com/nova")}}},
+        {"https://wa.me/964750", {{wa, QStringLiteral("https://wa.me/964750")}}},
+        // One piece holding two networks' addresses fills both.
+        {"https://facebook.com/nova https://instagram.com/nova",
+         {{fb, QStringLiteral("https://facebook.com/nova https://instagram.com/nova")},
+          {ig, QStringLiteral("https://facebook.com/nova https://instagram.com/nova")}}},
+        // Separators mixed, with any spaces around them.
+        {"Facebook: a|Instagram: b ;TikTok: c\n  WhatsApp: d",
+         {{fb, QStringLiteral("a")}, {ig, QStringLiteral("b")}, {tt, QStringLiteral("c")}, {wa, QStringLiteral("d")}}},
+        // A label with nothing after its colon keeps the whole piece.
+        {"Facebook:", {{fb, QStringLiteral("Facebook:")}}},
+        // A bare name, another service or a phone fills nothing.
+        {"Facebook • Telegram: @nova • 0750 123 4567", {}},
+        // A later piece replaces an earlier one.
+        {"Facebook: old • https://facebook.com/new", {{fb, QStringLiteral("https://facebook.com/new")}}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseSavedSocial(QString::fromUtf8(c.line)), c.expected) << c.line;
 }
 
 TEST(BrandingRules, TheSocialLineJoinsTheFilledFields)
