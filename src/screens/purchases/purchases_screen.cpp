@@ -234,7 +234,7 @@ void PurchasesScreen::buildForm()
         texts->addWidget(text(ZELTO_I18N("هەموو بەشەکانی وەسڵ کراوەن: فرۆشیار، دراو، کاڵا، نرخ، باج، پارەدان، تێبینی و وێنە."),
                               banner, 0.85, false, kGrey));
         bannerRow->addLayout(texts, 1);
-        bannerRow->addWidget(badge(tr_(QStringLiteral("دۆخی دەستکاری")), kGreen, banner));
+        bannerRow->addWidget(badge(tr_(QStringLiteral("EDIT MODE")), kGreen, banner));
         column->addWidget(banner);
     }
 
@@ -865,7 +865,11 @@ void PurchasesScreen::_addSupplier()
             return;
         m_supplier = suppliers_screen::supplierById(m_state, id).value_or(stored);
         refresh();
-        message(this, QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو.")));
+        const QString added = QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو."));
+        if (m_openSuppliers)
+            message(this, added, ZELTO_I18N("فرۆشیاران"), m_openSuppliers);
+        else
+            message(this, added);
     } catch (const std::exception &error) {
         if (guard)
             rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
@@ -1093,10 +1097,14 @@ void PurchasesScreen::_save()
         message(this, (tr_(QStringLiteral("کڕین")) + QStringLiteral(" ")) + number + tr_(QStringLiteral("، پارەدان، کۆگا و پسوولەی PDF بە سەرکەوتوویی دروست کران.")),
                 6000);
     } else {
-        message(this, (tr_(QStringLiteral("کڕین")) + QStringLiteral(" ")) + number + (QStringLiteral(" ") + tr_(QStringLiteral("تۆمار کرا •")) + QStringLiteral(" ")) + format::currencyAmount(t.due, currency)
-                          + QLatin1Char(' ') + format::currencyCompactLabel(currency, m_state.language())
-                          + (QStringLiteral(" ") + tr_(QStringLiteral("وەک قەرزی")) + QStringLiteral(" ")) + (supplier ? supplier->name : tr_(QStringLiteral("فرۆشیار")))
-                          + (QStringLiteral(" ") + tr_(QStringLiteral("زیاد کرا."))),
-                6000);
+        const QString owed = (tr_(QStringLiteral("کڕین")) + QStringLiteral(" ")) + number + (QStringLiteral(" ") + tr_(QStringLiteral("تۆمار کرا •")) + QStringLiteral(" ")) + format::currencyAmount(t.due, currency)
+            + QLatin1Char(' ') + format::currencyCompactLabel(currency, m_state.language())
+            + (QStringLiteral(" ") + tr_(QStringLiteral("وەک قەرزی")) + QStringLiteral(" ")) + (supplier ? supplier->name : tr_(QStringLiteral("فرۆشیار")))
+            + (QStringLiteral(" ") + tr_(QStringLiteral("زیاد کرا.")));
+        // The debt just added is one tap from the suppliers page, while the message stays.
+        if (m_openSuppliers)
+            message(this, owed, ZELTO_I18N("قەرزی فرۆشیار"), m_openSuppliers);
+        else
+            message(this, owed, 6000);
     }
 }

@@ -179,6 +179,13 @@ void message(QWidget *host, const QString &text, int milliseconds)
         access_kit::showMessage(host, ZeltoI18n::translate(text), milliseconds);
 }
 
+void message(QWidget *host, const QString &text, const QString &kurdishActionLabel, std::function<void()> action)
+{
+    if (host)
+        access_kit::showMessage(host, ZeltoI18n::translate(text), 0, ZeltoI18n::translate(kurdishActionLabel),
+                                std::move(action));
+}
+
 void rawMessage(QWidget *host, const QString &text, int milliseconds)
 {
     if (host)

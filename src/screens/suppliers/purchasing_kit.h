@@ -103,6 +103,9 @@ void fillMetricGrid(QGridLayout *grid, const QList<QWidget *> &tiles, int availa
 
 // Shows the message over the window, translated when it is a Kurdish text of the catalogue.
 void message(QWidget *host, const QString &text, int milliseconds = 4000);
+// The message with an action at its end (both Kurdish texts, translated): the bar stays until
+// the action is used or another message replaces it.
+void message(QWidget *host, const QString &text, const QString &kurdishActionLabel, std::function<void()> action);
 // Shows the text as it is (error texts with their kind prefix).
 void rawMessage(QWidget *host, const QString &text, int milliseconds = 5000);
 
