@@ -78,14 +78,15 @@ struct FilterChip
 {
     const char *key;
     QString label;
+    char16_t glyph;
 };
 
 const QList<FilterChip> &filterChips()
 {
-    static const QList<FilterChip> chips = {{"All", ZELTO_I18N("هەموو")},
-                                            {"Sent", ZELTO_I18N("چالاک / نێردراو")},
-                                            {"Accepted", ZELTO_I18N("قبوڵکراو")},
-                                            {"Expired", ZELTO_I18N("بەسەرچوو")}};
+    static const QList<FilterChip> chips = {{"All", ZELTO_I18N("هەموو"), 0xe5c3},
+                                            {"Sent", ZELTO_I18N("چالاک / نێردراو"), 0xe163},
+                                            {"Accepted", ZELTO_I18N("قبوڵکراو"), 0xef76},
+                                            {"Expired", ZELTO_I18N("بەسەرچوو"), 0xe426}};
     return chips;
 }
 
@@ -212,6 +213,7 @@ void EstimatesScreen::rebuild()
         button->setObjectName(QStringLiteral("quoteFilter_") + QString::fromLatin1(chip.key));
         button->setCheckable(true);
         button->setChecked(m_filterKey == QLatin1String(chip.key));
+        icons::setButtonIcon(button, chip.glyph, kGrey, 16);
         const QString key = QString::fromLatin1(chip.key);
         connect(button, &QPushButton::clicked, this, [this, key] { setFilterKey(key); });
         chips->addWidget(button);

@@ -500,7 +500,7 @@ void PurchasesScreen::refreshTotals()
         rows->addWidget(rule);
     };
     line(ZELTO_I18N("کۆی کاڵا"), t.subtotal, false, {}, "summarySubtotal");
-    line(ZELTO_I18N("داشکاندن"), -t.discount, false, {}, "summaryDiscount");
+    line(ZELTO_I18N("داشکاندن"), t.discount > 0 ? -t.discount : 0.0, false, {}, "summaryDiscount");
     line(ZELTO_I18N("باج"), t.tax, false, {}, "summaryTax");
     divider();
     line(ZELTO_I18N("کۆی پسوولە"), t.total, true, {}, "summaryTotal");
