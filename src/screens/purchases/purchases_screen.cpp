@@ -297,10 +297,11 @@ void PurchasesScreen::buildForm()
     payPanel->addWidget(panelHeading(page, glyph::payments, ZELTO_I18N("حیساب و پارەدان"),
                                      ZELTO_I18N("پارەی ئەمڕۆ لە والێت کەم دەبێتەوە؛ پارەی ماوە وەک قەرزی فرۆشیار دەمێنێتەوە.")));
     auto *discountRow = new QHBoxLayout;
-    m_discount = field(discountRow, page, "purchaseDiscountField", ZELTO_I18N("داشکاندن"), QStringLiteral("0"));
+    // The discount and the paid amount carry the purchase currency's label, set at every refresh.
+    m_discount = field(discountRow, page, "purchaseDiscountField", ZELTO_I18N("داشکاندن"), QStringLiteral("0"), m_currency);
     m_tax = field(discountRow, page, "purchaseTaxField", ZELTO_I18N("باج"), QStringLiteral("0"), QStringLiteral("%"));
     payPanel->addLayout(discountRow);
-    m_paid = field(payPanel, page, "purchasePaidField", ZELTO_I18N("پارەی دەستبەجێ دراو"), QStringLiteral("0"));
+    m_paid = field(payPanel, page, "purchasePaidField", ZELTO_I18N("پارەی دەستبەجێ دراو"), QStringLiteral("0"), m_currency);
     for (QLineEdit *edit : {m_discount, m_tax, m_paid}) {
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(edit, &QLineEdit::textChanged, this, &PurchasesScreen::refreshTotals);
@@ -441,6 +442,9 @@ void PurchasesScreen::refresh()
     } else {
         m_currencyNote->hide();
     }
+    for (const char *name : {"purchaseDiscountFieldSuffix", "purchasePaidFieldSuffix"})
+        if (auto *suffix = findChild<Text *>(QString::fromLatin1(name)))
+            suffix->setProducer([currency = m_currency, language] { return format::currencyCompactLabel(currency, language); });
     rebuildSupplierPanel();
     rebuildLines();
     rebuildPhoto();

@@ -87,7 +87,8 @@ QPushButton *button(const QString &kurdish, QWidget *parent, const char *objectN
 // A small icon button with a translated tooltip.
 QPushButton *iconButton(char16_t icon, const QString &kurdishTooltip, QWidget *parent, const char *objectName,
                         const QColor &color = kGold);
-// A labelled line field under a translated label; returns the field.
+// A labelled line field under a translated label; returns the field. A suffix is a label named
+// after the field with "Suffix" added.
 QLineEdit *field(QBoxLayout *layout, QWidget *parent, const char *objectName, const QString &kurdishLabel,
                  const QString &value = {}, const QString &suffix = {});
 // A labelled drop-down; returns it.

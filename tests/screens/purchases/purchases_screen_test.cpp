@@ -1,3 +1,5 @@
+#include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "screens/purchases/bulk_product_selector.h"
 #include "screens/purchases/purchase_form_rules.h"
 #include "screens/purchases/purchase_line_editor.h"
@@ -263,6 +265,12 @@ TEST_F(PurchasesScreenTest, SwitchingCurrencyMovesTheAmountsAndRefusesACurrencyW
     EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 100);
     EXPECT_DOUBLE_EQ(form->totals().discount, 10);
     EXPECT_DOUBLE_EQ(form->totals().paid, 20);
+    // The discount and paid fields name the currency they are typed in.
+    for (const char *suffix : {"purchaseDiscountFieldSuffix", "purchasePaidFieldSuffix"}) {
+        auto *label = form->findChild<QLabel *>(QString::fromLatin1(suffix));
+        ASSERT_NE(label, nullptr) << suffix;
+        EXPECT_EQ(format::withoutIsolates(label->text()), format::currencyCompactLabel(QStringLiteral("USD"))) << suffix;
+    }
 
     // A currency without a rate would divide by zero: it is refused and nothing moves.
     state.tomanPerUsd = 0;
