@@ -216,10 +216,13 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThe
     for (const bool ticked : {true, false}) {
         ASSERT_NE(card(), nullptr);
         QTest::mouseClick(card(), Qt::LeftButton, {}, QPoint(card()->width() / 2, 6));
-        QApplication::processEvents();
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
         EXPECT_EQ(selector._selected().size(), ticked ? 1 : 0);
     }
     selector.toggle(key);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
     QWidget *ticked = card();
     ASSERT_NE(ticked, nullptr);
     auto *badge = ticked->findChild<QLabel *>(QStringLiteral("bulkPriceBadge"));
