@@ -376,8 +376,15 @@ void BulkPurchaseProductSelector::refreshList()
         texts->addWidget(plain((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku)) + QStringLiteral(" • ")
                                    + ZeltoStoredWords::text(product.category),
                                card, 0.85, false, kGrey));
-        if (!product.description.trimmed().isEmpty())
-            texts->addWidget(plain(product.description.trimmed(), card, 0.85, false, kGrey));
+        if (!product.description.trimmed().isEmpty()) {
+            auto *about = new QHBoxLayout;
+            about->addWidget(icons::label(glyph::notes, kGrey, 15, card), 0, Qt::AlignTop);
+            Text *description = plain(product.description.trimmed(), card, 0.85, false, kGrey);
+            description->setWordWrap(true);
+            description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+            about->addWidget(description, 1);
+            texts->addLayout(about);
+        }
         auto *badges = new QHBoxLayout;
         badges->addWidget(badge((tr_(QStringLiteral("کۆگا:")) + QStringLiteral(" ")) + format::money(product.stock) + QLatin1Char(' ')
                                     + ZeltoI18n::translate(baseUnit(product)),
