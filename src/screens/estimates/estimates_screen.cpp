@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -207,9 +208,19 @@ void EstimatesScreen::rebuild()
     topColumn->addLayout(metrics);
 
     // Filters.
-    auto *chips = new QHBoxLayout;
+    // The chips scroll sideways when the page is narrower than their row.
+    auto *chipScroll = new QScrollArea(content);
+    chipScroll->setObjectName(QStringLiteral("quoteFilterChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *chipRow = new QWidget(chipScroll);
+    auto *chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    int chipHeight = 0;
     for (const FilterChip &chip : filterChips()) {
-        auto *button = new QPushButton(tr_(chip.label), content);
+        auto *button = new QPushButton(tr_(chip.label), chipRow);
         button->setObjectName(QStringLiteral("quoteFilter_") + QString::fromLatin1(chip.key));
         button->setCheckable(true);
         button->setChecked(m_filterKey == QLatin1String(chip.key));
@@ -217,9 +228,12 @@ void EstimatesScreen::rebuild()
         const QString key = QString::fromLatin1(chip.key);
         connect(button, &QPushButton::clicked, this, [this, key] { setFilterKey(key); });
         chips->addWidget(button);
+        chipHeight = std::max(chipHeight, button->sizeHint().height());
     }
     chips->addStretch(1);
-    column->addLayout(chips);
+    chipScroll->setWidget(chipRow);
+    chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(chipScroll);
 
     const QList<EstimateRecord> shown = visibleEstimates();
     auto *countRow = new QHBoxLayout;
