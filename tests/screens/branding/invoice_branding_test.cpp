@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -54,6 +55,18 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QString preview(const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    // The social badges of the preview in their order, each as its mark and its name.
+    QStringList socialBadges()
+    {
+        QApplication::processEvents();
+        QStringList shown;
+        auto *row = screen->findChild<QWidget *>(QStringLiteral("previewSocial"));
+        for (int i = 0; row && i < row->layout()->count(); ++i)
+            if (QWidget *chip = row->layout()->itemAt(i)->widget())
+                shown << chip->findChild<QLabel *>(QStringLiteral("socialBadgeMark"))->text() + QLatin1Char(' ')
+                        + chip->findChild<QLabel *>(QStringLiteral("socialBadgeLabel"))->text();
+        return shown;
+    }
 
     std::unique_ptr<InvoiceBrandingScreen> screen;
 };
@@ -131,7 +144,14 @@ TEST_F(InvoiceBrandingTest, ThePreviewFollowsTheFieldsAndASaveStoresTheProfile)
     type("whatsappField", QStringLiteral("+964750"));
     EXPECT_EQ(preview("previewName"), QStringLiteral("Nova Plus"));
     EXPECT_EQ(preview("previewTagline"), QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"));
-    EXPECT_EQ(preview("previewSocial"), QStringLiteral("wa WhatsApp"));
+    EXPECT_EQ(socialBadges(), QStringList{QStringLiteral("wa WhatsApp")});
+    type("whatsappField", QStringLiteral("  "));
+    EXPECT_TRUE(socialBadges().isEmpty());
+    EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("previewSocial"))->isVisibleTo(screen.get()));
+    type("facebookField", QStringLiteral("nova"));
+    type("whatsappField", QStringLiteral("+964750"));
+    EXPECT_EQ(socialBadges(), (QStringList{QStringLiteral("f Facebook"), QStringLiteral("wa WhatsApp")}));
+    type("facebookField", QString());
     click("saveIdentityButton");
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی Invoice و Estimate بە سەرکەوتوویی پاشەکەوت کرا."));
     EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Plus"));
@@ -201,6 +221,8 @@ TEST_F(InvoiceBrandingTest, AFullWallRefusesTheBatchWithoutOpeningThePicker)
 TEST_F(InvoiceBrandingTest, Screenshots)
 {
     type("facebookField", QStringLiteral("facebook.com/nova"));
+    // Every page built below reads the saved line, so its preview shows the Facebook badge.
+    state.businessSocialLine = QStringLiteral("Facebook: facebook.com/nova");
     screenChecks::Options seeded;
     // Typed data in Latin letters, and the brand's "Davazerovovu" of the sample tagline.
     seeded.allowedWords = {QStringLiteral("facebook"), QStringLiteral("com"), QStringLiteral("nova"), QStringLiteral("Nova"),
