@@ -41,4 +41,11 @@ inline QStringList supplierEditor()
     return {QStringLiteral("Tax"), QStringLiteral("Registration"), QStringLiteral("No")};
 }
 
+// The quotations page's summary keeps its English caption and badge in Kurdish.
+inline QStringList estimates()
+{
+    return {QStringLiteral("PROFESSIONAL"), QStringLiteral("QUOTATION"), QStringLiteral("CENTER"), QStringLiteral("NON"),
+            QStringLiteral("POSTING")};
+}
+
 } // namespace pageWords

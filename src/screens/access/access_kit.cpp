@@ -275,6 +275,9 @@ void showMessage(QWidget *host, const QString &text, int milliseconds, const QSt
     bar->show();
     const int serial = bar->property("serial").toInt() + 1;
     bar->setProperty("serial", serial);
+    // No time: the bar stays until its action is used or another message takes its place.
+    if (milliseconds <= 0)
+        return;
     QPointer<QLabel> guard(bar);
     QTimer::singleShot(milliseconds, bar, [guard, serial] {
         if (guard && guard->property("serial").toInt() == serial)

@@ -70,7 +70,7 @@ QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool lat
 // messages stay readable for tests through lastMessage().
 void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 // The same bar with an action button at its end ("messageBarAction"): a tap hides the bar and
-// runs the action.
+// runs the action. A time of 0 or less keeps the bar until its action is used.
 void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
                  const std::function<void()> &action);
 QString lastMessage(QWidget *host);

@@ -23,42 +23,41 @@ std::optional<QString> networkOfKey(const QString &key)
     return std::nullopt;
 }
 
-std::optional<QString> networkOfAddress(const QString &text)
+// Every network whose web address the piece holds: one piece may name several.
+QStringList networksOfAddress(const QString &text)
 {
     const QString lower = text.toLower();
+    QStringList networks;
     if (lower.contains(QLatin1String("facebook.com")))
-        return QStringLiteral("facebook");
+        networks << QStringLiteral("facebook");
     if (lower.contains(QLatin1String("instagram.com")))
-        return QStringLiteral("instagram");
+        networks << QStringLiteral("instagram");
     if (lower.contains(QLatin1String("tiktok.com")))
-        return QStringLiteral("tiktok");
+        networks << QStringLiteral("tiktok");
     if (lower.contains(QLatin1String("wa.me")) || lower.contains(QLatin1String("whatsapp.com")))
-        return QStringLiteral("whatsapp");
-    return std::nullopt;
+        networks << QStringLiteral("whatsapp");
+    return networks;
 }
 
 } // namespace
 
 QMap<QString, QString> parseSavedSocial(const QString &line)
 {
-    static const QRegularExpression separators(QStringLiteral("\\s*(?:[•|;\\n\\r]+\\s*)+"));
+    static const QRegularExpression separators(QStringLiteral("\\s*[•|\\n;]+\\s*"));
     QMap<QString, QString> found;
     for (const QString &raw : line.split(separators)) {
         const QString part = raw.trimmed();
         if (part.isEmpty())
             continue;
         const qsizetype colon = part.indexOf(QLatin1Char(':'));
-        std::optional<QString> network;
-        QString value = part;
         if (colon > 0) {
-            network = networkOfKey(part.left(colon).trimmed().toLower());
-            if (network && colon < part.size() - 1)
-                value = part.mid(colon + 1).trimmed();
+            if (const std::optional<QString> network = networkOfKey(part.left(colon).trimmed().toLower())) {
+                found.insert(*network, colon < part.size() - 1 ? part.mid(colon + 1).trimmed() : part);
+                continue;
+            }
         }
-        if (!network)
-            network = networkOfAddress(part);
-        if (network)
-            found.insert(*network, value);
+        for (const QString &network : networksOfAddress(part))
+            found.insert(network, part);
     }
     return found;
 }

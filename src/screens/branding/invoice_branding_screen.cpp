@@ -203,7 +203,13 @@ QWidget *InvoiceBrandingScreen::previewPanel()
     m_previewServices = line("previewServices", 8, false, kGrey);
     m_previewContact = line("previewContact", 8, false, kGrey);
     m_previewAddress = line("previewAddress", 8, false, kGrey);
-    m_previewSocial = line("previewSocial", 8, true, kBlue);
+    m_previewSocial = new QWidget(header);
+    m_previewSocial->setObjectName(QStringLiteral("previewSocial"));
+    auto *badges = new QHBoxLayout(m_previewSocial);
+    badges->setContentsMargins(0, 2, 0, 0);
+    badges->setSpacing(6);
+    badges->addStretch(1);
+    texts->addWidget(m_previewSocial);
     row->addLayout(texts, 1);
     auto *sample = new QVBoxLayout;
     m_sampleCaption = access_kit::captionLabel(tr_(QStringLiteral("INVOICE")), header, 12, true, kGold);
@@ -304,14 +310,47 @@ void InvoiceBrandingScreen::refreshPreview()
     const QString address = m_address->toPlainText().trimmed();
     m_previewAddress->setText(address);
     m_previewAddress->setVisible(!address.isEmpty());
-    QStringList badges;
-    const std::pair<const char *, QLineEdit *> marks[] = {
-        {"f Facebook", m_facebook}, {"ig Instagram", m_instagram}, {"tt TikTok", m_tiktok}, {"wa WhatsApp", m_whatsapp}};
-    for (const auto &[badge, field] : marks)
+    auto *badges = static_cast<QHBoxLayout *>(m_previewSocial->layout());
+    while (badges->count() > 1)
+        if (QLayoutItem *item = badges->takeAt(0)) {
+            retireWidget(item->widget());
+            delete item;
+        }
+    const std::tuple<const char *, const char *, QLineEdit *> marks[] = {
+        {"f", "Facebook", m_facebook}, {"ig", "Instagram", m_instagram}, {"tt", "TikTok", m_tiktok}, {"wa", "WhatsApp", m_whatsapp}};
+    int shown = 0;
+    for (const auto &[mark, network, field] : marks)
         if (!field->text().trimmed().isEmpty())
-            badges << QString::fromLatin1(badge);
-    m_previewSocial->setText(badges.join(QStringLiteral("   ")));
-    m_previewSocial->setVisible(!badges.isEmpty());
+            badges->insertWidget(shown++, socialBadge(QString::fromLatin1(mark), QString::fromLatin1(network), m_previewSocial));
+    // Shown while the social line built from the fields holds something.
+    m_previewSocial->setVisible(!socialLine().isEmpty());
+}
+
+QWidget *InvoiceBrandingScreen::socialBadge(const QString &mark, const QString &label, QWidget *parent)
+{
+    auto *chip = new QFrame(parent);
+    chip->setObjectName(QStringLiteral("socialPreviewBadge"));
+    chip->setStyleSheet(QStringLiteral("QFrame#socialPreviewBadge { border: 1px solid %1; border-radius: 10px; }")
+                            .arg(tinted(kBlue, 0.35).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(4, 2, 8, 2);
+    row->setSpacing(5);
+    // The mark in tiny heavy type inside a small grey circle.
+    auto *circle = new QLabel(mark, chip);
+    circle->setObjectName(QStringLiteral("socialBadgeMark"));
+    circle->setAlignment(Qt::AlignCenter);
+    circle->setFixedSize(18, 18);
+    QFont tiny = circle->font();
+    tiny.setPointSizeF(6.5);
+    tiny.setWeight(QFont::Black);
+    circle->setFont(tiny);
+    circle->setStyleSheet(QStringLiteral("QLabel#socialBadgeMark { background: #4B5563; color: white; border-radius: 9px; }"));
+    access_kit::setGround(circle, QColor(0x4B, 0x55, 0x63));
+    row->addWidget(circle);
+    QLabel *name = access_kit::label(label, chip, 8, true, kBlue);
+    name->setObjectName(QStringLiteral("socialBadgeLabel"));
+    row->addWidget(name);
+    return chip;
 }
 
 void InvoiceBrandingScreen::refreshWall()

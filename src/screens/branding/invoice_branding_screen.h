@@ -51,6 +51,8 @@ private:
     QWidget *banner();
     QWidget *editorPanel();
     QWidget *previewPanel();
+    // A badge of the preview: the network's mark in a small grey circle and its name beside it.
+    static QWidget *socialBadge(const QString &mark, const QString &label, QWidget *parent);
     QWidget *wallPanel();
     void arrange(bool wide);
     void refreshPreview();
@@ -91,7 +93,8 @@ private:
     QLabel *m_previewServices = nullptr;
     QLabel *m_previewContact = nullptr;
     QLabel *m_previewAddress = nullptr;
-    QLabel *m_previewSocial = nullptr;
+    // The row of social badges of the preview, one per filled field.
+    QWidget *m_previewSocial = nullptr;
     QPushButton *m_uploadPartners = nullptr;
     QPushButton *m_clearPartners = nullptr;
     QProgressBar *m_progress = nullptr;

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,19 +40,54 @@ using namespace quote_rules;
 namespace {
 
 constexpr char16_t kQuoteGlyph = 0xe873;
+constexpr char16_t kSendGlyph = 0xe163;
+constexpr char16_t kVerifiedGlyph = 0xef76;
+constexpr char16_t kTimerOffGlyph = 0xe426;
+constexpr char16_t kShieldGlyph = 0xe9e0;
+constexpr char16_t kCalendarGlyph = 0xe935;
+constexpr char16_t kEventGlyph = 0xe878;
+constexpr char16_t kReceiptGlyph = 0xe8b0;
+
+// A small chip: the icon in the colour beside the tag.
+QWidget *iconPill(char16_t glyph, const QString &text, const QColor &color, QWidget *parent, bool latin = false)
+{
+    auto *chip = new QWidget(parent);
+    auto *row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(icons::label(glyph, color, 15, chip));
+    row->addWidget(access_kit::pill(text, color, chip, latin));
+    return chip;
+}
+
+// An icon beside a short line of the card, both in the line's colour.
+QWidget *iconLine(char16_t glyph, const QColor &iconColor, const QString &text, const QColor &textColor, QWidget *parent,
+                  const char *name)
+{
+    auto *line = new QWidget(parent);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(icons::label(glyph, iconColor, 15, line));
+    auto *label = access_kit::label(text, line, 8, false, textColor, false);
+    label->setObjectName(QString::fromLatin1(name));
+    row->addWidget(label);
+    return line;
+}
 
 struct FilterChip
 {
     const char *key;
     QString label;
+    char16_t glyph;
 };
 
 const QList<FilterChip> &filterChips()
 {
-    static const QList<FilterChip> chips = {{"All", ZELTO_I18N("هەموو")},
-                                            {"Sent", ZELTO_I18N("چالاک / نێردراو")},
-                                            {"Accepted", ZELTO_I18N("قبوڵکراو")},
-                                            {"Expired", ZELTO_I18N("بەسەرچوو")}};
+    static const QList<FilterChip> chips = {{"All", ZELTO_I18N("هەموو"), 0xe5c3},
+                                            {"Sent", ZELTO_I18N("چالاک / نێردراو"), 0xe163},
+                                            {"Accepted", ZELTO_I18N("قبوڵکراو"), 0xef76},
+                                            {"Expired", ZELTO_I18N("بەسەرچوو"), 0xe426}};
     return chips;
 }
 
@@ -134,8 +170,11 @@ void EstimatesScreen::rebuild()
     QFrame *hero = card(topContent, "quotationHero", kGold, true, 20);
     auto *heroColumn = new QVBoxLayout(hero);
     auto *heroTop = new QHBoxLayout;
+    heroTop->addWidget(icons::label(kQuoteGlyph, kGold, 22, hero));
     heroTop->addWidget(access_kit::captionLabel(tr_(QStringLiteral("PROFESSIONAL QUOTATION CENTER")), hero, 9, true, kGold), 1);
-    heroTop->addWidget(access_kit::pill(tr_(QStringLiteral("NON-POSTING")), kGold, hero, ZeltoI18n::isLeftToRight()));
+    QWidget *nonPosting = iconPill(kShieldGlyph, tr_(QStringLiteral("NON-POSTING")), kGreen, hero, true);
+    nonPosting->setObjectName(QStringLiteral("nonPostingBadge"));
+    heroTop->addWidget(nonPosting);
     heroColumn->addLayout(heroTop);
     heroColumn->addWidget(text(ZELTO_I18N("پێشنیار → پێداچوونەوە → PDF → قبوڵکردن → Invoice"), hero, 9, false, QColor(0xC9, 0xD1, 0xDB)));
     heroColumn->addWidget(text(ZELTO_I18N("بەهای Estimate ـە چالاکەکان"), hero, 8.5, false, QColor(0xC9, 0xD1, 0xDB)));
@@ -143,9 +182,9 @@ void EstimatesScreen::rebuild()
     value->setObjectName(QStringLiteral("openValue"));
     heroColumn->addWidget(value);
     auto *pills = new QHBoxLayout;
-    pills->addWidget(access_kit::pill(QString::number(f.open) + QLatin1Char(' ') + tr_(QStringLiteral("چالاک")), kBlue, hero, false));
-    pills->addWidget(access_kit::pill(QString::number(f.accepted) + QLatin1Char(' ') + tr_(QStringLiteral("قبوڵکراو")), kGreen, hero, false));
-    pills->addWidget(access_kit::pill(QString::number(f.expired) + QLatin1Char(' ') + tr_(QStringLiteral("بەسەرچوو")), kRed, hero, false));
+    pills->addWidget(iconPill(kSendGlyph, QString::number(f.open) + QLatin1Char(' ') + tr_(QStringLiteral("چالاک")), kBlue, hero));
+    pills->addWidget(iconPill(kVerifiedGlyph, QString::number(f.accepted) + QLatin1Char(' ') + tr_(QStringLiteral("قبوڵکراو")), kGreen, hero));
+    pills->addWidget(iconPill(kTimerOffGlyph, QString::number(f.expired) + QLatin1Char(' ') + tr_(QStringLiteral("بەسەرچوو")), kRed, hero));
     pills->addStretch(1);
     heroColumn->addLayout(pills);
     topColumn->addWidget(hero);
@@ -169,18 +208,32 @@ void EstimatesScreen::rebuild()
     topColumn->addLayout(metrics);
 
     // Filters.
-    auto *chips = new QHBoxLayout;
+    // The chips scroll sideways when the page is narrower than their row.
+    auto *chipScroll = new QScrollArea(content);
+    chipScroll->setObjectName(QStringLiteral("quoteFilterChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *chipRow = new QWidget(chipScroll);
+    auto *chips = new QHBoxLayout(chipRow);
+    chips->setContentsMargins(0, 0, 0, 0);
+    int chipHeight = 0;
     for (const FilterChip &chip : filterChips()) {
-        auto *button = new QPushButton(tr_(chip.label), content);
+        auto *button = new QPushButton(tr_(chip.label), chipRow);
         button->setObjectName(QStringLiteral("quoteFilter_") + QString::fromLatin1(chip.key));
         button->setCheckable(true);
         button->setChecked(m_filterKey == QLatin1String(chip.key));
+        icons::setButtonIcon(button, chip.glyph, kGrey, 16);
         const QString key = QString::fromLatin1(chip.key);
         connect(button, &QPushButton::clicked, this, [this, key] { setFilterKey(key); });
         chips->addWidget(button);
+        chipHeight = std::max(chipHeight, button->sizeHint().height());
     }
     chips->addStretch(1);
-    column->addLayout(chips);
+    chipScroll->setWidget(chipRow);
+    chipScroll->setFixedHeight(chipHeight + chipScroll->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(chipScroll);
 
     const QList<EstimateRecord> shown = visibleEstimates();
     auto *countRow = new QHBoxLayout;
@@ -206,14 +259,20 @@ void EstimatesScreen::rebuild()
 QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired, QWidget *parent)
 {
     const bool accepted = isAccepted(estimate);
-    QFrame *box = card(parent, "quoteCard", accepted ? kGreen : expired ? kRed : kBlue);
+    const QColor status = accepted ? kGreen : expired ? kRed : kBlue;
+    QFrame *box = card(parent, "quoteCard", status);
     box->setProperty("estimateNo", estimate.estimateNo);
-    auto *row = new QHBoxLayout(box);
+    auto *outer = new QVBoxLayout(box);
+    auto *row = new QHBoxLayout;
+    outer->addLayout(row);
+    row->addWidget(icons::label(kQuoteGlyph, status, 26, box), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     auto *top = new QHBoxLayout;
-    top->addWidget(access_kit::pill(tr_(accepted ? QStringLiteral("قبوڵکراو") : expired ? QStringLiteral("بەسەرچوو") : QStringLiteral("چالاک")),
-                                    accepted ? kGreen : expired ? kRed : kBlue, box, false));
     top->addWidget(access_kit::latinLabel(estimate.estimateNo, box, 9, true));
+    QLabel *statusBadge = access_kit::pill(
+        tr_(accepted ? QStringLiteral("قبوڵکراو") : expired ? QStringLiteral("بەسەرچوو") : QStringLiteral("چالاک")), status, box, false);
+    statusBadge->setObjectName(QStringLiteral("quoteStatus"));
+    top->addWidget(statusBadge);
     top->addStretch(1);
     texts->addLayout(top);
     texts->addWidget(access_kit::label(ZeltoStoredWords::text(estimate.customerName), box, 10.5, true, {}, false));
@@ -224,8 +283,13 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     if (!contact.isEmpty())
         texts->addWidget(access_kit::label(contact.join(QStringLiteral(" • ")), box, 8.5, false, kGrey, false));
     const double rate = estimate.exchangeRate > 0 ? estimate.exchangeRate : 1;
-    texts->addWidget(access_kit::label(format::transactionMoney(estimate.total, estimate.currency, rate), box, 10, true, kGold, false));
-    texts->addWidget(access_kit::label(format::dualMoney(estimate.total, m_state.usdRate), box, 8, false, kGrey, false));
+    auto *amounts = new QVBoxLayout;
+    auto *total = access_kit::label(format::transactionMoney(estimate.total, estimate.currency, rate), box, 10, true, kGold, false);
+    total->setObjectName(QStringLiteral("quoteTotal"));
+    amounts->addWidget(total, 0, Qt::AlignTrailing);
+    amounts->addWidget(access_kit::label(format::dualMoney(estimate.total, m_state.usdRate), box, 8, false, kGrey, false), 0,
+                       Qt::AlignTrailing);
+    amounts->addStretch(1);
     QString validity;
     if (accepted) {
         validity = tr_(QStringLiteral("گۆڕدراوە بۆ Invoice"));
@@ -236,20 +300,27 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
         validity = tr_(QStringLiteral("تا")) + QLatin1Char(' ') + format::dateText(estimate.validUntil) + QStringLiteral(" • ")
                    + QString::number(days) + QLatin1Char(' ') + tr_(QStringLiteral("ڕۆژ"));
     }
-    auto *validityLabel = access_kit::label(format::dateText(estimate.date) + QStringLiteral("  •  ") + validity, box, 8, false, kGrey, false);
-    validityLabel->setObjectName(QStringLiteral("quoteValidity"));
-    texts->addWidget(validityLabel);
     row->addLayout(texts, 1);
+    row->addLayout(amounts);
 
-    auto *actions = new QVBoxLayout;
+    // Below a divider: the date, the validity and the actions.
+    auto *rule = new QFrame(box);
+    rule->setFrameShape(QFrame::HLine);
+    outer->addWidget(rule);
+    auto *actions = new QHBoxLayout;
+    outer->addLayout(actions);
+    actions->addWidget(iconLine(kCalendarGlyph, kGrey, format::dateText(estimate.date), kGrey, box, "quoteDate"));
+    actions->addWidget(iconLine(kEventGlyph, expired ? kRed : kGold, validity, expired ? kRed : kGrey, box, "quoteValidity"));
+    actions->addStretch(1);
     auto *menuButton = new QToolButton(box);
     menuButton->setObjectName(QStringLiteral("quoteActions"));
     icons::setButtonIcon(menuButton, 0xe5d4, kGrey, 20);
     menuButton->setToolTip(tr_(QStringLiteral("کردارەکان")));
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
-    const auto entry = [&](const char *name, const QString &label, std::function<void()> run) {
-        QAction *action = menu->addAction(label);
+    const auto entry = [&](const char *name, const QString &label, std::function<void()> run, char16_t glyph = 0,
+                           const QColor &color = {}) {
+        QAction *action = glyph ? menu->addAction(icons::icon(glyph, color, 18), label) : menu->addAction(label);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [run] { run(); });
     };
@@ -257,10 +328,10 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
         entry("edit", tr_(QStringLiteral("دەستکاری")), [this, estimate] { _edit(estimate); });
     entry("pdf", QStringLiteral("PDF / Print"), [this, estimate] { _preview(estimate); });
     if (!accepted && !expired)
-        entry("convert", tr_(QStringLiteral("قبوڵکردن → Invoice")), [this, estimate] { _convert(estimate); });
+        entry("convert", tr_(QStringLiteral("قبوڵکردن → Invoice")), [this, estimate] { _convert(estimate); }, kVerifiedGlyph, kGreen);
     if (!accepted) {
         menu->addSeparator();
-        entry("delete", tr_(QStringLiteral("سڕینەوە")), [this, estimate] { _delete(estimate); });
+        entry("delete", tr_(QStringLiteral("سڕینەوە")), [this, estimate] { _delete(estimate); }, 0xe872, kRed);
     }
     menuButton->setMenu(menu);
     actions->addWidget(menuButton);
@@ -271,12 +342,12 @@ QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired
     connect(pdf, &QPushButton::clicked, this, [this, estimate] { _preview(estimate); });
     actions->addWidget(pdf);
     if (!accepted && !expired) {
-        auto *invoice = new QPushButton(tr_(QStringLiteral("گۆڕین بۆ وەسڵ")), box);
+        auto *invoice = new QPushButton(tr_(QStringLiteral("Invoice")), box);
         invoice->setObjectName(QStringLiteral("quoteInvoiceButton"));
+        icons::setButtonIcon(invoice, kReceiptGlyph, ZeltoColors::inkOnAccent, 18); // on the gold fill
         connect(invoice, &QPushButton::clicked, this, [this, estimate] { _convert(estimate); });
         actions->addWidget(invoice);
     }
-    row->addLayout(actions);
     return box;
 }
 

@@ -14,10 +14,13 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,6 +53,35 @@ QWidget *stat(QWidget *parent, char16_t icon, const QString &kurdishLabel, Text 
     texts->addWidget(text(kurdishLabel, tile, 0.8, false, kGrey));
     row->addLayout(texts, 1);
     return tile;
+}
+
+// A product card: a tap outside its tick box and fields ticks or unticks the product.
+class TapFrame : public QFrame
+{
+public:
+    TapFrame(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            QTimer::singleShot(0, this, m_onTap); // the card is rebuilt by the tap
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The price badge of a card as the price field holds it.
+QString priceBadgeText(const QString &price, const QString &currency)
+{
+    if (price.trimmed().isEmpty())
+        return tr_(QStringLiteral("نرخی ئەم کڕینە دابنێ"));
+    return (tr_(QStringLiteral("کڕین:")) + QStringLiteral(" ")) + price + QLatin1Char(' ') + format::currencyCompactLabel(currency);
 }
 
 } // namespace
@@ -319,7 +351,7 @@ void BulkPurchaseProductSelector::refreshList()
     for (const Product &product : visible) {
         const QString key = _key(product);
         const Draft &draft = m_drafts[key];
-        auto *card = new QFrame(m_cardHolder);
+        auto *card = new TapFrame([this, key] { toggle(key); }, m_cardHolder);
         card->setObjectName(QStringLiteral("bulkProductCard"));
         card->setProperty("productKey", key);
         const QColor border = draft.selected ? kGold : tinted(kGrey, 0.35);
@@ -344,17 +376,22 @@ void BulkPurchaseProductSelector::refreshList()
         texts->addWidget(plain((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku)) + QStringLiteral(" • ")
                                    + ZeltoStoredWords::text(product.category),
                                card, 0.85, false, kGrey));
-        if (!product.description.trimmed().isEmpty())
-            texts->addWidget(plain(product.description.trimmed(), card, 0.85, false, kGrey));
+        if (!product.description.trimmed().isEmpty()) {
+            auto *about = new QHBoxLayout;
+            about->addWidget(icons::label(glyph::notes, kGrey, 15, card), 0, Qt::AlignTop);
+            Text *description = plain(product.description.trimmed(), card, 0.85, false, kGrey);
+            description->setWordWrap(true);
+            description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+            about->addWidget(description, 1);
+            texts->addLayout(about);
+        }
         auto *badges = new QHBoxLayout;
         badges->addWidget(badge((tr_(QStringLiteral("کۆگا:")) + QStringLiteral(" ")) + format::money(product.stock) + QLatin1Char(' ')
                                     + ZeltoI18n::translate(baseUnit(product)),
                                 product.stock > product.minStock ? kGreen : kOrange, card));
-        badges->addWidget(badge(draft.price.trimmed().isEmpty()
-                                    ? tr_(QStringLiteral("نرخی ئەم کڕینە دابنێ"))
-                                    : (tr_(QStringLiteral("کڕین:")) + QStringLiteral(" ")) + draft.price + QLatin1Char(' ')
-                                          + format::currencyCompactLabel(m_currency),
-                                kGold, card));
+        QWidget *priceBadge = badge(priceBadgeText(draft.price, m_currency), kGold, card);
+        priceBadge->setObjectName(QStringLiteral("bulkPriceBadge"));
+        badges->addWidget(priceBadge);
         badges->addStretch(1);
         texts->addLayout(badges);
         top->addLayout(texts, 1);
@@ -367,7 +404,11 @@ void BulkPurchaseProductSelector::refreshList()
             for (QLineEdit *edit : {qty, price})
                 edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             connect(qty, &QLineEdit::textChanged, this, [this, key](const QString &typed) { setQuantity(key, typed); });
-            connect(price, &QLineEdit::textChanged, this, [this, key](const QString &typed) { setPrice(key, typed); });
+            connect(price, &QLineEdit::textChanged, this, [this, key, priceBadge](const QString &typed) {
+                setPrice(key, typed);
+                if (auto *shown = qobject_cast<QLabel *>(priceBadge))
+                    shown->setText(format::isolateNumbers(priceBadgeText(typed, m_currency)));
+            });
             cardColumn->addLayout(inputs);
         }
         m_cards->addWidget(card);

@@ -234,7 +234,7 @@ void PurchasesScreen::buildForm()
         texts->addWidget(text(ZELTO_I18N("هەموو بەشەکانی وەسڵ کراوەن: فرۆشیار، دراو، کاڵا، نرخ، باج، پارەدان، تێبینی و وێنە."),
                               banner, 0.85, false, kGrey));
         bannerRow->addLayout(texts, 1);
-        bannerRow->addWidget(badge(tr_(QStringLiteral("دۆخی دەستکاری")), kGreen, banner));
+        bannerRow->addWidget(badge(tr_(QStringLiteral("EDIT MODE")), kGreen, banner));
         column->addWidget(banner);
     }
 
@@ -297,10 +297,11 @@ void PurchasesScreen::buildForm()
     payPanel->addWidget(panelHeading(page, glyph::payments, ZELTO_I18N("حیساب و پارەدان"),
                                      ZELTO_I18N("پارەی ئەمڕۆ لە والێت کەم دەبێتەوە؛ پارەی ماوە وەک قەرزی فرۆشیار دەمێنێتەوە.")));
     auto *discountRow = new QHBoxLayout;
-    m_discount = field(discountRow, page, "purchaseDiscountField", ZELTO_I18N("داشکاندن"), QStringLiteral("0"));
+    // The discount and the paid amount carry the purchase currency's label, set at every refresh.
+    m_discount = field(discountRow, page, "purchaseDiscountField", ZELTO_I18N("داشکاندن"), QStringLiteral("0"), m_currency);
     m_tax = field(discountRow, page, "purchaseTaxField", ZELTO_I18N("باج"), QStringLiteral("0"), QStringLiteral("%"));
     payPanel->addLayout(discountRow);
-    m_paid = field(payPanel, page, "purchasePaidField", ZELTO_I18N("پارەی دەستبەجێ دراو"), QStringLiteral("0"));
+    m_paid = field(payPanel, page, "purchasePaidField", ZELTO_I18N("پارەی دەستبەجێ دراو"), QStringLiteral("0"), m_currency);
     for (QLineEdit *edit : {m_discount, m_tax, m_paid}) {
         edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(edit, &QLineEdit::textChanged, this, &PurchasesScreen::refreshTotals);
@@ -441,6 +442,9 @@ void PurchasesScreen::refresh()
     } else {
         m_currencyNote->hide();
     }
+    for (const char *name : {"purchaseDiscountFieldSuffix", "purchasePaidFieldSuffix"})
+        if (auto *suffix = findChild<Text *>(QString::fromLatin1(name)))
+            suffix->setProducer([currency = m_currency, language] { return format::currencyCompactLabel(currency, language); });
     rebuildSupplierPanel();
     rebuildLines();
     rebuildPhoto();
@@ -500,7 +504,7 @@ void PurchasesScreen::refreshTotals()
         rows->addWidget(rule);
     };
     line(ZELTO_I18N("کۆی کاڵا"), t.subtotal, false, {}, "summarySubtotal");
-    line(ZELTO_I18N("داشکاندن"), -t.discount, false, {}, "summaryDiscount");
+    line(ZELTO_I18N("داشکاندن"), t.discount > 0 ? -t.discount : 0.0, false, {}, "summaryDiscount");
     line(ZELTO_I18N("باج"), t.tax, false, {}, "summaryTax");
     divider();
     line(ZELTO_I18N("کۆی پسوولە"), t.total, true, {}, "summaryTotal");
@@ -865,7 +869,11 @@ void PurchasesScreen::_addSupplier()
             return;
         m_supplier = suppliers_screen::supplierById(m_state, id).value_or(stored);
         refresh();
-        message(this, QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو.")));
+        const QString added = QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو."));
+        if (m_openSuppliers)
+            message(this, added, ZELTO_I18N("فرۆشیاران"), m_openSuppliers);
+        else
+            message(this, added);
     } catch (const std::exception &error) {
         if (guard)
             rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
@@ -1093,10 +1101,14 @@ void PurchasesScreen::_save()
         message(this, (tr_(QStringLiteral("کڕین")) + QStringLiteral(" ")) + number + tr_(QStringLiteral("، پارەدان، کۆگا و پسوولەی PDF بە سەرکەوتوویی دروست کران.")),
                 6000);
     } else {
-        message(this, (tr_(QStringLiteral("کڕین")) + QStringLiteral(" ")) + number + (QStringLiteral(" ") + tr_(QStringLiteral("تۆمار کرا •")) + QStringLiteral(" ")) + format::currencyAmount(t.due, currency)
-                          + QLatin1Char(' ') + format::currencyCompactLabel(currency, m_state.language())
-                          + (QStringLiteral(" ") + tr_(QStringLiteral("وەک قەرزی")) + QStringLiteral(" ")) + (supplier ? supplier->name : tr_(QStringLiteral("فرۆشیار")))
-                          + (QStringLiteral(" ") + tr_(QStringLiteral("زیاد کرا."))),
-                6000);
+        const QString owed = (tr_(QStringLiteral("کڕین")) + QStringLiteral(" ")) + number + (QStringLiteral(" ") + tr_(QStringLiteral("تۆمار کرا •")) + QStringLiteral(" ")) + format::currencyAmount(t.due, currency)
+            + QLatin1Char(' ') + format::currencyCompactLabel(currency, m_state.language())
+            + (QStringLiteral(" ") + tr_(QStringLiteral("وەک قەرزی")) + QStringLiteral(" ")) + (supplier ? supplier->name : tr_(QStringLiteral("فرۆشیار")))
+            + (QStringLiteral(" ") + tr_(QStringLiteral("زیاد کرا.")));
+        // The debt just added is one tap from the suppliers page, while the message stays.
+        if (m_openSuppliers)
+            message(this, owed, ZELTO_I18N("قەرزی فرۆشیار"), m_openSuppliers);
+        else
+            message(this, owed, 6000);
     }
 }

@@ -112,8 +112,11 @@ QLineEdit *field(QBoxLayout *layout, QWidget *parent, const char *objectName, co
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setClearButtonEnabled(false);
     row->addWidget(edit, 1);
-    if (!suffix.isEmpty())
-        row->addWidget(plain(suffix, parent, 0.9, true, kGrey));
+    if (!suffix.isEmpty()) {
+        Text *shown = plain(suffix, parent, 0.9, true, kGrey);
+        shown->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Suffix"));
+        row->addWidget(shown);
+    }
     column->addLayout(row);
     layout->addLayout(column);
     return edit;
@@ -177,6 +180,13 @@ void message(QWidget *host, const QString &text, int milliseconds)
 {
     if (host)
         access_kit::showMessage(host, ZeltoI18n::translate(text), milliseconds);
+}
+
+void message(QWidget *host, const QString &text, const QString &kurdishActionLabel, std::function<void()> action)
+{
+    if (host)
+        access_kit::showMessage(host, ZeltoI18n::translate(text), 0, ZeltoI18n::translate(kurdishActionLabel),
+                                std::move(action));
 }
 
 void rawMessage(QWidget *host, const QString &text, int milliseconds)

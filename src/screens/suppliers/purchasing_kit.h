@@ -87,7 +87,8 @@ QPushButton *button(const QString &kurdish, QWidget *parent, const char *objectN
 // A small icon button with a translated tooltip.
 QPushButton *iconButton(char16_t icon, const QString &kurdishTooltip, QWidget *parent, const char *objectName,
                         const QColor &color = kGold);
-// A labelled line field under a translated label; returns the field.
+// A labelled line field under a translated label; returns the field. A suffix is a label named
+// after the field with "Suffix" added.
 QLineEdit *field(QBoxLayout *layout, QWidget *parent, const char *objectName, const QString &kurdishLabel,
                  const QString &value = {}, const QString &suffix = {});
 // A labelled drop-down; returns it.
@@ -103,6 +104,9 @@ void fillMetricGrid(QGridLayout *grid, const QList<QWidget *> &tiles, int availa
 
 // Shows the message over the window, translated when it is a Kurdish text of the catalogue.
 void message(QWidget *host, const QString &text, int milliseconds = 4000);
+// The message with an action at its end (both Kurdish texts, translated): the bar stays until
+// the action is used or another message replaces it.
+void message(QWidget *host, const QString &text, const QString &kurdishActionLabel, std::function<void()> action);
 // Shows the text as it is (error texts with their kind prefix).
 void rawMessage(QWidget *host, const QString &text, int milliseconds = 5000);
 

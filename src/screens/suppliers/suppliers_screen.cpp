@@ -23,6 +23,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/lazy_rows.h"
+#include "widgets/page_alignment.h"
 #include "widgets/page_refresh.h"
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
@@ -87,6 +88,15 @@ void layOut(QVBoxLayout *layout, const QList<QWidget *> &widgets)
         if (widget->isHidden())
             widget->show();
     }
+}
+
+// A card's line stands on the side its page reads from, also when it starts with a Latin name,
+// a number or an amount (a label would otherwise take the side of its own first letter).
+template <typename Label>
+Label *fromReadingSide(Label *label)
+{
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
+    return label;
 }
 
 bool receiptMatches(const PurchaseRecord &purchase, const QString &query)
@@ -327,7 +337,7 @@ PurchaseDebtTile::PurchaseDebtTile(const PurchaseRecord &purchase, std::function
     auto *row = new QHBoxLayout(this);
     row->addWidget(icons::label(owing ? glyph::pending : glyph::checkCircle, color, 22, this));
     auto *texts = new QVBoxLayout;
-    texts->addWidget(plain(purchase.referenceNo, this, 1.0, true));
+    texts->addWidget(fromReadingSide(plain(purchase.referenceNo, this, 1.0, true)));
     // Set in the page's direction: a supplier named in Latin letters first would turn the line
     // and pair each label with the other amount.
     QLabel *detail = plain(format::pageLine(purchase.supplierName + QStringLiteral(" • ") + format::dateText(purchase.date)
@@ -335,7 +345,7 @@ PurchaseDebtTile::PurchaseDebtTile(const PurchaseRecord &purchase, std::function
                                + (QStringLiteral(" ") + tr_(QStringLiteral("• پارەدراو:")) + QStringLiteral(" ")) + purchaseMoney(purchase, purchase.paid)),
                            this, 0.85, false, kGrey);
     detail->setObjectName(QStringLiteral("purchaseTileDetail"));
-    texts->addWidget(detail);
+    texts->addWidget(fromReadingSide(detail));
     row->addLayout(texts, 1);
     auto *end = new QVBoxLayout;
     auto *due = owing ? plain(purchaseMoney(purchase, purchase.due()), this, 1.0, true, color)
@@ -839,7 +849,7 @@ QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)
     auto *name = plain(supplier.name, card, 1.05, true);
     name->setObjectName(QStringLiteral("supplierName"));
     name->setElided(true);
-    top->addWidget(name, 1);
+    top->addWidget(fromReadingSide(name), 1);
     top->addWidget(badge(tr_(owing ? QStringLiteral("قەرزدار") : QStringLiteral("پاک")), color, card));
     texts->addLayout(top);
     // Every purchase of the supplier counts, each told in the view currency.
@@ -847,12 +857,12 @@ QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)
     double total = 0;
     for (const PurchaseRecord *purchase : purchases)
         total += inView(purchase->currency, purchase->total, purchaseBase(*purchase, purchase->total));
-    texts->addWidget(plain(QString::number(purchases.size()) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕین • کۆی کڕین:")) + QStringLiteral(" ")) + nativeView(total), card, 0.85,
-                           false, kGrey));
+    texts->addWidget(fromReadingSide(plain(QString::number(purchases.size()) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕین • کۆی کڕین:")) + QStringLiteral(" ")) + nativeView(total), card, 0.85,
+                                           false, kGrey)));
     auto *debtLine = owing ? plain((tr_(QStringLiteral("قەرزی ماوە:")) + QStringLiteral(" ")) + nativeView(debt), card, 0.95, true, color)
                            : text(ZELTO_I18N("هیچ قەرزێکی ماوە نییە"), card, 0.95, true, color);
     debtLine->setObjectName(QStringLiteral("supplierDebtLine"));
-    texts->addWidget(debtLine);
+    texts->addWidget(fromReadingSide(debtLine));
     // A debt in another currency than the view is also shown as it stands, in its own currency.
     const QList<std::pair<QString, double>> owed = supplier.id ? m_index.debts.value(*supplier.id) : supplierDebtByCurrency(m_state, supplier);
     const bool otherCurrency = std::any_of(owed.cbegin(), owed.cend(), [&view](const auto &entry) { return entry.first != view; });
@@ -862,7 +872,7 @@ QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)
             parts << ltr(GlobalMoneyRuntime::format(amount, currency) + QLatin1Char(' ') + format::currencyCompactLabel(currency));
         auto *each = plain(parts.join(QStringLiteral(" • ")), card, 0.85, false, kGrey);
         each->setObjectName(QStringLiteral("supplierDebtCurrencies"));
-        texts->addWidget(each);
+        texts->addWidget(fromReadingSide(each));
     }
     row->addLayout(texts, 1);
     auto *buttons = new QVBoxLayout;

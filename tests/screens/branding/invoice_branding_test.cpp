@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -54,6 +55,18 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QString preview(const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    // The social badges of the preview in their order, each as its mark and its name.
+    QStringList socialBadges()
+    {
+        QApplication::processEvents();
+        QStringList shown;
+        auto *row = screen->findChild<QWidget *>(QStringLiteral("previewSocial"));
+        for (int i = 0; row && i < row->layout()->count(); ++i)
+            if (QWidget *chip = row->layout()->itemAt(i)->widget())
+                shown << chip->findChild<QLabel *>(QStringLiteral("socialBadgeMark"))->text() + QLatin1Char(' ')
+                        + chip->findChild<QLabel *>(QStringLiteral("socialBadgeLabel"))->text();
+        return shown;
+    }
 
     std::unique_ptr<InvoiceBrandingScreen> screen;
 };
@@ -62,15 +75,44 @@ protected:
 
 TEST(BrandingRules, SavedSocialLinesAreReadByNetwork)
 {
-    const auto parsed = parseSavedSocial(QStringLiteral("Facebook: fb.com/nova • Insta: @nova | tiktok.com/@nova ;\nWA: +964750"));
-    EXPECT_EQ(parsed.value(QStringLiteral("facebook")), QStringLiteral("fb.com/nova"));
-    EXPECT_EQ(parsed.value(QStringLiteral("instagram")), QStringLiteral("@nova"));
-    EXPECT_EQ(parsed.value(QStringLiteral("tiktok")), QStringLiteral("tiktok.com/@nova"));
-    EXPECT_EQ(parsed.value(QStringLiteral("whatsapp")), QStringLiteral("+964750"));
-    const auto later = parseSavedSocial(QStringLiteral("Facebook: old • https://facebook.com/new • something else"));
-    EXPECT_EQ(later.value(QStringLiteral("facebook")), QStringLiteral("https://facebook.com/new"));
-    EXPECT_EQ(later.size(), 1);
-    EXPECT_TRUE(parseSavedSocial(QString()).isEmpty());
+    using Fields = QMap<QString, QString>;
+    const QString fb = QStringLiteral("facebook"), ig = QStringLiteral("instagram"), tt = QStringLiteral("tiktok"),
+                  wa = QStringLiteral("whatsapp");
+    const struct
+    {
+        const char *line;
+        Fields expected;
+    } cases[] = {
+        // The studio's own line reads back into the fields it came from.
+        {"Facebook: nova.page • WhatsApp: +964750", {{fb, QStringLiteral("nova.page")}, {wa, QStringLiteral("+964750")}}},
+        // Labels are matched without case; "fb" and "wa" only as the whole label.
+        {"FACEBOOK: a", {{fb, QStringLiteral("a")}}},
+        {"Facebook Page: b", {{fb, QStringLiteral("b")}}},
+        {"fb: c", {{fb, QStringLiteral("c")}}},
+        {"fbpage: d", {}},
+        {"Insta: @nova", {{ig, QStringLiteral("@nova")}}},
+        {"Tik Tok: @t", {{tt, QStringLiteral("@t")}}},
+        {"WA: +964", {{wa, QStringLiteral("+964")}}},
+        // A full address has its first colon after the scheme: the whole piece is kept.
+        {"https://www.facebook.com/nova", {{fb, QStringLiteral("https://www.facebook.com/nova")}}},
+        {"https://wa.me/964750", {{wa, QStringLiteral("https://wa.me/964750")}}},
+        // One piece holding two networks' addresses fills both.
+        {"https://facebook.com/nova https://instagram.com/nova",
+         {{fb, QStringLiteral("https://facebook.com/nova https://instagram.com/nova")},
+          {ig, QStringLiteral("https://facebook.com/nova https://instagram.com/nova")}}},
+        // Separators mixed, with any spaces around them.
+        {"Facebook: a|Instagram: b ;TikTok: c\n  WhatsApp: d",
+         {{fb, QStringLiteral("a")}, {ig, QStringLiteral("b")}, {tt, QStringLiteral("c")}, {wa, QStringLiteral("d")}}},
+        // A label with nothing after its colon keeps the whole piece.
+        {"Facebook:", {{fb, QStringLiteral("Facebook:")}}},
+        // A bare name, another service or a phone fills nothing.
+        {"Facebook • Telegram: @nova • 0750 123 4567", {}},
+        // A later piece replaces an earlier one.
+        {"Facebook: old • https://facebook.com/new", {{fb, QStringLiteral("https://facebook.com/new")}}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseSavedSocial(QString::fromUtf8(c.line)), c.expected) << c.line;
 }
 
 TEST(BrandingRules, TheSocialLineJoinsTheFilledFields)
@@ -102,7 +144,14 @@ TEST_F(InvoiceBrandingTest, ThePreviewFollowsTheFieldsAndASaveStoresTheProfile)
     type("whatsappField", QStringLiteral("+964750"));
     EXPECT_EQ(preview("previewName"), QStringLiteral("Nova Plus"));
     EXPECT_EQ(preview("previewTagline"), QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"));
-    EXPECT_EQ(preview("previewSocial"), QStringLiteral("wa WhatsApp"));
+    EXPECT_EQ(socialBadges(), QStringList{QStringLiteral("wa WhatsApp")});
+    type("whatsappField", QStringLiteral("  "));
+    EXPECT_TRUE(socialBadges().isEmpty());
+    EXPECT_FALSE(screen->findChild<QWidget *>(QStringLiteral("previewSocial"))->isVisibleTo(screen.get()));
+    type("facebookField", QStringLiteral("nova"));
+    type("whatsappField", QStringLiteral("+964750"));
+    EXPECT_EQ(socialBadges(), (QStringList{QStringLiteral("f Facebook"), QStringLiteral("wa WhatsApp")}));
+    type("facebookField", QString());
     click("saveIdentityButton");
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("ناسنامەی Invoice و Estimate بە سەرکەوتوویی پاشەکەوت کرا."));
     EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Plus"));
@@ -172,6 +221,8 @@ TEST_F(InvoiceBrandingTest, AFullWallRefusesTheBatchWithoutOpeningThePicker)
 TEST_F(InvoiceBrandingTest, Screenshots)
 {
     type("facebookField", QStringLiteral("facebook.com/nova"));
+    // Every page built below reads the saved line, so its preview shows the Facebook badge.
+    state.businessSocialLine = QStringLiteral("Facebook: facebook.com/nova");
     screenChecks::Options seeded;
     // Typed data in Latin letters, and the brand's "Davazerovovu" of the sample tagline.
     seeded.allowedWords = {QStringLiteral("facebook"), QStringLiteral("com"), QStringLiteral("nova"), QStringLiteral("Nova"),

@@ -5,6 +5,7 @@
 #include "screens/estimates/estimates_screen.h"
 #include "screens/estimates/quote_editor_sheet.h"
 #include "services/database/sql.h"
+#include "support/page_words.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "screens/customers/sheet_kit.h"
@@ -514,7 +515,7 @@ TEST_F(EstimatesScreenTest, Screenshots)
     };
     screenChecks::Options options;
     // The page title keeps "Estimate" in every language.
-    options.allowedWords = {QStringLiteral("Estimate")};
+    options.allowedWords = QStringList{QStringLiteral("Estimate")} + pageWords::estimates();
     options.size = QSize(1100, 1000);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("estimates"), [&] {
         typedIn(ZeltoI18n::language());

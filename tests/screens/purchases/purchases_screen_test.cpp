@@ -1,3 +1,5 @@
+#include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "screens/purchases/bulk_product_selector.h"
 #include "screens/purchases/purchase_form_rules.h"
 #include "screens/purchases/purchase_line_editor.h"
@@ -9,6 +11,8 @@
 #include "widgets/page_refresh.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTest>
 #include <QScrollArea>
 
 namespace {
@@ -192,6 +196,43 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick
     Q_UNUSED(tape);
 }
 
+// A tap on a product card ticks it and a second one unticks it; the price badge follows the
+// price as it is typed.
+TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThePrice)
+{
+    QWidget host;
+    host.resize(1000, 1000);
+    host.show();
+    BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), &host);
+    selector.show();
+    QApplication::processEvents();
+    const QString key = BulkPurchaseProductSelector::_key(cable);
+    const auto card = [&]() -> QWidget * {
+        for (QWidget *found : selector.findChildren<QWidget *>(QStringLiteral("bulkProductCard")))
+            if (found->property("productKey").toString() == key && found->isVisible())
+                return found;
+        return nullptr;
+    };
+    for (const bool ticked : {true, false}) {
+        ASSERT_NE(card(), nullptr);
+        QTest::mouseClick(card(), Qt::LeftButton, {}, QPoint(card()->width() / 2, 6));
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        EXPECT_EQ(selector._selected().size(), ticked ? 1 : 0);
+    }
+    selector.toggle(key);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    QWidget *ticked = card();
+    ASSERT_NE(ticked, nullptr);
+    auto *badge = ticked->findChild<QLabel *>(QStringLiteral("bulkPriceBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), QStringLiteral("نرخی ئەم کڕینە دابنێ"));
+    type(ticked, "bulkPriceField", QStringLiteral("1,250"));
+    EXPECT_TRUE(badge->text().contains(QStringLiteral("1,250"))) << badge->text().toStdString();
+    EXPECT_DOUBLE_EQ(selector.selectedTotal(), 1250);
+}
+
 // The selector is a tall sheet over the form's window, and its group chips show whole.
 TEST_F(PurchasesScreenTest, TheBulkSelectorTakesTheWindowsHeightAndShowsItsGroupChipsWhole)
 {
@@ -227,6 +268,12 @@ TEST_F(PurchasesScreenTest, SwitchingCurrencyMovesTheAmountsAndRefusesACurrencyW
     EXPECT_DOUBLE_EQ(form->lines()[0].unitCost, 100);
     EXPECT_DOUBLE_EQ(form->totals().discount, 10);
     EXPECT_DOUBLE_EQ(form->totals().paid, 20);
+    // The discount and paid fields name the currency they are typed in.
+    for (const char *suffix : {"purchaseDiscountFieldSuffix", "purchasePaidFieldSuffix"}) {
+        auto *label = form->findChild<QLabel *>(QString::fromLatin1(suffix));
+        ASSERT_NE(label, nullptr) << suffix;
+        EXPECT_EQ(format::withoutIsolates(label->text()), format::currencyCompactLabel(QStringLiteral("USD"))) << suffix;
+    }
 
     // A currency without a rate would divide by zero: it is refused and nothing moves.
     state.tomanPerUsd = 0;
@@ -313,6 +360,60 @@ TEST_F(PurchasesScreenTest, TheFormRefusesWhatTheStoreCouldNotRecord)
     EXPECT_DOUBLE_EQ(onlyPurchase().paid, 5000);
     EXPECT_EQ(purchase_form::friendlyError(QStringLiteral("Bad state: UNIQUE constraint failed: purchases.reference_no")),
               QStringLiteral("ژمارەی ئەم پسوولەیە پێشتر بەکارهاتووە؛ دووبارە هەوڵ بدە."));
+}
+
+// A message that leaves a debt or records a supplier carries the way to the suppliers page, while
+// the host page gave one; a fully paid purchase, or a host without that page, shows none.
+TEST_F(PurchasesScreenTest, MessagesOfANewDebtOrSupplierLeadToTheSuppliersPage)
+{
+    const auto action = [](QWidget *host) {
+        return host->window()->findChild<QPushButton *>(QStringLiteral("messageBarAction"));
+    };
+    auto form = openForm();
+    form->chooseSupplier(azad);
+    form->setLines({item(cable, 2, 5000)});
+    click(form.get(), "savePurchaseButton");
+    EXPECT_TRUE(messageOf(form.get()).contains(QStringLiteral("وەک قەرزی Azad Trading"))) << messageOf(form.get()).toStdString();
+    QPushButton *toDebt = action(form.get());
+    ASSERT_NE(toDebt, nullptr);
+    EXPECT_EQ(toDebt->text(), QStringLiteral("قەرزی فرۆشیار"));
+    click(toDebt->parentWidget(), "messageBarAction");
+    EXPECT_EQ(suppliersOpened, 1);
+
+    form->setLines({item(cable, 1, 5000)});
+    type(form.get(), "purchasePaidField", QStringLiteral("5000"));
+    click(form.get(), "savePurchaseButton");
+    EXPECT_TRUE(messageOf(form.get()).contains(QStringLiteral("PDF بە سەرکەوتوویی دروست کران"))) << messageOf(form.get()).toStdString();
+    EXPECT_EQ(action(form.get()), nullptr);
+
+    const auto addSupplier = [](PurchasesScreen *host, const QString &name) {
+        onNextModal([name](QDialog *dialog) {
+            type(dialog, "supplierNameField", name);
+            click(dialog, "saveSupplierButton");
+        });
+        host->_addSupplier();
+    };
+    addSupplier(form.get(), QStringLiteral("Baran Foods"));
+    ASSERT_TRUE(form->activeSupplier());
+    EXPECT_EQ(form->activeSupplier()->name, QStringLiteral("Baran Foods"));
+    QPushButton *toSuppliers = action(form.get());
+    ASSERT_NE(toSuppliers, nullptr);
+    EXPECT_EQ(toSuppliers->text(), QStringLiteral("فرۆشیاران"));
+    click(toSuppliers->parentWidget(), "messageBarAction");
+    EXPECT_EQ(suppliersOpened, 2);
+
+    PurchasesScreen alone(state, {}, {});
+    alone.resize(1000, 1400);
+    alone.show();
+    QApplication::processEvents();
+    alone.chooseSupplier(azad);
+    alone.setLines({item(cable, 1, 5000)});
+    click(&alone, "savePurchaseButton");
+    EXPECT_TRUE(messageOf(&alone).contains(QStringLiteral("وەک قەرزی Azad Trading")));
+    EXPECT_EQ(action(&alone), nullptr);
+    addSupplier(&alone, QStringLiteral("Dilan Stores"));
+    EXPECT_TRUE(messageOf(&alone).contains(QStringLiteral("Dilan Stores")));
+    EXPECT_EQ(action(&alone), nullptr);
 }
 
 TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwitch)

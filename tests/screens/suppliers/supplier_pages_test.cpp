@@ -890,3 +890,61 @@ TEST_F(SupplierPagesTest, APurchaseLineOfALatinNamedSupplierReadsInThePagesDirec
     EXPECT_TRUE(detail->text().contains(QStringLiteral("Gulf Grain Co")));
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+namespace {
+
+// The columns of a label's picture that its text inks, as the label is drawn now.
+std::pair<int, int> inkedColumns(QLabel *label)
+{
+    const QImage picture = label->grab().toImage();
+    const QRgb ground = picture.pixel(0, 0);
+    int first = picture.width();
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != ground) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// The name, the figures and the receipt number of a supplier named in Latin letters stand on the
+// side the page reads from: on the right in Kurdish and Arabic, on the left in English.
+TEST_F(SupplierPagesTest, ALatinNamedSupplierStandsOnThePagesReadingSide)
+{
+    const Supplier gulf = addSupplier(QStringLiteral("Gulf Grain Co"), 25000);
+    storedPurchase(gulf, box, 10, 4000, 15000, 2);
+    state.reload();
+    for (const auto &[language, fromRight] : {std::pair{"ku", true}, std::pair{"ar", true}, std::pair{"en", false}}) {
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        SuppliersScreen screen(state, false);
+        screen.resize(1100, 900);
+        screen.show();
+        QApplication::processEvents();
+        auto *card = screen.findChild<QWidget *>(QStringLiteral("supplierCard"));
+        ASSERT_NE(card, nullptr);
+        auto *tile = screen.findChild<QWidget *>(QStringLiteral("purchaseDebtTile"));
+        ASSERT_NE(tile, nullptr);
+        QList<QLabel *> lines{card->findChild<QLabel *>(QStringLiteral("supplierName")),
+                              card->findChild<QLabel *>(QStringLiteral("supplierDebtLine"))};
+        for (QLabel *label : tile->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("PUR")))
+                lines << label;
+        ASSERT_EQ(lines.size(), 3) << language;
+        for (QLabel *label : lines) {
+            ASSERT_NE(label, nullptr) << language;
+            const auto [first, last] = inkedColumns(label);
+            ASSERT_LT(first, last) << language << " " << label->text().toStdString();
+            // A short line in a wide label: its ink keeps to one end.
+            if (fromRight)
+                EXPECT_GT(first, label->width() / 3) << language << " " << label->text().toStdString();
+            else
+                EXPECT_LT(last, label->width() * 2 / 3) << language << " " << label->text().toStdString();
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
