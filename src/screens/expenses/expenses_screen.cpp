@@ -518,9 +518,7 @@ void ExpensesScreen::keyPressEvent(QKeyEvent *event)
 NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWalletId, QWidget *parent)
     : wallet_sheets::WalletSheet(state, tr_(QStringLiteral("تۆمارکردنی خەرجی نوێ")),
                                  tr_(QStringLiteral("خەرجییەکە ڕاستەوخۆ لە حسابات و باڵانسی صندوق کەم دەکرێتەوە.")), parent)
-    , m_currency(startingCurrency(format::primaryLocalCurrencyForLanguage(state.language()),
-                                  format::commercialCurrenciesForLanguage(state.language()), state.wallets, state.tomanPerUsd,
-                                  state.usdRate))
+    , m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
     , m_category(kGeneral)
 {
     setObjectName(QStringLiteral("newExpenseSheet"));
@@ -562,7 +560,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
         QColor colour;
         char16_t icon;
     };
-    const MethodLook looks[] = {{"Cash", ZeltoColors::accent, 0xe227},
+    const MethodLook looks[] = {{"Cash", ZeltoColors::accent, 0xef63},
                                 {"FastPay", ZeltoColors::green, 0xe325},
                                 {"FIB", ZeltoColors::blue, 0xe84f},
                                 {"K-Card", ZeltoColors::purple, 0xe870}};
@@ -597,6 +595,9 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
     m_preview = new QFrame;
     m_preview->setObjectName(QStringLiteral("walletPaymentPreview"));
     auto *previewRow = new QHBoxLayout(m_preview);
+    m_previewIcon = new QLabel;
+    m_previewIcon->setObjectName(QStringLiteral("previewIcon"));
+    previewRow->addWidget(m_previewIcon);
     m_previewCaption = new QLabel;
     m_previewCaption->setObjectName(QStringLiteral("previewCaption"));
     m_previewCaption->setWordWrap(true);
@@ -685,6 +686,9 @@ void NewExpenseSheet::refresh()
     m_walletMark->setProperty("agrees", agrees);
     icons::setLabelGlyph(m_walletMark, agrees ? icons::glyph::verified : char16_t(0xe429), ZeltoColors::accent, 18);
     const QColor colour = walletColour(*wallet);
+    const bool bank = wallet->kind == QLatin1String("Bank");
+    m_previewIcon->setProperty("bank", bank);
+    icons::setLabelGlyph(m_previewIcon, bank ? char16_t(0xe84f) : icons::glyph::wallet, colour, 22);
     m_preview->setStyleSheet(QStringLiteral("QFrame#walletPaymentPreview { background: %1; border-radius: 14px; }")
                                  .arg(tinted(colour, 0.14).name(QColor::HexArgb)));
     const QString name = ZeltoStoredWords::text(wallet->name);

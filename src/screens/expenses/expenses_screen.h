@@ -140,6 +140,7 @@ private:
     class QComboBox *m_walletChoice = nullptr;
     QLabel *m_walletMark = nullptr;
     QWidget *m_preview = nullptr;
+    QLabel *m_previewIcon = nullptr;
     QLabel *m_previewCaption = nullptr;
     QLabel *m_previewBalance = nullptr;
     class QPlainTextEdit *m_note = nullptr;
