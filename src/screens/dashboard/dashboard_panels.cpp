@@ -218,10 +218,6 @@ QList<double> dashboard_figures::barHeights(const QList<double> &values)
 
 QString dashboard_figures::weekdayInitial(const QDate &date)
 {
-    // Left-to-right pages write their own language's initial; the others the Kurdish one.
-    const QString language = ZeltoI18n::language();
-    if (language == QLatin1String("en") || language == QLatin1String("tr"))
-        return QLocale(language).dayName(date.dayOfWeek(), QLocale::NarrowFormat);
     switch (date.dayOfWeek()) {
     case 6: return QStringLiteral("ش");
     case 7: return QStringLiteral("ی");
@@ -231,6 +227,18 @@ QString dashboard_figures::weekdayInitial(const QDate &date)
     case 4: return QStringLiteral("پ");
     default: return QStringLiteral("ه");
     }
+}
+
+QString dashboard_figures::badgeText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QString dashboard_figures::headerCaption(const QDate &day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  •  ") + tr_(QStringLiteral("داشبۆردی بەڕێوەبردن"));
 }
 
 bool dashboard_figures::invoicePaid(const InvoiceRecord &invoice)
@@ -358,6 +366,49 @@ void SalesBars::paintEvent(QPaintEvent *)
 }
 
 
+// ---- RingGauge ----
+
+RingGauge::RingGauge(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ringGauge"));
+    setFixedSize(64, 64);
+}
+
+void RingGauge::setValue(double ratio, const QString &text, const QColor &color)
+{
+    ratio = std::clamp(ratio, 0.0, 1.0);
+    if (ratio == m_ratio && text == m_text && color == m_color)
+        return;
+    m_ratio = ratio;
+    m_text = text;
+    m_color = color;
+    setAccessibleName(text);
+    update();
+}
+
+void RingGauge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = 6;
+    const QRectF ring = QRectF(rect()).adjusted(pen / 2 + 1, pen / 2 + 1, -pen / 2 - 1, -pen / 2 - 1);
+    QColor track = ZeltoColors::muted;
+    track.setAlphaF(0.25);
+    painter.setPen(QPen(track, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(ring);
+    if (m_ratio > 0) {
+        painter.setPen(QPen(ink(m_color), pen, Qt::SolidLine, Qt::RoundCap));
+        // From the top, clockwise on left-to-right pages and the other way on right-to-left ones.
+        const int span = int(std::lround(m_ratio * 360 * 16));
+        painter.drawArc(ring, 90 * 16, layoutDirection() == Qt::RightToLeft ? span : -span);
+    }
+    QFont f = font();
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
 // ---- Panels ----
 
 QWidget *dashboard_panels::todayOverview(QWidget *parent, Source<WalletDay> day, Money money, std::function<void()> open)
@@ -482,7 +533,7 @@ QFrame *dashboard_panels::cashFlow(QWidget *parent, Source<CashFigures> figures,
     chip->setObjectName(QStringLiteral("collectionChip"));
     top->addWidget(chip, 0, Qt::AlignTop);
     auto *rateRow = new QHBoxLayout;
-    rateRow->addWidget(live::kurdish(QStringLiteral("ڕێژەی کۆکردنەوە"), panel, ZeltoColors::muted), 1);
+    rateRow->addWidget(live::kurdish(QStringLiteral("Collection Rate"), panel, ZeltoColors::muted), 1);
     QLabel *ratePercent = live::label(panel, [rate] { return report_ui::isolate(QString::number(rate() * 100, 'f', 1) + QLatin1Char('%')); },
                                       {}, 0, true);
     ratePercent->setObjectName(QStringLiteral("collectionRate"));
