@@ -612,11 +612,13 @@ void DashboardScreen::addHeader()
     header->addWidget(logo, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel *shop = live::label(m_page, [this, logo] {
+    QLabel *shop = live::label(m_page, [this] {
         // One line, cut with an ellipsis where the header has no room for the whole name.
-        const QFontMetrics metrics(logo->font());
+        QFont bold = m_page->font();
+        bold.setPointSize(16);
+        bold.setBold(true);
         const int room = std::max(120, contentWidth() - 260);
-        return metrics.elidedText(m_state.shopName, Qt::ElideRight, room);
+        return QFontMetrics(bold).elidedText(m_state.shopName, Qt::ElideRight, room);
     }, {}, 16, true);
     shop->setObjectName(QStringLiteral("dashboardShopName"));
     shop->setWordWrap(false);

@@ -326,6 +326,7 @@ TEST_F(Dashboard, HeaderRingStripAndCollectionRow)
     screen->resize(360, 900);
     QApplication::processEvents();
     state.reload();
+    waitSnapshot(*screen);
     QApplication::processEvents();
     EXPECT_FALSE(label("liveStatusInvoices")->isVisible());
     core::Clock::reset();
