@@ -301,7 +301,7 @@ TEST(DashboardFigures, BellBadgeAndHeaderCaption)
 // flow's rate row reads "Collection Rate".
 TEST_F(Dashboard, HeaderRingStripAndCollectionRow)
 {
-    core::Clock::setNow(QDateTime(QDate(2026, 3, 7), QTime(10, 0)));
+    // The fixture's clock stands on 5 March 2026.
     state.setAppLanguage(QStringLiteral("en"));
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     auto screen = open();
@@ -309,7 +309,7 @@ TEST_F(Dashboard, HeaderRingStripAndCollectionRow)
     QApplication::processEvents();
     const auto label = [&](const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name)); };
     ASSERT_NE(label("dashboardDateCaption"), nullptr);
-    EXPECT_TRUE(bare(label("dashboardDateCaption")->text()).startsWith(QStringLiteral("07/03/2026  •  ")));
+    EXPECT_TRUE(bare(label("dashboardDateCaption")->text()).startsWith(QStringLiteral("05/03/2026  •  ")));
     if (state.notificationBadgeCount() == 0)
         EXPECT_FALSE(label("dashboardNotificationBadge")->isVisible());
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("dashboardPrivatePill")), nullptr);
@@ -329,7 +329,6 @@ TEST_F(Dashboard, HeaderRingStripAndCollectionRow)
     waitSnapshot(*screen);
     QApplication::processEvents();
     EXPECT_FALSE(label("liveStatusInvoices")->isVisible());
-    core::Clock::reset();
 }
 
 TEST_F(Dashboard, PanelsShowTheDayAndTheLatestInvoicesInTheirOwnCurrency)
