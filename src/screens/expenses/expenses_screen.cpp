@@ -491,8 +491,14 @@ void ExpensesScreen::_addExpense(std::optional<qint64> presetWalletId)
     QPointer<ExpensesScreen> guard(this);
     NewExpenseSheet sheet(m_state, presetWalletId ? presetWalletId : m_preset, this);
     sheet.exec();
-    if (guard && sheet.saved())
+    if (!guard || !sheet.saved())
+        return;
+    if (sheet.reloadFailure().isEmpty())
         MessageBar::show(this, QStringLiteral("خەرجی تۆمار کرا و حسابات/صندوق نوێکرانەوە."));
+    else
+        MessageBar::showRaw(this, tr_(QStringLiteral("خەرجی تۆمار کرا، بەڵام لیستەکان نوێ نەکرانەوە:")) + QLatin1Char(' ')
+                                      + sheet.reloadFailure(),
+                            true);
 }
 
 void ExpensesScreen::changeEvent(QEvent *event)
@@ -743,12 +749,19 @@ void NewExpenseSheet::save()
         input.currency = m_currency;
         input.exchangeRate = rate;
         m_state.database.addExpense(input);
-        m_state.reload();
-        m_saved = true;
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (guard)
             showMessage(ZeltoServiceMessages::shown(error));
+        return;
     }
+    // The expense is stored: the sheet closes even when the lists cannot be read again, so it is
+    // not recorded a second time.
+    m_saved = true;
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        m_reloadFailure = ZeltoServiceMessages::shown(error);
+    }
+    if (guard)
+        accept();
 }

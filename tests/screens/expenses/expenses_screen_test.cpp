@@ -5,6 +5,7 @@
 #include "support/screen_checks.h"
 
 #include "core/format/bidi.h"
+#include "services/database/sql.h"
 #include "widgets/text.h"
 
 #include <QLabel>
@@ -137,6 +138,30 @@ TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
     type(&sheet, "expenseAmountField", QStringLiteral("1"));
     sheet.save();
     EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی کاش • USD بۆ ئەم خەرجییە بەس نییە."));
+}
+
+// A stored expense closes the sheet even when the lists cannot be read again, and the register
+// says it was recorded, so it is not entered a second time.
+TEST_F(ExpensesTest, AnExpenseStoredBeforeAFailedReloadIsReportedAsRecorded)
+{
+    fund(iqd, QStringLiteral("IQD"), 5000);
+    auto screen = openPage(iqd);
+    bool closed = false;
+    onDialog(QStringLiteral("newExpenseSheet"), [&](QDialog *dialog) {
+        type(dialog, "expenseTitleField", QStringLiteral("Tea"));
+        type(dialog, "expenseAmountField", QStringLiteral("1000"));
+        // The reload counts this table's rows; the expense's write does not touch it.
+        sql::exec(folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+        click(dialog, "saveExpenseButton");
+        closed = !dialog->isVisible();
+        if (!closed)
+            dialog->reject();
+    });
+    click(screen.get(), "newExpenseButton");
+    sql::exec(folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(barText(screen.get()).startsWith(QStringLiteral("خەرجی تۆمار کرا، بەڵام لیستەکان نوێ نەکرانەوە: "))) << barText(screen.get()).toStdString();
+    EXPECT_EQ(folder.database().getExpenses().size(), 1);
 }
 
 // The preview strip marks a bank wallet with a bank and any other wallet with a wallet.
