@@ -9,6 +9,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "core/i18n/stored_words.h"
 #include "models/supplier_debt_views.h"
@@ -641,15 +642,16 @@ void DashboardScreen::addHeader()
     badge->setAlignment(Qt::AlignCenter);
     badge->setLayoutDirection(Qt::LeftToRight);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The red is deepened just enough for the white count to read.
     badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 4px; font-size: 10px; font-weight: 700;")
-                             .arg(ZeltoColors::error.name()));
+                             .arg(ZeltoContrast::fillUnder(ZeltoColors::error).name()));
     live_part::add(bell, [this, bell, badge] {
         icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 22);
         const QString text = dashboard_figures::badgeText(m_state.notificationBadgeCount());
         badge->setText(text.isEmpty() ? text
                                       : QChar(format::kLeftToRightIsolate) + text + QChar(format::kPopDirectionalIsolate));
         badge->setVisible(!text.isEmpty());
-        bell->setText(text); // for accessibility; the button shows its icon only
+        bell->setAccessibleDescription(text);
         badge->adjustSize();
         const int end = ZeltoI18n::isRtl() ? 0 : bell->width() - badge->width();
         badge->move(std::clamp(end, 0, bell->width()), 0);
