@@ -32,6 +32,7 @@
 #include "widgets/icon.h"
 #include "widgets/idle_watch.h"
 #include "widgets/page_refresh.h"
+#include "screens/common/form_ui.h"
 #include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
@@ -796,14 +797,16 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
     fillGrid(grid, cards, width() >= 720 ? 4 : 2);
     column->addLayout(grid);
 
-    auto *quick = new QHBoxLayout;
+    // Side by side, wrapping onto a new line when the width runs out.
+    auto *quick = new form_ui::FlowRow;
+    quick->setObjectName(QStringLiteral("quickCashActions"));
     const auto quickButton = [&](const QString &name, const QString &text, const QColor &color, char16_t glyph, const QString &title,
                                  std::function<QWidget *()> make) {
         QPushButton *push = button(text, color, false, glyph, name);
         connect(push, &QPushButton::clicked, this, [this, title, make] {
             QMetaObject::invokeMethod(this, [this, title, make] { _openModule(title, make()); }, Qt::QueuedConnection);
         });
-        quick->addWidget(push);
+        quick->add(push);
     };
     const QString expensesTitle = t(ZELTO_I18N("خەرجییەکان"));
     quickButton(QStringLiteral("quickExpense"), t(ZELTO_I18N("خەرجی نوێ")), kRed, kPayments,
@@ -812,8 +815,7 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
                 t(ZELTO_I18N("والێتەکان")), [this] { return new WalletsScreen(m_state, {}); });
     quickButton(QStringLiteral("quickCollections"), t(ZELTO_I18N("کۆکردنەوە")), kBlue, kPriceCheck,
                 t(ZELTO_I18N("پارەوەرگرتن")), [this] { return new PaymentsScreen(m_state, {}); });
-    quick->addStretch(1);
-    column->addLayout(quick);
+    column->addWidget(quick);
 
     QVBoxLayout *body = nullptr;
     column->addWidget(controlPanel(kPayments, kRed, t(ZELTO_I18N("خەرجییەکان • دەستکاری تەواوی بەڕێوەبەر")),
