@@ -14,6 +14,7 @@
 #include "screens/dashboard/dashboard_live.h"
 #include "screens/reports/report_ui.h"
 #include "widgets/common.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -773,7 +774,8 @@ namespace {
 // A tappable card: icon in its accent, title (translated when drawn) over a grey line already in
 // the interface language, then an optional trailing widget.
 QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColor &accent, const QString &title,
-                   live::Words line, std::function<void()> open, QWidget *trailing = nullptr)
+                   live::Words line, std::function<void()> open, QWidget *trailing = nullptr,
+                   std::function<char16_t()> end = [] { return glyph::chevron; }, const QColor &endColor = ZeltoColors::muted)
 {
     auto *card = new ClickFrame(std::move(open), parent);
     card->setObjectName(QString::fromLatin1(name));
@@ -791,7 +793,7 @@ QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColo
     row->addLayout(texts, 1);
     if (trailing)
         row->addWidget(trailing);
-    row->addWidget(live::icon(card, 18, [] { return glyph::chevron; }, [] { return QColor(ZeltoColors::muted); }));
+    row->addWidget(live::icon(card, 18, std::move(end), [endColor] { return endColor; }));
     return card;
 }
 
@@ -932,12 +934,13 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                                         return report_ui::isolate(count(owing)) + QLatin1Char(' ') + tr_(QStringLiteral("فرۆشیاری قەرزدار"))
                                                + QStringLiteral("  •  ") + report_ui::isolate(money(debt));
                                     },
-                                    opener(23));
+                                    opener(23), nullptr, [] { return icons::directional(icons::glyph::arrowForward); }, ZeltoColors::error);
     cards.supplierReturn = actionCard(parent, "supplierReturnCard", 0xe31b, ZeltoColors::orange,
                                       QStringLiteral("گەڕاندنەوەی کاڵا بۆ فرۆشیار"),
                                       [] { return tr_(QStringLiteral("کۆگا • قەرزی فرۆشیار • صندوق • ژمێریاری")); }, opener(24));
     cards.warranty = actionCard(parent, "warrantyCard", glyph::shield, ZeltoColors::blue, QStringLiteral("پشکنینی ضمان بە سریاڵ"),
-                                [] { return tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")); }, opener(14));
+                                [] { return tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")); }, opener(14),
+                                nullptr, [] { return icons::directional(icons::glyph::arrowBack); }, ZeltoColors::accent);
 
     auto *walletFigures = new QWidget(parent);
     auto *walletRow = new QHBoxLayout(walletFigures);
@@ -954,7 +957,8 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                                 [wallets] { return wallets().balance >= 0 ? ZeltoColors::green : ZeltoColors::error; }),
                          1);
     QFrame *walletCard = actionCard(parent, "walletSummaryCard", glyph::wallet, ZeltoColors::error, QStringLiteral("پوختەی والێت و صندوق"),
-                                    [] { return tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")); }, opener(13));
+                                    [] { return tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")); }, opener(13),
+                                    nullptr, [] { return icons::directional(icons::glyph::arrowForward); }, ZeltoColors::error);
     static_cast<QBoxLayout *>(walletCard->layout())->insertWidget(2, walletFigures, 2);
     cards.wallets = walletCard;
 
@@ -992,7 +996,8 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                               [] { return ZeltoColors::orange; }),
                        1);
     QFrame *soldCard = actionCard(parent, "soldSalesCard", 0xf1cc, ZeltoColors::blue, QStringLiteral("فرۆشراوەکان"),
-                                  [] { return tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")); }, opener(17));
+                                  [] { return tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")); }, opener(17),
+                                  nullptr, [] { return icons::directional(icons::glyph::arrowForward); }, ZeltoColors::blue);
     static_cast<QBoxLayout *>(soldCard->layout())->insertWidget(2, soldFigures, 2);
     cards.soldSales = soldCard;
 
