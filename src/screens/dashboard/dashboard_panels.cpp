@@ -27,6 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QCursor>
+#include <QToolTip>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -797,6 +800,42 @@ QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColo
     return card;
 }
 
+// Shows its widget's tooltip after 450 ms of hovering instead of the platform's own delay.
+class HoverTooltip : public QObject
+{
+public:
+    explicit HoverTooltip(QWidget *widget) : QObject(widget), m_widget(widget)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(450);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_widget->underMouse() && !m_widget->toolTip().isEmpty())
+                QToolTip::showText(QCursor::pos(), m_widget->toolTip(), m_widget);
+        });
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Enter: m_timer.start(); break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+            m_timer.stop();
+            QToolTip::hideText();
+            break;
+        case QEvent::ToolTip: return true; // shown by the timer
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_widget;
+    QTimer m_timer;
+};
+
 bool isToday(const QDateTime &moment)
 {
     return moment.toLocalTime().date() == core::Clock::now().date();
@@ -852,6 +891,7 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
         tile->setObjectName(QStringLiteral("quick_%1").arg(module.id));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(92);
+        new HoverTooltip(tile);
         tile->setStyleSheet(QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
                                            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 palette(alternate-base)); }")
                                 .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb), tinted(tone, 0.18).name(QColor::HexArgb)));
