@@ -397,7 +397,8 @@ void ExpensesScreen::refreshPanel()
     for (const WalletAccount &w : m_state.wallets)
         if (w.id)
             wallets << w;
-    // Until a wallet is chosen the panel follows the cashbox a new expense would be paid from.
+    // Until a wallet is chosen the panel follows the cash wallet of the first offered currency that
+    // has a rate and a wallet (the language's own while it has both).
     std::optional<qint64> watched = m_watched;
     if (!watched)
         watched = preferredWalletId(currencyWallets(wallets, startingCurrency(format::primaryLocalCurrencyForLanguage(language),

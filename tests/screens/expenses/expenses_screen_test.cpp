@@ -229,7 +229,7 @@ TEST_F(ExpensesTest, TurkishShopRecordsAnExpenseFromItsDollarCashboxOnceTheDolla
     EXPECT_NEAR(state.walletBalances.value(usd), 30, 1e-9);
 }
 
-TEST_F(ExpensesTest, TurkishPanelStartsOnTheCashboxTheSheetPaysFrom)
+TEST_F(ExpensesTest, TurkishPanelStartsOnACashboxWithARate)
 {
     state.setAppLanguage(QStringLiteral("tr"));
     ZeltoI18n::setLanguage(QStringLiteral("tr"));
