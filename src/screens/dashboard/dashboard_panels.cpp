@@ -14,6 +14,7 @@
 #include "screens/dashboard/dashboard_live.h"
 #include "screens/reports/report_ui.h"
 #include "widgets/common.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -26,6 +27,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QCursor>
+#include <QToolTip>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -218,10 +222,6 @@ QList<double> dashboard_figures::barHeights(const QList<double> &values)
 
 QString dashboard_figures::weekdayInitial(const QDate &date)
 {
-    // Left-to-right pages write their own language's initial; the others the Kurdish one.
-    const QString language = ZeltoI18n::language();
-    if (language == QLatin1String("en") || language == QLatin1String("tr"))
-        return QLocale(language).dayName(date.dayOfWeek(), QLocale::NarrowFormat);
     switch (date.dayOfWeek()) {
     case 6: return QStringLiteral("ش");
     case 7: return QStringLiteral("ی");
@@ -231,6 +231,18 @@ QString dashboard_figures::weekdayInitial(const QDate &date)
     case 4: return QStringLiteral("پ");
     default: return QStringLiteral("ه");
     }
+}
+
+QString dashboard_figures::badgeText(int count)
+{
+    if (count <= 0)
+        return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+QString dashboard_figures::headerCaption(const QDate &day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("  •  ") + tr_(QStringLiteral("داشبۆردی بەڕێوەبردن"));
 }
 
 bool dashboard_figures::invoicePaid(const InvoiceRecord &invoice)
@@ -358,6 +370,49 @@ void SalesBars::paintEvent(QPaintEvent *)
 }
 
 
+// ---- RingGauge ----
+
+RingGauge::RingGauge(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ringGauge"));
+    setFixedSize(64, 64);
+}
+
+void RingGauge::setValue(double ratio, const QString &text, const QColor &color)
+{
+    ratio = std::clamp(ratio, 0.0, 1.0);
+    if (ratio == m_ratio && text == m_text && color == m_color)
+        return;
+    m_ratio = ratio;
+    m_text = text;
+    m_color = color;
+    setAccessibleName(text);
+    update();
+}
+
+void RingGauge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = 6;
+    const QRectF ring = QRectF(rect()).adjusted(pen / 2 + 1, pen / 2 + 1, -pen / 2 - 1, -pen / 2 - 1);
+    QColor track = ZeltoColors::muted;
+    track.setAlphaF(0.25);
+    painter.setPen(QPen(track, pen, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(ring);
+    if (m_ratio > 0) {
+        painter.setPen(QPen(ink(m_color), pen, Qt::SolidLine, Qt::RoundCap));
+        // From the top, clockwise on left-to-right pages and the other way on right-to-left ones.
+        const int span = int(std::lround(m_ratio * 360 * 16));
+        painter.drawArc(ring, 90 * 16, layoutDirection() == Qt::RightToLeft ? span : -span);
+    }
+    QFont f = font();
+    f.setBold(true);
+    painter.setFont(f);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
 // ---- Panels ----
 
 QWidget *dashboard_panels::todayOverview(QWidget *parent, Source<WalletDay> day, Money money, std::function<void()> open)
@@ -482,7 +537,7 @@ QFrame *dashboard_panels::cashFlow(QWidget *parent, Source<CashFigures> figures,
     chip->setObjectName(QStringLiteral("collectionChip"));
     top->addWidget(chip, 0, Qt::AlignTop);
     auto *rateRow = new QHBoxLayout;
-    rateRow->addWidget(live::kurdish(QStringLiteral("ڕێژەی کۆکردنەوە"), panel, ZeltoColors::muted), 1);
+    rateRow->addWidget(live::kurdish(QStringLiteral("Collection Rate"), panel, ZeltoColors::muted), 1);
     QLabel *ratePercent = live::label(panel, [rate] { return report_ui::isolate(QString::number(rate() * 100, 'f', 1) + QLatin1Char('%')); },
                                       {}, 0, true);
     ratePercent->setObjectName(QStringLiteral("collectionRate"));
@@ -722,7 +777,8 @@ namespace {
 // A tappable card: icon in its accent, title (translated when drawn) over a grey line already in
 // the interface language, then an optional trailing widget.
 QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColor &accent, const QString &title,
-                   live::Words line, std::function<void()> open, QWidget *trailing = nullptr)
+                   live::Words line, std::function<void()> open, QWidget *trailing = nullptr,
+                   std::function<char16_t()> end = [] { return glyph::chevron; }, const QColor &endColor = ZeltoColors::muted)
 {
     auto *card = new ClickFrame(std::move(open), parent);
     card->setObjectName(QString::fromLatin1(name));
@@ -740,9 +796,45 @@ QFrame *actionCard(QWidget *parent, const char *name, char16_t icon, const QColo
     row->addLayout(texts, 1);
     if (trailing)
         row->addWidget(trailing);
-    row->addWidget(live::icon(card, 18, [] { return glyph::chevron; }, [] { return QColor(ZeltoColors::muted); }));
+    row->addWidget(live::icon(card, 18, std::move(end), [endColor] { return endColor; }));
     return card;
 }
+
+// Shows its widget's tooltip after 450 ms of hovering instead of the platform's own delay.
+class HoverTooltip : public QObject
+{
+public:
+    explicit HoverTooltip(QWidget *widget) : QObject(widget), m_widget(widget)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(450);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_widget->underMouse() && !m_widget->toolTip().isEmpty())
+                QToolTip::showText(QCursor::pos(), m_widget->toolTip(), m_widget);
+        });
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Enter: m_timer.start(); break;
+        case QEvent::Leave:
+        case QEvent::MouseButtonPress:
+            m_timer.stop();
+            QToolTip::hideText();
+            break;
+        case QEvent::ToolTip: return true; // shown by the timer
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_widget;
+    QTimer m_timer;
+};
 
 bool isToday(const QDateTime &moment)
 {
@@ -799,6 +891,7 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
         tile->setObjectName(QStringLiteral("quick_%1").arg(module.id));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(92);
+        new HoverTooltip(tile);
         tile->setStyleSheet(QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
                                            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 palette(alternate-base)); }")
                                 .arg(tile->objectName(), tinted(tone, 0.6).name(QColor::HexArgb), tinted(tone, 0.18).name(QColor::HexArgb)));
@@ -881,12 +974,13 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                                         return report_ui::isolate(count(owing)) + QLatin1Char(' ') + tr_(QStringLiteral("فرۆشیاری قەرزدار"))
                                                + QStringLiteral("  •  ") + report_ui::isolate(money(debt));
                                     },
-                                    opener(23));
+                                    opener(23), nullptr, [] { return icons::directional(icons::glyph::arrowForward); }, ZeltoColors::error);
     cards.supplierReturn = actionCard(parent, "supplierReturnCard", 0xe31b, ZeltoColors::orange,
                                       QStringLiteral("گەڕاندنەوەی کاڵا بۆ فرۆشیار"),
                                       [] { return tr_(QStringLiteral("کۆگا • قەرزی فرۆشیار • صندوق • ژمێریاری")); }, opener(24));
     cards.warranty = actionCard(parent, "warrantyCard", glyph::shield, ZeltoColors::blue, QStringLiteral("پشکنینی ضمان بە سریاڵ"),
-                                [] { return tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")); }, opener(14));
+                                [] { return tr_(QStringLiteral("گەڕانی خێرا و بینینی کڕیار، وەسڵ و بەرواری ضمان")); }, opener(14),
+                                nullptr, [] { return icons::directional(icons::glyph::arrowBack); }, ZeltoColors::accent);
 
     auto *walletFigures = new QWidget(parent);
     auto *walletRow = new QHBoxLayout(walletFigures);
@@ -903,7 +997,8 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                                 [wallets] { return wallets().balance >= 0 ? ZeltoColors::green : ZeltoColors::error; }),
                          1);
     QFrame *walletCard = actionCard(parent, "walletSummaryCard", glyph::wallet, ZeltoColors::error, QStringLiteral("پوختەی والێت و صندوق"),
-                                    [] { return tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")); }, opener(13));
+                                    [] { return tr_(QStringLiteral("داتای ڕاستەوخۆ لە هەموو والێتە چالاکەکان")); }, opener(13),
+                                    nullptr, [] { return icons::directional(icons::glyph::arrowForward); }, ZeltoColors::error);
     static_cast<QBoxLayout *>(walletCard->layout())->insertWidget(2, walletFigures, 2);
     cards.wallets = walletCard;
 
@@ -941,7 +1036,8 @@ dashboard_panels::StateCards dashboard_panels::stateCards(QWidget *parent, const
                               [] { return ZeltoColors::orange; }),
                        1);
     QFrame *soldCard = actionCard(parent, "soldSalesCard", 0xf1cc, ZeltoColors::blue, QStringLiteral("فرۆشراوەکان"),
-                                  [] { return tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")); }, opener(17));
+                                  [] { return tr_(QStringLiteral("هەموو فرۆشتن و وەسڵە تۆمارکراوەکان")); }, opener(17),
+                                  nullptr, [] { return icons::directional(icons::glyph::arrowForward); }, ZeltoColors::blue);
     static_cast<QBoxLayout *>(soldCard->layout())->insertWidget(2, soldFigures, 2);
     cards.soldSales = soldCard;
 

@@ -35,6 +35,10 @@ QList<double> sevenDays(const QList<double> &values);
 QList<double> barHeights(const QList<double> &values);
 // The Kurdish initial of the weekday under a bar: Saturday "ش" … Friday "ه".
 QString weekdayInitial(const QDate &date);
+// The bell's badge: nothing at 0, the count itself up to 99, "99+" from 100.
+QString badgeText(int count);
+// The header's caption: "dd/MM/yyyy  •  " and the page's words for the management dashboard.
+QString headerCaption(const QDate &day);
 // An invoice counts as paid when at most 0.01 of its total is open.
 bool invoicePaid(const InvoiceRecord &invoice);
 // The invoice total in its own currency (a rate of 0 or less counts as 1).
@@ -84,6 +88,27 @@ protected:
 private:
     QList<double> m_heights;
     QDate m_today;
+};
+
+// A ring filled to a ratio (0..1) with a text inside: the executive brief's margin gauge.
+class RingGauge : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RingGauge(QWidget *parent = nullptr);
+    void setValue(double ratio, const QString &text, const QColor &color);
+    double ratio() const { return m_ratio; }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override { return {64, 64}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_ratio = 0;
+    QString m_text;
+    QColor m_color;
 };
 
 // The panels of the dashboard. Each is made once and reads its figures, which the dashboard has

@@ -9,6 +9,7 @@
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "core/i18n/stored_words.h"
 #include "models/supplier_debt_views.h"
@@ -30,6 +31,7 @@
 #include "widgets/page_refresh.h"
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
+#include "widgets/zelto_brand.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -74,6 +76,7 @@ constexpr char16_t analytics = 0xef3e;
 constexpr char16_t accounting = 0xe84f;
 constexpr char16_t exchange = 0xe8d4;
 constexpr char16_t lightbulb = 0xe0f0;
+constexpr char16_t bolt = 0xea0b;
 } // namespace glyph
 
 QString u8(const char *text)
@@ -604,25 +607,69 @@ void DashboardScreen::showPage()
 void DashboardScreen::addHeader()
 {
     auto *header = new QHBoxLayout;
+    auto *logo = new ZeltoBrandLogo(38, false, m_state.businessLogoData, m_state.shopName, m_page);
+    logo->setObjectName(QStringLiteral("dashboardLogo"));
+    live_part::add(logo, [this, logo] { logo->setBusiness(m_state.businessLogoData, m_state.shopName); });
+    header->addWidget(logo, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
-    QLabel *shop = live::label(m_page, [this] { return m_state.shopName; }, {}, 16, true);
+    titles->setSpacing(2);
+    QLabel *shop = live::label(m_page, [this] {
+        // One line, cut with an ellipsis where the header has no room for the whole name.
+        QFont bold = m_page->font();
+        bold.setPointSize(16);
+        bold.setBold(true);
+        const int room = std::max(120, contentWidth() - 260);
+        return QFontMetrics(bold).elidedText(m_state.shopName, Qt::ElideRight, room);
+    }, {}, 16, true);
     shop->setObjectName(QStringLiteral("dashboardShopName"));
+    shop->setWordWrap(false);
     titles->addWidget(shop);
-    titles->addWidget(live::label(m_page, [this] {
-        return QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QLatin1Char(' ')
-               + format::currencyCompactLabel(QStringLiteral("IQD"));
-    }, [] { return ZeltoColors::accent; }, 0, true));
+    QLabel *caption = live::label(m_page, [] { return dashboard_figures::headerCaption(core::Clock::now().date()); },
+                                  [] { return ZeltoColors::muted; });
+    caption->setObjectName(QStringLiteral("dashboardDateCaption"));
+    titles->addWidget(caption);
     header->addLayout(titles, 1);
+
     auto *bell = new QToolButton(m_page);
     bell->setObjectName(QStringLiteral("dashboardNotifications"));
-    bell->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    live_part::add(bell, [this, bell] {
-        icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 24);
-        const int badge = m_state.notificationBadgeCount();
-        bell->setText(badge > 0 ? QString::number(badge) : QString());
+    bell->setFixedSize(42, 42);
+    bell->setIconSize(QSize(22, 22));
+    bell->setStyleSheet(QStringLiteral("QToolButton#dashboardNotifications { border-radius: 21px; border: 1px solid %1; }")
+                            .arg(tinted(ZeltoColors::accent, 0.5).name(QColor::HexArgb)));
+    // The red pill over the button's top end corner; the count reads left to right.
+    auto *badge = new QLabel(bell);
+    badge->setObjectName(QStringLiteral("dashboardNotificationBadge"));
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setLayoutDirection(Qt::LeftToRight);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The red is deepened just enough for the white count to read.
+    badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 4px; font-size: 10px; font-weight: 700;")
+                             .arg(ZeltoContrast::fillUnder(ZeltoColors::error).name()));
+    live_part::add(bell, [this, bell, badge] {
+        icons::setButtonIcon(bell, glyph::notifications, report_ui::ink(ZeltoColors::accent), 22);
+        const QString text = dashboard_figures::badgeText(m_state.notificationBadgeCount());
+        badge->setText(text.isEmpty() ? text
+                                      : QChar(format::kLeftToRightIsolate) + text + QChar(format::kPopDirectionalIsolate));
+        badge->setVisible(!text.isEmpty());
+        bell->setAccessibleDescription(text);
+        badge->adjustSize();
+        const int end = ZeltoI18n::isRtl() ? 0 : bell->width() - badge->width();
+        badge->move(std::clamp(end, 0, bell->width()), 0);
+        badge->raise();
     });
     connect(bell, &QToolButton::clicked, this, [this] { openNotificationsRequested(); });
-    header->addWidget(bell);
+    header->addWidget(bell, 0, Qt::AlignVCenter);
+
+    auto *secured = new QFrame(m_page);
+    secured->setObjectName(QStringLiteral("dashboardPrivatePill"));
+    secured->setStyleSheet(QStringLiteral("QFrame#dashboardPrivatePill { background: %1; border-radius: 12px; }")
+                               .arg(tinted(ZeltoColors::green, 0.16).name(QColor::HexArgb)));
+    auto *pillRow = new QHBoxLayout(secured);
+    pillRow->setContentsMargins(8, 4, 10, 4);
+    pillRow->setSpacing(4);
+    pillRow->addWidget(live::icon(secured, 16, glyph::verified, ZeltoColors::green));
+    pillRow->addWidget(live::kurdish(QStringLiteral("PRIVATE"), secured, ZeltoColors::green, 0, true));
+    header->addWidget(secured, 0, Qt::AlignVCenter);
     m_content->addLayout(header);
 
     addTicker();
@@ -681,14 +728,27 @@ void DashboardScreen::addCommandHero()
         rates->setText(heroRateText(m_state.language(), m_state.tomanPerUsd, m_state.usdRate));
     });
     connect(rates, &QPushButton::clicked, this, [this] { openPageRequested(6); });
-    column->addWidget(rates);
+    auto *rateRow = new QHBoxLayout;
+    rateRow->addWidget(rates, 1);
+    rateRow->addWidget(live::icon(hero, 18, [] { return glyph::chevron; },
+                                  [] { return QColor(ZeltoColors::muted); }));
+    column->addLayout(rateRow);
 
-    QLabel *sales = live::label(hero, [this] {
+    // Today's sales on a green-tinted line with a lightning mark.
+    auto *salesLine = new QFrame(hero);
+    salesLine->setObjectName(QStringLiteral("heroTodaySalesLine"));
+    salesLine->setStyleSheet(QStringLiteral("QFrame#heroTodaySalesLine { background: %1; border-radius: 10px; }")
+                                 .arg(tinted(ZeltoColors::green, 0.14).name(QColor::HexArgb)));
+    auto *salesRow = new QHBoxLayout(salesLine);
+    salesRow->setContentsMargins(10, 6, 10, 6);
+    salesRow->addWidget(live::icon(salesLine, 18, glyph::bolt, ZeltoColors::green));
+    QLabel *sales = live::label(salesLine, [this] {
         return ZeltoI18n::translate(QStringLiteral("فرۆشتنی ئەمڕۆ:")) + QLatin1Char(' ')
                + report_ui::isolate(dual(m_state.totals.value(QStringLiteral("todayRevenue"))));
     }, [] { return ZeltoColors::green; }, 0, true);
     sales->setObjectName(QStringLiteral("heroTodaySales"));
-    column->addWidget(sales);
+    salesRow->addWidget(sales, 1);
+    column->addWidget(salesLine);
 
     auto *buttons = new QHBoxLayout;
     QPushButton *sale = purchasing_kit::button(QStringLiteral("فرۆشتنی نوێ"), hero, "heroNewSale", glyph::sale, true);
@@ -709,10 +769,14 @@ void DashboardScreen::addExecutiveBrief()
     QFrame *brief = live::card(m_page, &column);
     brief->setObjectName(QStringLiteral("executiveBrief"));
     auto *row = new QHBoxLayout;
-    QLabel *gauge = live::label(brief, [totals] {
-        return QString::number(std::lround(dashboard_figures::margin(totals("todayNet"), totals("todayRevenue")))) + QLatin1Char('%');
-    }, [profitable] { return profitable() ? ZeltoColors::green : ZeltoColors::orange; }, 16, true);
+    // The ring is filled to the margin, with the margin as a whole percent inside.
+    auto *gauge = new RingGauge(brief);
     gauge->setObjectName(QStringLiteral("briefMargin"));
+    live_part::add(gauge, [gauge, totals, profitable] {
+        const double margin = dashboard_figures::margin(totals("todayNet"), totals("todayRevenue"));
+        gauge->setValue(margin / 100, QString::number(std::lround(margin)) + QLatin1Char('%'),
+                        profitable() ? ZeltoColors::green : ZeltoColors::orange);
+    });
     row->addWidget(gauge);
     auto *texts = new QVBoxLayout;
     texts->addWidget(live::label(brief, [] { return ZeltoI18n::translate(QStringLiteral("EXECUTIVE PERFORMANCE")); },
@@ -760,7 +824,8 @@ void DashboardScreen::addLiveStatusStrip()
         return report_ui::isolate(format::money(totals("invoices"))) + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("وەسڵ"));
     }, [] { return ZeltoColors::muted; });
     count->setObjectName(QStringLiteral("liveStatusInvoices"));
-    live_part::add(count, [this, count] { count->setVisible(width() > 350 || width() == 0); });
+    // The count has room only in a strip wider than 350 (the strip spans the page's content).
+    live_part::add(count, [this, count] { count->setVisible(contentWidth() > 350); });
     row->addWidget(count);
     QLabel *chip = live::label(strip, [this, totals] { return report_ui::isolate(dual(totals("due"))); },
                                [] { return ZeltoColors::orange; }, 0, true);
@@ -787,28 +852,38 @@ void DashboardScreen::addAttentionCentre()
         QString label;
         live::Words value;
         live::Hue color;
+        char16_t icon;
     };
     const QList<Row> rows = {
         {"attentionProfit", QStringLiteral("ڕێژەی قازانج"),
          [totals] { return QString::number(std::lround(dashboard_figures::margin(totals("todayNet"), totals("todayRevenue")))) + QLatin1Char('%'); },
-         [] { return ZeltoColors::green; }},
+         [] { return ZeltoColors::green; }, glyph::trendUp},
         {"attentionDue", QStringLiteral("پارەی پێویستی وەرگرتن"), [this, totals] { return report_ui::isolate(dual(totals("due"))); },
-         [totals] { return totals("due") > 0 ? ZeltoColors::orange : ZeltoColors::green; }},
+         [totals] { return totals("due") > 0 ? ZeltoColors::orange : ZeltoColors::green; }, glyph::payments},
         {"attentionStock", QStringLiteral("ئاگاداری کۆگا"),
          [totals] {
              const double lowStock = totals("lowStock");
              return lowStock > 0 ? report_ui::isolate(format::money(lowStock)) + QLatin1Char(' ') + ZeltoI18n::translate(QStringLiteral("جۆر کاڵا کەمە"))
                                  : ZeltoI18n::translate(QStringLiteral("هەموو کۆگا بەردەستە"));
          },
-         [totals] { return totals("lowStock") > 0 ? ZeltoColors::orange : ZeltoColors::green; }},
+         [totals] { return totals("lowStock") > 0 ? ZeltoColors::orange : ZeltoColors::green; }, glyph::inventory},
     };
     for (const Row &entry : rows) {
-        auto *line = new QHBoxLayout;
-        line->addWidget(live::kurdish(entry.label, centre, ZeltoColors::muted), 1);
-        QLabel *value = live::label(centre, entry.value, entry.color, 0, true);
+        // Each row on a ground tinted with its colour.
+        auto *ground = new QFrame(centre);
+        ground->setObjectName(QStringLiteral("attentionRow"));
+        live_part::add(ground, [ground, color = entry.color] {
+            live_part::setSheet(ground, QStringLiteral("QFrame#attentionRow { background: %1; border-radius: 10px; }")
+                                            .arg(tinted(color(), 0.1).name(QColor::HexArgb)));
+        });
+        auto *line = new QHBoxLayout(ground);
+        line->setContentsMargins(10, 6, 10, 6);
+        line->addWidget(live::icon(ground, 18, [icon = entry.icon] { return icon; }, entry.color));
+        line->addWidget(live::kurdish(entry.label, ground, ZeltoColors::muted), 1);
+        QLabel *value = live::label(ground, entry.value, entry.color, 0, true);
         value->setObjectName(QString::fromLatin1(entry.name));
         line->addWidget(value);
-        column->addLayout(line);
+        column->addWidget(ground);
     }
     m_content->addWidget(centre);
 }

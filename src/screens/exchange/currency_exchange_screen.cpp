@@ -66,10 +66,9 @@ QLabel *muted(const QString &text)
 CurrencyExchangeScreen::CurrencyExchangeScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("currencyExchangeScreen"));
-    // The stored rates start the fields at full precision, so a save without an edit keeps them.
-    const auto storedRate = [](double value) { return QString::number(value, 'g', 15); };
-    m_usdIqd = storedRate(m_state.usdRate);
-    m_tomanUsd = m_state.tomanPerUsd > 0 ? storedRate(m_state.tomanPerUsd) : QString();
+    // The fields start as money texts (two decimals at most); a save writes what they show.
+    m_usdIqd = format::money(m_state.usdRate);
+    m_tomanUsd = m_state.tomanPerUsd > 0 ? format::money(m_state.tomanPerUsd) : QString();
     recordDatedRate = [this](const QString &actor, const daily_rate::DatedRate &rate, const QString &note) {
         m_state.globalization->saveExchangeRate(actor, rate.base, rate.quote, rate.rate, core::Clock::now(), note);
     };
@@ -405,7 +404,7 @@ void CurrencyExchangeScreen::save()
     QPointer<CurrencyExchangeScreen> guard(this);
     try {
         const QString note = m_note.trimmed();
-        m_state.database.saveDailyUsdRate(QDateTime::currentDateTime(), note, rates.usdIqd, rates.tomanUsd);
+        m_state.database.saveDailyUsdRate(core::Clock::now(), note, rates.usdIqd, rates.tomanUsd);
         if (current == Mode::turkish && recordDatedRate) {
             const QString email = m_state.ownerEmail.trimmed();
             const QString actor = email.isEmpty() ? QStringLiteral("local-user") : email;

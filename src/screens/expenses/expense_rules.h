@@ -63,9 +63,9 @@ std::optional<qint64> preferredWalletId(const QList<WalletAccount> &wallets, con
 // The wallets with an id whose currency is exactly the given one.
 QList<WalletAccount> currencyWallets(const QList<WalletAccount> &wallets, const QString &currency);
 
-// The currency a new expense starts in: the language's local currency while it has a rate and a
-// wallet to pay from, else the first offered currency that has both (a Turkish shop without a lira
-// rate or cashbox starts on its dollar cashbox), else the local currency all the same.
+// The currency of the cashbox the wallet panel starts on: the language's local currency while it
+// has a rate and a wallet to pay from, else the first offered currency that has both (a Turkish
+// shop without a lira rate shows its dollar cashbox), else the local currency all the same.
 QString startingCurrency(const QString &local, const QStringList &offered, const QList<WalletAccount> &wallets,
                          double tomanPerUsd, double usdRate);
 

@@ -397,7 +397,8 @@ void ExpensesScreen::refreshPanel()
     for (const WalletAccount &w : m_state.wallets)
         if (w.id)
             wallets << w;
-    // Until a wallet is chosen the panel follows the cashbox a new expense would be paid from.
+    // Until a wallet is chosen the panel follows the cash wallet of the first offered currency that
+    // has a rate and a wallet (the language's own while it has both).
     std::optional<qint64> watched = m_watched;
     if (!watched)
         watched = preferredWalletId(currencyWallets(wallets, startingCurrency(format::primaryLocalCurrencyForLanguage(language),
@@ -491,8 +492,14 @@ void ExpensesScreen::_addExpense(std::optional<qint64> presetWalletId)
     QPointer<ExpensesScreen> guard(this);
     NewExpenseSheet sheet(m_state, presetWalletId ? presetWalletId : m_preset, this);
     sheet.exec();
-    if (guard && sheet.saved())
+    if (!guard || !sheet.saved())
+        return;
+    if (sheet.reloadFailure().isEmpty())
         MessageBar::show(this, QStringLiteral("خەرجی تۆمار کرا و حسابات/صندوق نوێکرانەوە."));
+    else
+        MessageBar::showRaw(this, tr_(QStringLiteral("خەرجی تۆمار کرا، بەڵام لیستەکان نوێ نەکرانەوە:")) + QLatin1Char(' ')
+                                      + sheet.reloadFailure(),
+                            true);
 }
 
 void ExpensesScreen::changeEvent(QEvent *event)
@@ -518,9 +525,7 @@ void ExpensesScreen::keyPressEvent(QKeyEvent *event)
 NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWalletId, QWidget *parent)
     : wallet_sheets::WalletSheet(state, tr_(QStringLiteral("تۆمارکردنی خەرجی نوێ")),
                                  tr_(QStringLiteral("خەرجییەکە ڕاستەوخۆ لە حسابات و باڵانسی صندوق کەم دەکرێتەوە.")), parent)
-    , m_currency(startingCurrency(format::primaryLocalCurrencyForLanguage(state.language()),
-                                  format::commercialCurrenciesForLanguage(state.language()), state.wallets, state.tomanPerUsd,
-                                  state.usdRate))
+    , m_currency(format::primaryLocalCurrencyForLanguage(state.language()))
     , m_category(kGeneral)
 {
     setObjectName(QStringLiteral("newExpenseSheet"));
@@ -562,7 +567,7 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
         QColor colour;
         char16_t icon;
     };
-    const MethodLook looks[] = {{"Cash", ZeltoColors::accent, 0xe227},
+    const MethodLook looks[] = {{"Cash", ZeltoColors::accent, 0xef63},
                                 {"FastPay", ZeltoColors::green, 0xe325},
                                 {"FIB", ZeltoColors::blue, 0xe84f},
                                 {"K-Card", ZeltoColors::purple, 0xe870}};
@@ -597,6 +602,9 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
     m_preview = new QFrame;
     m_preview->setObjectName(QStringLiteral("walletPaymentPreview"));
     auto *previewRow = new QHBoxLayout(m_preview);
+    m_previewIcon = new QLabel;
+    m_previewIcon->setObjectName(QStringLiteral("previewIcon"));
+    previewRow->addWidget(m_previewIcon);
     m_previewCaption = new QLabel;
     m_previewCaption->setObjectName(QStringLiteral("previewCaption"));
     m_previewCaption->setWordWrap(true);
@@ -685,6 +693,9 @@ void NewExpenseSheet::refresh()
     m_walletMark->setProperty("agrees", agrees);
     icons::setLabelGlyph(m_walletMark, agrees ? icons::glyph::verified : char16_t(0xe429), ZeltoColors::accent, 18);
     const QColor colour = walletColour(*wallet);
+    const bool bank = wallet->kind == QLatin1String("Bank");
+    m_previewIcon->setProperty("bank", bank);
+    icons::setLabelGlyph(m_previewIcon, bank ? char16_t(0xe84f) : icons::glyph::wallet, colour, 22);
     m_preview->setStyleSheet(QStringLiteral("QFrame#walletPaymentPreview { background: %1; border-radius: 14px; }")
                                  .arg(tinted(colour, 0.14).name(QColor::HexArgb)));
     const QString name = ZeltoStoredWords::text(wallet->name);
@@ -739,12 +750,19 @@ void NewExpenseSheet::save()
         input.currency = m_currency;
         input.exchangeRate = rate;
         m_state.database.addExpense(input);
-        m_state.reload();
-        m_saved = true;
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (guard)
             showMessage(ZeltoServiceMessages::shown(error));
+        return;
     }
+    // The expense is stored: the sheet closes even when the lists cannot be read again, so it is
+    // not recorded a second time.
+    m_saved = true;
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        m_reloadFailure = ZeltoServiceMessages::shown(error);
+    }
+    if (guard)
+        accept();
 }

@@ -115,6 +115,8 @@ public:
     QString category() const { return m_category; }
     std::optional<qint64> selectedWalletId() const { return m_walletId; }
     bool saved() const { return m_saved; }
+    // Why the lists could not be read again after the expense was stored, or empty.
+    QString reloadFailure() const { return m_reloadFailure; }
 
     void chooseCurrency(const QString &code);
     void chooseMethod(const QString &method);
@@ -131,6 +133,7 @@ private:
     QString m_category;
     std::optional<qint64> m_walletId;
     bool m_saved = false;
+    QString m_reloadFailure;
     QLineEdit *m_title = nullptr;
     QLineEdit *m_amount = nullptr;
     QLabel *m_amountSuffix = nullptr;
@@ -140,6 +143,7 @@ private:
     class QComboBox *m_walletChoice = nullptr;
     QLabel *m_walletMark = nullptr;
     QWidget *m_preview = nullptr;
+    QLabel *m_previewIcon = nullptr;
     QLabel *m_previewCaption = nullptr;
     QLabel *m_previewBalance = nullptr;
     class QPlainTextEdit *m_note = nullptr;

@@ -32,8 +32,11 @@
 #include "widgets/icon.h"
 #include "widgets/idle_watch.h"
 #include "widgets/page_refresh.h"
+#include "screens/common/form_ui.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -145,9 +148,16 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("controlSearch"));
     m_search->setMinimumHeight(40);
-    m_search->setClearButtonEnabled(true);
     m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { fillArea(); });
+    // The clear button stands only while the query (the trimmed text) is not empty.
+    QAction *clear = m_search->addAction(icons::readableIcon(icons::glyph::close, kGrey, 18), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("controlSearchClear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
+        clear->setVisible(!text.trimmed().isEmpty());
+        fillArea();
+    });
     m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {
         if (!m_state.loading)
@@ -370,6 +380,23 @@ QList<AdminActionLogRecord> ManagerControlCenterScreen::visibleAudit(const QList
 QString ManagerControlCenterScreen::auditTitle(const AdminActionLogRecord &r)
 {
     return r.entityType.toUpper() + QStringLiteral(" • ") + r.action.toUpper() + QStringLiteral(" • ") + r.entityNo;
+}
+
+QList<ManagerControlCenterScreen::AuditEffect> ManagerControlCenterScreen::auditEffects(const AdminActionLogRecord &r) const
+{
+    QList<AuditEffect> effects;
+    if (std::abs(r.cashEffect) > 0.001) {
+        const bool plus = r.cashEffect >= 0;
+        effects.append({QStringLiteral("auditCash"),
+                        t(ZELTO_I18N("پارە %1")).arg((plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect))),
+                        plus});
+    }
+    if (std::abs(r.stockEffect) > 0.001) {
+        const bool plus = r.stockEffect >= 0;
+        effects.append({QStringLiteral("auditStock"),
+                        t(ZELTO_I18N("کۆگا %1")).arg((plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect)), plus});
+    }
+    return effects;
 }
 
 // ---- Page ----
@@ -770,14 +797,16 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
     fillGrid(grid, cards, width() >= 720 ? 4 : 2);
     column->addLayout(grid);
 
-    auto *quick = new QHBoxLayout;
+    // Side by side, wrapping onto a new line when the width runs out.
+    auto *quick = new form_ui::FlowRow;
+    quick->setObjectName(QStringLiteral("quickCashActions"));
     const auto quickButton = [&](const QString &name, const QString &text, const QColor &color, char16_t glyph, const QString &title,
                                  std::function<QWidget *()> make) {
         QPushButton *push = button(text, color, false, glyph, name);
         connect(push, &QPushButton::clicked, this, [this, title, make] {
             QMetaObject::invokeMethod(this, [this, title, make] { _openModule(title, make()); }, Qt::QueuedConnection);
         });
-        quick->addWidget(push);
+        quick->add(push);
     };
     const QString expensesTitle = t(ZELTO_I18N("خەرجییەکان"));
     quickButton(QStringLiteral("quickExpense"), t(ZELTO_I18N("خەرجی نوێ")), kRed, kPayments,
@@ -786,8 +815,7 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
                 t(ZELTO_I18N("والێتەکان")), [this] { return new WalletsScreen(m_state, {}); });
     quickButton(QStringLiteral("quickCollections"), t(ZELTO_I18N("کۆکردنەوە")), kBlue, kPriceCheck,
                 t(ZELTO_I18N("پارەوەرگرتن")), [this] { return new PaymentsScreen(m_state, {}); });
-    quick->addStretch(1);
-    column->addLayout(quick);
+    column->addWidget(quick);
 
     QVBoxLayout *body = nullptr;
     column->addWidget(controlPanel(kPayments, kRed, t(ZELTO_I18N("خەرجییەکان • دەستکاری تەواوی بەڕێوەبەر")),
@@ -875,19 +903,11 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
         texts->addWidget(who);
         row->addLayout(texts, 1);
         auto *effects = new QVBoxLayout;
-        if (std::abs(r.cashEffect) > 0.001) {
-            const bool plus = r.cashEffect >= 0;
-            Text *cash = label(t(ZELTO_I18N("پارە %1")).arg((plus ? QStringLiteral("+") : QStringLiteral("-")) + dual(std::abs(r.cashEffect))), 0.85, true,
-                               ink(plus ? kGreen : kRed), false);
-            cash->setObjectName(QStringLiteral("auditCash"));
-            effects->addWidget(cash);
-        }
-        if (std::abs(r.stockEffect) > 0.001) {
-            const bool plus = r.stockEffect >= 0;
-            Text *stock = label(t(ZELTO_I18N("کۆگا %1")).arg((plus ? QStringLiteral("+") : QString()) + format::money(r.stockEffect)), 0.85, true,
-                                ink(plus ? kGreen : kRed), false);
-            stock->setObjectName(QStringLiteral("auditStock"));
-            effects->addWidget(stock);
+        for (const AuditEffect &effect : auditEffects(r)) {
+            Text *shownEffect = label(effect.text, 0.85, true, ink(effect.positive ? kGreen : kRed), false);
+            shownEffect->setObjectName(effect.name);
+            pageAlignment::follow(shownEffect, Qt::AlignTrailing | Qt::AlignVCenter);
+            effects->addWidget(shownEffect);
         }
         row->addLayout(effects);
         column->addWidget(tile);

@@ -70,6 +70,15 @@ public:
     static QList<AdminActionLogRecord> visibleAudit(const QList<AdminActionLogRecord> &log, const QString &query);
     // "INVOICE • VOID • 17" and the effects column of an audit entry.
     static QString auditTitle(const AdminActionLogRecord &record);
+    // The cash effect ("Cash +…"/"Cash -…" in base money) and the stock effect of an entry, each
+    // only when above 0.001 either way; cash first.
+    struct AuditEffect
+    {
+        QString name;
+        QString text;
+        bool positive = true;
+    };
+    QList<AuditEffect> auditEffects(const AdminActionLogRecord &record) const;
 
     void _adjustStock(const Product &product);
     void _deletePurchase(const PurchaseRecord &purchase);

@@ -1129,6 +1129,52 @@ QString counterpartyLabel(const ManagerCounterparty &c, bool withPhone)
     return withPhone && !c.phone.trimmed().isEmpty() ? c.name + QStringLiteral(" • ") + c.phone : c.name;
 }
 
+// Two parts side by side while the row has at least `wideFrom` of width, else one above the other.
+class PairRow : public QWidget
+{
+public:
+    explicit PairRow(int wideFrom) : m_wideFrom(wideFrom), m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(10);
+    }
+    void add(QWidget *part) { m_layout->addWidget(part, 1); }
+    void add(QLayout *part) { m_layout->addLayout(part, 1); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const QBoxLayout::Direction direction = width() >= m_wideFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction)
+            m_layout->setDirection(direction);
+    }
+
+private:
+    int m_wideFrom;
+    QBoxLayout *m_layout;
+};
+
+// An amount field under its caption, with the currency's compact label after it.
+QLineEdit *amountField(PairRow *row, const QString &name, const QString &caption, const QString &text, QLabel **suffix)
+{
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(label(caption, 0.9, true));
+    auto *line = new QHBoxLayout;
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(name);
+    edit->setMinimumHeight(38);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    line->addWidget(edit, 1);
+    *suffix = new QLabel;
+    (*suffix)->setObjectName(name + QStringLiteral("Suffix"));
+    line->addWidget(*suffix);
+    column->addLayout(line);
+    row->add(column);
+    return edit;
+}
+
 class NewDealDialog : public ManagerSheet
 {
 public:
@@ -1154,19 +1200,21 @@ public:
         body()->addWidget(box);
         title = addField(QStringLiteral("dealTitle"), t(ZELTO_I18N("ناونیشانی کار / پڕۆژە")));
         scope = addNote(QStringLiteral("dealScope"), t(ZELTO_I18N("سنوور، مەرج و وردەکاری کار")));
-        auto *suffixes = new QLabel(format::currencyCompactLabel(currency));
-        suffixes->setObjectName(QStringLiteral("dealCurrencyLabel"));
         body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), currency,
-                                          [this, suffixes](const QString &code) {
+                                          [this](const QString &code) {
                                               currency = code;
-                                              suffixes->setText(format::currencyCompactLabel(code));
+                                              showSuffixes();
                                           }));
         body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate) + QStringLiteral("  •  ")
                                     + t(ZELTO_I18N("بەستراوە بە نرخی دراو")),
                                 0.85, false, ink(kGrey)));
-        agreed = addField(QStringLiteral("dealAgreed"), t(ZELTO_I18N("بەهای ڕێککەوتن")));
-        fee = addField(QStringLiteral("dealFee"), t(ZELTO_I18N("کرێی بەڕێوەبەر")));
-        body()->addWidget(suffixes);
+        // Side by side while the dialog offers 500 of width.
+        auto *amounts = new PairRow(500);
+        amounts->setObjectName(QStringLiteral("dealAmounts"));
+        agreed = amountField(amounts, QStringLiteral("dealAgreed"), t(ZELTO_I18N("بەهای ڕێککەوتن")), {}, &agreedSuffix);
+        fee = amountField(amounts, QStringLiteral("dealFee"), t(ZELTO_I18N("کرێی بەڕێوەبەر")), {}, &feeSuffix);
+        body()->addWidget(amounts);
+        showSuffixes();
         auto *buttons = new QHBoxLayout;
         QPushButton *cancel = button(t(ZELTO_I18N("پاشگەزبوونەوە")), kGrey, false, 0, QStringLiteral("dealCancel"));
         QPushButton *open = button(t(ZELTO_I18N("کردنەوەی حساب")), kGold, true, 0, QStringLiteral("dealOpen"));
@@ -1176,12 +1224,19 @@ public:
         buttons->addWidget(open);
         body()->addLayout(buttons);
     }
+    void showSuffixes()
+    {
+        for (QLabel *suffix : {agreedSuffix, feeSuffix})
+            suffix->setText(format::currencyCompactLabel(currency));
+    }
     qint64 counterparty = 0;
     QString currency;
     QLineEdit *title;
     QPlainTextEdit *scope;
     QLineEdit *agreed;
     QLineEdit *fee;
+    QLabel *agreedSuffix = nullptr;
+    QLabel *feeSuffix = nullptr;
 };
 
 class DealEditorSheet : public ManagerSheet
@@ -1220,20 +1275,21 @@ public:
         body()->addWidget(box);
         title = addField(QStringLiteral("editDealTitle"), t(ZELTO_I18N("ناونیشانی پڕۆژە")), deal.title);
         description = addNote(QStringLiteral("editDescription"), t(ZELTO_I18N("وەسف")), deal.description);
-        auto *suffix = new QLabel(format::currencyCompactLabel(currency));
-        suffix->setObjectName(QStringLiteral("editDealCurrencyLabel"));
-        body()->addWidget(currencyChooser(state, currencies, currency, [this, suffix](const QString &code) {
+        body()->addWidget(currencyChooser(state, currencies, currency, [this](const QString &code) {
             currency = code;
-            suffix->setText(format::currencyCompactLabel(code));
+            showSuffixes();
             agreed->setText(initialText(code, m_deal.agreedAmount));
             fee->setText(initialText(code, m_deal.managerFee));
         }));
         body()->addWidget(label(format::localizedLiveExchangeRate(state.language(), state.tomanPerUsd, state.usdRate), 0.85, false, ink(kGrey)));
-        agreed = addField(QStringLiteral("editAgreed"), t(ZELTO_I18N("بەهای ڕێککەوتن [agreement value]")),
-                          initialText(currency, deal.agreedAmount));
-        fee = addField(QStringLiteral("editFee"), t(ZELTO_I18N("کرێی بەڕێوەبەر")),
-                       initialText(currency, deal.managerFee));
-        body()->addWidget(suffix);
+        auto *amounts = new PairRow(0);
+        amounts->setObjectName(QStringLiteral("editAmounts"));
+        agreed = amountField(amounts, QStringLiteral("editAgreed"), t(ZELTO_I18N("بەهای ڕێککەوتن [agreement value]")),
+                             initialText(currency, deal.agreedAmount), &agreedSuffix);
+        fee = amountField(amounts, QStringLiteral("editFee"), t(ZELTO_I18N("کرێی بەڕێوەبەر")), initialText(currency, deal.managerFee),
+                          &feeSuffix);
+        body()->addWidget(amounts);
+        showSuffixes();
         body()->addWidget(label(t(ZELTO_I18N("دۆخ")), 0.9, true));
         QComboBox *statusBox = choiceBox(QStringLiteral("editStatus"));
         for (const QString &s : {QStringLiteral("active"), QStringLiteral("on_hold"), QStringLiteral("closed")})
@@ -1244,7 +1300,9 @@ public:
                 status = statusBox->itemData(i).toString();
         });
         body()->addWidget(statusBox);
-        auto *dates = new QHBoxLayout;
+        // Side by side while the sheet offers 540 of width.
+        auto *dates = new PairRow(540);
+        dates->setObjectName(QStringLiteral("editDates"));
         startButton = button({}, kGold, false, 0, QStringLiteral("editStart"));
         dueButton = button({}, kGold, false, 0, QStringLiteral("editDue"));
         connect(startButton, &QPushButton::clicked, this, [this] {
@@ -1260,12 +1318,18 @@ public:
                 syncDates();
             }
         });
-        dates->addWidget(startButton);
-        dates->addWidget(dueButton);
-        body()->addLayout(dates);
+        dates->add(startButton);
+        dates->add(dueButton);
+        body()->addWidget(dates);
         syncDates();
         addConfirm(QStringLiteral("editDealSave"), t(ZELTO_I18N("پاشەکەوتکردنی گۆڕانکارییەکان")),
                    kGold, 0xe161);
+    }
+
+    void showSuffixes()
+    {
+        for (QLabel *suffix : {agreedSuffix, feeSuffix})
+            suffix->setText(format::currencyCompactLabel(currency));
     }
 
     QString initialText(const QString &code, double stored) const
@@ -1325,6 +1389,8 @@ public:
     QPlainTextEdit *description;
     QLineEdit *agreed = nullptr;
     QLineEdit *fee = nullptr;
+    QLabel *agreedSuffix = nullptr;
+    QLabel *feeSuffix = nullptr;
     QPushButton *startButton;
     QPushButton *dueButton;
 };

@@ -273,19 +273,16 @@ void ProductEditorSheet::build()
     customLayout->setContentsMargins(0, 0, 0, 0);
     auto *custom = field(customLayout, "customUnitField", tr_(QStringLiteral("ناوی یەکەی تایبەت")),
                          tr_(QStringLiteral("نموونە: رول، پەکەت، صندوق")), &m_form.unitLabel);
-    // The field holds a name the owner types; a unit of the list is not written into it in the
-    // language it is stored in.
-    if (m_form.unitChoice != kOtherUnit) {
-        const QSignalBlocker blocker(custom);
-        custom->clear();
-    }
     connect(custom, &QLineEdit::textChanged, this, &ProductEditorSheet::refreshUnits);
     body->addWidget(m_customUnitBox);
+    // A unit of the list becomes the unit text; "another unit" keeps the text for editing.
     connect(m_unit, &QComboBox::currentIndexChanged, this, [this, custom](int) {
         m_form.unitChoice = m_unit->currentData().toString();
-        const QSignalBlocker blocker(custom);
-        custom->clear();
-        m_form.unitLabel = m_form.unitChoice != kOtherUnit ? m_form.unitChoice : QString();
+        if (m_form.unitChoice != kOtherUnit) {
+            m_form.unitLabel = m_form.unitChoice;
+            const QSignalBlocker blocker(custom);
+            custom->setText(m_form.unitLabel);
+        }
         refreshUnits();
     });
     m_baseUnitLine = new QLabel;

@@ -14,6 +14,7 @@
 #include "screens/invoices/invoice_ui.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/text.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_alignment.h"
 
@@ -314,9 +315,14 @@ QWidget *WorkforceAssetsControlCenterScreen::metric(char16_t icon, const QColor 
     row->addWidget(liveGlyph(icon, [color] { return color; }, 20, tile), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->addWidget(following(greyLabel(QString()), kurdish(label)));
-    QLabel *number = following(boldLabel(QString()), std::move(value));
+    // The value in bold on one line, cut with an ellipsis where the tile has no room for it.
+    auto *number = new Text(std::move(value), tile);
+    QFont bold = number->font();
+    bold.setBold(true);
+    number->setFont(bold);
+    number->setElided(true);
     number->setObjectName(QStringLiteral("metricValue"));
-    number->setWordWrap(true);
+    live_part::add(number, [number] { number->retranslate(); });
     column->addWidget(number);
     row->addLayout(column, 1);
     return tile;

@@ -266,20 +266,11 @@ TEST(DashboardFigures, PanelRatiosBarsAndWeekdays)
     EXPECT_EQ(dashboard_figures::weekdayInitial(wednesday.addDays(-6)), QStringLiteral("پ"));
     EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 15)), QStringLiteral("ش"));
     EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 14)), QStringLiteral("ه"));
-    // English and Turkish pages carry no Arabic-script letter under their bars.
-    const struct {
-        const char *language;
-        QDate day;
-        const char *initial;
-    } initials[] = {
-        {"en", wednesday, "W"},
-        {"en", QDate(2025, 3, 15), "S"},
-        {"tr", wednesday, "Ç"},
-        {"tr", QDate(2025, 3, 14), "C"},
-    };
-    for (const auto &c : initials) {
-        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
-        EXPECT_EQ(dashboard_figures::weekdayInitial(c.day), QString::fromUtf8(c.initial)) << c.language;
+    // The initials are the Kurdish ones on every page.
+    for (const char *language : {"en", "tr", "ar"}) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        EXPECT_EQ(dashboard_figures::weekdayInitial(wednesday), QStringLiteral("چ")) << language;
+        EXPECT_EQ(dashboard_figures::weekdayInitial(QDate(2025, 3, 16)), QStringLiteral("ی")) << language;
     }
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 
@@ -294,6 +285,50 @@ TEST(DashboardFigures, PanelRatiosBarsAndWeekdays)
     EXPECT_DOUBLE_EQ(dashboard_figures::invoiceNativeTotal(invoice), 100);
     invoice.exchangeRate = 0;
     EXPECT_DOUBLE_EQ(dashboard_figures::invoiceNativeTotal(invoice), 131000);
+}
+
+TEST(DashboardFigures, BellBadgeAndHeaderCaption)
+{
+    const std::pair<int, const char *> badges[] = {{0, ""}, {-3, ""}, {1, "1"}, {99, "99"}, {100, "99+"}, {2500, "99+"}};
+    for (const auto &[count, text] : badges)
+        EXPECT_EQ(dashboard_figures::badgeText(count), QString::fromLatin1(text)) << count;
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    EXPECT_EQ(dashboard_figures::headerCaption(QDate(2026, 3, 7)), QStringLiteral("07/03/2026  •  داشبۆردی بەڕێوەبردن"));
+}
+
+// The header: the date caption, the bell without a badge while nothing waits, the private pill;
+// the brief's ring holds the margin; the strip leaves its invoice count out when narrow; the cash
+// flow's rate row reads "Collection Rate".
+TEST_F(Dashboard, HeaderRingStripAndCollectionRow)
+{
+    // The fixture's clock stands on 5 March 2026.
+    state.setAppLanguage(QStringLiteral("en"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    auto screen = open();
+    screen->resize(1200, 900);
+    QApplication::processEvents();
+    const auto label = [&](const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name)); };
+    ASSERT_NE(label("dashboardDateCaption"), nullptr);
+    EXPECT_TRUE(bare(label("dashboardDateCaption")->text()).startsWith(QStringLiteral("05/03/2026  •  ")));
+    if (state.notificationBadgeCount() == 0)
+        EXPECT_FALSE(label("dashboardNotificationBadge")->isVisible());
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("dashboardPrivatePill")), nullptr);
+    auto *ring = screen->findChild<RingGauge *>(QStringLiteral("briefMargin"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_DOUBLE_EQ(ring->ratio(), 0);
+    EXPECT_EQ(ring->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(label("liveStatusInvoices")->isVisible());
+    QStringList texts;
+    for (QLabel *shown : screen->findChild<QWidget *>(QStringLiteral("cashFlow"))->findChildren<QLabel *>())
+        texts << shown->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Collection Rate")));
+    EXPECT_EQ(bare(label("collectionRate")->text()), QStringLiteral("0.0%"));
+    screen->resize(360, 900);
+    QApplication::processEvents();
+    state.reload();
+    waitSnapshot(*screen);
+    QApplication::processEvents();
+    EXPECT_FALSE(label("liveStatusInvoices")->isVisible());
 }
 
 TEST_F(Dashboard, PanelsShowTheDayAndTheLatestInvoicesInTheirOwnCurrency)

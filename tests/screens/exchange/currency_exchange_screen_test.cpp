@@ -6,7 +6,11 @@
 #include "core/format/format.h"
 #include "widgets/text.h"
 
+#include "core/errors.h"
+
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +190,51 @@ TEST_F(DailyRateTest, TurkishModeRecordsTheDatedRates)
     EXPECT_EQ(recorded.at(1).quote, QStringLiteral("TRY"));
     EXPECT_DOUBLE_EQ(recorded.at(1).rate, 32.75);
     EXPECT_EQ(recordedActor, QStringLiteral("local-user"));
+}
+
+// The fields start as the money texts they show (two decimals at most), and a standard save
+// writes the toman rate the page started with again, as shown.
+TEST_F(DailyRateTest, ASaveWritesTheRatesAsTheFieldsShowThem)
+{
+    folder.database().saveSetting(QStringLiteral("usd_rate"), QStringLiteral("1310.125"));
+    folder.database().saveSetting(QStringLiteral("toman_per_usd"), QStringLiteral("60000.456"));
+    auto screen = openPage();
+    EXPECT_EQ(child<QLineEdit>(screen.get(), "dailyRateField")->text(), QStringLiteral("1,310.13"));
+    click(screen.get(), "saveRateButton");
+    EXPECT_EQ(setting("usd_rate"), QStringLiteral("1310.13"));
+    EXPECT_EQ(setting("toman_per_usd"), QStringLiteral("60000.46"));
+    ASSERT_EQ(state.exchangeRates.size(), 1);
+    EXPECT_DOUBLE_EQ(state.exchangeRates.first().tomanPerUsd, 60000.46);
+}
+
+TEST_F(DailyRateTest, HistoryShowsTheNewestFourteen)
+{
+    for (int day = 1; day <= 16; ++day)
+        folder.database().saveDailyUsdRate(QDateTime(QDate(2026, 11, day), QTime(9, 0)), QString(), 1300 + day, 0);
+    auto screen = openPage();
+    const QList<QLabel *> values = screen->findChildren<QLabel *>(QStringLiteral("rateHistoryValue"));
+    ASSERT_EQ(values.size(), 14);
+    EXPECT_EQ(values.first()->text(), QStringLiteral("1 USD = 1,316 IQD"));
+    EXPECT_EQ(values.last()->text(), QStringLiteral("1 USD = 1,303 IQD"));
+}
+
+// A dated rate the globalization store refuses leaves the daily rate stored, the state as it was
+// and the button free again.
+TEST_F(DailyRateTest, ARefusedDatedRateKeepsTheDailyRate)
+{
+    state.setAppLanguage(QStringLiteral("tr"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    auto screen = openPage();
+    screen->recordDatedRate = [](const QString &, const DatedRate &, const QString &) {
+        throw StateError(QStringLiteral("Both currencies must be active."));
+    };
+    type(screen.get(), "dailyRateField", QStringLiteral("40"));
+    click(screen.get(), "saveRateButton");
+    EXPECT_EQ(folder.database().getExchangeRates().size(), 1);
+    EXPECT_TRUE(state.exchangeRates.isEmpty());
+    EXPECT_FALSE(screen->saving());
+    EXPECT_TRUE(child<QPushButton>(screen.get(), "saveRateButton")->isEnabled());
+    EXPECT_FALSE(barText(screen.get()).isEmpty());
 }
 
 TEST_F(DailyRateTest, Screenshots)

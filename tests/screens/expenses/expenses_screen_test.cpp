@@ -5,6 +5,7 @@
 #include "support/screen_checks.h"
 
 #include "core/format/bidi.h"
+#include "services/database/sql.h"
 #include "widgets/text.h"
 
 #include <QLabel>
@@ -129,6 +130,7 @@ TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
     choose(&sheet, "expenseWalletChoice", fib);
     EXPECT_EQ(sheet.method(), QStringLiteral("K-Card"));
     EXPECT_EQ(format::withoutIsolates(child<QLabel>(&sheet, "previewCaption")->text()), QStringLiteral("باڵانسی بەردەستی ئێف ئای بی"));
+    EXPECT_FALSE(child<QLabel>(&sheet, "previewIcon")->property("bank").toBool());
     // USD: only the USD cashbox is offered.
     click(&sheet, "expenseCurrency_USD");
     EXPECT_EQ(child<QComboBox>(&sheet, "expenseWalletChoice")->count(), 1);
@@ -136,6 +138,43 @@ TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
     type(&sheet, "expenseAmountField", QStringLiteral("1"));
     sheet.save();
     EXPECT_EQ(sheet.lastMessage(), QStringLiteral("باڵانسی کاش • USD بۆ ئەم خەرجییە بەس نییە."));
+}
+
+// A stored expense closes the sheet even when the lists cannot be read again, and the register
+// says it was recorded, so it is not entered a second time.
+TEST_F(ExpensesTest, AnExpenseStoredBeforeAFailedReloadIsReportedAsRecorded)
+{
+    fund(iqd, QStringLiteral("IQD"), 5000);
+    auto screen = openPage(iqd);
+    bool closed = false;
+    onDialog(QStringLiteral("newExpenseSheet"), [&](QDialog *dialog) {
+        type(dialog, "expenseTitleField", QStringLiteral("Tea"));
+        type(dialog, "expenseAmountField", QStringLiteral("1000"));
+        // The reload counts this table's rows; the expense's write does not touch it.
+        sql::exec(folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+        click(dialog, "saveExpenseButton");
+        closed = !dialog->isVisible();
+        if (!closed)
+            dialog->reject();
+    });
+    click(screen.get(), "newExpenseButton");
+    sql::exec(folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(barText(screen.get()).startsWith(QStringLiteral("خەرجی تۆمار کرا، بەڵام لیستەکان نوێ نەکرانەوە: "))) << barText(screen.get()).toStdString();
+    EXPECT_EQ(folder.database().getExpenses().size(), 1);
+}
+
+// The preview strip marks a bank wallet with a bank and any other wallet with a wallet.
+TEST_F(ExpensesTest, PreviewMarksABankWallet)
+{
+    const qint64 bank = folder.database().addWallet(QStringLiteral("IQD"), QStringLiteral("Bank"), QStringLiteral("RT Bank"), 0, 1);
+    state.reload();
+    NewExpenseSheet sheet(state, bank, nullptr);
+    sheet.show();
+    ASSERT_EQ(sheet.selectedWalletId(), bank);
+    EXPECT_TRUE(child<QLabel>(&sheet, "previewIcon")->property("bank").toBool());
+    choose(&sheet, "expenseWalletChoice", iqd);
+    EXPECT_FALSE(child<QLabel>(&sheet, "previewIcon")->property("bank").toBool());
 }
 
 TEST_F(ExpensesTest, PersianTomanWithoutARateStopsAtTheRateMessage)
@@ -146,9 +185,7 @@ TEST_F(ExpensesTest, PersianTomanWithoutARateStopsAtTheRateMessage)
     fund(toman, QStringLiteral("TOMAN"), 1000, 1);
     NewExpenseSheet sheet(state, std::nullopt, nullptr);
     sheet.show();
-    // Without a toman rate the sheet starts on the dollar cashbox.
-    EXPECT_EQ(sheet.currency(), QStringLiteral("USD"));
-    sheet.chooseCurrency(QStringLiteral("TOMAN"));
+    // The sheet starts on the language's own currency, rate or not.
     EXPECT_EQ(sheet.currency(), QStringLiteral("TOMAN"));
     EXPECT_EQ(sheet.selectedWalletId(), toman);
     type(&sheet, "expenseTitleField", QStringLiteral("Rent"));
@@ -161,16 +198,19 @@ TEST_F(ExpensesTest, PersianTomanWithoutARateStopsAtTheRateMessage)
     EXPECT_TRUE(folder.database().getExpenses().isEmpty());
 }
 
-// A Turkish shop trades in lira and dollars; with no lira rate yet its money is in the dollar
-// cashbox, where the first expense must go.
-TEST_F(ExpensesTest, TurkishShopWithoutALiraRateRecordsTheFirstExpenseFromItsDollarCashbox)
+// A Turkish shop trades in lira and dollars; the sheet starts on the lira, and a preset dollar
+// cashbox is not taken until the dollar is chosen, which then picks that cashbox.
+TEST_F(ExpensesTest, TurkishShopRecordsAnExpenseFromItsDollarCashboxOnceTheDollarIsChosen)
 {
     state.setAppLanguage(QStringLiteral("tr"));
     ZeltoI18n::setLanguage(QStringLiteral("tr"));
     const qint64 usd = walletId(folder.database(), QStringLiteral("Cash • USD"));
     fund(usd, QStringLiteral("USD"), 50, 1310);
-    NewExpenseSheet sheet(state, std::nullopt, nullptr);
+    NewExpenseSheet sheet(state, usd, nullptr);
     sheet.show();
+    EXPECT_EQ(sheet.currency(), QStringLiteral("TRY"));
+    EXPECT_NE(sheet.selectedWalletId(), usd);
+    click(&sheet, "expenseCurrency_USD");
     EXPECT_EQ(sheet.currency(), QStringLiteral("USD"));
     EXPECT_EQ(sheet.selectedWalletId(), usd);
     type(&sheet, "expenseTitleField", QStringLiteral("Kira"));
@@ -189,7 +229,7 @@ TEST_F(ExpensesTest, TurkishShopWithoutALiraRateRecordsTheFirstExpenseFromItsDol
     EXPECT_NEAR(state.walletBalances.value(usd), 30, 1e-9);
 }
 
-TEST_F(ExpensesTest, TurkishPanelStartsOnTheCashboxTheSheetPaysFrom)
+TEST_F(ExpensesTest, TurkishPanelStartsOnACashboxWithARate)
 {
     state.setAppLanguage(QStringLiteral("tr"));
     ZeltoI18n::setLanguage(QStringLiteral("tr"));

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 using namespace manager_test;
@@ -165,6 +167,47 @@ TEST_F(ControlCenter, AuditTilesAndSearch)
     } cases[] = {{QStringLiteral("  INV "), 2}, {QStringLiteral("   "), 3}, {QStringLiteral("note"), 0}, {QStringLiteral("exp-3"), 1}};
     for (const auto &c : cases)
         EXPECT_EQ(ManagerControlCenterScreen::visibleAudit(log, c.query).size(), c.visible) << c.query.toStdString();
+}
+
+TEST_F(ControlCenter, AuditEffectsShowOnlyWhatMovedAndTheClearButtonFollowsTheQuery)
+{
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::audit);
+    const auto effects = [&](double cash, double stock) {
+        AdminActionLogRecord r = record(QStringLiteral("expense"), QStringLiteral("delete"), QStringLiteral("EXP-1"));
+        r.cashEffect = cash;
+        r.stockEffect = stock;
+        QStringList shown;
+        for (const ManagerControlCenterScreen::AuditEffect &e : screen->auditEffects(r))
+            shown << e.name + QLatin1Char('|') + e.text + QLatin1Char('|') + (e.positive ? QStringLiteral("+") : QStringLiteral("-"));
+        return shown;
+    };
+    const struct {
+        double cash, stock;
+        QStringList expected;
+    } cases[] = {
+        {-250, 0, {QStringLiteral("auditCash|پارە -") + money(250) + QStringLiteral("|-")}},
+        {0, -3, {QStringLiteral("auditStock|کۆگا -3|-")}},
+        {0, 2.5, {QStringLiteral("auditStock|کۆگا +2.5|+")}},
+        {0.0005, 0, {}},
+        {40, 1, {QStringLiteral("auditCash|پارە +") + money(40) + QStringLiteral("|+"), QStringLiteral("auditStock|کۆگا +1|+")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(effects(c.cash, c.stock), c.expected) << c.cash << " / " << c.stock;
+
+    auto *search = child<QLineEdit>(screen.get(), QStringLiteral("controlSearch"));
+    QAction *clear = nullptr;
+    for (QAction *action : search->actions())
+        if (action->objectName() == QLatin1String("controlSearchClear"))
+            clear = action;
+    ASSERT_NE(clear, nullptr);
+    EXPECT_FALSE(clear->isVisible());
+    search->setText(QStringLiteral("   "));
+    EXPECT_FALSE(clear->isVisible());
+    search->setText(QStringLiteral(" inv "));
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_FALSE(clear->isVisible());
 }
 
 TEST_F(ControlCenter, StockAdjustmentReadsCommasAndRefusesNegativeStock)

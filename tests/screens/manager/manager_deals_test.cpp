@@ -181,6 +181,42 @@ TEST_F(ManagerDeals, ADealKeepsItsCounterpartyAndRefusalsAreShown)
     EXPECT_EQ(barText(page.get()), QStringLiteral("بەهاکانی ڕێککەوتن نابێت نەرێنی بن"));
 }
 
+// A deal priced in dollars shows its amounts at today's rate; saved untouched they keep their
+// stored value and rate, and a typed amount is read at today's rate.
+TEST_F(ManagerDeals, AnUnchangedDealAmountKeepsItsStoredValue)
+{
+    const qint64 id = db().addManagerDeal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), {}, 100000, 50000,
+                                          QStringLiteral("USD"), 1310);
+    auto page = open();
+    onDialog(QStringLiteral("dealEditorSheet"), [](QDialog *sheet) {
+        EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("editAgreed"))->text(), QStringLiteral("76.34"));
+        answerReason(QStringLiteral("title only"));
+        type(sheet, QStringLiteral("editDealTitle"), QStringLiteral("Roof 2"));
+        press(sheet, QStringLiteral("editDealSave"));
+    });
+    page->_editDeal(*page->deal(id));
+    ManagerDeal saved = db().getManagerDeals().first();
+    EXPECT_DOUBLE_EQ(saved.agreedAmount, 100000);
+    EXPECT_DOUBLE_EQ(saved.managerFee, 50000);
+    EXPECT_DOUBLE_EQ(saved.exchangeRate, 1310);
+
+    onDialog(QStringLiteral("dealEditorSheet"), [](QDialog *sheet) {
+        answerReason(QStringLiteral("new price"));
+        type(sheet, QStringLiteral("editAgreed"), QStringLiteral("1,000"));
+        press(sheet, QStringLiteral("editDealSave"));
+    });
+    page->_editDeal(*page->deal(id));
+    saved = db().getManagerDeals().first();
+    EXPECT_DOUBLE_EQ(saved.agreedAmount, 1310000);
+    // An emptied amount is refused.
+    onDialog(QStringLiteral("dealEditorSheet"), [](QDialog *sheet) {
+        type(sheet, QStringLiteral("editFee"), QString());
+        press(sheet, QStringLiteral("editDealSave"));
+    });
+    page->_editDeal(*page->deal(id));
+    EXPECT_EQ(barText(page.get()), QStringLiteral("زانیارییەکان بە دروستی بنووسە."));
+}
+
 TEST_F(ManagerDeals, DeletingADealLogsItAndReversesItsMirrors)
 {
     const qint64 id = deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);

@@ -180,7 +180,7 @@ TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBel
     QCoreApplication::processEvents();
     auto *bell = shell.findChild<QToolButton *>(QStringLiteral("dashboardNotifications"));
     ASSERT_TRUE(bell);
-    EXPECT_EQ(bell->text(), QStringLiteral("2"));
+    EXPECT_EQ(bell->accessibleDescription(), QStringLiteral("2"));
     QTest::mouseClick(bell, Qt::LeftButton);
     QCoreApplication::processEvents();
     QDialog *pageDialog = shell.notificationPage();
@@ -199,7 +199,7 @@ TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBel
     QStringList shown;
     for (QToolButton *button : shell.findChildren<QToolButton *>(QStringLiteral("dashboardNotifications"))) {
         if (button->isVisibleTo(&shell))
-            shown << button->text();
+            shown << button->accessibleDescription();
     }
     EXPECT_EQ(shown, QStringList{QStringLiteral("1")});
     pageDialog->accept();

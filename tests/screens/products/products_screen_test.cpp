@@ -358,26 +358,38 @@ TEST_F(ProductsTest, PriceCurrencyChangesAndProfitLine)
     EXPECT_FALSE(child<QLabel>(&sheet, "packageLine")->isVisible());
 }
 
-// Choosing "another unit" opens an empty name field in every language: the stored Kurdish name
-// of the unit chosen before is not offered as the owner's own.
-TEST_F(ProductsTest, AnotherUnitStartsWithAnEmptyName)
+// A unit of the list becomes the unit text; "another unit" keeps that text for editing, so a
+// product switched to it and saved untouched keeps its unit instead of falling back to a piece.
+TEST_F(ProductsTest, AnotherUnitKeepsTheUnitTextForEditing)
 {
-    for (const char *language : {"ar", "ku"}) {
-        ZeltoI18n::setLanguage(QString::fromLatin1(language));
-        ProductEditorSheet sheet(state, std::nullopt, {}, nullptr);
-        sheet.show();
-        auto *units = child<QComboBox>(&sheet, "unitChoice");
-        auto *custom = child<QLineEdit>(&sheet, "customUnitField");
-        EXPECT_TRUE(custom->text().isEmpty()) << language;
-        units->setCurrentIndex(units->findData(QStringLiteral("کێس")));
-        units->setCurrentIndex(units->findData(product_editor::kOtherUnit));
-        EXPECT_TRUE(custom->text().isEmpty()) << language;
-        type(&sheet, "customUnitField", QStringLiteral("شوال"));
-        EXPECT_EQ(sheet.form().unitLabel, QStringLiteral("شوال")) << language;
-        units->setCurrentIndex(units->findData(QStringLiteral("کێس")));
-        EXPECT_EQ(sheet.form().unitLabel, QStringLiteral("کێس")) << language;
-    }
-    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    const qint64 id = addProduct(QStringLiteral("Rice"), 0);
+    Product rice = stored(id);
+    rice.unitLabel = QStringLiteral("کیلۆگرام");
+    folder.database().updateProduct(rice);
+    state.reload();
+
+    ProductEditorSheet sheet(state, stored(id), {}, nullptr);
+    sheet.show();
+    auto *units = child<QComboBox>(&sheet, "unitChoice");
+    auto *custom = child<QLineEdit>(&sheet, "customUnitField");
+    EXPECT_FALSE(custom->isVisible());
+    units->setCurrentIndex(units->findData(QStringLiteral("کێس")));
+    units->setCurrentIndex(units->findData(product_editor::kOtherUnit));
+    EXPECT_TRUE(custom->isVisible());
+    EXPECT_EQ(custom->text(), QStringLiteral("کێس"));
+    EXPECT_EQ(sheet.form().unitLabel, QStringLiteral("کێس"));
+    sheet.save();
+    ASSERT_TRUE(sheet.savedProduct());
+    EXPECT_EQ(stored(id).unitLabel, QStringLiteral("کێس"));
+
+    ProductEditorSheet again(state, stored(id), {}, nullptr);
+    again.show();
+    child<QComboBox>(&again, "unitChoice")->setCurrentIndex(
+        child<QComboBox>(&again, "unitChoice")->findData(product_editor::kOtherUnit));
+    type(&again, "customUnitField", QStringLiteral("شوال"));
+    EXPECT_EQ(again.form().unitLabel, QStringLiteral("شوال"));
+    EXPECT_EQ(format::withoutIsolates(child<QLabel>(&again, "baseUnitLine")->text()),
+              QStringLiteral("یەکەی بنەڕەتی: شوال"));
 }
 
 TEST_F(ProductsTest, AProductPricedInDollarsReopensInDollars)

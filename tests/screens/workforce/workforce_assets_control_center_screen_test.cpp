@@ -2,6 +2,8 @@
 #include "screens/wallets/screen_helpers.h"
 
 #include "core/errors.h"
+#include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "widgets/common.h"
 #include "platform/pdf_presenter.h"
@@ -216,6 +218,33 @@ TEST_F(WorkforceCentreTest, OffersOnlyActiveMainCurrencyWalletsAndNamesTheActor)
 }
 
 // ---------------------------------------------------------------- the centre
+
+// The header's four figures come from the centre's dashboard (0 while empty), each on one line.
+TEST_F(WorkforceCentreTest, HeaderShowsTheFourFiguresOfTheCentre)
+{
+    const auto figures = [](QWidget *page) {
+        QStringList shown;
+        for (QLabel *value : page->findChild<QWidget *>(QStringLiteral("workforceHero"))->findChildren<QLabel *>(QStringLiteral("metricValue"))) {
+            EXPECT_FALSE(value->wordWrap());
+            shown << format::withoutIsolates(value->text());
+        }
+        return shown;
+    };
+    auto empty = openPage();
+    const QStringList none = figures(empty.get());
+    ASSERT_EQ(none.size(), 4);
+    EXPECT_EQ(none.at(0), QStringLiteral("0"));
+    EXPECT_EQ(none.at(1), QStringLiteral("0"));
+    seed();
+    auto page = openPage();
+    const QVariantMap dashboard = WorkforceAssetService(db()).dashboard();
+    const QStringList shown = figures(page.get());
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown.at(0), format::money(dashboard.value(QStringLiteral("active_employees")).toDouble()));
+    EXPECT_EQ(shown.at(1), format::money(dashboard.value(QStringLiteral("pending_leave")).toDouble()));
+    EXPECT_EQ(shown.at(0), QStringLiteral("2"));
+    EXPECT_EQ(shown.at(1), QStringLiteral("1"));
+}
 
 TEST_F(WorkforceCentreTest, EmptyCentreDisablesWhatNeedsRecords)
 {
