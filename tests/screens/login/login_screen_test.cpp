@@ -216,6 +216,11 @@ TEST_F(LoginScreenTest, BiometricSignInAfterOnePinSignIn)
 
     biometric.answer = FakeBiometric::Answer::Confirm;
     QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    // The stored PIN is hashed beside the window, with the buttons busy meanwhile.
+    EXPECT_TRUE(screen->busy());
+    EXPECT_FALSE(biometricButton(*screen)->isEnabled());
+    EXPECT_EQ(signedIn.count(), 0);
+    waitForCheck(*screen);
     EXPECT_EQ(signedIn.count(), 1);
     EXPECT_EQ(biometric.reasons.last(), QStringLiteral("Verify your identity to unlock ZELTO Zuzozuva."));
 }
@@ -228,6 +233,7 @@ TEST_F(LoginScreenTest, AStoredPinThatNoLongerOpensIsDeletedAndCounted)
     auto screen = open(QStringLiteral("en"));
     QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
     QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    waitForCheck(*screen);
     EXPECT_EQ(signedIn.count(), 0);
     EXPECT_EQ(messageOf(screen.get()), kBiometricFailedEn);
     EXPECT_FALSE(secureStore.read(LoginScreen::kBiometricPinKey).has_value());
