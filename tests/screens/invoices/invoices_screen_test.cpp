@@ -600,6 +600,14 @@ TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAr
     click(details, QStringLiteral("editButton"));
     auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
     ASSERT_NE(editor, nullptr);
+    // The figures follow a price as it is typed, before the field is left.
+    auto *price = editor->findChild<QLineEdit *>(QStringLiteral("priceField"));
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("5"));
+    EXPECT_TRUE(price->hasFocus());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->findChild<QWidget *>(QStringLiteral("paidWarning"))->isHidden());
     click(editor, QStringLiteral("minusButton"));
     settle();
     EXPECT_FALSE(editor->saveButton()->isEnabled());
