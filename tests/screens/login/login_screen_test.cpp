@@ -241,6 +241,26 @@ TEST_F(LoginScreenTest, AStoredPinThatNoLongerOpensIsDeletedAndCounted)
     EXPECT_FALSE(biometricButton(*screen)->isEnabled());
 }
 
+TEST_F(LoginScreenTest, DuringALockoutTheStoredPinIsRefusedAndDeleted)
+{
+    FakeBiometric biometric;
+    secureStore.write(LoginScreen::kBiometricPinKey, QStringLiteral("2580"));
+    for (int i = 0; i < 5; ++i)
+        state.verifySecurityPin(QStringLiteral("0000"));
+    const QString lockedUntil = setting("pin_locked_until");
+    ASSERT_FALSE(lockedUntil.isEmpty());
+    auto screen = open(QStringLiteral("en"));
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    waitForCheck(*screen);
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(messageOf(screen.get()), kBiometricFailedEn);
+    EXPECT_FALSE(secureStore.read(LoginScreen::kBiometricPinKey).has_value());
+    // A locked check counts nothing and leaves the lock as it was.
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("pin_locked_until"), lockedUntil);
+}
+
 TEST_F(LoginScreenTest, ASecureStoreFailureAfterTheRightPinStillOpensTheShell)
 {
     FakeBiometric biometric;
