@@ -299,6 +299,26 @@ TEST_F(InvoicesScreenTest, TomanWithoutARateIsRefused)
     EXPECT_EQ(messageOn(&page), QStringLiteral("بەشی زیادکردنی وەسڵ بکەرەوە"));
 }
 
+TEST_F(InvoicesScreenTest, TheSummaryStartsInTheLanguagesCurrencyWhileItHasARate)
+{
+    const struct {
+        const char *language;
+        const char *tomanPerUsd;
+        QString view;
+    } cases[] = {
+        {"ku", "0", QStringLiteral("IQD")},
+        {"fa", "0", QStringLiteral("USD")},
+        {"fa", "60000", QStringLiteral("TOMAN")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.tomanPerUsd);
+        db().saveSetting(QStringLiteral("app_language"), QString::fromLatin1(c.language));
+        db().saveSetting(QStringLiteral("toman_per_usd"), QString::fromLatin1(c.tomanPerUsd));
+        EXPECT_EQ(openScreen().currencyView(), c.view);
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST_F(InvoicesScreenTest, TheRequestedInvoiceOpensOnArrivalAndOnlyOncePerId)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
