@@ -175,6 +175,9 @@ public:
                                             const QString &password, const QString &pin);
     // Stores the first-run registration in one settings batch, then reloads.
     void completeBusinessSetup(const BusinessRegistration &registration);
+    // The batch completeBusinessSetup writes: the checks of the form, fresh salts and hashes;
+    // reads and writes nothing, so it may run beside the window.
+    static SettingsBatch businessSetupSettings(const BusinessRegistration &registration);
     // The rows that updateBusinessProfile and setSecurityPin write, for a caller that stores them
     // together with other settings in one batch; nothing is written.
     SettingsBatch businessProfileSettings(const QString &ownerName, const QString &ownerEmail,

@@ -91,6 +91,7 @@ struct CredentialRead
 {
     enum class Secret { pin, managerPin, password };
     Secret secret = Secret::pin;
+    QDateTime now; // taken once, when the check starts: a lock it sets runs from here
     bool locked = false;
     QString given; // the trimmed PIN, or the password as typed
     bool emailMatches = false;
@@ -130,7 +131,8 @@ CredentialRead readPinCheck(DatabaseService &database, const QString &pin, bool 
     CredentialRead read;
     read.secret = manager ? CredentialRead::Secret::managerPin : CredentialRead::Secret::pin;
     const PinFamily family(manager);
-    read.locked = pin_lockout::isLocked(database, family.lockout(), core::Clock::nowUtc());
+    read.now = core::Clock::nowUtc();
+    read.locked = pin_lockout::isLocked(database, family.lockout(), read.now);
     if (read.locked)
         return read;
     read.given = pin.trimmed();
@@ -145,7 +147,8 @@ CredentialRead readPasswordCheck(DatabaseService &database, const QString &email
 {
     CredentialRead read;
     read.secret = CredentialRead::Secret::password;
-    read.locked = pin_lockout::isLocked(database, kPasswordLockout, core::Clock::nowUtc());
+    read.now = core::Clock::nowUtc();
+    read.locked = pin_lockout::isLocked(database, kPasswordLockout, read.now);
     if (read.locked)
         return read;
     read.given = password;
@@ -200,27 +203,60 @@ bool apply(DatabaseService &database, const CredentialRead &read, const Credenti
 {
     using Verdict = CredentialJudgement::Verdict;
     const pin_lockout::Keys lockout = read.lockout();
-    const QDateTime now = core::Clock::nowUtc();
     switch (judgement.verdict) {
     case Verdict::locked:
     case Verdict::noPin:
         return false;
     case Verdict::accepted:
         // A lock set by other checks while this one was hashing holds.
-        if (pin_lockout::isLocked(database, lockout, now))
+        if (pin_lockout::isLocked(database, lockout, core::Clock::nowUtc()))
             return false;
         database.saveSettingsBatch(judgement.rows);
         return true;
     case Verdict::refused:
         break;
     }
-    pin_lockout::recordFailure(database, lockout, now,
+    pin_lockout::recordFailure(database, lockout, read.now,
                                read.secret == CredentialRead::Secret::password ? kPasswordLockSeconds
                                                                               : pin_lockout::pinLockSeconds);
     return false;
 }
 
 std::atomic<int> checksRunning{0};
+
+// Runs `work` on a worker thread and hands its result (or its error) to `after` on the interface
+// thread, in the state's context, once the event loop turns.
+template <typename Result>
+void besideWindow(AppState &state, std::function<Result()> work,
+                  std::function<void(const Result &, std::exception_ptr)> after)
+{
+    struct Outcome
+    {
+        Result result{};
+        std::exception_ptr error;
+    };
+    ++checksRunning;
+    auto *watcher = new QFutureWatcher<Outcome>(&state);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &state, [watcher, after] {
+        watcher->deleteLater();
+        --checksRunning;
+        const Outcome outcome = watcher->result();
+        after(outcome.result, outcome.error);
+    });
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work] {
+        Outcome outcome;
+        try {
+            outcome.result = work();
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        promise->addResult(outcome);
+        promise->finish();
+    });
+}
 
 void runCheck(AppState &state, const std::function<CredentialRead()> &readCheck, QObject *context,
               credential_checks::Done done)
@@ -242,45 +278,24 @@ void runCheck(AppState &state, const std::function<CredentialRead()> &readCheck,
         finish(false, nullptr);
         return;
     }
-    struct Outcome
-    {
-        CredentialJudgement judgement;
-        std::exception_ptr error;
-    };
-    ++checksRunning;
-    auto *watcher = new QFutureWatcher<Outcome>(&state);
     DatabaseService *database = &state.database;
     // The outcome is written even when the asker is gone: a refused PIN counts all the same.
-    QObject::connect(watcher, &QFutureWatcherBase::finished, &state, [database, watcher, read, finish] {
-        watcher->deleteLater();
-        --checksRunning;
-        const Outcome outcome = watcher->result();
-        if (outcome.error) {
-            finish(false, outcome.error);
-            return;
-        }
-        bool accepted = false;
-        try {
-            accepted = apply(*database, read, outcome.judgement);
-        } catch (...) {
-            finish(false, std::current_exception());
-            return;
-        }
-        finish(accepted, nullptr);
-    });
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    watcher->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, read] {
-        Outcome outcome;
-        try {
-            outcome.judgement = judge(read);
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise->addResult(outcome);
-        promise->finish();
-    });
+    besideWindow<CredentialJudgement>(
+        state, [read] { return judge(read); },
+        [database, read, finish](const CredentialJudgement &judgement, std::exception_ptr error) {
+            if (error) {
+                finish(false, error);
+                return;
+            }
+            bool accepted = false;
+            try {
+                accepted = apply(*database, read, judgement);
+            } catch (...) {
+                finish(false, std::current_exception());
+                return;
+            }
+            finish(accepted, nullptr);
+        });
 }
 
 } // namespace
@@ -318,6 +333,27 @@ void credential_checks::checkAccountPassword(AppState &state, const QString &ema
 {
     runCheck(state, [&state, email, password] { return readPasswordCheck(state.database, email, password); },
              context, std::move(done));
+}
+
+void credential_checks::completeBusinessSetup(AppState &state, const AppState::BusinessRegistration &registration,
+                                              QObject *context, Finished done)
+{
+    QPointer<QObject> receiver(context);
+    AppState *target = &state;
+    besideWindow<AppState::SettingsBatch>(
+        state, [registration] { return AppState::businessSetupSettings(registration); },
+        [target, receiver, done](const AppState::SettingsBatch &rows, std::exception_ptr error) {
+            if (!error) {
+                try {
+                    target->database.saveSettingsBatch(rows);
+                    target->reload();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            }
+            if (receiver && done)
+                done(error);
+        });
 }
 
 int credential_checks::running()
@@ -369,6 +405,12 @@ AppState::SettingsBatch AppState::recoveredIdentitySettings(const QString &backu
 
 void AppState::completeBusinessSetup(const BusinessRegistration &form)
 {
+    database.saveSettingsBatch(businessSetupSettings(form));
+    reload();
+}
+
+AppState::SettingsBatch AppState::businessSetupSettings(const BusinessRegistration &form)
+{
     const QString email = normalizedEmail(form.email);
     const QString owner = form.ownerName.trimmed();
     const QString pin = form.pin.trimmed();
@@ -401,6 +443,5 @@ void AppState::completeBusinessSetup(const BusinessRegistration &form)
          QString::fromUtf8(QJsonDocument(partners).toJson(QJsonDocument::Compact))},
         {QStringLiteral("industry_profile_code"), QStringLiteral("general_trade")},
     };
-    database.saveSettingsBatch(rows);
-    reload();
+    return rows;
 }

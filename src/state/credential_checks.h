@@ -1,11 +1,12 @@
 #pragma once
 
+#include "state/app_state.h"
+
 #include <QString>
 
 #include <exception>
 #include <functional>
 
-class AppState;
 class QObject;
 
 // The owner's PIN and password checks of AppState::verifySecurityPin and verifyAccountPassword,
@@ -23,7 +24,15 @@ void checkSecurityPin(AppState &state, const QString &pin, bool manager, QObject
 void checkAccountPassword(AppState &state, const QString &email, const QString &password, QObject *context,
                           Done done);
 
-// How many checks are still hashing.
+// The first-run registration with its hashes made on a worker thread: the batch of
+// AppState::businessSetupSettings is written and the state reloaded on the interface thread,
+// then `done` runs there with the error of any step (none written when the form or the hashing
+// fails), unless `context` is gone by then; the registration is stored all the same.
+using Finished = std::function<void(std::exception_ptr error)>;
+void completeBusinessSetup(AppState &state, const AppState::BusinessRegistration &registration, QObject *context,
+                           Finished done);
+
+// How many checks and registrations are still hashing.
 int running();
 
 } // namespace credential_checks

@@ -251,7 +251,7 @@ TEST_F(Credentials, APlainManagerPinNeverFallsBackToTheMainPin)
     EXPECT_EQ(setting("manager_finance_pin"), QString());
 }
 
-TEST_F(Credentials, RecoveredIdentityHasTheKeysInOrderAndTwoPinHashes)
+TEST_F(Credentials, RecoveredIdentityHasTheKeysInOrderAndLeavesTheManagerPinUnset)
 {
     const AppState::SettingsBatch batch = state.recoveredIdentitySettings(
         QStringLiteral(" Owner@Example.com"), QStringLiteral("  Nova Shop "), QStringLiteral("owner@example.com "),
@@ -476,4 +476,72 @@ TEST_F(Credentials, AThreadedCheckOfAPlainPinOfAWrongFormGivesTheError)
     ASSERT_TRUE(answer.arrived);
     EXPECT_FALSE(answer.accepted);
     EXPECT_TRUE(answer.error);
+}
+
+TEST_F(Credentials, AThreadedLockRunsFromTheMomentOfTheCheck)
+{
+    state.setSecurityPin(QStringLiteral("2580"));
+    failPin(4);
+    QObject asker;
+    Answer answer;
+    credential_checks::checkSecurityPin(state, QStringLiteral("0000"), false, &asker, answerInto(answer));
+    clock.advance(60s); // time passes while the PIN is hashed
+    waitForChecks();
+    ASSERT_TRUE(answer.arrived);
+    EXPECT_FALSE(answer.accepted);
+    EXPECT_EQ(setting("pin_locked_until"), QStringLiteral("2026-03-01T09:35:00.125Z"));
+}
+
+TEST_F(Credentials, AThreadedRegistrationIsStoredOnTheWindowThread)
+{
+    AppState::BusinessRegistration form;
+    form.ownerName = QStringLiteral("Aram");
+    form.email = QStringLiteral("aram@example");
+    form.password = QStringLiteral("12345678");
+    form.pin = QStringLiteral("2580");
+    form.businessName = QStringLiteral("Nova");
+    struct Finished
+    {
+        bool arrived = false;
+        bool onWindowThread = false;
+        std::exception_ptr error;
+    };
+    const auto into = [](Finished &finished) {
+        return [&finished](std::exception_ptr error) {
+            finished.arrived = true;
+            finished.error = error;
+            finished.onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        };
+    };
+    QObject asker;
+    Finished refused;
+    credential_checks::completeBusinessSetup(state, form, &asker, into(refused));
+    EXPECT_FALSE(refused.arrived);
+    waitForChecks();
+    ASSERT_TRUE(refused.arrived);
+    EXPECT_THROW(std::rethrow_exception(refused.error), ArgumentError);
+    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+
+    form.email = QStringLiteral("aram@example.com");
+    Finished stored;
+    credential_checks::completeBusinessSetup(state, form, &asker, into(stored));
+    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0")) << "nothing is written before the hashes are made";
+    waitForChecks();
+    ASSERT_TRUE(stored.arrived);
+    EXPECT_FALSE(stored.error);
+    EXPECT_TRUE(stored.onWindowThread);
+    EXPECT_TRUE(state.setupComplete);
+    EXPECT_EQ(state.shopName, QStringLiteral("Nova"));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2580")));
+
+    // A page closed meanwhile hears nothing, and the registration is stored all the same.
+    form.businessName = QStringLiteral("Nova Two");
+    Finished unheard;
+    {
+        QObject gone;
+        credential_checks::completeBusinessSetup(state, form, &gone, into(unheard));
+    }
+    waitForChecks();
+    EXPECT_FALSE(unheard.arrived);
+    EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Two"));
 }

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +60,23 @@ QWidget *totalRow(const QString &kurdishLabel, const QString &value, bool emphas
     layout->addStretch(1);
     layout->addWidget(invoice_ui::plain(value, row, emphasis ? 1.15 : 1.0, true, emphasis ? kGold : QColor()));
     return row;
+}
+
+// A number field with its unit after it (the currency's compact label, or "%"), on a decimal keyboard.
+QWidget *withSuffix(QLineEdit *field, const QString &suffix, QWidget *parent, const QString &name)
+{
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    field->setParent(box);
+    row->addWidget(field, 1);
+    auto *unit = invoice_ui::plain(suffix, box, 0.9, false, ZeltoColors::muted);
+    unit->setObjectName(name);
+    unit->setWordWrap(false);
+    row->addWidget(unit);
+    return box;
 }
 
 } // namespace
@@ -114,6 +132,12 @@ InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem>
     }
     const int current = m_invoice.customerId ? m_customer->findData(*m_invoice.customerId) : 0;
     m_customer->setCurrentIndex(std::max(current, 0));
+    // The store keeps the customer of an invoice that is given none, so on a customer's invoice
+    // the cash entry cannot be chosen: the invoice would keep the customer under the cash name.
+    if (current > 0) {
+        if (auto *entries = qobject_cast<QStandardItemModel *>(m_customer->model()))
+            entries->item(0)->setEnabled(false);
+    }
     column->addWidget(m_customer);
     m_lockedWhileSaving << m_customer;
 
@@ -139,13 +163,13 @@ InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem>
     discountColumn->addWidget(invoice_ui::text(ZELTO_I18N("داشکاندن"), this, 0.85, false, ZeltoColors::muted));
     m_discount = new QLineEdit(initialDiscountText(m_invoice), this);
     m_discount->setObjectName(QStringLiteral("discountField"));
-    m_discount->setToolTip(format::currencyCompactLabel(m_invoice.currency));
-    discountColumn->addWidget(m_discount);
+    discountColumn->addWidget(withSuffix(m_discount, format::currencyCompactLabel(m_invoice.currency), this,
+                                         QStringLiteral("discountSuffix")));
     auto *taxColumn = new QVBoxLayout;
     taxColumn->addWidget(invoice_ui::text(ZELTO_I18N("باج %"), this, 0.85, false, ZeltoColors::muted));
     m_tax = new QLineEdit(initialTaxPercentText(m_invoice), this);
     m_tax->setObjectName(QStringLiteral("taxField"));
-    taxColumn->addWidget(m_tax);
+    taxColumn->addWidget(withSuffix(m_tax, QStringLiteral("%"), this, QStringLiteral("taxSuffix")));
     amounts->addLayout(discountColumn);
     amounts->addLayout(taxColumn);
     column->addLayout(amounts);
@@ -304,7 +328,8 @@ void InvoiceEditSheet::rebuild()
         auto *price = new QLineEdit(format::money(format::fromBaseIqd(line.unitPrice, currency, rate)), tile);
         price->setObjectName(QStringLiteral("priceField"));
         price->setAlignment(Qt::AlignCenter);
-        price->setToolTip(tr_(QStringLiteral("نرخ")) + QLatin1Char(' ') + format::currencyCompactLabel(currency));
+        price->setPlaceholderText(tr_(QStringLiteral("نرخ")));
+        price->setToolTip(tr_(QStringLiteral("نرخ")));
         connect(price, &QLineEdit::textEdited, this, [this, i, currency, rate](const QString &typed) {
             const auto value = parseTypedNumber(typed);
             if (value && *value >= 0 && i < m_lines.size()) {
@@ -322,7 +347,7 @@ void InvoiceEditSheet::rebuild()
         bottom->addWidget(minus);
         bottom->addWidget(quantity);
         bottom->addWidget(plus);
-        bottom->addWidget(price, 1);
+        bottom->addWidget(withSuffix(price, format::currencyCompactLabel(currency), tile, QStringLiteral("priceSuffix")), 1);
         bottom->addWidget(lineTotal);
         tileColumn->addLayout(bottom);
         m_linesLayout->addWidget(tile);
@@ -371,7 +396,9 @@ void InvoiceEditSheet::save()
     // Lines of products no longer in the active catalogue stay on the invoice as they are.
     const QList<SaleItem> items = m_lines + m_keptLines;
     std::optional<qint64> customerId;
-    QString customerName = QStringLiteral("Cash Customer");
+    // No customer chosen: "Cash Customer", or the invoice's own name when it has a customer the
+    // list no longer holds (the store keeps that customer).
+    QString customerName = m_invoice.customerId ? m_invoice.customerName : QStringLiteral("Cash Customer");
     const qint64 chosen = m_customer->currentData().toLongLong();
     for (const Customer &customer : state.customers) {
         if (chosen >= 0 && customer.id == chosen) {

@@ -540,8 +540,15 @@ void InvoicesScreen::showFilterSheet()
         if (row.icon)
             icons::setButtonIcon(entry, row.icon, row.color, 20);
         entry->setProperty("current", filter == m_filter);
-        if (filter == m_filter)
-            entry->setText(entry->text() + QStringLiteral("  ✓"));
+        if (filter == m_filter) {
+            // The current filter's entry carries a green check at its end.
+            auto *row = new QHBoxLayout(entry);
+            row->setContentsMargins(0, 0, 12, 0);
+            row->addStretch(1);
+            QWidget *check = icons::label(glyph::check, kGreen, 20, entry);
+            check->setObjectName(QStringLiteral("currentFilterCheck"));
+            row->addWidget(check);
+        }
         entry->setStyleSheet(QStringLiteral("QPushButton { text-align: start; border: 1px solid %1; border-radius: 12px; padding: 8px 12px; }")
                                  .arg(rgba(tinted(filter == m_filter ? kGreen : ZeltoColors::muted, 0.4))));
         connect(entry, &QPushButton::clicked, sheet, [this, sheet, filter] {

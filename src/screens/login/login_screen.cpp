@@ -480,7 +480,16 @@ void LoginScreen::_loginWithBiometrics()
     m_busy = true;
     refreshSignInControls();
     QPointer<LoginScreen> guard(this);
-    bool opened = false;
+    const QString failed = shown(QStringLiteral("Face ID / Windows Hello سەرکەوتوو نەبوو؛ بە PIN بچۆ ژوورەوە."),
+                                 QStringLiteral("تعذر التحقق الحيوي؛ استخدم PIN."),
+                                 QStringLiteral("Biometric verification failed; use your PIN."),
+                                 QStringLiteral("احراز هویت ناموفق بود؛ از PIN استفاده کنید."),
+                                 QStringLiteral("Biyometrik doğrulama başarısız; PIN kullanın."));
+    const auto idle = [this] {
+        m_busy = false;
+        refreshSignInControls();
+    };
+    std::optional<QString> stored;
     try {
         const bool confirmed = Biometric::instance().authenticate(
             shown(QStringLiteral("بۆ کردنەوەی ZELTO Zuzozuva ناسنامەت پشتڕاست بکەرەوە."),
@@ -489,41 +498,60 @@ void LoginScreen::_loginWithBiometrics()
                   QStringLiteral("برای باز کردن ZELTO Zuzozuva هویت خود را تأیید کنید."),
                   QStringLiteral("ZELTO Zuzozuva kilidini açmak için kimliğinizi doğrulayın.")));
         if (confirmed) {
-            std::optional<QString> stored;
             try {
                 stored = SecureStore::instance().read(kBiometricPinKey);
             } catch (const std::exception &error) {
                 throw BiometricError(QStringLiteral("secure_store"), QString::fromUtf8(error.what()));
             }
-            if (stored && !stored->isEmpty()) {
-                if (!m_state.verifySecurityPin(*stored)) {
-                    SecureStore::instance().remove(kBiometricPinKey);
-                    if (guard)
-                        m_biometricPinStored = false;
-                    throw BiometricError(QStringLiteral("credential_changed"),
-                                         QStringLiteral("The stored PIN no longer opens the system."));
-                }
-                opened = true;
-            }
         }
     } catch (const BiometricError &) {
-        if (guard)
-            showMessage(this, shown(QStringLiteral("Face ID / Windows Hello سەرکەوتوو نەبوو؛ بە PIN بچۆ ژوورەوە."),
-                                    QStringLiteral("تعذر التحقق الحيوي؛ استخدم PIN."),
-                                    QStringLiteral("Biometric verification failed; use your PIN."),
-                                    QStringLiteral("احراز هویت ناموفق بود؛ از PIN استفاده کنید."),
-                                    QStringLiteral("Biyometrik doğrulama başarısız; PIN kullanın.")));
+        if (!guard)
+            return;
+        showMessage(this, failed);
+        idle();
+        return;
     } catch (const std::exception &error) {
-        // The secure store or the settings failed: leave the busy state and say so.
-        if (guard)
-            showMessage(this, ZeltoI18n::translate(QString::fromUtf8(error.what())), 5000);
+        // The secure store failed: leave the busy state and say so.
+        if (!guard)
+            return;
+        showMessage(this, ZeltoI18n::translate(QString::fromUtf8(error.what())), 5000);
+        idle();
+        return;
     }
     if (!guard)
         return;
-    m_busy = false;
-    refreshSignInControls();
-    if (opened)
+    if (!stored || stored->isEmpty()) {
+        // Not confirmed, or nothing stored: back to idle without a message.
+        idle();
+        return;
+    }
+    // The stored PIN is hashed beside the window, as a typed one is.
+    credential_checks::checkSecurityPin(m_state, *stored, /*manager=*/false, this,
+                                        [this, failed, idle](bool accepted, std::exception_ptr error) {
+        idle();
+        if (error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &failure) {
+                showMessage(this, ZeltoI18n::translate(QString::fromUtf8(failure.what())), 5000);
+            }
+            return;
+        }
+        if (!accepted) {
+            // The stored PIN no longer opens the system: it is deleted, and the PIN field is the way in.
+            try {
+                SecureStore::instance().remove(kBiometricPinKey);
+            } catch (const std::exception &failure) {
+                showMessage(this, ZeltoI18n::translate(QString::fromUtf8(failure.what())), 5000);
+                return;
+            }
+            m_biometricPinStored = false;
+            refreshSignInControls();
+            showMessage(this, failed);
+            return;
+        }
         _openHomeShell();
+    });
 }
 
 void LoginScreen::_switchLanguage(const QString &code)

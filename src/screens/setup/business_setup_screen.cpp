@@ -2,6 +2,7 @@
 
 #include "widgets/common.h"
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "services/database/database_service.h"
 #include "widgets/page_stack.h"
 #include "core/format/bidi.h"
@@ -467,7 +468,6 @@ void BusinessSetupScreen::submit()
         focused->clearFocus();
     _saving = true;
     refreshLive();
-    QPointer<BusinessSetupScreen> guard(this);
     AppState::BusinessRegistration form;
     form.ownerName = _ownerName.trimmed();
     form.email = _email.trimmed();
@@ -483,18 +483,19 @@ void BusinessSetupScreen::submit()
     form.services = _services.trimmed();
     form.socialLine = _socialLine.trimmed();
     form.partnerLogos = SafeImageUploadService::sanitizePartnerLogos(_partnerLogos);
-    try {
-        state.completeBusinessSetup(form);
-    } catch (...) {
-        if (guard) {
-            _saving = false;
+    // The three hashes are made beside the window; the form stays drawn as saving meanwhile.
+    credential_checks::completeBusinessSetup(state, form, this, [this](std::exception_ptr error) {
+        _saving = false;
+        if (error) {
             refreshLive();
+            std::rethrow_exception(error);
         }
-        throw;
-    }
-    if (!guard)
-        return;
-    _saving = false;
+        _finishSetup();
+    });
+}
+
+void BusinessSetupScreen::_finishSetup()
+{
     // The business exists now; cash that could not be stored is entered later on the wallets page.
     const QString cashFailed = _applyOpeningCash();
     showMessage(window(), !cashFailed.isEmpty() ? cashFailed : shown(QStringLiteral("هەژمارە تایبەتییەکەت و PIN ـی پارێزراو ئامادەن."), QStringLiteral("حساب المالك ورمز PIN الآمن جاهزان."),

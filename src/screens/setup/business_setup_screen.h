@@ -36,6 +36,8 @@ public:
 
     AppState &state;
 
+    // Checks the form and starts the completion, whose hashing runs beside the window: the page
+    // stays drawn as saving until the registration is stored and the login replaces it.
     void submit();
     void restoreExistingBusiness();
     void pickLogo();
@@ -131,6 +133,8 @@ private:
     QWidget *_openingCashStep(QWidget *parent);
     bool _openingCashValid() const;
     QString _applyOpeningCash();
+    // What follows a stored registration: the opening cash, the message and the login.
+    void _finishSetup();
 
     QString m_language;
     // The language a switch comes from, while the page is rebuilt for the new one.

@@ -466,9 +466,8 @@ void DatabaseService::updateInvoiceItems(std::optional<qint64> customerId, const
                 if (whole < 1 || whole != item.qty)
                     throw StateError(QStringLiteral("Warranty items must be sold in whole units."));
                 if (!serials.isEmpty() && serials.size() != qint64(whole))
-                    throw StateError(QStringLiteral("Product %1 requires exactly %2 unique serial number(s).")
-                                         .arg(item.product.name)
-                                         .arg(qint64(whole)));
+                    throw StateError(QStringLiteral("Product ") + item.product.name + QStringLiteral(" requires exactly ")
+                                     + QString::number(qint64(whole)) + QStringLiteral(" unique serial number(s)."));
             }
             const QVariantMap product
                 = sql::selectOne(db, QStringLiteral("SELECT stock FROM products WHERE id = ?"), {*item.product.id});

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/pdf_presenter.h"
 #include "platform/secure_store.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QStandardItemModel>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -237,6 +240,15 @@ TEST_F(InvoicesScreenTest, SearchAndFiltersNarrowTheList)
     EXPECT_EQ(page.filter(), InvoiceFilter::all);
     EXPECT_EQ(sheet(QStringLiteral("invoiceFilterSheet")), nullptr);
     EXPECT_EQ(page.listModel()->rowCount(), 2);
+    // Opened again, the entry of the current filter carries the check.
+    QTest::mouseClick(page.topButton(QStringLiteral("filterButton")), Qt::LeftButton);
+    filters = sheet(QStringLiteral("invoiceFilterSheet"));
+    ASSERT_NE(filters, nullptr);
+    const auto again = filters->findChildren<QPushButton *>(QStringLiteral("filterEntry"));
+    ASSERT_EQ(again.size(), 4);
+    for (int i = 0; i < again.size(); ++i)
+        EXPECT_EQ(again[i]->findChild<QWidget *>(QStringLiteral("currentFilterCheck")) != nullptr, i == 0) << i;
+    filters->close();
 }
 
 // A sale made while the page is hidden (behind another page of the shell) is on the list the
@@ -285,6 +297,26 @@ TEST_F(InvoicesScreenTest, TomanWithoutARateIsRefused)
     EXPECT_EQ(messageOn(&page), QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."));
     QTest::mouseClick(page.topButton(QStringLiteral("addInvoiceButton")), Qt::LeftButton);
     EXPECT_EQ(messageOn(&page), QStringLiteral("بەشی زیادکردنی وەسڵ بکەرەوە"));
+}
+
+TEST_F(InvoicesScreenTest, TheSummaryStartsInTheLanguagesCurrencyWhileItHasARate)
+{
+    const struct {
+        const char *language;
+        const char *tomanPerUsd;
+        QString view;
+    } cases[] = {
+        {"ku", "0", QStringLiteral("IQD")},
+        {"fa", "0", QStringLiteral("USD")},
+        {"fa", "60000", QStringLiteral("TOMAN")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.tomanPerUsd);
+        db().saveSetting(QStringLiteral("app_language"), QString::fromLatin1(c.language));
+        db().saveSetting(QStringLiteral("toman_per_usd"), QString::fromLatin1(c.tomanPerUsd));
+        EXPECT_EQ(openScreen().currencyView(), c.view);
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST_F(InvoicesScreenTest, TheRequestedInvoiceOpensOnArrivalAndOnlyOncePerId)
@@ -481,6 +513,20 @@ TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
     auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->lines().size(), 1);
+    // The invoice's customer is chosen; the cash entry is listed first but cannot be chosen, since
+    // the store would keep the customer under the cash name.
+    auto *customers = editor->findChild<QComboBox *>(QStringLiteral("customerBox"));
+    EXPECT_EQ(customers->currentText(), QStringLiteral("Shwan"));
+    EXPECT_EQ(customers->itemText(0), QStringLiteral("Cash Customer / بێ کڕیار"));
+    EXPECT_FALSE(qobject_cast<QStandardItemModel *>(customers->model())->item(0)->isEnabled());
+    // The amounts name their unit after the field.
+    const auto unitOf = [&](const char *name) {
+        auto *label = editor->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(unitOf("taxSuffix"), QStringLiteral("%"));
+    EXPECT_EQ(unitOf("discountSuffix"), format::currencyCompactLabel(QStringLiteral("IQD")));
+    EXPECT_EQ(unitOf("priceSuffix"), format::currencyCompactLabel(QStringLiteral("IQD")));
     click(editor, QStringLiteral("plusButton"));
     settle();
     EXPECT_DOUBLE_EQ(editor->lines()[0].qty, 3);
@@ -505,6 +551,65 @@ TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
     EXPECT_EQ(messageOn(screen.get()), QStringLiteral("وەسڵەکە بە سەرکەوتوویی دەستکاری کرا؛ کۆگا و کۆی گشتی نوێکرانەوە."));
 }
 
+TEST_F(InvoicesScreenTest, TheEditorShowsAndTakesAmountsInTheInvoiceCurrency)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const struct {
+        const char *currency;
+        double storedRate;
+        QString shownPrice;
+        double typedStored; // base price after typing 12
+    } cases[] = {
+        {"USD", 1310, QStringLiteral("10"), 15720},
+        // The base currency is shown and entered at rate 1 whatever rate it stores.
+        {"IQD", 1310, QStringLiteral("13,100"), 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        const qint64 id = sell({line(cable, 1, 13100)}, 0, QStringLiteral("Cash"), shwan);
+        sql::exec(raw(), QStringLiteral("UPDATE invoices SET currency = ?, exchange_rate = ? WHERE id = ?"),
+                  {QString::fromLatin1(c.currency), c.storedRate, id});
+        openScreen();
+        InvoiceDetailsSheet *details = openDetails(numberOf(id));
+        ASSERT_NE(details, nullptr);
+        click(details, QStringLiteral("editButton"));
+        auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+        ASSERT_NE(editor, nullptr);
+        auto *price = editor->findChild<QLineEdit *>(QStringLiteral("priceField"));
+        EXPECT_EQ(price->text(), c.shownPrice);
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("12"));
+        EXPECT_DOUBLE_EQ(editor->lines()[0].unitPrice, c.typedStored);
+        editor->close();
+        details->close();
+        settle();
+    }
+}
+
+TEST_F(InvoicesScreenTest, AnEditThatWentThroughIsReportedAsSavedWhenTheListsCannotBeReloaded)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 2, 10)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("editButton"));
+    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    ASSERT_NE(editor, nullptr);
+    click(editor, QStringLiteral("plusButton"));
+    settle();
+    // The reload after the write reads a table that is gone.
+    sql::exec(raw(), QStringLiteral("DROP TABLE expenses"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_DOUBLE_EQ(invoice(id).total, 30);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr) << "a save that went through is not offered again";
+    const QString shown = messageOn(screen.get());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+}
+
 TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAreShown)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 5);
@@ -515,6 +620,14 @@ TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAr
     click(details, QStringLiteral("editButton"));
     auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
     ASSERT_NE(editor, nullptr);
+    // The figures follow a price as it is typed, before the field is left.
+    auto *price = editor->findChild<QLineEdit *>(QStringLiteral("priceField"));
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("5"));
+    EXPECT_TRUE(price->hasFocus());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    EXPECT_FALSE(editor->findChild<QWidget *>(QStringLiteral("paidWarning"))->isHidden());
     click(editor, QStringLiteral("minusButton"));
     settle();
     EXPECT_FALSE(editor->saveButton()->isEnabled());

@@ -216,6 +216,11 @@ TEST_F(LoginScreenTest, BiometricSignInAfterOnePinSignIn)
 
     biometric.answer = FakeBiometric::Answer::Confirm;
     QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    // The stored PIN is hashed beside the window, with the buttons busy meanwhile.
+    EXPECT_TRUE(screen->busy());
+    EXPECT_FALSE(biometricButton(*screen)->isEnabled());
+    EXPECT_EQ(signedIn.count(), 0);
+    waitForCheck(*screen);
     EXPECT_EQ(signedIn.count(), 1);
     EXPECT_EQ(biometric.reasons.last(), QStringLiteral("Verify your identity to unlock ZELTO Zuzozuva."));
 }
@@ -228,11 +233,32 @@ TEST_F(LoginScreenTest, AStoredPinThatNoLongerOpensIsDeletedAndCounted)
     auto screen = open(QStringLiteral("en"));
     QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
     QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    waitForCheck(*screen);
     EXPECT_EQ(signedIn.count(), 0);
     EXPECT_EQ(messageOf(screen.get()), kBiometricFailedEn);
     EXPECT_FALSE(secureStore.read(LoginScreen::kBiometricPinKey).has_value());
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
     EXPECT_FALSE(biometricButton(*screen)->isEnabled());
+}
+
+TEST_F(LoginScreenTest, DuringALockoutTheStoredPinIsRefusedAndDeleted)
+{
+    FakeBiometric biometric;
+    secureStore.write(LoginScreen::kBiometricPinKey, QStringLiteral("2580"));
+    for (int i = 0; i < 5; ++i)
+        state.verifySecurityPin(QStringLiteral("0000"));
+    const QString lockedUntil = setting("pin_locked_until");
+    ASSERT_FALSE(lockedUntil.isEmpty());
+    auto screen = open(QStringLiteral("en"));
+    QSignalSpy signedIn(screen.get(), &LoginScreen::signedIn);
+    QTest::mouseClick(biometricButton(*screen), Qt::LeftButton);
+    waitForCheck(*screen);
+    EXPECT_EQ(signedIn.count(), 0);
+    EXPECT_EQ(messageOf(screen.get()), kBiometricFailedEn);
+    EXPECT_FALSE(secureStore.read(LoginScreen::kBiometricPinKey).has_value());
+    // A locked check counts nothing and leaves the lock as it was.
+    EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+    EXPECT_EQ(setting("pin_locked_until"), lockedUntil);
 }
 
 TEST_F(LoginScreenTest, ASecureStoreFailureAfterTheRightPinStillOpensTheShell)

@@ -29,6 +29,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "state/credential_checks.h"
+
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +82,16 @@ protected:
         QTest::keyClicks(edit, text);
     }
     void save() { QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton")), Qt::LeftButton); }
+    // The completion hashes beside the window; its end lands a few event-loop turns later.
+    static void waitForCompletion()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (credential_checks::running() > 0 && waited.elapsed() < 30000)
+            QTest::qWait(5);
+        ASSERT_EQ(credential_checks::running(), 0);
+        QApplication::processEvents();
+    }
     QString text(const char *name) { return screen->findChild<QLabel *>(QString::fromLatin1(name))->text(); }
     void click(QWidget *host, const char *name)
     {
@@ -233,6 +247,13 @@ TEST_F(BusinessSetupTest, FirstRunRegistersTheOwnerAndOpensTheLogin)
     EXPECT_EQ(text("statusTitle"), QStringLiteral("All required setup data is ready"));
     QSignalSpy completed(screen, &BusinessSetupScreen::setupCompleted);
     save();
+    // The click returns before the hashing is done: the form shows the saving state meanwhile.
+    auto *saveButton = screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton"));
+    EXPECT_FALSE(saveButton->isEnabled());
+    EXPECT_TRUE(saveButton->text().contains(QStringLiteral("Creating business...")));
+    EXPECT_EQ(completed.count(), 0);
+    save(); // a second press while saving starts nothing
+    waitForCompletion();
     EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(setting("owner_email"), QStringLiteral("aram@example.com"));
     EXPECT_EQ(setting("owner_name"), QStringLiteral("Aram Ali"));
@@ -915,6 +936,7 @@ TEST_F(BusinessSetupTest, OpeningCashOfTheFirstRunIsEquityAndTheFirstDayShowsThe
     EXPECT_NE(setting("profile_setup_complete"), QStringLiteral("1"));
     type("openingCashInput_IQD", QStringLiteral("1,000,000"));
     save();
+    waitForCompletion();
     ASSERT_EQ(setting("profile_setup_complete"), QStringLiteral("1"));
     DatabaseService &db = folder.database();
     qint64 cash = 0;

@@ -252,6 +252,7 @@ TEST_F(InvoiceLineEditing, Refusals)
 {
     const Product milk = addProduct(QStringLiteral("Milk"), 10, 6);
     const Product phone = addProduct(QStringLiteral("Phone"), 5, 100, 200, true);
+    const Product cover = addProduct(QStringLiteral("Cover %2"), 5, 1, 20, true);
     const qint64 cash = db().createInvoice(sale({line(milk, 2, 10)}, 20));
     const qint64 returned = db().createInvoice(sale({line(milk, 1, 10)}, 10));
     db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(milk, 1, 10))}, {}, {}, true);
@@ -278,6 +279,8 @@ TEST_F(InvoiceLineEditing, Refusals)
         {"warranty fraction", cash, {line(phone, 1.5, 200)}, QStringLiteral("state: Warranty items must be sold in whole units.")},
         {"serial count", cash, {line(phone, 2, 200, {QStringLiteral("A"), QStringLiteral("a ")})},
          QStringLiteral("state: Product Phone requires exactly 2 unique serial number(s).")},
+        {"serial count, a name with a percent sign", cash, {line(cover, 2, 20, {QStringLiteral("C-1")})},
+         QStringLiteral("state: Product Cover %2 requires exactly 2 unique serial number(s).")},
         {"stock", cash, {line(milk, 20, 10)}, QStringLiteral("state: Insufficient stock for Milk")},
         {"credit without customer", cash, {line(milk, 3, 10)}, QStringLiteral("state: Credit sales require a saved customer.")},
     };
@@ -289,6 +292,110 @@ TEST_F(InvoiceLineEditing, Refusals)
     }
     EXPECT_EQ(failure([&] { db().updateInvoiceItems(std::nullopt, {}, noId, now, {line(milk, 1, 10)}, 0, 0); }),
               QStringLiteral("state: Invoice has no id"));
+}
+
+TEST_F(InvoiceLineEditing, SerialsAreReleasedAndClaimedAgainFromTheNewDate)
+{
+    const Product phone = addProduct(QStringLiteral("Phone"), 5, 100, 200, true, 1);
+    const Product cable = addProduct(QStringLiteral("Cable"), 5, 2, 5);
+    const qint64 id = db().createInvoice(sale({line(phone, 2, 200, {QStringLiteral("SN-1"), QStringLiteral("SN-2")})}, 200,
+                                              QStringLiteral("Cash"), addCustomer(QStringLiteral("Aso"))));
+    const QDateTime date(QDate(2026, 1, 31), QTime(15, 0));
+    db().updateInvoiceItems(std::nullopt, {}, invoice(id), date,
+                            {line(phone, 1, 200, {QStringLiteral("  sn-2 "), QStringLiteral("SN-2")}),
+                             line(cable, 1, 5, {QStringLiteral("C  1")})},
+                            0, 0);
+
+    const auto serial = [&](const QString &number) {
+        return row(QStringLiteral("SELECT * FROM product_serials WHERE serial_number = ?"), {number});
+    };
+    EXPECT_EQ(serial(QStringLiteral("SN-1")).value(QStringLiteral("status")).toString(), QStringLiteral("available"));
+    EXPECT_TRUE(serial(QStringLiteral("SN-1")).value(QStringLiteral("invoice_id")).isNull());
+    const QVariantMap kept = serial(QStringLiteral("SN-2"));
+    EXPECT_EQ(kept.value(QStringLiteral("status")).toString(), QStringLiteral("sold"));
+    EXPECT_EQ(kept.value(QStringLiteral("invoice_id")).toLongLong(), id);
+    // One month after 31 January carries into March.
+    EXPECT_EQ(kept.value(QStringLiteral("warranty_ends_at")).toString(), QStringLiteral("2026-03-03T00:00:00.000"));
+    EXPECT_EQ(kept.value(QStringLiteral("sold_at")).toString(), QStringLiteral("2026-01-31T15:00:00.000"));
+    // A product without the warranty flag keeps its serials on the line without claiming them.
+    EXPECT_TRUE(serial(QStringLiteral("C 1")).isEmpty());
+    const QList<QVariantMap> lines
+        = sql::select(raw(), QStringLiteral("SELECT serial_numbers FROM invoice_items WHERE invoice_id = ? ORDER BY id"), {id});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].value(QStringLiteral("serial_numbers")).toString(), QStringLiteral("[\"sn-2\"]"));
+    EXPECT_EQ(lines[1].value(QStringLiteral("serial_numbers")).toString(), QStringLiteral("[\"C 1\"]"));
+    EXPECT_DOUBLE_EQ(stockOf(*phone.id), 4);
+}
+
+TEST_F(InvoiceLineEditing, TheSameLinesTakeTheAverageCostAfterTheGoodsCameBack)
+{
+    const Product milk = addProduct(QStringLiteral("Milk"), 10, 6);
+    const qint64 id = db().createInvoice(sale({line(milk, 4, 10)}, 40));
+    // Goods received after the sale move the average: 6 left at 6 and 6 more at 12.
+    DatabaseService::_receiveInventoryAtWeightedAverage(raw(), *milk.id, 6, 12);
+    EXPECT_DOUBLE_EQ(costOf(*milk.id), 9);
+    db().updateInvoiceItems(std::nullopt, {}, invoice(id), invoice(id).date, {line(milk, 4, 10)}, 0, 0);
+
+    EXPECT_DOUBLE_EQ(stockOf(*milk.id), 12);
+    // The 4 put back at their sale cost of 6: (12 × 9 + 4 × 6) / 16.
+    const double average = (12.0 * 9 + 4 * 6) / 16;
+    EXPECT_DOUBLE_EQ(costOf(*milk.id), average);
+    const QVariantMap written = row(QStringLiteral("SELECT * FROM invoice_items WHERE invoice_id = ?"), {id});
+    EXPECT_DOUBLE_EQ(written.value(QStringLiteral("cost_snapshot")).toDouble(), average);
+    EXPECT_EQ(written.value(QStringLiteral("cost_snapshot_locked")).toInt(), 1);
+}
+
+TEST_F(InvoiceLineEditing, CustomerTermsNameAndCreditLimit)
+{
+    const Product milk = addProduct(QStringLiteral("Milk"), 50, 6);
+    const Customer aso = addCustomer(QStringLiteral("Aso"), 0, 0, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"), 100, 0, 45);
+    const qint64 id = db().createInvoice(sale({line(milk, 2, 10)}, 20, QStringLiteral("Cash"), aso));
+    const QDateTime date(QDate(2026, 4, 1), QTime(10, 0));
+
+    // No customer id keeps the stored customer and its terms; a blank name keeps the stored name.
+    db().updateInvoiceItems(std::nullopt, QStringLiteral("  "), invoice(id), date, {line(milk, 3, 10)}, 0, 0);
+    EXPECT_EQ(*invoice(id).customerId, *aso.id);
+    EXPECT_EQ(invoice(id).customerName, QStringLiteral("Aso"));
+    EXPECT_EQ(invoice(id).dueDate->date(), QDate(2026, 4, 11));
+
+    // Another customer: the given name, trimmed, and that customer's terms.
+    db().updateInvoiceItems(*dara.id, QStringLiteral(" Dara "), invoice(id), date, {line(milk, 11, 10)}, 0, 0);
+    EXPECT_EQ(*invoice(id).customerId, *dara.id);
+    EXPECT_EQ(invoice(id).customerName, QStringLiteral("Dara"));
+    EXPECT_EQ(invoice(id).dueDate->date(), QDate(2026, 5, 16));
+
+    // 90 still due is within the limit of 100 (this invoice not counted twice); 100.02 is not.
+    const auto before = snapshot();
+    EXPECT_EQ(failure([&] {
+                  db().updateInvoiceItems(std::nullopt, {}, invoice(id), date, {line(milk, 12, 10.002)}, 0, 0);
+              }),
+              QStringLiteral("state: Customer credit limit would be exceeded"));
+    EXPECT_EQ(snapshot(), before);
+
+    // A cash sale without a customer and with nothing due is named "Cash Customer" and due at once.
+    const qint64 cash = db().createInvoice(sale({line(milk, 1, 10)}, 10));
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET customer_name = '' WHERE id = ?"), {cash});
+    db().updateInvoiceItems(std::nullopt, {}, invoice(cash), date, {line(milk, 1, 10)}, 0, 0);
+    EXPECT_EQ(invoice(cash).customerName, QStringLiteral("Cash Customer"));
+    EXPECT_EQ(invoice(cash).dueDate, invoice(cash).date);
+}
+
+TEST_F(InvoiceLineEditing, TwoLinesOfOneProductPassEachOnItsOwnButNotBelowTheStock)
+{
+    const Product milk = addProduct(QStringLiteral("Milk"), 4, 6);
+    const qint64 id = db().createInvoice(sale({line(milk, 1, 10)}, 10, QStringLiteral("Cash"), addCustomer(QStringLiteral("Aso"))));
+    const auto before = snapshot();
+    // Each line fits the 4 there are once the old unit came back; together they need 8.
+    const QString refused = failure([&] {
+        db().updateInvoiceItems(std::nullopt, {}, invoice(id), invoice(id).date, {line(milk, 4, 10), line(milk, 4, 10)}, 0, 0);
+    });
+    EXPECT_TRUE(refused.contains(QStringLiteral("INVALID_INVENTORY_VALUE"))
+                || refused.contains(QStringLiteral("DEFAULT_WAREHOUSE_STOCK_INSUFFICIENT")))
+        << refused.toStdString();
+    EXPECT_EQ(snapshot(), before);
+    db().updateInvoiceItems(std::nullopt, {}, invoice(id), invoice(id).date, {line(milk, 1, 10), line(milk, 3, 10)}, 0, 0);
+    EXPECT_NEAR(stockOf(*milk.id), 0, 1e-9);
 }
 
 TEST_F(CorrectionsTest, CreditNoteLinesReadBackWithTheirDefaults)
