@@ -109,7 +109,7 @@ screenChecks::Options ownerOptions()
                             QStringLiteral("aram"), QStringLiteral("ali"), QStringLiteral("example"),
                             QStringLiteral("com")};
     // The program's own Latin words on the pages and sheets the owner walks through.
-    options.allowedWords << pageWords::login() << pageWords::walletSheets() << pageWords::supplierEditor();
+    options.allowedWords << pageWords::login() << pageWords::walletSheets() << pageWords::supplierEditor() << pageWords::till();
     return options;
 }
 
