@@ -245,13 +245,12 @@ QuickPaymentSheet::QuickPaymentSheet(InvoiceDetailsSheet &details, const QuickPa
     column->addWidget(invoice_ui::text(ZELTO_I18N("والێتی وەرگرتن"), this, 0.9, false, ZeltoColors::muted));
     m_wallet = new QComboBox(this);
     m_wallet->setObjectName(QStringLiteral("walletBox"));
-    m_wallet->addItem(icons::icon(glyph::bank, ZeltoColors::muted, 18), QString(), QVariant());
-    m_wallet->clear();
     for (const WalletAccount &wallet : state.wallets) {
         if (!wallet.id || wallet.currency != m_invoice.currency)
             continue;
         const double balance = state.walletBalances.value(*wallet.id, 0.0);
-        m_wallet->addItem(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
+        m_wallet->addItem(icons::icon(glyph::bank, ZeltoColors::muted, 18),
+                          ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
                               + QLatin1Char(' ') + wallet.currency,
                           *wallet.id);
     }
