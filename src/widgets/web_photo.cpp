@@ -3,6 +3,7 @@
 #include "platform/web_image.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QHash>
 #include <QImageReader>
 #include <QList>
@@ -20,6 +21,10 @@ struct WebPhotoCache
 {
     QHash<QString, QImage> images;
     QHash<QString, QList<Waiter>> waiting;
+    // Addresses whose last load failed, with the time of the failure: not asked again for a minute,
+    // so redrawing a list does not fetch a broken photo over and over.
+    QHash<QString, qint64> failedAt;
+    static constexpr qint64 retryAfterMs = 60000;
 
     static WebPhotoCache &get()
     {
@@ -54,6 +59,11 @@ struct WebPhotoCache
             done(*kept);
             return;
         }
+        const auto failed = failedAt.constFind(address);
+        if (failed != failedAt.constEnd() && QDateTime::currentMSecsSinceEpoch() - *failed < retryAfterMs) {
+            done({});
+            return;
+        }
         const bool running = waiting.contains(address);
         waiting[address].append({context, std::move(done)});
         if (running)
@@ -61,8 +71,12 @@ struct WebPhotoCache
         WebImageLoader::instance().fetch(QUrl(address), [address](const QByteArray &bytes) {
             WebPhotoCache &cache = get();
             const QImage image = decode(bytes);
-            if (!image.isNull())
+            if (!image.isNull()) {
                 cache.images.insert(address, image);
+                cache.failedAt.remove(address);
+            } else {
+                cache.failedAt.insert(address, QDateTime::currentMSecsSinceEpoch());
+            }
             const QList<Waiter> waiters = cache.waiting.take(address);
             for (const Waiter &waiter : waiters) {
                 if (waiter.context)
@@ -97,6 +111,7 @@ bool WebPhoto::isWebAddress(const QString &path)
 void WebPhoto::clearCache()
 {
     WebPhotoCache::get().images.clear();
+    WebPhotoCache::get().failedAt.clear();
 }
 
 void WebPhoto::show(const QImage &image)

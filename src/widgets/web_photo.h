@@ -9,8 +9,8 @@
 
 // A photo named by a web address ("http…" or "blob:…"). It shows the fallback widget until the
 // image has arrived and decoded, and keeps showing it when loading fails. Each address is fetched
-// once per process while its first load runs or after it succeeded; the decoded images are kept,
-// at most maxSide points on their longer side.
+// once while its first load runs; a photo that arrived is kept (at most maxSide points on its longer
+// side) and one that failed is not asked for again within a minute.
 class WebPhoto : public QWidget
 {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     // Hands the decoded image of the address to done (a null image when it could not be loaded),
     // unless context is gone by then; from the kept images at once when it is there.
     static void fetchImage(const QString &address, QObject *context, std::function<void(const QImage &)> done);
-    // Forgets the kept images (tests start from an empty cache).
+    // Forgets the kept images and failures (tests start from an empty cache).
     static void clearCache();
 
 protected:

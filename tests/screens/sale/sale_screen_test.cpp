@@ -848,6 +848,17 @@ TEST_F(SaleScreenTest, WebPhotosAreFetchedOnceAndFallBackWhenTheyFail)
         ASSERT_FALSE(photo.isNull());
         EXPECT_EQ(photo->hasImage(), c.shown);
         EXPECT_EQ(photo->findChild<QWidget *>(QStringLiteral("photoFallback"))->isVisibleTo(photo), !c.shown);
+        // Drawn again, the photo comes from what the first answer left: no second request.
+        screen->form().cart.clear();
+        screen->redraw();
+        screen->addProduct(state.products.first());
+        QApplication::processEvents();
+        auto *card = child<QWidget>(screen.get(), QStringLiteral("cartCard_0"));
+        ASSERT_NE(card, nullptr);
+        auto *again = qobject_cast<WebPhoto *>(card->findChild<QWidget *>(QStringLiteral("productPhoto")));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->hasImage(), c.shown);
+        EXPECT_EQ(web.asked, QStringList{c.path});
         screen->form().cart.clear();
         screen->redraw();
     }
