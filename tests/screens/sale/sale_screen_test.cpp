@@ -726,18 +726,19 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
     struct Case
     {
         const char *language;
-        QString title, cashRow, cashTile, iqdButton;
+        QString title, cashRow, cashTile;
     };
     const Case cases[] = {
-        {"ku", QStringLiteral("کڕیار / Cash Customer"), QStringLiteral("Cash Customer • کڕیاری نەقدی"), QStringLiteral("کاش"),
-         QStringLiteral("IQD  ") + format::currencyNativeLabel(QStringLiteral("IQD"), QStringLiteral("ku"))},
-        {"ar", QStringLiteral("العميل / عميل نقدي"), QStringLiteral("عميل نقدي"), QStringLiteral("نقدي"),
-         QStringLiteral("IQD  ") + format::currencyNativeLabel(QStringLiteral("IQD"), QStringLiteral("ar"))},
-        // A native label that is the code itself shows the code once.
-        {"en", QStringLiteral("Customer / Cash Customer"), QStringLiteral("Cash Customer"), QStringLiteral("Cash"), QStringLiteral("IQD")},
+        {"ku", QStringLiteral("کڕیار / Cash Customer"), QStringLiteral("Cash Customer • کڕیاری نەقدی"), QStringLiteral("کاش")},
+        {"ar", QStringLiteral("العميل / عميل نقدي"), QStringLiteral("عميل نقدي"), QStringLiteral("نقدي")},
+        {"en", QStringLiteral("Customer / Cash Customer"), QStringLiteral("Cash Customer"), QStringLiteral("Cash")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
+        // The currency button names the code and its native label; a label that is the code itself
+        // shows the code once.
+        const QString native = format::currencyNativeLabel(QStringLiteral("IQD"), QString::fromLatin1(c.language));
+        const QString iqdButton = native == QLatin1String("IQD") ? native : QStringLiteral("IQD  ") + native;
         ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
         state.appLanguage = QString::fromLatin1(c.language);
         auto page = std::make_unique<SaleScreen>(state);
@@ -750,7 +751,7 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FastPay"))->text(), QStringLiteral("FastPay"));
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FIB"))->text(), QStringLiteral("FIB"));
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_K-Card"))->text(), QStringLiteral("K\u2011Card"));
-        EXPECT_EQ(format::withoutIsolates(child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"))->text()), c.iqdButton);
+        EXPECT_EQ(format::withoutIsolates(child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"))->text()), iqdButton);
         auto *search = child<QLineEdit>(page.get(), QStringLiteral("customerSearch"));
         search->setFocus();
         QTest::keyClicks(search, QStringLiteral("x"));
