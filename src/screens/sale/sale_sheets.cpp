@@ -885,7 +885,9 @@ void previewProduct(QWidget *anchor, const Product &product)
         parts << shown.join(QStringLiteral(" • "));
     }
     parts << product.sku;
-    texts->addWidget(label(parts.join(QStringLiteral(" • ")), &dialog, 8.5, false, kGrey, false));
+    auto *groupsLine = label(parts.join(QStringLiteral(" • ")), &dialog, 8.5, false, kGrey, false);
+    groupsLine->setObjectName(QStringLiteral("previewGroups"));
+    texts->addWidget(groupsLine);
     if (!product.description.trimmed().isEmpty())
         texts->addWidget(label(product.description.trimmed(), &dialog, 8.5, false, kGrey, false));
     top->addLayout(texts, 1);

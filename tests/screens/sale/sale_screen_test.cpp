@@ -686,16 +686,23 @@ TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
     product.sku = QStringLiteral("L-1");
     product.stock = 2;
     product.imagePath = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    product.groups = {QStringLiteral("General"), QStringLiteral("Lights")};
     const qint64 id = state.database.addProduct(product);
     state.reload();
     EXPECT_NE(child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id))->findChild<QWidget *>(QStringLiteral("productPhoto")), nullptr);
     bool shown = false;
+    QString groupsLine;
     whenModal(QStringLiteral("productPreview"), [&](QDialog *dialog) {
         shown = dialog->findChild<QWidget *>(QStringLiteral("previewPhoto")) != nullptr;
+        if (auto *groups = dialog->findChild<QLabel *>(QStringLiteral("previewGroups")))
+            groupsLine = format::withoutIsolates(groups->text());
         click(dialog, QStringLiteral("closePreview"));
     });
     click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
     EXPECT_TRUE(shown);
+    // Each group reads in the page's language; the SKU follows them.
+    EXPECT_TRUE(groupsLine.startsWith(QStringLiteral("گشتی • Lights"))) << groupsLine.toStdString();
+    EXPECT_TRUE(groupsLine.endsWith(QStringLiteral(" • L-1"))) << groupsLine.toStdString();
     EXPECT_TRUE(form().cart.isEmpty());
 }
 
