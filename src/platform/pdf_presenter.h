@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -29,10 +30,19 @@ public:
         QString code;
         QString badge;
         QString name;
+        char16_t icon = 0; // a glyph of the icon font shown before the tile's texts; 0 for none
     };
     virtual std::optional<QString> chooseLanguage(QObject *context, const QString &title,
                                                   const QList<LanguageChoice> &choices,
                                                   const std::optional<QString> &preselected) = 0;
+    // The same sheet with a grey line under its heading.
+    virtual std::optional<QString> chooseLanguage(QObject *context, const QString &title, const QString &caption,
+                                                  const QList<LanguageChoice> &choices,
+                                                  const std::optional<QString> &preselected)
+    {
+        Q_UNUSED(caption);
+        return chooseLanguage(context, title, choices, preselected);
+    }
 
     static void install(PdfPresenter *presenter);
     static PdfPresenter *installed();

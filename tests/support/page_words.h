@@ -35,6 +35,14 @@ inline QStringList walletSheets()
             QStringLiteral("Card"), QStringLiteral("Mastercard")};
 }
 
+// The till names its cash customer in Latin words beside the Kurdish ones, and its payment tiles
+// carry the card and wallet brands as written.
+inline QStringList till()
+{
+    return {QStringLiteral("Cash"), QStringLiteral("Customer"), QStringLiteral("FastPay"), QStringLiteral("FIB"),
+            QStringLiteral("Card")};
+}
+
 // The supplier editor's tax-number caption is written in English in every language.
 inline QStringList supplierEditor()
 {

@@ -5,6 +5,7 @@
 #include "platform/ui/qt_file_dialogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/icon.h"
 #include "widgets/message_bar.h"
 
 #include <QApplication>
@@ -267,6 +268,13 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
                                                       const QList<LanguageChoice> &choices,
                                                       const std::optional<QString> &preselected)
 {
+    return chooseLanguage(context, title, QString(), choices, preselected);
+}
+
+std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QString &title, const QString &caption,
+                                                      const QList<LanguageChoice> &choices,
+                                                      const std::optional<QString> &preselected)
+{
     QWidget *host = hostWindow(context);
     QDialog sheet(host);
     sheet.setObjectName(QStringLiteral("documentLanguageSheet"));
@@ -290,10 +298,21 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
     font.setWeight(QFont::Black);
     heading->setFont(font);
     layout->addWidget(heading);
+    if (!caption.isEmpty()) {
+        auto *line = new QLabel(caption, &sheet);
+        line->setObjectName(QStringLiteral("languageSheetCaption"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("#9AA5B4") : QStringLiteral("#5F6B7A")));
+        layout->addWidget(line);
+    }
     std::optional<QString> chosen;
     for (const LanguageChoice &choice : choices) {
         auto *tile = new QPushButton(choice.badge + QStringLiteral("    ") + choice.name + QStringLiteral("  ›"), &sheet);
         tile->setObjectName(QStringLiteral("language_") + choice.code);
+        if (choice.icon) {
+            tile->setIcon(icons::icon(choice.icon, QColor(0xD8, 0xA3, 0x3E), 24));
+            tile->setIconSize(QSize(24, 24));
+        }
         tile->setCheckable(true);
         tile->setChecked(preselected && *preselected == choice.code);
         QObject::connect(tile, &QPushButton::clicked, &sheet, [&chosen, &sheet, code = choice.code] {

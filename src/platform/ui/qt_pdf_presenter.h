@@ -44,6 +44,9 @@ public:
     void print(const QByteArray &bytes, const QString &jobName) override;
     std::optional<QString> chooseLanguage(QObject *context, const QString &title, const QList<LanguageChoice> &choices,
                                           const std::optional<QString> &preselected) override;
+    std::optional<QString> chooseLanguage(QObject *context, const QString &title, const QString &caption,
+                                          const QList<LanguageChoice> &choices,
+                                          const std::optional<QString> &preselected) override;
 
     // Sends the document itself to the printer the dialog chose: the bytes as they are to a file
     // printer, to the print system's queue where there is one (it prints PDF as vectors), else

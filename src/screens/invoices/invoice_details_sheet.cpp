@@ -245,13 +245,12 @@ QuickPaymentSheet::QuickPaymentSheet(InvoiceDetailsSheet &details, const QuickPa
     column->addWidget(invoice_ui::text(ZELTO_I18N("والێتی وەرگرتن"), this, 0.9, false, ZeltoColors::muted));
     m_wallet = new QComboBox(this);
     m_wallet->setObjectName(QStringLiteral("walletBox"));
-    m_wallet->addItem(icons::icon(glyph::bank, ZeltoColors::muted, 18), QString(), QVariant());
-    m_wallet->clear();
     for (const WalletAccount &wallet : state.wallets) {
         if (!wallet.id || wallet.currency != m_invoice.currency)
             continue;
         const double balance = state.walletBalances.value(*wallet.id, 0.0);
-        m_wallet->addItem(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
+        m_wallet->addItem(icons::icon(glyph::bank, ZeltoColors::muted, 18),
+                          ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ") + GlobalMoneyRuntime::format(balance, wallet.currency)
                               + QLatin1Char(' ') + wallet.currency,
                           *wallet.id);
     }
@@ -346,14 +345,19 @@ std::optional<InvoiceLanguage> chooseInvoiceLanguage(QObject *context)
     PdfPresenter *presenter = PdfPresenter::installed();
     if (!presenter)
         return std::nullopt;
+    // translate, language, text fields, globe, translate
+    static const char16_t kIcons[] = {0xe8e2, 0xe894, 0xe262, 0xe80b, 0xe8e2};
     QList<PdfPresenter::LanguageChoice> choices;
+    int index = 0;
     for (InvoiceLanguage language : invoice_language::all) {
         const QString code = invoice_language::code(language);
+        const char16_t icon = kIcons[std::min<int>(index++, int(std::size(kIcons)) - 1)];
         if (language == InvoiceLanguage::turkish && !ZeltoI18n::isLanguageAvailable(code))
             continue;
-        choices.append({code, ZeltoI18n::languageName(code), ZeltoI18n::documentLanguageTitle(code)});
+        choices.append({code, ZeltoI18n::languageName(code), ZeltoI18n::documentLanguageTitle(code), icon});
     }
-    const auto chosen = presenter->chooseLanguage(context, tr_(QStringLiteral("زمانی PDF هەڵبژێرە")), choices, std::nullopt);
+    const auto chosen = presenter->chooseLanguage(context, tr_(QStringLiteral("زمانی PDF هەڵبژێرە")),
+                                                  QStringLiteral("Choose the language for this invoice"), choices, std::nullopt);
     if (!chosen)
         return std::nullopt;
     return invoice_language::fromCode(*chosen);

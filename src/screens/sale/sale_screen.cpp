@@ -148,6 +148,7 @@ void SaleScreen::build()
         heading->addWidget(icons::label(glyph::personSearch, kGold, 22, frame));
         auto *titles = new QVBoxLayout;
         auto *customerTitle = new Text(QStringLiteral("کڕیار / Cash Customer"), frame);
+        customerTitle->setObjectName(QStringLiteral("customerTitle"));
         keepTranslated([customerTitle] { customerTitle->retranslate(); });
         titles->addWidget(customerTitle);
         m_customerSubtitle = new Text(QString(), frame);

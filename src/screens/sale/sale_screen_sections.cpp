@@ -79,9 +79,8 @@ void SaleScreen::drawCurrencySelector()
     buttons->setSpacing(8);
     const QStringList codes = format::commercialCurrenciesForLanguage(lang);
     for (const QString &code : codes) {
-        // The code once, then the currency's name in the language of the receipt (a currency
-        // without a name of its own shows its code once).
-        const QString name = format::currencyName(code, lang);
+        // The code, then the currency's native label; a label that is the code itself shows once.
+        const QString name = format::currencyNativeLabel(code, lang);
         auto *button = new QPushButton(format::isolateNumbers(name == code ? code : code + QStringLiteral("  ") + name), frame);
         button->setObjectName(QStringLiteral("currencyButton_") + code);
         const bool chosen = code == m_form.invoiceCurrency;
@@ -228,7 +227,7 @@ void SaleScreen::drawCustomerCard()
         });
         return button;
     };
-    column->addWidget(row(ZeltoStoredWords::text(QStringLiteral("Cash Customer")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
+    column->addWidget(row(tr_(QStringLiteral("Cash Customer • کڕیاری نەقدی")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
     const QList<Customer> matches = sale_rules::matchCustomers(customers, text);
     auto *list = new QWidget(panel);
     auto *listLayout = new QVBoxLayout(list);
@@ -688,7 +687,8 @@ void SaleScreen::drawPaymentTiles()
     auto *row = new QHBoxLayout;
     for (const PaymentOption &option : paymentOptions()) {
         const bool chosen = option.value == m_form.paymentMethod;
-        const QString caption = ZeltoStoredWords::contains(option.value) ? ZeltoStoredWords::text(option.value) : tr_(option.label);
+        // The cash tile reads in the interface language; the card and wallet brands stand as written.
+        const QString caption = option.value == QLatin1String("Cash") ? tr_(option.label) : option.label;
         auto *tile = new QPushButton(caption, m_paymentTiles);
         icons::setButtonIcon(tile, option.icon, chosen ? option.color : kGrey, 20);
         tile->setObjectName(QStringLiteral("paymentTile_") + option.value);

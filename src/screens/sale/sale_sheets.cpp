@@ -18,6 +18,7 @@
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
+#include "widgets/web_photo.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -174,7 +175,12 @@ QWidget *productPhoto(const QString &imagePath, const QColor &accent, bool cover
                                                     .arg(accent.blue()));
         return icon;
     };
-    // Web addresses are not fetched: they show the placeholder like any other path.
+    if (WebPhoto::isWebAddress(imagePath)) {
+        auto *photo = new WebPhoto(imagePath, cover ? WebPhoto::Fit::cover : WebPhoto::Fit::contain, fallback(nullptr), parent);
+        photo->setObjectName(QStringLiteral("productPhoto"));
+        photo->setFixedSize(size, size);
+        return photo;
+    }
     if (!imagePath.startsWith(QLatin1String("data:image/")))
         return fallback(parent);
     auto *image = new SafeDataUriImage(imagePath, cover ? SafeDataUriImage::Fit::cover : SafeDataUriImage::Fit::contain, 220, 220,
@@ -872,9 +878,16 @@ void previewProduct(QWidget *anchor, const Product &product)
     QStringList parts;
     const QStringList groups = product.allGroups();
     if (!groups.isEmpty())
-        parts << ZeltoStoredWords::text(groups.join(QStringLiteral(" • ")));
+    {
+        QStringList shown;
+        for (const QString &group : groups)
+            shown << ZeltoStoredWords::text(group);
+        parts << shown.join(QStringLiteral(" • "));
+    }
     parts << product.sku;
-    texts->addWidget(label(parts.join(QStringLiteral(" • ")), &dialog, 8.5, false, kGrey, false));
+    auto *groupsLine = label(parts.join(QStringLiteral(" • ")), &dialog, 8.5, false, kGrey, false);
+    groupsLine->setObjectName(QStringLiteral("previewGroups"));
+    texts->addWidget(groupsLine);
     if (!product.description.trimmed().isEmpty())
         texts->addWidget(label(product.description.trimmed(), &dialog, 8.5, false, kGrey, false));
     top->addLayout(texts, 1);
@@ -892,7 +905,21 @@ void previewProduct(QWidget *anchor, const Product &product)
         if (const auto bytes = SafeImageUploadService::decodeDataUri(product.imagePath, kPhotoByteLimit))
             image.loadFromData(*bytes);
     }
-    if (image.isNull()) {
+    if (WebPhoto::isWebAddress(product.imagePath)) {
+        // The fallback stands until the photo has arrived; then the zoomable photo takes its place.
+        auto *box = new QWidget(&dialog);
+        auto *boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        QWidget *waiting = productPhoto(QString(), kGold, false, boxHeight, 54, box);
+        boxLayout->addWidget(waiting, 1, Qt::AlignCenter);
+        layout->addWidget(box, 1);
+        WebPhoto::fetchImage(product.imagePath, box, [box, boxLayout, waiting, boxHeight](const QImage &loaded) {
+            if (loaded.isNull())
+                return;
+            waiting->hide();
+            boxLayout->addWidget(new ZoomableImage(loaded, boxHeight, box), 1);
+        });
+    } else if (image.isNull()) {
         QWidget *photo = productPhoto(QString(), kGold, false, boxHeight, 54, &dialog);
         layout->addWidget(photo, 1, Qt::AlignCenter);
     } else {

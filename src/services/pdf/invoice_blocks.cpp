@@ -103,11 +103,14 @@ ElementPtr socialChip(const Faces &f, const PdfService::SocialEntry &entry)
                                 gap(2),
                                 withFlex(latinText(f, entry.compactValue(), Run{.size = 5.25, .maxLines = 1}))},
         Qt::LeftToRight, 0, Align::center);
-    return withFlex(box(inner, BoxStyle{.fill = color::white,
-                                        .border = color::line,
-                                        .borderWidth = 0.42,
-                                        .radius = 13,
-                                        .padding = Insets::symmetric(3, 2)}));
+    ElementPtr chip = box(inner, BoxStyle{.fill = color::white,
+                                          .border = color::line,
+                                          .borderWidth = 0.42,
+                                          .radius = 13,
+                                          .padding = Insets::symmetric(3, 2)});
+    if (entry.destination && !entry.destination->isEmpty())
+        chip = std::make_shared<Link>(chip, *entry.destination);
+    return withFlex(chip);
 }
 
 ElementPtr socialRow(const Faces &f, const QList<PdfService::SocialEntry> &entries)
@@ -143,11 +146,12 @@ ElementPtr qrTile(const Faces &f, const QList<PdfService::SocialEntry> &entries)
         std::vector<ElementPtr>{std::make_shared<QrCode>(*chosen->destination, 31, color::navy), gap(4), captions},
         Qt::LeftToRight, 0, Align::center);
     inner->shrinkWrap = true;
-    return box(inner, BoxStyle{.fill = color::white,
-                               .border = color::line,
-                               .borderWidth = 0.45,
-                               .radius = 8,
-                               .padding = Insets::all(3)});
+    return std::make_shared<Link>(box(inner, BoxStyle{.fill = color::white,
+                                                      .border = color::line,
+                                                      .borderWidth = 0.45,
+                                                      .radius = 8,
+                                                      .padding = Insets::all(3)}),
+                                  *chosen->destination);
 }
 
 ElementPtr partnerWall(const QList<QImage> &logos)

@@ -1006,6 +1006,40 @@ void Canvas::drawText(QPainter &painter, QPointF origin, const ShapedText &text,
     engine.showText(text, firstRun, runCount, origin.x(), origin.y(), painter.pen().color());
 }
 
+void Canvas::addLink(QPainter &painter, const QRectF &area, const QString &uri)
+{
+    auto *canvas = dynamic_cast<Canvas *>(painter.device());
+    if (!canvas || !canvas->d->cr || uri.isEmpty() || area.isEmpty())
+        return;
+    const QRectF page = painter.transform().mapRect(area);
+    // The address goes into a quoted attribute and from there into a PDF string: every byte that
+    // either could read as syntax (quotes, backslashes, parentheses, blanks, controls) or that is
+    // not ASCII is percent-encoded.
+    QByteArray quoted;
+    for (const char byte : uri.toUtf8()) {
+        const auto u = static_cast<unsigned char>(byte);
+        if (u <= 0x20 || u >= 0x7F || std::strchr("\\'\"()<>{}|^`", byte))
+            quoted += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        else
+            quoted += byte;
+    }
+    const QByteArray attributes = QStringLiteral("rect=[%1 %2 %3 %4] uri='%5'")
+                                      .arg(page.x(), 0, 'f', 3)
+                                      .arg(page.y(), 0, 'f', 3)
+                                      .arg(page.width(), 0, 'f', 3)
+                                      .arg(page.height(), 0, 'f', 3)
+                                      .arg(QString::fromLatin1(quoted))
+                                      .toUtf8();
+    const std::lock_guard guard(cairoLock());
+    canvas->d->engine->flush();
+    cairo_t *cr = canvas->d->cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.constData());
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    cairo_restore(cr);
+}
+
 QPaintEngine *Canvas::paintEngine() const
 {
     return d->engine.get();

@@ -4,6 +4,8 @@
 #include <QChar>
 #include <QPaintDevice>
 #include <QPointF>
+#include <QRectF>
+#include <QString>
 #include <QSizeF>
 
 #include <memory>
@@ -115,6 +117,9 @@ public:
     // canvas.
     static void drawText(QPainter &painter, QPointF origin, const ShapedText &text, qsizetype firstRun,
                          qsizetype runCount);
+    // Makes the area (in the painter's coordinates) a link to the address on the current page, if
+    // the painter draws on a canvas.
+    static void addLink(QPainter &painter, const QRectF &area, const QString &uri);
 
     QPaintEngine *paintEngine() const override;
 

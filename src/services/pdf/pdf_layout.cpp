@@ -833,6 +833,18 @@ void Document::paintPages(Canvas &canvas, const Frame &f, const std::vector<std:
     painter.end();
 }
 
+Link::Link(ElementPtr child, QString uri) : m_child(std::move(child)), m_uri(std::move(uri))
+{
+    fixedWidth = m_child->fixedWidth;
+    flex = m_child->flex;
+}
+
+void Link::paint(QPainter &painter, const QRectF &rect) const
+{
+    m_child->paint(painter, rect);
+    Canvas::addLink(painter, rect, m_uri);
+}
+
 QByteArray Document::render()
 {
     Canvas canvas(pageSize());

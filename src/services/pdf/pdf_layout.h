@@ -196,6 +196,23 @@ private:
     BoxStyle m_style;
 };
 
+// The child, with the area it is painted in made a link to an address (nothing when the address is
+// empty). Sizes, flex and fixed width are the child's.
+class Link : public Element
+{
+public:
+    Link(ElementPtr child, QString uri);
+    double preferredWidth(double available) const override { return m_child->preferredWidth(available); }
+    double height(double width) const override { return m_child->height(width); }
+    void paint(QPainter &painter, const QRectF &rect) const override;
+    std::optional<double> baseline(double width) const override { return m_child->baseline(width); }
+    const QString &uri() const { return m_uri; }
+
+private:
+    ElementPtr m_child;
+    QString m_uri;
+};
+
 class Wrap : public Element
 {
 public:

@@ -60,6 +60,18 @@ public:
         ++languageSheets;
         return answer;
     }
+    std::optional<QString> chooseLanguage(QObject *context, const QString &title, const QString &caption,
+                                          const QList<LanguageChoice> &choices,
+                                          const std::optional<QString> &preselected) override
+    {
+        lastCaption = caption;
+        lastChoices = choices;
+        lastPreselected = preselected;
+        return chooseLanguage(context, title, choices, preselected);
+    }
+    QString lastCaption;
+    QList<LanguageChoice> lastChoices;
+    std::optional<QString> lastPreselected;
 };
 
 class InvoicesScreenTest : public RecordsTest
@@ -431,6 +443,21 @@ TEST_F(InvoicesScreenTest, InvoicePdfIsPreviewedAndSharedInTheChosenLanguage)
     EXPECT_EQ(presenter.shown, (QStringList{QStringLiteral("preview ") + file, QStringLiteral("share ") + file}))
         << "closing the language sheet builds nothing";
     EXPECT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the details sheet stays open";
+
+    // The language sheet: its grey line, no language chosen in advance, one tile per document language.
+    EXPECT_EQ(presenter.lastCaption, QStringLiteral("Choose the language for this invoice"));
+    EXPECT_FALSE(presenter.lastPreselected.has_value());
+    QStringList codes;
+    for (const PdfPresenter::LanguageChoice &choice : presenter.lastChoices) {
+        codes << choice.code;
+        EXPECT_EQ(choice.badge, ZeltoI18n::languageName(choice.code));
+        EXPECT_EQ(choice.name, ZeltoI18n::documentLanguageTitle(choice.code));
+        EXPECT_NE(choice.icon, 0) << choice.code.toStdString();
+    }
+    QStringList expected = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")};
+    if (ZeltoI18n::isLanguageAvailable(QStringLiteral("tr")))
+        expected << QStringLiteral("tr");
+    EXPECT_EQ(codes, expected);
 }
 
 TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)

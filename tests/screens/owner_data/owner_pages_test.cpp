@@ -110,7 +110,7 @@ screenChecks::Options ownerOptions()
                             QStringLiteral("com")};
     // The program's own Latin words on the pages and sheets the owner walks through.
     options.allowedWords << pageWords::login() << pageWords::walletSheets() << pageWords::supplierEditor()
-                         << pageWords::estimates();
+                         << pageWords::estimates() << pageWords::till();
     return options;
 }
 

@@ -375,7 +375,10 @@ TEST_F(SaleFormTest, BarcodesMatchSkusWithoutCaseSpacesOrDashes)
         EXPECT_EQ(form.productForBarcode(products, code)->id, 3) << code.toStdString();
     EXPECT_EQ(form.productForBarcode(products, QStringLiteral("1234"))->id, 1) << "the first product in the list wins";
     EXPECT_FALSE(form.productForBarcode(products, QStringLiteral("999")).has_value());
-    EXPECT_FALSE(form.productForBarcode(products, QStringLiteral("---")).has_value());
+    // A code with nothing to match on finds no product, not the first one without a SKU.
+    const QList<Product> withoutSku = {product(4, 1, 1, QString()), product(5, 1, 1, QStringLiteral("٣-٤"))};
+    for (const QString &code : {QStringLiteral("---"), QStringLiteral("١٢٣")})
+        EXPECT_FALSE(form.productForBarcode(withoutSku, code).has_value()) << code.toStdString();
     EXPECT_EQ(SaleScreenState::_barcodeKey(QStringLiteral("Ab-١٢3 x")), QStringLiteral("ab3x"));
 }
 

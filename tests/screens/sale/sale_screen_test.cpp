@@ -1,9 +1,14 @@
 #include "platform/barcode_scanner.h"
+#include "platform/web_image.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
+#include "widgets/web_photo.h"
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "screens/sale/sale_screen.h"
 #include "services/database/sql.h"
 #include "screens/access/access_kit.h"
+#include "support/page_words.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
@@ -11,6 +16,8 @@
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -499,6 +506,7 @@ TEST_F(SaleScreenTest, ReadableInEveryLanguageAndTheme)
     };
     screenChecks::Options options;
     options.size = QSize(1366, 900);
+    options.allowedWords = pageWords::till();
     screenChecks::expectReadableEverywhere(state, QStringLiteral("sale"), [&] {
         typedIn(ZeltoI18n::language());
         return std::make_unique<SaleScreen>(state);
@@ -678,16 +686,23 @@ TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
     product.sku = QStringLiteral("L-1");
     product.stock = 2;
     product.imagePath = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    product.groups = {QStringLiteral("General"), QStringLiteral("Lights")};
     const qint64 id = state.database.addProduct(product);
     state.reload();
     EXPECT_NE(child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id))->findChild<QWidget *>(QStringLiteral("productPhoto")), nullptr);
     bool shown = false;
+    QString groupsLine;
     whenModal(QStringLiteral("productPreview"), [&](QDialog *dialog) {
         shown = dialog->findChild<QWidget *>(QStringLiteral("previewPhoto")) != nullptr;
+        if (auto *groups = dialog->findChild<QLabel *>(QStringLiteral("previewGroups")))
+            groupsLine = format::withoutIsolates(groups->text());
         click(dialog, QStringLiteral("closePreview"));
     });
     click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
     EXPECT_TRUE(shown);
+    // Each group reads in the page's language; the SKU follows them.
+    EXPECT_TRUE(groupsLine.startsWith(QStringLiteral("گشتی • Lights"))) << groupsLine.toStdString();
+    EXPECT_TRUE(groupsLine.endsWith(QStringLiteral(" • L-1"))) << groupsLine.toStdString();
     EXPECT_TRUE(form().cart.isEmpty());
 }
 
@@ -709,4 +724,152 @@ TEST_F(SaleScreenTest, ASaleThatFailsUsesNoInvoiceNumber)
     screen->checkout();
     EXPECT_EQ(scalar(QStringLiteral("SELECT invoice_no FROM invoices")).toString(),
               QStringLiteral("INV-%1-000001").arg(core::Clock::today().year()));
+}
+
+// The till's own words: the customer card's title and cash row, the payment tiles and the
+// currency buttons, per interface language.
+TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        QString title, cashRow, cashTile;
+    };
+    const Case cases[] = {
+        {"ku", QStringLiteral("کڕیار / Cash Customer"), QStringLiteral("Cash Customer • کڕیاری نەقدی"), QStringLiteral("کاش")},
+        {"ar", QStringLiteral("العميل / عميل نقدي"), QStringLiteral("عميل نقدي"), QStringLiteral("نقدي")},
+        {"en", QStringLiteral("Customer / Cash Customer"), QStringLiteral("Cash Customer"), QStringLiteral("Cash")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        // The currency button names the code and its native label; a label that is the code itself
+        // shows the code once.
+        const QString native = format::currencyNativeLabel(QStringLiteral("IQD"), QString::fromLatin1(c.language));
+        const QString iqdButton = native == QLatin1String("IQD") ? native : QStringLiteral("IQD  ") + native;
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.appLanguage = QString::fromLatin1(c.language);
+        auto page = std::make_unique<SaleScreen>(state);
+        page->resize(760, 1000);
+        page->show();
+        QApplication::processEvents();
+        EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("customerTitle"))->text(), c.title);
+        // The brands of the tiles stand as written in every language.
+        EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_Cash"))->text(), c.cashTile);
+        EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FastPay"))->text(), QStringLiteral("FastPay"));
+        EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FIB"))->text(), QStringLiteral("FIB"));
+        EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_K-Card"))->text(), QStringLiteral("K\u2011Card"));
+        EXPECT_EQ(format::withoutIsolates(child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"))->text()), iqdButton);
+        auto *search = child<QLineEdit>(page.get(), QStringLiteral("customerSearch"));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("x"));
+        QApplication::processEvents();
+        auto *cash = child<QPushButton>(page.get(), QStringLiteral("cashCustomerRow"));
+        ASSERT_NE(cash, nullptr);
+        QStringList texts;
+        for (QLabel *shown : cash->findChildren<QLabel *>())
+            texts << shown->text();
+        EXPECT_TRUE(texts.contains(c.cashRow)) << texts.join(QLatin1Char('|')).toStdString();
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    state.appLanguage = QStringLiteral("ku");
+}
+
+namespace {
+
+// Answers web photo requests when the test says so.
+class FakeWebImages : public WebImageLoader
+{
+public:
+    void fetch(const QUrl &url, Done done) override
+    {
+        asked << url.toString();
+        pending.append({url.toString(), std::move(done)});
+    }
+    void answer(const QByteArray &bytes)
+    {
+        const auto waiting = std::move(pending);
+        pending.clear();
+        for (const auto &request : waiting)
+            request.second(bytes);
+    }
+    QStringList asked;
+    QList<std::pair<QString, Done>> pending;
+};
+
+QByteArray pngBytes()
+{
+    QImage pixel(6, 6, QImage::Format_RGB32);
+    pixel.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixel.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+// A product photo named by a web address is fetched once and shown; a failed or unusable answer
+// keeps the inventory icon.
+TEST_F(SaleScreenTest, WebPhotosAreFetchedOnceAndFallBackWhenTheyFail)
+{
+    struct Case
+    {
+        const char *name;
+        QString path;
+        QByteArray answer;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a PNG over https", QStringLiteral("https://shop.example/lamp.png"), pngBytes(), true},
+        {"a PNG over http", QStringLiteral("http://shop.example/lamp.png"), pngBytes(), true},
+        {"a failed load", QStringLiteral("https://shop.example/gone.png"), QByteArray(), false},
+        {"bytes that are no image", QStringLiteral("https://shop.example/page.png"), QByteArray("<html>not found</html>"), false},
+        {"a blob address", QStringLiteral("blob:https://shop.example/123"), QByteArray(), false},
+    };
+    FakeWebImages web;
+    WebImageLoader::setInstance(&web);
+    WebPhoto::clearCache();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        web.asked.clear();
+        Product product;
+        product.name = QString::fromLatin1(c.name);
+        product.sku = QStringLiteral("W-") + QString::number(qHash(c.path));
+        product.stock = 3;
+        product.imagePath = c.path;
+        const qint64 id = state.database.addProduct(product);
+        state.reload();
+        screen->redraw();
+        QApplication::processEvents();
+        auto *row = child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id));
+        ASSERT_NE(row, nullptr);
+        QPointer<WebPhoto> photo = qobject_cast<WebPhoto *>(row->findChild<QWidget *>(QStringLiteral("productPhoto")));
+        ASSERT_FALSE(photo.isNull());
+        EXPECT_FALSE(photo->hasImage());
+        EXPECT_TRUE(photo->findChild<QWidget *>(QStringLiteral("photoFallback"))->isVisibleTo(photo)) << "the icon stands while it loads";
+        // The cart card asks for the same address; one request serves both.
+        screen->addProduct(state.products.first());
+        QApplication::processEvents();
+        EXPECT_EQ(web.asked.count(c.path), 1);
+        web.answer(c.answer);
+        ASSERT_FALSE(photo.isNull());
+        EXPECT_EQ(photo->hasImage(), c.shown);
+        EXPECT_EQ(photo->findChild<QWidget *>(QStringLiteral("photoFallback"))->isVisibleTo(photo), !c.shown);
+        // Drawn again, the photo comes from what the first answer left: no second request.
+        screen->form().cart.clear();
+        screen->redraw();
+        screen->addProduct(state.products.first());
+        QApplication::processEvents();
+        auto *card = child<QWidget>(screen.get(), QStringLiteral("cartCard_0"));
+        ASSERT_NE(card, nullptr);
+        auto *again = qobject_cast<WebPhoto *>(card->findChild<QWidget *>(QStringLiteral("productPhoto")));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->hasImage(), c.shown);
+        EXPECT_EQ(web.asked.count(c.path), 1);
+        screen->form().cart.clear();
+        screen->redraw();
+    }
+    WebImageLoader::setInstance(nullptr);
+    WebPhoto::clearCache();
 }

@@ -4,6 +4,8 @@
 #include "services/pdf/pdf_service.h"
 #include "support/qt_printers.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 TEST(InvoicePdf, RendersInKurdishEnglishAndArabic)
@@ -134,6 +136,56 @@ TEST(InvoicePdf, FooterQrCodeDecodesToTheWhatsAppLink)
     const QString decoded = PdfProbe::run(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
                                                                     dir + QStringLiteral("/invoice_qr_hi.png")});
     EXPECT_EQ(decoded.trimmed(), QStringLiteral("https://wa.me/9647501234567"));
+}
+
+// The footer's social chips and QR tile are links to their destinations, on the last page only; an
+// entry without a destination links nowhere.
+TEST(InvoicePdf, SocialChipsAndTheQrTileAreLinks)
+{
+    struct Case
+    {
+        const char *name;
+        QString socialLine, website;
+        int lines;
+        QStringList links; // distinct addresses, sorted
+        int expectedPage;
+    };
+    const Case cases[] = {
+        {"sample profile", QStringLiteral("fb: zeltomarket • insta: @zelto.market • wa: +964 750 123 4567"), QStringLiteral("zelto.example"), 1,
+         {QStringLiteral("https://wa.me/9647501234567"), QStringLiteral("https://www.facebook.com/zeltomarket"),
+          QStringLiteral("https://www.instagram.com/zelto.market"), QStringLiteral("https://zelto.example")},
+         1},
+        // Characters that could read as syntax reach the link percent-encoded.
+        {"a quote and a backslash in a handle", QStringLiteral("telegram: o'neil\\shop"), QString(), 1,
+         {QStringLiteral("https://t.me/o%27neil%5Cshop")}, 1},
+        {"no destination", QStringLiteral("fb: My Page • 0750 123 4567"), QStringLiteral("localhost"), 1, {}, 0},
+        {"three pages", QStringLiteral("wa: 07501234567"), QString(), 120, {QStringLiteral("https://wa.me/07501234567")}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pdfdoc::InvoiceDocument doc = sampleInvoice(InvoiceLanguage::english, c.lines);
+        doc.business.socialLine = c.socialLine;
+        doc.business.website = c.website;
+        PdfProbe probe(PdfService::buildInvoice(doc), QStringLiteral("invoice_links_") + QString::number(int(&c - cases)));
+        EXPECT_TRUE(probe.qpdfComplaint().isEmpty()) << probe.qpdfComplaint().toStdString();
+        const int pages = probe.pageCount();
+        QStringList links;
+        QSet<int> onPages;
+        for (const QString &line : PdfProbe::run(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), probe.path()}).split(QLatin1Char('\n'))) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() < 3 || fields[1] != QLatin1String("Annotation"))
+                continue;
+            onPages.insert(fields[0].toInt());
+            if (!links.contains(fields[2]))
+                links << fields[2];
+        }
+        links.sort();
+        QStringList expected = c.links;
+        expected.sort();
+        EXPECT_EQ(links, expected);
+        if (!expected.isEmpty())
+            EXPECT_EQ(onPages, QSet<int>{c.expectedPage < 0 ? pages : c.expectedPage});
+    }
 }
 
 TEST(InvoicePdf, WebsiteQrWhenThereIsNoWhatsApp)
