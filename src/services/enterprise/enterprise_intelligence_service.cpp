@@ -6,7 +6,6 @@
 #include "core/json_text.h"
 #include "core/local_auth.h"
 #include "core/number_text.h"
-#include "platform/secure_store.h"
 #include "services/database/database_service.h"
 #include "services/database/pin_lockout.h"
 #include "services/database/sql.h"
@@ -493,16 +492,6 @@ QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const
     return token;
 }
 
-QString EnterpriseIntelligenceService::webhookSecretKey(qint64 webhookId)
-{
-    return QStringLiteral("enterprise_webhook_secret_") + QString::number(webhookId);
-}
-
-std::optional<QString> EnterpriseIntelligenceService::webhookSecret(qint64 webhookId)
-{
-    return SecureStore::instance().read(webhookSecretKey(webhookId));
-}
-
 WebhookRegistration EnterpriseIntelligenceService::registerWebhook(const QString &endpoint, const QString &eventCode,
                                                                    const ManagerCheck &check)
 {
@@ -510,18 +499,15 @@ WebhookRegistration EnterpriseIntelligenceService::registerWebhook(const QString
     m_database._requireManagerApproval(check);
     const EnterpriseScope scope = activeContext();
     SQLite::Database &database = db();
-    return sql::transaction<WebhookRegistration>(database, [&] {
-        WebhookRegistration registration;
-        registration.secret = _token();
-        sql::exec(database,
-                  QStringLiteral("INSERT INTO integration_webhooks(company_id, event_code, endpoint, secret_hash, "
-                                 "created_at) VALUES (?, ?, ?, ?, ?)"),
-                  {scope.companyId, eventCode.trimmed(), trimmed, _hash(registration.secret), _stamp()});
-        registration.webhookId = sql::lastInsertId(database);
-        // The signer needs the secret itself; a store that refuses it undoes the registration.
-        SecureStore::instance().write(webhookSecretKey(registration.webhookId), registration.secret);
-        return registration;
-    });
+    WebhookRegistration registration;
+    registration.secret = _token();
+    // Only the hash is kept; the secret goes back to the caller once.
+    sql::exec(database,
+              QStringLiteral("INSERT INTO integration_webhooks(company_id, event_code, endpoint, secret_hash, "
+                             "created_at) VALUES (?, ?, ?, ?, ?)"),
+              {scope.companyId, eventCode.trimmed(), trimmed, _hash(registration.secret), _stamp()});
+    registration.webhookId = sql::lastInsertId(database);
+    return registration;
 }
 
 QString enterpriseAnswerText(const QList<std::pair<QString, QVariant>> &answer)

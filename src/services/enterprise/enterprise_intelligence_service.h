@@ -84,10 +84,6 @@ public:
     WebhookRegistration registerWebhook(const QString &endpoint,
                                         const QString &eventCode = QStringLiteral("business.document.posted"),
                                         const ManagerCheck &check = {});
-    // The secure-store key of a webhook's signing secret.
-    static QString webhookSecretKey(qint64 webhookId);
-    // The signing secret of a webhook, from the secure store.
-    std::optional<QString> webhookSecret(qint64 webhookId);
 
     static QString _token();
     static QString _hash(const QString &secret);

@@ -288,7 +288,8 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
     answerNext(QStringLiteral("https://hooks.example.com"));
     press(page.get(), "registerWebhook");
     const QString secret = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(secureStore.read(EnterpriseIntelligenceService::webhookSecretKey(1)), secret);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT secret_hash FROM integration_webhooks")).toString(),
+              EnterpriseIntelligenceService::_hash(secret));
 }
 
 TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)

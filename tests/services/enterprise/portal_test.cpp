@@ -58,21 +58,27 @@ TEST_F(Portal, TheCustomerIdIsStoredAsGiven)
               QStringLiteral("999/x"));
 }
 
-TEST_F(Portal, WebhookSecretGoesToTheSecureStoreBesideItsHash)
+TEST_F(Portal, WebhookSecretIsShownOnceAndKeptOnlyAsItsHash)
 {
+    // Any use of the secure store would fail the registration.
+    store.failNext = true;
     const WebhookRegistration hook = enterprise.registerWebhook(QStringLiteral("  HTTPS://Hooks.Example.com/In "));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT endpoint FROM integration_webhooks WHERE id = ?"), {hook.webhookId}),
-              QStringLiteral("HTTPS://Hooks.Example.com/In"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT secret_hash FROM integration_webhooks")).toString(),
-              EnterpriseIntelligenceService::_hash(hook.secret));
-    EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
+    const QVariantMap stored = row(QStringLiteral("SELECT * FROM integration_webhooks WHERE id = ?"), {hook.webhookId});
+    EXPECT_EQ(stored.value(QStringLiteral("endpoint")).toString(), QStringLiteral("HTTPS://Hooks.Example.com/In"));
+    EXPECT_EQ(stored.value(QStringLiteral("event_code")).toString(), QStringLiteral("business.document.posted"));
+    EXPECT_EQ(stored.value(QStringLiteral("is_active")).toInt(), 1);
+    EXPECT_EQ(stored.value(QStringLiteral("secret_hash")).toString(), EnterpriseIntelligenceService::_hash(hook.secret));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(hook.secret).hasMatch());
     EXPECT_FALSE(storedAnywhere(hook.secret));
+    EXPECT_TRUE(store.failNext);
+    store.failNext = false;
 
     EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("http://hooks.example.com")); }),
               QStringLiteral("argument: Webhook endpoint must use HTTPS"));
+    // The same endpoint for the same company and event is refused by the table.
     EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("HTTPS://Hooks.Example.com/In")); }),
               QStringLiteral("no failure"));
-    EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
+    EXPECT_EQ(count(QStringLiteral("integration_webhooks")), 1);
 }
 
 TEST_F(Portal, OnlyAnAbsoluteHttpsAddressWithoutControlCharactersIsRegistered)
@@ -115,14 +121,6 @@ TEST_F(Portal, OnlyAnAbsoluteHttpsAddressWithoutControlCharactersIsRegistered)
         }
     }
     EXPECT_EQ(count(QStringLiteral("integration_webhooks")), registered);
-}
-
-TEST_F(Portal, AStoreThatRefusesTheSecretUndoesTheRegistration)
-{
-    store.failNext = true;
-    EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("https://hooks.example.com")); }),
-              QStringLiteral("no failure"));
-    EXPECT_EQ(count(QStringLiteral("integration_webhooks")), 0);
 }
 
 TEST_F(Portal, RegistrationsFollowTheActiveCompanyAndTheManagerGate)
