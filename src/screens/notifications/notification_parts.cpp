@@ -1172,8 +1172,10 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     column->addWidget(done);
     column->addStretch(1);
 
-    // At least 360 px tall; sheet_geometry keeps it inside the screen.
-    sheet->setMinimumHeight(std::min(360, sheet_geometry::availableArea(window).height()));
+    // At most 86 % of the screen's height (the content scrolls), at least 360 px within that.
+    const int tallest = int(sheet_geometry::availableArea(window).height() * 0.86);
+    sheet->setMaximumHeight(tallest);
+    sheet->setMinimumHeight(std::min(360, tallest));
     sheet_geometry::place(sheet, window->width());
     return sheet;
 }

@@ -6,6 +6,7 @@
 #include "support/fixed_clock.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
+#include "widgets/sheet_geometry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,6 +165,24 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     ASSERT_TRUE(MessageBar::current(page.get()));
     EXPECT_EQ(MessageBar::current(page.get())->text(), QStringLiteral("All notifications were marked as read."));
     EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("notificationMarkAll"))->isEnabled());
+}
+
+TEST_F(NotificationCentreTest, ALongMessageIsCutOnItsTileAndScrollsInASheetOfAtMostMostOfTheScreen)
+{
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Long"), core::Clock::now(), 0,
+           lines.join(QLatin1Char('\n')));
+    auto page = openPage();
+    QWidget *tile = shownTiles(page.get()).first();
+    EXPECT_EQ(labelIn(tile, "tileMessage")->text(), QStringLiteral("Line 1\nLine 2\nLine 3…"));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QDialog *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(labelIn(sheet, "detailsMessage")->text(), lines.join(QLatin1Char('\n')));
+    EXPECT_LE(sheet->height(), int(sheet_geometry::availableArea(page.get()).height() * 0.86));
 }
 
 TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBell)
