@@ -127,6 +127,19 @@ QVariantMap returnLine(const QString &code, double creditAdjustments)
             {"debit_adjustments", 0.0}};
 }
 
+TEST(TaxPdf, AmountsHaveTwoDecimalsAndASignWhenNegative)
+{
+    const struct {
+        QVariant value;
+        const char *text;
+    } cases[] = {
+        {1250.5, "1250.50"}, {-15.0, "-15.00"}, {-0.001, "-0.00"}, {-0.0, "0.00"}, {QVariant(), "0.00"},
+        {1234567.891, "1234567.89"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TaxCompliancePdfService::amountText(c.value), QLatin1String(c.text)) << c.text;
+}
+
 TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
 {
     const struct {
