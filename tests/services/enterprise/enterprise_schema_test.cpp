@@ -148,7 +148,8 @@ TEST_F(EnterpriseSchema, RestoreModeLetsAnyScopeThroughUnchanged)
 
 TEST_F(EnterpriseSchema, ACashierShiftNamesItsScopeWalletOpeningAndCurrency)
 {
-    const qint64 wallet = sql::scalar(raw(), QStringLiteral("SELECT id FROM wallets ORDER BY id LIMIT 1")).toLongLong();
+    ASSERT_EQ(insertWallet(QStringLiteral("Till")), QStringLiteral("no failure"));
+    const qint64 wallet = scalar(QStringLiteral("SELECT id FROM wallets WHERE name = 'Till'")).toLongLong();
     const struct {
         const char *name;
         const char *columns;
