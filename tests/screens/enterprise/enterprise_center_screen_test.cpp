@@ -307,7 +307,7 @@ TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)
     EXPECT_EQ(enterprise_ui::kSecretClipboardLifetime, std::chrono::seconds(30));
 }
 
-TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
+TEST_F(EnterpriseCentre, AnApprovedRecurringInvoicePostsNoInvoice)
 {
     auto page = openPage(2, QStringLiteral("en"));
     const struct {

@@ -167,6 +167,32 @@ TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
     }
 }
 
+// A right-to-left working paper starts its table on the right: the code and rate stand right of
+// the adjustment, as the reader reaches them first.
+TEST(TaxReturnPdf, ATableRunsFromTheReadingStart)
+{
+    const struct {
+        const char *language;
+        bool codeOnTheRight;
+    } cases[] = {{"en", false}, {"ku", true}, {"ar", true}, {"fa", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const PdfProbe probe(TaxCompliancePdfService::buildTaxReturn(QString::fromLatin1(c.language),
+                                                                     {returnLine(QStringLiteral("STANDARD"), 15)},
+                                                                     QStringLiteral("Nova Market"), calculatedReturn()),
+                             QStringLiteral("tax_return_direction_") + QLatin1String(c.language));
+        QString row;
+        for (const QString &line : probe.text().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("STANDARD / 15.00%")))
+                row = line;
+        ASSERT_FALSE(row.isEmpty());
+        const qsizetype code = row.indexOf(QStringLiteral("STANDARD / 15.00%"));
+        const qsizetype adjustment = row.indexOf(QStringLiteral("-15.00 IQD"));
+        ASSERT_GE(adjustment, 0) << row.toStdString();
+        EXPECT_EQ(code > adjustment, c.codeOnTheRight) << row.toStdString();
+    }
+}
+
 // Turkish documents carry Turkish labels of their own: none is left in English, none falls back to
 // a Kurdish word, and short labels such as "Qty" keep their sense in this document.
 TEST(TaxPdf, TurkishDocumentsAreLabelledInTurkish)
