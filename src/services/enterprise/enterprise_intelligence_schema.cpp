@@ -427,8 +427,9 @@ WHERE due_date IS NULL OR TRIM(due_date) = ''
     _setting(db, QStringLiteral("enterprise_active_company_id"), QStringLiteral("1"), false);
     _setting(db, QStringLiteral("enterprise_active_branch_id"), QStringLiteral("1"), false);
     _setting(db, QStringLiteral("enterprise_restore_mode"), QStringLiteral("0"), false);
-    // The time of the latest run.
-    _setting(db, QStringLiteral("phase15_recurring_documents_v54"), now, true);
+    // Written once, like the other migration markers: rewriting it at every run would make an
+    // unchanged file, a restored one and the sync outbox differ.
+    _setting(db, QStringLiteral("phase15_recurring_documents_v54"), now, false);
 
     _createScopeGuards(db);
     validateActiveScope(db);

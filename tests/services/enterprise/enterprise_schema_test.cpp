@@ -57,7 +57,7 @@ TEST_F(EnterpriseSchema, NewFileSeedsTheHeadOfficeSixRolesAndTheirPermissions)
     EXPECT_EQ(setting("enterprise_restore_mode"), QStringLiteral("0"));
 }
 
-TEST_F(EnterpriseSchema, RunningCreateAgainLeavesRowsCountersAndEditsAloneAndMovesItsMarker)
+TEST_F(EnterpriseSchema, RunningCreateAgainLeavesRowsCountersAndEditsAlone)
 {
     sql::exec(raw(), QStringLiteral("UPDATE enterprise_roles SET name = 'Boss' WHERE code = 'owner'"));
     sql::exec(raw(), QStringLiteral("DELETE FROM enterprise_role_permissions WHERE permission_code = 'audit.export'"));
@@ -74,9 +74,8 @@ TEST_F(EnterpriseSchema, RunningCreateAgainLeavesRowsCountersAndEditsAloneAndMov
     EXPECT_EQ(count(QStringLiteral("enterprise_roles")), 7);
     EXPECT_EQ(count(QStringLiteral("enterprise_companies")), 1);
     EXPECT_EQ(count(QStringLiteral("enterprise_branches")), 1);
-    // The marker holds the time of the latest run.
-    EXPECT_EQ(setting("phase15_recurring_documents_v54"), core::nowIsoUtc());
-    EXPECT_NE(setting("phase15_recurring_documents_v54"), marker);
+    // The marker keeps the time of the first run.
+    EXPECT_EQ(setting("phase15_recurring_documents_v54"), marker);
     // Only the restored permission moved its counter.
     for (const QVariantMap &before : sequence) {
         const QString name = before.value(QStringLiteral("name")).toString();
