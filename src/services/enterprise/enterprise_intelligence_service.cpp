@@ -479,17 +479,28 @@ QList<std::pair<QString, QVariant>> EnterpriseIntelligenceService::dashboard()
 
 // ---- portal and webhooks ----
 
-QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const QString &label,
+QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const QString &label, int validDays,
                                                         const ManagerCheck &check)
 {
+    // A bearer credential ends, and it names a customer that exists: a token for an id not yet
+    // used would open the account of whoever gets that id later.
+    if (validDays < 1 || validDays > 3650)
+        throw ArgumentError(QStringLiteral("Token validity must be between 1 and 3650 days"));
     m_database._requireManagerApproval(check);
     const EnterpriseScope scope = activeContext();
-    const QString token = _token();
-    sql::exec(db(),
-              QStringLiteral("INSERT INTO portal_access_tokens(company_id, party_type, party_id, token_hash, label, "
-                             "expires_at, created_at) VALUES (?, 'customer', ?, ?, ?, NULL, ?)"),
-              {scope.companyId, customerId, _hash(token), label.trimmed(), _stamp()});
-    return token;
+    SQLite::Database &database = db();
+    return sql::transaction<QString>(database, [&] {
+        if (!sql::scalar(database, QStringLiteral("SELECT 1 FROM customers WHERE id = ?"), {customerId}).isValid())
+            throw StateError(QStringLiteral("Customer was not found"));
+        const QString token = _token();
+        const QDateTime now = core::Clock::nowUtc();
+        sql::exec(database,
+                  QStringLiteral("INSERT INTO portal_access_tokens(company_id, party_type, party_id, token_hash, label, "
+                                 "expires_at, created_at) VALUES (?, 'customer', ?, ?, ?, ?, ?)"),
+                  {scope.companyId, customerId, _hash(token), label.trimmed(), core::isoUtc(now.addDays(validDays)),
+                   core::isoUtc(now)});
+        return token;
+    });
 }
 
 WebhookRegistration EnterpriseIntelligenceService::registerWebhook(const QString &endpoint, const QString &eventCode,

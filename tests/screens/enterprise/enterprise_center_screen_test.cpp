@@ -272,6 +272,12 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
     EXPECT_EQ(scalar(QStringLiteral("SELECT token_hash FROM portal_access_tokens")).toString(),
               EnterpriseIntelligenceService::_hash(token));
 
+    // A customer number that names nobody is said over the prompt, which keeps it.
+    const auto nobody = answerNext(QStringLiteral("999"));
+    press(page.get(), "issueToken");
+    EXPECT_TRUE(nobody->kept);
+    EXPECT_EQ(nobody->said, QStringLiteral("Customer was not found"));
+
     const auto notANumber = answerNext(QStringLiteral("12x"));
     press(page.get(), "issueToken");
     EXPECT_TRUE(notANumber->kept);

@@ -44,18 +44,34 @@ TEST_F(Portal, TokenIsShownOnceAndKeptOnlyAsItsHash)
                     .hasMatch());
     EXPECT_EQ(stored.value(QStringLiteral("label")).toString(), QStringLiteral("Customer self-service"));
     EXPECT_FALSE(storedAnywhere(first));
-    // No expiry is set; the token is kept as issued.
-    EXPECT_TRUE(stored.value(QStringLiteral("expires_at")).isNull());
+    // Valid for 90 days from now.
+    EXPECT_EQ(stored.value(QStringLiteral("expires_at")).toString(), core::isoUtc(core::Clock::nowUtc().addDays(90)));
     EXPECT_TRUE(stored.value(QStringLiteral("revoked_at")).isNull());
     EXPECT_EQ(stored.value(QStringLiteral("party_type")).toString(), QStringLiteral("customer"));
     EXPECT_EQ(stored.value(QStringLiteral("party_id")).toLongLong(), *customer.id);
 }
 
-TEST_F(Portal, TheCustomerIdIsStoredAsGiven)
+TEST_F(Portal, TokensNeedAnExistingCustomerAndAValidLifetime)
 {
-    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(999, QStringLiteral("  x  ")); }), QStringLiteral("no failure"));
+    const Customer customer = addCustomer(QStringLiteral("Rawa"));
+    const struct {
+        const char *name;
+        qint64 customer;
+        int days;
+        const char *failure;
+    } cases[] = {
+        {"unknown customer", 999, 90, "state: Customer was not found"},
+        {"no lifetime", *customer.id, 0, "argument: Token validity must be between 1 and 3650 days"},
+        {"ten years and a day", *customer.id, 3651, "argument: Token validity must be between 1 and 3650 days"},
+        {"one day", *customer.id, 1, "no failure"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure([&] { enterprise.issuePortalToken(c.customer, QStringLiteral("  x  "), c.days); }),
+                  QLatin1String(c.failure));
+    }
     EXPECT_EQ(scalar(QStringLiteral("SELECT party_id || '/' || label FROM portal_access_tokens")).toString(),
-              QStringLiteral("999/x"));
+              QString::number(*customer.id) + QStringLiteral("/x"));
 }
 
 TEST_F(Portal, WebhookSecretIsShownOnceAndKeptOnlyAsItsHash)
@@ -133,11 +149,11 @@ TEST_F(Portal, RegistrationsFollowTheActiveCompanyAndTheManagerGate)
     const Customer customer = addCustomer(QStringLiteral("Rawa"));
     db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
     const auto refused = [] { return false; };
-    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), refused); }),
+    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), 30, refused); }),
               QStringLiteral("state: Manager PIN verification is required."));
     EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("https://b.example.com"), QStringLiteral("e"), refused); }),
               QStringLiteral("state: Manager PIN verification is required."));
-    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), [] { return true; }); }),
+    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), 30, [] { return true; }); }),
               QStringLiteral("no failure"));
 }
 
