@@ -903,7 +903,8 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
                 return perform(
                     [&] {
                         const QString token
-                            = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"), *check);
+                            = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"),
+                                                               EnterpriseIntelligenceService::kDefaultPortalTokenDays, *check);
                         enterprise_ui::copySecret(token);
                     },
                     tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));

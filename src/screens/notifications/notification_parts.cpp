@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <algorithm>
@@ -71,6 +72,85 @@ void setLabel(QLabel *label, const QString &text)
         label->setText(text);
 }
 
+CappedLabel::CappedLabel(int maxLines, QWidget *parent) : QLabel(parent), m_maxLines(std::max(1, maxLines))
+{
+    setWordWrap(m_maxLines > 1);
+}
+
+void CappedLabel::setFullText(const QString &text)
+{
+    if (text == m_full && !this->text().isEmpty())
+        return;
+    m_full = text;
+    refit();
+}
+
+QString CappedLabel::capped(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (width <= 0 || text.isEmpty())
+        return text;
+    const QFontMetrics metrics(font);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    QStringList shown;
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString &paragraph = paragraphs.at(p);
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QList<std::pair<int, int>> lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append({line.textStart(), line.textLength()});
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines.append({0, 0});
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const bool paragraphGoesOn = l + 1 < lines.size();
+            const bool more = paragraphGoesOn || p + 1 < paragraphs.size();
+            if (qsizetype(shown.size()) + 1 == maxLines && more) {
+                // The last line that may be shown: the rest of its paragraph cut at the width, or the
+                // line with an ellipsis after it when later paragraphs are left out.
+                const QString rest = paragraph.mid(lines[l].first);
+                QString last = paragraphGoesOn ? metrics.elidedText(rest, Qt::ElideRight, width) : rest + QChar(0x2026);
+                if (metrics.horizontalAdvance(last) > width)
+                    last = metrics.elidedText(rest + QStringLiteral("\u2026\u2026"), Qt::ElideRight, width);
+                shown << last;
+                return shown.join(QLatin1Char('\n'));
+            }
+            QString part = paragraph.mid(lines[l].first, lines[l].second);
+            while (!part.isEmpty() && part.back().isSpace())
+                part.chop(1);
+            shown << part;
+        }
+    }
+    // Everything fits: the text as it was given.
+    return text;
+}
+
+void CappedLabel::refit()
+{
+    ensurePolished();
+    const int width = contentsRect().width() - 2 * margin();
+    const QString shown = capped(m_full, font(), width, m_maxLines);
+    if (text() != shown)
+        setText(shown);
+}
+
+void CappedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    refit();
+}
+
+QSize CappedLabel::minimumSizeHint() const
+{
+    const QSize hint = QLabel::minimumSizeHint();
+    return {std::min(hint.width(), 24), hint.height()};
+}
+
 QString ltr(const QString &text)
 {
     // The left-to-right mark keeps "3 / 1" in order where the isolate alone is not honoured.
@@ -92,6 +172,15 @@ QString css(const QColor &color, int pixelSize = 0, int weight = 0)
 QLabel *text(QWidget *parent, const char *objectName, const QColor &color, int pixelSize = 0, int weight = 0)
 {
     auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setStyleSheet(css(color, pixelSize, weight));
+    return label;
+}
+
+CappedLabel *cappedText(QWidget *parent, const char *objectName, const QColor &color, int maxLines, int pixelSize = 0,
+                        int weight = 0)
+{
+    auto *label = new CappedLabel(maxLines, parent);
     label->setObjectName(QLatin1String(objectName));
     label->setStyleSheet(css(color, pixelSize, weight));
     return label;
@@ -270,8 +359,7 @@ Hero::Hero(std::function<void()> markAll, std::function<void()> refresh, QWidget
         auto *values = new QVBoxLayout;
         values->setSpacing(0);
         QLabel *value = text(frame, "value", ink(metric.color), 20, 800);
-        QLabel *label = text(frame, "label", greyInk());
-        label->setMinimumWidth(40);
+        CappedLabel *label = cappedText(frame, "label", greyInk(), 1);
         values->addWidget(value);
         values->addWidget(label);
         row->addLayout(values, 1);
@@ -334,7 +422,7 @@ void Hero::draw(const HeroValues &values)
     };
     for (int i = 0; i < m_metrics.size(); ++i) {
         setLabel(m_metrics[i].value, ltr(QString::number(numbers[i])));
-        setLabel(m_metrics[i].label, labels[i]);
+        m_metrics[i].label->setFullText(labels[i]);
     }
     setText(m_markAll, tr_(QStringLiteral("هەمووی خوێندراوە")));
     setText(m_refresh, tr_(QStringLiteral("نوێکردنەوە")));
@@ -555,12 +643,11 @@ QFrame *stockTile(const Product &product, QWidget *parent)
     first->addWidget(iconTile(out ? glyph::cartMinus : glyph::stockBox, color, 34, tile));
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
-    QLabel *name = text(tile, "productName", textInk(), 0, 700);
-    name->setText(product.name);
-    name->setMinimumWidth(30);
+    CappedLabel *name = cappedText(tile, "productName", textInk(), 1, 0, 700);
+    name->setFullText(product.name);
     name->setToolTip(product.name);
-    QLabel *sku = text(tile, "productSku", greyInk());
-    sku->setText(ltr(product.sku));
+    CappedLabel *sku = cappedText(tile, "productSku", greyInk(), 1);
+    sku->setFullText(ltr(product.sku));
     names->addWidget(name);
     names->addWidget(sku);
     first->addLayout(names, 1);
@@ -877,8 +964,7 @@ NotificationTile::NotificationTile(QWidget *parent) : QFrame(parent)
     m_title = text(this, "tileTitle", textInk());
     m_title->setWordWrap(true);
     body->addWidget(m_title);
-    m_message = text(this, "tileMessage", greyInk());
-    m_message->setWordWrap(true);
+    m_message = cappedText(this, "tileMessage", greyInk(), 3);
     body->addWidget(m_message);
     auto *foot = new QHBoxLayout;
     foot->setSpacing(8);
@@ -920,15 +1006,6 @@ QString pillText(char16_t iconGlyph, const QString &label)
     return label;
 }
 
-// The message shown on a tile: at most three lines, then an ellipsis.
-QString threeLines(const QString &message)
-{
-    const QStringList lines = message.split(QLatin1Char('\n'));
-    if (lines.size() <= 3)
-        return message;
-    return lines.mid(0, 3).join(QLatin1Char('\n')) + QStringLiteral("…");
-}
-
 } // namespace
 
 void NotificationTile::draw(const Row &row, const QString &timeText)
@@ -959,7 +1036,7 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_title->setStyleSheet(css(textInk(), 0, unread ? 800 : 600));
     const QString message = row.message.trimmed();
     m_message->setVisible(!message.isEmpty());
-    m_message->setText(threeLines(message));
+    m_message->setFullText(message);
     m_action->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-weight: 700; font-size: 12px;").arg(ink(color).name()));
     icons::setLabelGlyph(m_bolt, glyph::bolt, ink(color), 16);
     m_action->setText(actionLabel(row.action));
@@ -1011,9 +1088,9 @@ StateCard::StateCard(Kind kind, std::function<void()> action, QWidget *parent) :
     m_icon->setAlignment(Qt::AlignCenter);
     m_title = text(body, "stateTitle", textInk(), 16, 800);
     m_title->setAlignment(Qt::AlignCenter);
-    m_line = text(body, "stateLine", greyInk(), kind == Kind::Error ? 12 : 0);
+    // The error text takes at most two lines; the empty notice's line is short.
+    m_line = cappedText(body, "stateLine", greyInk(), kind == Kind::Error ? 2 : 100, kind == Kind::Error ? 12 : 0);
     m_line->setAlignment(Qt::AlignCenter);
-    m_line->setWordWrap(true);
     m_button = pushButton(body, kind == Kind::Error ? "stateRetry" : "stateReset", kind == Kind::Error);
     connect(m_button, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
@@ -1032,11 +1109,7 @@ void StateCard::draw(bool filtersActive, const QString &errorText)
     if (m_kind == Kind::Error) {
         icons::setLabelGlyph(m_icon, glyph::cloudOff, ink(colour::red), 34);
         setLabel(m_title, tr_(QStringLiteral("داتا بار نەبوو")));
-        QString shown = errorText;
-        const QStringList lines = shown.split(QLatin1Char('\n'));
-        if (lines.size() > 2)
-            shown = lines.mid(0, 2).join(QLatin1Char('\n')) + QStringLiteral("…");
-        setLabel(m_line, ltr(shown));
+        m_line->setFullText(ltr(errorText));
         m_button->setText(tr_(QStringLiteral("هەوڵدانەوە")));
         icons::setButtonIcon(m_button, glyph::refresh, ink(colour::gold), 18);
         return;
@@ -1046,7 +1119,7 @@ void StateCard::draw(bool filtersActive, const QString &errorText)
                           + QStringLiteral("background: %1; border-radius: 28px;").arg(tinted(colour::blue, 0.14).name(QColor::HexArgb)));
     setLabel(m_title, filtersActive ? tr_(QStringLiteral("هیچ ئەنجامێک نەدۆزرایەوە"))
                                     : tr_(QStringLiteral("هیچ ئاگادارکردنەوەیەک نییە")));
-    setLabel(m_line, filtersActive ? tr_(QStringLiteral("فلتەرەکان بگۆڕە یان پاکیان بکەرەوە."))
+    m_line->setFullText(filtersActive ? tr_(QStringLiteral("فلتەرەکان بگۆڕە یان پاکیان بکەرەوە."))
                                    : tr_(QStringLiteral("کاتێک گۆڕانکاری یان ئاگادارییەک هەبێت لێرە دەردەکەوێت.")));
     m_button->setText(tr_(QStringLiteral("پاککردنەوەی فلتەر")));
     icons::setButtonIcon(m_button, glyph::filterOff, ink(colour::gold), 18);
@@ -1172,8 +1245,10 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     column->addWidget(done);
     column->addStretch(1);
 
-    // At least 360 px tall; sheet_geometry keeps it inside the screen.
-    sheet->setMinimumHeight(std::min(360, sheet_geometry::availableArea(window).height()));
+    // At most 86 % of the screen's height (the content scrolls), at least 360 px within that.
+    const int tallest = int(sheet_geometry::availableArea(window).height() * 0.86);
+    sheet->setMaximumHeight(tallest);
+    sheet->setMinimumHeight(std::min(360, tallest));
     sheet_geometry::place(sheet, window->width());
     return sheet;
 }

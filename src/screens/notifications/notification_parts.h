@@ -4,6 +4,7 @@
 #include "screens/notifications/notification_feed.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 
 #include <functional>
@@ -12,7 +13,6 @@ class QBoxLayout;
 class QComboBox;
 class QDialog;
 class QGridLayout;
-class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -35,6 +35,30 @@ inline const QColor grey{0x7C, 0x87, 0x99};
 
 // Sets a label's text only when it changed (a redraw every 2 s stays cheap).
 void setLabel(QLabel *label, const QString &text);
+
+// A label that shows at most a number of lines of its text at its width, the last one cut with an
+// ellipsis; text() gives what is shown, fullText() what was set.
+class CappedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    CappedLabel(int maxLines, QWidget *parent = nullptr);
+    void setFullText(const QString &text);
+    QString fullText() const { return m_full; }
+    // The text as it fits in `maxLines` lines of `width` pixels in `font`.
+    static QString capped(const QString &text, const QFont &font, int width, int maxLines);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    QSize minimumSizeHint() const override;
+
+private:
+    void refit();
+
+    int m_maxLines;
+    QString m_full;
+};
 // Text kept left to right inside a right-to-left line.
 QString ltr(const QString &text);
 QLabel *iconTile(char16_t glyph, const QColor &color, int size, QWidget *parent);
@@ -75,7 +99,7 @@ private:
     {
         QFrame *frame;
         QLabel *value;
-        QLabel *label;
+        CappedLabel *label;
     };
     QList<Metric> m_metrics;
     int m_columns = 0;
@@ -230,7 +254,7 @@ private:
     QLabel *m_severityPill;
     QLabel *m_time;
     QLabel *m_title;
-    QLabel *m_message;
+    CappedLabel *m_message;
     QLabel *m_bolt;
     QLabel *m_action;
     QLabel *m_reference;
@@ -252,7 +276,7 @@ private:
     Kind m_kind;
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;
-    QLabel *m_line = nullptr;
+    CappedLabel *m_line = nullptr;
     QPushButton *m_button = nullptr;
 };
 

@@ -66,16 +66,16 @@ CREATE UNIQUE INDEX IF NOT EXISTS idx_user_role_global
   ON enterprise_user_roles(user_id, role_id) WHERE branch_id IS NULL;
 CREATE TABLE IF NOT EXISTS cashier_shifts (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
-  company_id INTEGER NOT NULL DEFAULT 1 REFERENCES enterprise_companies(id),
-  branch_id INTEGER NOT NULL DEFAULT 1 REFERENCES enterprise_branches(id),
+  company_id INTEGER NOT NULL REFERENCES enterprise_companies(id),
+  branch_id INTEGER NOT NULL REFERENCES enterprise_branches(id),
   user_id INTEGER REFERENCES enterprise_users(id),
-  wallet_id INTEGER REFERENCES wallets(id),
-  opened_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ', 'now')),
+  wallet_id INTEGER NOT NULL REFERENCES wallets(id),
+  opened_at TEXT NOT NULL,
   opening_minor INTEGER NOT NULL DEFAULT 0,
   expected_closing_minor INTEGER,
   counted_closing_minor INTEGER,
   variance_minor INTEGER,
-  currency TEXT NOT NULL DEFAULT 'IQD',
+  currency TEXT NOT NULL,
   minor_unit INTEGER NOT NULL DEFAULT 0 CHECK(minor_unit BETWEEN 0 AND 4),
   status TEXT NOT NULL DEFAULT 'open' CHECK(status IN ('open', 'closed', 'voided')),
   closed_at TEXT,
@@ -384,7 +384,7 @@ void EnterpriseIntelligenceSchema::create(SQLite::Database &db)
         sql::exec(db, QStringLiteral(R"SQL(
 UPDATE purchases SET due_date = datetime(date, '+' || COALESCE(
     (SELECT s.payment_terms_days FROM suppliers s WHERE s.id = purchases.supplier_id), 30) || ' days')
-WHERE (due_date IS NULL OR TRIM(due_date) = '') AND datetime(date) IS NOT NULL
+WHERE due_date IS NULL OR TRIM(due_date) = ''
 )SQL"));
     }
 
@@ -427,7 +427,8 @@ WHERE (due_date IS NULL OR TRIM(due_date) = '') AND datetime(date) IS NOT NULL
     _setting(db, QStringLiteral("enterprise_active_company_id"), QStringLiteral("1"), false);
     _setting(db, QStringLiteral("enterprise_active_branch_id"), QStringLiteral("1"), false);
     _setting(db, QStringLiteral("enterprise_restore_mode"), QStringLiteral("0"), false);
-    // Written once: rewriting it on every open would make an unchanged file differ.
+    // Written once, like the other migration markers: rewriting it at every run would make an
+    // unchanged file, a restored one and the sync outbox differ.
     _setting(db, QStringLiteral("phase15_recurring_documents_v54"), now, false);
 
     _createScopeGuards(db);

@@ -6,7 +6,6 @@
 #include "core/json_text.h"
 #include "core/local_auth.h"
 #include "core/number_text.h"
-#include "platform/secure_store.h"
 #include "services/database/database_service.h"
 #include "services/database/pin_lockout.h"
 #include "services/database/sql.h"
@@ -480,27 +479,28 @@ QList<std::pair<QString, QVariant>> EnterpriseIntelligenceService::dashboard()
 
 // ---- portal and webhooks ----
 
-QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const QString &label,
+QString EnterpriseIntelligenceService::issuePortalToken(qint64 customerId, const QString &label, int validDays,
                                                         const ManagerCheck &check)
 {
+    // A bearer credential ends, and it names a customer that exists: a token for an id not yet
+    // used would open the account of whoever gets that id later.
+    if (validDays < 1 || validDays > 3650)
+        throw ArgumentError(QStringLiteral("Token validity must be between 1 and 3650 days"));
     m_database._requireManagerApproval(check);
     const EnterpriseScope scope = activeContext();
-    const QString token = _token();
-    sql::exec(db(),
-              QStringLiteral("INSERT INTO portal_access_tokens(company_id, party_type, party_id, token_hash, label, "
-                             "expires_at, created_at) VALUES (?, 'customer', ?, ?, ?, NULL, ?)"),
-              {scope.companyId, customerId, _hash(token), label.trimmed(), _stamp()});
-    return token;
-}
-
-QString EnterpriseIntelligenceService::webhookSecretKey(qint64 webhookId)
-{
-    return QStringLiteral("enterprise_webhook_secret_") + QString::number(webhookId);
-}
-
-std::optional<QString> EnterpriseIntelligenceService::webhookSecret(qint64 webhookId)
-{
-    return SecureStore::instance().read(webhookSecretKey(webhookId));
+    SQLite::Database &database = db();
+    return sql::transaction<QString>(database, [&] {
+        if (!sql::scalar(database, QStringLiteral("SELECT 1 FROM customers WHERE id = ?"), {customerId}).isValid())
+            throw StateError(QStringLiteral("Customer was not found"));
+        const QString token = _token();
+        const QDateTime now = core::Clock::nowUtc();
+        sql::exec(database,
+                  QStringLiteral("INSERT INTO portal_access_tokens(company_id, party_type, party_id, token_hash, label, "
+                                 "expires_at, created_at) VALUES (?, 'customer', ?, ?, ?, ?, ?)"),
+                  {scope.companyId, customerId, _hash(token), label.trimmed(), core::isoUtc(now.addDays(validDays)),
+                   core::isoUtc(now)});
+        return token;
+    });
 }
 
 WebhookRegistration EnterpriseIntelligenceService::registerWebhook(const QString &endpoint, const QString &eventCode,
@@ -510,18 +510,15 @@ WebhookRegistration EnterpriseIntelligenceService::registerWebhook(const QString
     m_database._requireManagerApproval(check);
     const EnterpriseScope scope = activeContext();
     SQLite::Database &database = db();
-    return sql::transaction<WebhookRegistration>(database, [&] {
-        WebhookRegistration registration;
-        registration.secret = _token();
-        sql::exec(database,
-                  QStringLiteral("INSERT INTO integration_webhooks(company_id, event_code, endpoint, secret_hash, "
-                                 "created_at) VALUES (?, ?, ?, ?, ?)"),
-                  {scope.companyId, eventCode.trimmed(), trimmed, _hash(registration.secret), _stamp()});
-        registration.webhookId = sql::lastInsertId(database);
-        // The signer needs the secret itself; a store that refuses it undoes the registration.
-        SecureStore::instance().write(webhookSecretKey(registration.webhookId), registration.secret);
-        return registration;
-    });
+    WebhookRegistration registration;
+    registration.secret = _token();
+    // Only the hash is kept; the secret goes back to the caller once.
+    sql::exec(database,
+              QStringLiteral("INSERT INTO integration_webhooks(company_id, event_code, endpoint, secret_hash, "
+                             "created_at) VALUES (?, ?, ?, ?, ?)"),
+              {scope.companyId, eventCode.trimmed(), trimmed, _hash(registration.secret), _stamp()});
+    registration.webhookId = sql::lastInsertId(database);
+    return registration;
 }
 
 QString enterpriseAnswerText(const QList<std::pair<QString, QVariant>> &answer)

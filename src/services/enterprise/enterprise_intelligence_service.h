@@ -77,17 +77,14 @@ public:
     QList<std::pair<QString, QVariant>> dashboard();
 
     // ---- portal and webhooks ----
-    // Issues a token for the customer id as given, without expiry, behind the manager PIN; only
-    // its hash is stored.
+    static constexpr int kDefaultPortalTokenDays = 90;
+    // Issues a token for an existing customer, valid for the given number of days, behind the
+    // manager PIN; only its hash is stored.
     QString issuePortalToken(qint64 customerId, const QString &label = QStringLiteral("Customer self-service"),
-                             const ManagerCheck &check = {});
+                             int validDays = kDefaultPortalTokenDays, const ManagerCheck &check = {});
     WebhookRegistration registerWebhook(const QString &endpoint,
                                         const QString &eventCode = QStringLiteral("business.document.posted"),
                                         const ManagerCheck &check = {});
-    // The secure-store key of a webhook's signing secret.
-    static QString webhookSecretKey(qint64 webhookId);
-    // The signing secret of a webhook, from the secure store.
-    std::optional<QString> webhookSecret(qint64 webhookId);
 
     static QString _token();
     static QString _hash(const QString &secret);

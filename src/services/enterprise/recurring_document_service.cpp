@@ -28,6 +28,14 @@ QDate dateOf(const QVariant &value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
+// A payload value as text: a text as it stands, nothing as empty, any other value as JSON.
+QString textOf(const JsonValue &value)
+{
+    if (value.type() == JsonValue::Type::String)
+        return value.toString();
+    return value.isNull() ? QString() : value.toCompactText();
+}
+
 QString dayText(const QDate &date)
 {
     return GlobalizationService::_dateOnly(QDateTime(date, QTime(0, 0)));
@@ -73,10 +81,7 @@ void RecurringDocumentService::_validatePayload(const QString &documentType, con
     const bool numeric = amount.type() == JsonValue::Type::Integer || amount.type() == JsonValue::Type::Real;
     if (!amount.isNull() && !numeric)
         throw ArgumentError(QStringLiteral("Recurring payload amount must be a number"));
-    const JsonValue currencyValue = payload.value(QStringLiteral("currency"));
-    const QString currency = currencyValue.type() == JsonValue::Type::String
-        ? currencyValue.toString().trimmed().toUpper()
-        : QString();
+    const QString currency = textOf(payload.value(QStringLiteral("currency"))).trimmed().toUpper();
     static const QRegularExpression currencyPattern(QStringLiteral("^[A-Z]{3,8}$"));
     if (!numeric || !(amount.toReal() > 0) || !currencyPattern.match(currency).hasMatch())
         throw ArgumentError(QStringLiteral("Recurring payload needs a positive amount and currency"));
@@ -88,13 +93,7 @@ void RecurringDocumentService::_validatePayload(const QString &documentType, con
             throw ArgumentError(QStringLiteral("Recurring invoice needs a customer"));
     }
     if (documentType == QLatin1String("expense")) {
-        const JsonValue category = payload.value(QStringLiteral("category"));
-        QString text;
-        if (category.type() == JsonValue::Type::String)
-            text = category.toString();
-        else if (!category.isNull())
-            text = category.toCompactText();
-        if (text.trimmed().isEmpty())
+        if (textOf(payload.value(QStringLiteral("category"))).trimmed().isEmpty())
             throw ArgumentError(QStringLiteral("Recurring expense needs a category"));
     }
 }

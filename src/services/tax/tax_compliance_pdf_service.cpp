@@ -164,8 +164,9 @@ double TaxCompliancePdfService::_number(const QVariant &value)
 QString TaxCompliancePdfService::amountText(const QVariant &value)
 {
     const double number = _number(value);
-    const QString text = QString::number(number, 'f', 2);
-    return text == QLatin1String("-0.00") ? QStringLiteral("0.00") : text;
+    // The sign comes from the value itself, so a negative zero prints as 0.00.
+    const QString digits = QString::number(std::abs(number), 'f', 2);
+    return number < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document, const QList<QVariantMap> &lines,

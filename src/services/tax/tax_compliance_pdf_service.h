@@ -29,6 +29,6 @@ public:
 
     // A number or nothing as a real number; nothing (and what is not a number) counts as 0.
     static double _number(const QVariant &value);
-    // Two decimals, a point, no grouping, "-" only for amounts that do not round to zero.
+    // Two decimals, a point, no grouping, a leading "-" when negative.
     static QString amountText(const QVariant &value);
 };

@@ -272,6 +272,12 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
     EXPECT_EQ(scalar(QStringLiteral("SELECT token_hash FROM portal_access_tokens")).toString(),
               EnterpriseIntelligenceService::_hash(token));
 
+    // A customer number that names nobody is said over the prompt, which keeps it.
+    const auto nobody = answerNext(QStringLiteral("999"));
+    press(page.get(), "issueToken");
+    EXPECT_TRUE(nobody->kept);
+    EXPECT_EQ(nobody->said, QStringLiteral("Customer was not found"));
+
     const auto notANumber = answerNext(QStringLiteral("12x"));
     press(page.get(), "issueToken");
     EXPECT_TRUE(notANumber->kept);
@@ -288,7 +294,8 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
     answerNext(QStringLiteral("https://hooks.example.com"));
     press(page.get(), "registerWebhook");
     const QString secret = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(secureStore.read(EnterpriseIntelligenceService::webhookSecretKey(1)), secret);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT secret_hash FROM integration_webhooks")).toString(),
+              EnterpriseIntelligenceService::_hash(secret));
 }
 
 TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)
@@ -306,7 +313,7 @@ TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)
     EXPECT_EQ(enterprise_ui::kSecretClipboardLifetime, std::chrono::seconds(30));
 }
 
-TEST_F(EnterpriseCentre, RecurringInvoiceGoesFromTemplateToPostedInvoice)
+TEST_F(EnterpriseCentre, AnApprovedRecurringInvoicePostsNoInvoice)
 {
     auto page = openPage(2, QStringLiteral("en"));
     const struct {

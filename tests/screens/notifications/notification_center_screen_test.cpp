@@ -1,4 +1,5 @@
 #include "screens/notifications/notification_center_screen.h"
+#include "screens/notifications/notification_parts.h"
 
 #include "screens/shell/home_shell.h"
 #include "services/database/sql.h"
@@ -6,6 +7,7 @@
 #include "support/fixed_clock.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
+#include "widgets/sheet_geometry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -164,6 +166,62 @@ TEST_F(NotificationCentreTest, OpeningARowMarksItReadAndLowersTheShellCount)
     ASSERT_TRUE(MessageBar::current(page.get()));
     EXPECT_EQ(MessageBar::current(page.get())->text(), QStringLiteral("All notifications were marked as read."));
     EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("notificationMarkAll"))->isEnabled());
+}
+
+TEST_F(NotificationCentreTest, ALongMessageIsCutOnItsTileAndScrollsInASheetOfAtMostMostOfTheScreen)
+{
+    QStringList lines;
+    for (int i = 1; i <= 120; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Long"), core::Clock::now(), 0,
+           lines.join(QLatin1Char('\n')));
+    auto page = openPage();
+    QWidget *tile = shownTiles(page.get()).first();
+    EXPECT_EQ(labelIn(tile, "tileMessage")->text(), QStringLiteral("Line 1\nLine 2\nLine 3…"));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QDialog *sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(labelIn(sheet, "detailsMessage")->text(), lines.join(QLatin1Char('\n')));
+    EXPECT_LE(sheet->height(), int(sheet_geometry::availableArea(page.get()).height() * 0.86));
+}
+
+// A text is cut to the lines it may take at the label's width, the last one ending in an ellipsis;
+// a text that fits is left as it was given.
+TEST(CappedLabelTest, CutsToItsLinesAtItsWidth)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    const QString paragraph = QStringLiteral("Backup finished and the cloud copy was checked against the local file "
+                                             "before the next cadence started again today");
+    const struct {
+        const char *name;
+        QString text;
+        int maxLines;
+        int width;
+        bool cut;
+    } cases[] = {
+        {"long paragraph, three lines", paragraph + QLatin1Char(' ') + paragraph, 3, 160, true},
+        {"long paragraph, one line", paragraph, 1, 160, true},
+        {"short text", QStringLiteral("Backup done"), 3, 160, false},
+        {"four short lines", QStringLiteral("a\nb\nc\nd"), 3, 160, true},
+        {"three short lines", QStringLiteral("a\nb\nc"), 3, 160, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = notifications::CappedLabel::capped(c.text, font, c.width, c.maxLines);
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        // The font's own ellipsis, or three points where it has none.
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), c.maxLines);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
+    }
 }
 
 TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBell)

@@ -145,7 +145,9 @@ TEST_F(BusinessDay, OpenCashierShiftBlocksTheClose)
     if (!sql::tableExists(raw(), QStringLiteral("cashier_shifts")))
         GTEST_SKIP() << "no cashier shifts in this schema";
     countEveryCashbox();
-    sql::exec(raw(), QStringLiteral("INSERT INTO cashier_shifts(status) VALUES ('open')"));
+    sql::exec(raw(), QStringLiteral("INSERT INTO cashier_shifts(company_id, branch_id, wallet_id, opened_at, currency, status) "
+                                    "SELECT 1, 1, id, '2026-03-05T08:00:00.000Z', 'IQD', 'open' FROM wallets ORDER BY id LIMIT 1"));
+    ASSERT_EQ(count(QStringLiteral("cashier_shifts")), 1);
     EXPECT_EQ(failure([&] { db().previewBusinessDayClose(today, 0); }),
               QStringLiteral("state: Close every cashier shift before closing the business day"));
 }

@@ -74,6 +74,7 @@ TEST_F(EnterpriseSchema, RunningCreateAgainLeavesRowsCountersAndEditsAlone)
     EXPECT_EQ(count(QStringLiteral("enterprise_roles")), 7);
     EXPECT_EQ(count(QStringLiteral("enterprise_companies")), 1);
     EXPECT_EQ(count(QStringLiteral("enterprise_branches")), 1);
+    // The marker keeps the time of the first run.
     EXPECT_EQ(setting("phase15_recurring_documents_v54"), marker);
     // Only the restored permission moved its counter.
     for (const QVariantMap &before : sequence) {
@@ -122,6 +123,21 @@ TEST_F(EnterpriseSchema, RowsAreStampedWithTheActiveScopeAndRefusedOutsideIt)
               QStringLiteral("no failure"));
 }
 
+TEST_F(EnterpriseSchema, AHeadOfficeRowIsNotWrittenTwice)
+{
+    // In the head-office scope the stamp would rewrite the same pair, and every update trigger of
+    // the table would report an edit nobody made.
+    const qint64 before = count(QStringLiteral("app_notifications"), QStringLiteral("module = 'sales'"));
+    insertInvoice(QStringLiteral("INV-STAMP"), 100, 100, {});
+    EXPECT_EQ(count(QStringLiteral("app_notifications"), QStringLiteral("module = 'sales'")), before + 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT action FROM app_notifications WHERE module = 'sales' ORDER BY id DESC LIMIT 1"))
+                  .toString(),
+              QStringLiteral("created"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT company_id || '/' || branch_id FROM invoices WHERE invoice_no = 'INV-STAMP'"))
+                  .toString(),
+              QStringLiteral("1/1"));
+}
+
 TEST_F(EnterpriseSchema, RestoreModeLetsAnyScopeThroughUnchanged)
 {
     put("enterprise_restore_mode", QStringLiteral("1"));
@@ -129,12 +145,29 @@ TEST_F(EnterpriseSchema, RestoreModeLetsAnyScopeThroughUnchanged)
     EXPECT_EQ(scopeOf(QStringLiteral("restored")), QStringLiteral("9/9"));
 }
 
-TEST_F(EnterpriseSchema, ExistingCashierShiftInsertsKeepWorking)
+TEST_F(EnterpriseSchema, ACashierShiftNamesItsScopeWalletOpeningAndCurrency)
 {
-    EXPECT_EQ(failure([&] { sql::exec(raw(), QStringLiteral("INSERT INTO cashier_shifts(status) VALUES ('open')")); }),
-              QStringLiteral("no failure"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT company_id || '/' || branch_id FROM cashier_shifts")).toString(),
-              QStringLiteral("1/1"));
+    ASSERT_EQ(insertWallet(QStringLiteral("Till")), QStringLiteral("no failure"));
+    const qint64 wallet = scalar(QStringLiteral("SELECT id FROM wallets WHERE name = 'Till'")).toLongLong();
+    const struct {
+        const char *name;
+        const char *columns;
+        const char *values;
+        bool stored;
+    } cases[] = {
+        {"complete", "company_id, branch_id, wallet_id, opened_at, currency", "1, 1, %1, '2025-01-01T08:00:00.000Z', 'IQD'", true},
+        {"no wallet", "company_id, branch_id, opened_at, currency", "1, 1, '2025-01-01T08:00:00.000Z', 'IQD'", false},
+        {"no opening time", "company_id, branch_id, wallet_id, currency", "1, 1, %1, 'IQD'", false},
+        {"no currency", "company_id, branch_id, wallet_id, opened_at", "1, 1, %1, '2025-01-01T08:00:00.000Z'", false},
+        {"no scope", "wallet_id, opened_at, currency", "%1, '2025-01-01T08:00:00.000Z', 'IQD'", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::exec(raw(), QStringLiteral("DELETE FROM cashier_shifts"));
+        const QString statement = QStringLiteral("INSERT INTO cashier_shifts(%1) VALUES (%2)")
+                                      .arg(QLatin1String(c.columns), QString::fromLatin1(c.values).arg(wallet));
+        EXPECT_EQ(failure([&] { sql::exec(raw(), statement); }) == QLatin1String("no failure"), c.stored);
+    }
 }
 
 TEST_F(EnterpriseSchema, ValidateActiveScopeResetsAScopeThatNamesNoActiveBranch)
@@ -165,25 +198,30 @@ TEST_F(EnterpriseSchema, ValidateActiveScopeResetsAScopeThatNamesNoActiveBranch)
 TEST_F(EnterpriseSchema, EmptyPurchaseDueDatesFollowTheSupplierTerms)
 {
     const Supplier supplier = addSupplier(QStringLiteral("Terms 45"), 45);
+    const char *dated = "2025-01-10T09:30:00.000";
     const struct {
         const char *reference;
         QVariant supplierId;
+        const char *date;
         QVariant dueDate;
         const char *expected;
     } cases[] = {
-        {"P-45", *supplier.id, {}, "2025-02-24 09:30:00"},
-        {"P-none", {}, QStringLiteral("  "), "2025-02-09 09:30:00"},
-        {"P-kept", *supplier.id, QStringLiteral("2025-03-01"), "2025-03-01"},
+        {"P-45", *supplier.id, dated, {}, "2025-02-24 09:30:00"},
+        {"P-none", {}, dated, QStringLiteral("  "), "2025-02-09 09:30:00"},
+        {"P-gone", 999, dated, {}, "2025-02-09 09:30:00"},
+        {"P-kept", *supplier.id, dated, QStringLiteral("2025-03-01"), "2025-03-01"},
+        // A date SQLite cannot read leaves no due date.
+        {"P-unreadable", *supplier.id, "someday", QStringLiteral(""), "<null>"},
     };
     for (const auto &c : cases)
         sql::exec(raw(),
                   QStringLiteral("INSERT INTO purchases(reference_no, supplier_name, supplier_id, date, total, due_date) "
-                                 "VALUES (?, 's', ?, '2025-01-10T09:30:00.000', 1, ?)"),
-                  {QString::fromLatin1(c.reference), c.supplierId, c.dueDate});
+                                 "VALUES (?, 's', ?, ?, 1, ?)"),
+                  {QString::fromLatin1(c.reference), c.supplierId, QString::fromLatin1(c.date), c.dueDate});
     EnterpriseIntelligenceSchema::create(raw());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reference);
-        EXPECT_EQ(scalar(QStringLiteral("SELECT due_date FROM purchases WHERE reference_no = ?"),
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COALESCE(due_date, '<null>') FROM purchases WHERE reference_no = ?"),
                          {QString::fromLatin1(c.reference)})
                       .toString(),
                   QLatin1String(c.expected));

@@ -44,35 +44,57 @@ TEST_F(Portal, TokenIsShownOnceAndKeptOnlyAsItsHash)
                     .hasMatch());
     EXPECT_EQ(stored.value(QStringLiteral("label")).toString(), QStringLiteral("Customer self-service"));
     EXPECT_FALSE(storedAnywhere(first));
-    // No expiry is set; the token is kept as issued.
-    EXPECT_TRUE(stored.value(QStringLiteral("expires_at")).isNull());
+    // Valid for 90 days from now.
+    EXPECT_EQ(stored.value(QStringLiteral("expires_at")).toString(), core::isoUtc(core::Clock::nowUtc().addDays(90)));
     EXPECT_TRUE(stored.value(QStringLiteral("revoked_at")).isNull());
     EXPECT_EQ(stored.value(QStringLiteral("party_type")).toString(), QStringLiteral("customer"));
     EXPECT_EQ(stored.value(QStringLiteral("party_id")).toLongLong(), *customer.id);
 }
 
-TEST_F(Portal, TheCustomerIdIsStoredAsGiven)
+TEST_F(Portal, TokensNeedAnExistingCustomerAndAValidLifetime)
 {
-    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(999, QStringLiteral("  x  ")); }), QStringLiteral("no failure"));
+    const Customer customer = addCustomer(QStringLiteral("Rawa"));
+    const struct {
+        const char *name;
+        qint64 customer;
+        int days;
+        const char *failure;
+    } cases[] = {
+        {"unknown customer", 999, 90, "state: Customer was not found"},
+        {"no lifetime", *customer.id, 0, "argument: Token validity must be between 1 and 3650 days"},
+        {"ten years and a day", *customer.id, 3651, "argument: Token validity must be between 1 and 3650 days"},
+        {"one day", *customer.id, 1, "no failure"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure([&] { enterprise.issuePortalToken(c.customer, QStringLiteral("  x  "), c.days); }),
+                  QLatin1String(c.failure));
+    }
     EXPECT_EQ(scalar(QStringLiteral("SELECT party_id || '/' || label FROM portal_access_tokens")).toString(),
-              QStringLiteral("999/x"));
+              QString::number(*customer.id) + QStringLiteral("/x"));
 }
 
-TEST_F(Portal, WebhookSecretGoesToTheSecureStoreBesideItsHash)
+TEST_F(Portal, WebhookSecretIsShownOnceAndKeptOnlyAsItsHash)
 {
+    // Any use of the secure store would fail the registration.
+    store.failNext = true;
     const WebhookRegistration hook = enterprise.registerWebhook(QStringLiteral("  HTTPS://Hooks.Example.com/In "));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT endpoint FROM integration_webhooks WHERE id = ?"), {hook.webhookId}),
-              QStringLiteral("HTTPS://Hooks.Example.com/In"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT secret_hash FROM integration_webhooks")).toString(),
-              EnterpriseIntelligenceService::_hash(hook.secret));
-    EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
+    const QVariantMap stored = row(QStringLiteral("SELECT * FROM integration_webhooks WHERE id = ?"), {hook.webhookId});
+    EXPECT_EQ(stored.value(QStringLiteral("endpoint")).toString(), QStringLiteral("HTTPS://Hooks.Example.com/In"));
+    EXPECT_EQ(stored.value(QStringLiteral("event_code")).toString(), QStringLiteral("business.document.posted"));
+    EXPECT_EQ(stored.value(QStringLiteral("is_active")).toInt(), 1);
+    EXPECT_EQ(stored.value(QStringLiteral("secret_hash")).toString(), EnterpriseIntelligenceService::_hash(hook.secret));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(hook.secret).hasMatch());
     EXPECT_FALSE(storedAnywhere(hook.secret));
+    EXPECT_TRUE(store.failNext);
+    store.failNext = false;
 
     EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("http://hooks.example.com")); }),
               QStringLiteral("argument: Webhook endpoint must use HTTPS"));
+    // The same endpoint for the same company and event is refused by the table.
     EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("HTTPS://Hooks.Example.com/In")); }),
               QStringLiteral("no failure"));
-    EXPECT_EQ(enterprise.webhookSecret(hook.webhookId), hook.secret);
+    EXPECT_EQ(count(QStringLiteral("integration_webhooks")), 1);
 }
 
 TEST_F(Portal, OnlyAnAbsoluteHttpsAddressWithoutControlCharactersIsRegistered)
@@ -117,14 +139,6 @@ TEST_F(Portal, OnlyAnAbsoluteHttpsAddressWithoutControlCharactersIsRegistered)
     EXPECT_EQ(count(QStringLiteral("integration_webhooks")), registered);
 }
 
-TEST_F(Portal, AStoreThatRefusesTheSecretUndoesTheRegistration)
-{
-    store.failNext = true;
-    EXPECT_NE(failure([&] { enterprise.registerWebhook(QStringLiteral("https://hooks.example.com")); }),
-              QStringLiteral("no failure"));
-    EXPECT_EQ(count(QStringLiteral("integration_webhooks")), 0);
-}
-
 TEST_F(Portal, RegistrationsFollowTheActiveCompanyAndTheManagerGate)
 {
     secondCompany();
@@ -135,11 +149,11 @@ TEST_F(Portal, RegistrationsFollowTheActiveCompanyAndTheManagerGate)
     const Customer customer = addCustomer(QStringLiteral("Rawa"));
     db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
     const auto refused = [] { return false; };
-    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), refused); }),
+    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), 30, refused); }),
               QStringLiteral("state: Manager PIN verification is required."));
     EXPECT_EQ(failure([&] { enterprise.registerWebhook(QStringLiteral("https://b.example.com"), QStringLiteral("e"), refused); }),
               QStringLiteral("state: Manager PIN verification is required."));
-    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), [] { return true; }); }),
+    EXPECT_EQ(failure([&] { enterprise.issuePortalToken(*customer.id, QStringLiteral("x"), 30, [] { return true; }); }),
               QStringLiteral("no failure"));
 }
 

@@ -127,6 +127,19 @@ QVariantMap returnLine(const QString &code, double creditAdjustments)
             {"debit_adjustments", 0.0}};
 }
 
+TEST(TaxPdf, AmountsHaveTwoDecimalsAndASignWhenNegative)
+{
+    const struct {
+        QVariant value;
+        const char *text;
+    } cases[] = {
+        {1250.5, "1250.50"}, {-15.0, "-15.00"}, {-0.001, "-0.00"}, {-0.0, "0.00"}, {QVariant(), "0.00"},
+        {1234567.891, "1234567.89"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TaxCompliancePdfService::amountText(c.value), QLatin1String(c.text)) << c.text;
+}
+
 TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
 {
     const struct {
@@ -151,6 +164,32 @@ TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
             EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << value;
         EXPECT_TRUE(text.contains(QString(64, QLatin1Char('b'))));
         EXPECT_TRUE(probe.info().contains(QStringLiteral("Tax return TAXR-2026-000003")));
+    }
+}
+
+// A right-to-left working paper starts its table on the right: the code and rate stand right of
+// the adjustment, as the reader reaches them first.
+TEST(TaxReturnPdf, ATableRunsFromTheReadingStart)
+{
+    const struct {
+        const char *language;
+        bool codeOnTheRight;
+    } cases[] = {{"en", false}, {"ku", true}, {"ar", true}, {"fa", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const PdfProbe probe(TaxCompliancePdfService::buildTaxReturn(QString::fromLatin1(c.language),
+                                                                     {returnLine(QStringLiteral("STANDARD"), 15)},
+                                                                     QStringLiteral("Nova Market"), calculatedReturn()),
+                             QStringLiteral("tax_return_direction_") + QLatin1String(c.language));
+        QString row;
+        for (const QString &line : probe.text().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("STANDARD / 15.00%")))
+                row = line;
+        ASSERT_FALSE(row.isEmpty());
+        const qsizetype code = row.indexOf(QStringLiteral("STANDARD / 15.00%"));
+        const qsizetype adjustment = row.indexOf(QStringLiteral("-15.00 IQD"));
+        ASSERT_GE(adjustment, 0) << row.toStdString();
+        EXPECT_EQ(code > adjustment, c.codeOnTheRight) << row.toStdString();
     }
 }
 
