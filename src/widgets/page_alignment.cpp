@@ -7,6 +7,7 @@
 namespace {
 
 const char *const kWanted = "pageAlignment";
+const char *const kShown = "pageAlignmentShown";
 
 // Aligns the label anew when the page turns to the other direction.
 class Follower : public QObject
@@ -18,7 +19,7 @@ public:
     {
         if (event->type() == QEvent::LayoutDirectionChange) {
             if (auto *label = qobject_cast<QLabel *>(watched))
-                apply(label);
+                followAgain(label);
         }
         return false;
     }
@@ -27,8 +28,22 @@ public:
     {
         const auto wanted = Qt::Alignment(label->property(kWanted).toInt());
         const Qt::Alignment shown = pageAlignment::resolved(wanted, label->layoutDirection());
+        label->setProperty(kShown, int(shown));
         if (label->alignment() != shown)
             label->setAlignment(shown);
+    }
+
+    // An alignment set on the label since it was last aligned is the label's own: a relative
+    // one is followed from then on, an absolute one is left as it is.
+    static void followAgain(QLabel *label)
+    {
+        const Qt::Alignment current = label->alignment();
+        if (int(current) != label->property(kShown).toInt()) {
+            if (current & Qt::AlignAbsolute)
+                return;
+            label->setProperty(kWanted, int(current));
+        }
+        apply(label);
     }
 };
 

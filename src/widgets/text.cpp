@@ -2,6 +2,7 @@
 
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
+#include "widgets/page_alignment.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -65,8 +66,15 @@ void Text::retranslate()
     showText();
 }
 
+void Text::followPage()
+{
+    if (!(alignment() & Qt::AlignAbsolute))
+        pageAlignment::follow(this, alignment());
+}
+
 void Text::showText()
 {
+    followPage();
     // Numbers and amounts inside right-to-left words stay whole.
     m_full = format::isolateNumbers(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
     if (m_upper)
@@ -86,6 +94,12 @@ void Text::showText()
     setToolTip(m_full);
     const int available = std::max(0, contentsRect().width());
     setText(available > 0 ? fontMetrics().elidedText(m_full, Qt::ElideRight, available) : m_full);
+}
+
+void Text::showEvent(QShowEvent *event)
+{
+    followPage();
+    QLabel::showEvent(event);
 }
 
 void Text::changeEvent(QEvent *event)

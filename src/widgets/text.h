@@ -7,6 +7,8 @@
 // A label whose text is written in Kurdish and translated into the active language whenever it is
 // drawn anew: at construction and on every language change. A producer form computes the text
 // (for per-language literals through ZeltoI18n::pick) and is re-run on the same occasions.
+// A leading or trailing alignment is that of the page, not of the text's first letter: a name in
+// Arabic letters stands at the left of an English page like the words around it.
 class Text : public QLabel
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     QSize minimumSizeHint() const override;
     // A wrapped text's height for a width is kept for the last few widths: Qt's layouts ask for it
@@ -37,6 +40,7 @@ protected:
 
 private:
     void showText();
+    void followPage();
 
     struct HeightForWidth
     {

@@ -1,6 +1,7 @@
 #include "widgets/page_alignment.h"
 
 #include "core/format/bidi.h"
+#include "widgets/text.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -71,6 +72,49 @@ TEST(PageAlignment, TheAlignmentTurnsWithThePage)
     page.setLayoutDirection(Qt::RightToLeft);
     EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
     EXPECT_EQ(label->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+}
+
+TEST(PageAlignment, AnAlignmentTheLabelIsGivenLaterIsKeptWhenThePageTurns)
+{
+    QWidget page;
+    page.setLayoutDirection(Qt::LeftToRight);
+    auto *relative = new QLabel(QStringLiteral("Gulf Grain Co"), &page);
+    auto *absolute = new QLabel(QStringLiteral("Gulf Grain Co"), &page);
+    for (QLabel *label : {relative, absolute})
+        pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
+    relative->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    absolute->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    page.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(relative->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft | Qt::AlignAbsolute);
+    EXPECT_EQ(absolute->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
+}
+
+// A name typed in another script than the page's stands where the page's words start.
+TEST(PageAlignment, ATextLabelStandsWhereItsPageStartsWhateverScriptItHolds)
+{
+    struct Case
+    {
+        QString text;
+        Qt::LayoutDirection page;
+        bool right;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\u0634\u0631\u0643\u0629 \u0627\u0644\u062e\u0644\u064a\u062c"), Qt::LeftToRight, false},
+        {QStringLiteral("Gulf Grain Co"), Qt::RightToLeft, true},
+        {QStringLiteral("Gulf Grain Co"), Qt::LeftToRight, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QWidget page;
+        page.setLayoutDirection(c.page);
+        auto *label = new Text(std::function<QString()>([&c] { return c.text; }), &page);
+        label->setGeometry(0, 0, 400, 30);
+        page.resize(400, 30);
+        page.show();
+        EXPECT_EQ(inkOnTheRight(label), c.right);
+        page.setLayoutDirection(c.page == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(inkOnTheRight(label), !c.right);
+    }
 }
 
 } // namespace

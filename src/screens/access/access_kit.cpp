@@ -157,8 +157,13 @@ void inkIcon(QLabel *icon, const QColor &color)
 
 QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color, bool wrap)
 {
-    // Numbers and amounts inside right-to-left words stay whole.
-    auto *widget = new QLabel(format::isolateNumbers(text), parent);
+    // Numbers and amounts inside right-to-left words stay whole; on a right-to-left page a text
+    // with right-to-left words reads from the right even where it starts with a Latin word
+    // ("Offline-first و …").
+    QString shown = format::isolateNumbers(text);
+    if (ZeltoI18n::isRtl() && ZeltoI18n::containsArabicScript(shown) && !shown.isRightToLeft())
+        shown.prepend(QChar(0x200F));
+    auto *widget = new QLabel(shown, parent);
     QFont font = widget->font();
     font.setPointSizeF(pointSize);
     font.setBold(bold);

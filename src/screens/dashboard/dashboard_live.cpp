@@ -5,6 +5,7 @@
 #include "screens/common/live_part.h"
 #include "screens/reports/report_ui.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
 #include <QBoxLayout>
@@ -46,6 +47,7 @@ QLabel *label(QWidget *parent, Words words, Hue hue, int pointSize, bool bold)
 {
     auto *shown = new QLabel(parent);
     shown->setWordWrap(true);
+    pageAlignment::follow(shown, shown->alignment());
     live_part::add(shown, [shown, words = std::move(words), hue = std::move(hue), pointSize, bold] {
         const QString text = format::isolateNumbers(words());
         if (shown->text() != text)

@@ -11,7 +11,20 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The inventory forms confirm with the short word for posting (the bills' button says more in
+// Persian).
+void postLabel(QPushButton *button)
+{
+    button->setText(ZeltoI18n::pick(QStringLiteral("Posting"), QStringLiteral("ترحيل"), QStringLiteral("ثبت"),
+                                    QStringLiteral("Post"), QStringLiteral("Deftere işle")));
+}
+
+} // namespace
 
 using namespace form_ui;
 
@@ -128,7 +141,7 @@ void ErpControlCenterScreen::transferStock()
         const double qty = parseNumber(quantity->text(), 0);
         return run([this, fromId, toId, productId, qty] { m_erp.transferStock(actor(), fromId, productId, toId, qty); },
             QStringLiteral("ستۆک گوازرایەوە."), true);
-    });
+    }, postLabel);
 }
 
 void ErpControlCenterScreen::stockCount()
@@ -180,7 +193,7 @@ void ErpControlCenterScreen::stockCount()
         return run([this, warehouseId, productId, qty, noteText] {
             m_erp.postStockCount(actor(), {{productId, qty}}, noteText, warehouseId);
         }, QStringLiteral("Stock count post کرا و valuation/ledger نوێ بوونەوە."), true);
-    });
+    }, postLabel);
 }
 
 void ErpControlCenterScreen::reorderRule()

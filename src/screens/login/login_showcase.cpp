@@ -1,6 +1,7 @@
 // The showcase panels and the module catalogue around the login screen's sign-in panel.
 
 #include "state/app_state.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
@@ -294,7 +295,8 @@ QWidget *LoginScreen::_introPanel()
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(11);
-    const QString shop = m_state.shopName;
+    // The shop's name keeps its own direction inside the sentence around it.
+    const QString shop = format::isolated(m_state.shopName);
     auto *header = new QHBoxLayout;
     header->addWidget(label(QStringLiteral("▣"), panel, 14, false, kBlue, false));
     auto *titles = new QVBoxLayout;

@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
 #include <QBoxLayout>
@@ -87,6 +88,8 @@ QLabel *plain(const QString &shown, QWidget *parent, const QColor &color, int po
 {
     auto *text = new QLabel(format::isolateNumbers(shown), parent);
     style(text, color, pointSize, bold);
+    // A figure stands on the reading side of its page, under its caption.
+    pageAlignment::follow(text, text->alignment());
     return text;
 }
 

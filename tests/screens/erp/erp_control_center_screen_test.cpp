@@ -94,6 +94,25 @@ protected:
         erp.submitPurchaseOrder(order);
     }
 
+    // The order approved, received and billed, the bill not matched yet; and an open bank
+    // reconciliation: every card then shows its next steps.
+    void draftBillAndOpenReconciliation()
+    {
+        submitPurchaseOrder();
+        ErpService erp(db());
+        const qint64 order = scalar(QStringLiteral("SELECT id FROM purchase_orders")).toLongLong();
+        const qint64 line = scalar(QStringLiteral("SELECT id FROM purchase_order_items")).toLongLong();
+        erp.approvePurchaseOrder(order, QStringLiteral("Aram Ali"), true);
+        const qint64 warehouse
+            = scalar(QStringLiteral("SELECT id FROM warehouses WHERE is_active = 1 ORDER BY id")).toLongLong();
+        erp.receiveGoods(QStringLiteral("Aram Ali"), {ErpReceiptLine{line, 2, 0, {}, {}, {}}}, order, warehouse);
+        erp.createSupplierBill({ErpBillLine{line, 2, 5}}, order, QStringLiteral("A-1"), 0, 0);
+        const qint64 wallet = walletId(db(), QStringLiteral("Cash \u2022 IQD"));
+        const QDate today = QDate::currentDate();
+        erp.createReconciliation(wallet, QDateTime(today.addDays(-3), QTime(0, 0)), QDateTime(today, QTime(0, 0)), 0,
+                                 0, QStringLiteral("Aram Ali"));
+    }
+
     qint64 supplierId = 0;
     qint64 productId = 0;
     qint64 customerId = 0;
@@ -605,7 +624,7 @@ class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInter
 
 TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
 {
-    submitPurchaseOrder();
+    draftBillAndOpenReconciliation();
     state.reload();
     screenChecks::Options options;
     // The supplier, product, customer and owner the fixture typed in Latin letters.

@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "core/format/bidi.h"
 #include "screens/login/login_screen.h"
 #include "screens/shell/home_shell.h"
 #include "support/screen_checks.h"
@@ -273,6 +274,34 @@ TEST_F(LoginScreenTest, ASecureStoreFailureAfterTheRightPinStillOpensTheShell)
     EXPECT_FALSE(screen->biometricPinStored());
 }
 
+// A shop name in another script keeps its place in the sentence around it: "X nedir?" on a
+// Turkish page reads left to right with the question mark after the word.
+TEST_F(LoginScreenTest, TheIntroTitleKeepsTheSentencesDirectionAroundTheShopsName)
+{
+    state.shopName = QStringLiteral("\u0623\u0633\u0648\u0627\u0642 \u0627\u0644\u0646\u0648\u0631");
+    for (const char *language : {"tr", "en", "ku", "ar"}) {
+        SCOPED_TRACE(language);
+        auto screen = open(QString::fromLatin1(language));
+        const QString title = screen->findChild<QLabel *>(QStringLiteral("introTitle"))->text();
+        EXPECT_TRUE(format::withoutIsolates(title).contains(state.shopName));
+        EXPECT_EQ(title.isRightToLeft(), screen->layoutDirection() == Qt::RightToLeft) << title.toStdString();
+    }
+}
+
+// A Kurdish text that starts with a Latin word still reads from the right.
+TEST_F(LoginScreenTest, AKurdishLineThatStartsWithALatinWordReadsFromTheRight)
+{
+    auto screen = open(QStringLiteral("ku"));
+    int seen = 0;
+    for (QLabel *label : screen->findChildren<QLabel *>()) {
+        if (!label->text().contains(QStringLiteral("Offline-first \u0648")))
+            continue;
+        ++seen;
+        EXPECT_TRUE(label->text().isRightToLeft()) << label->text().toStdString();
+    }
+    EXPECT_GT(seen, 0);
+}
+
 TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
 {
     auto screen = open(QStringLiteral("ku"));
@@ -286,7 +315,8 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
     EXPECT_EQ(setting("app_language"), QStringLiteral("en"));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("loginTitle"))->text(), QStringLiteral("Secure access"));
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("privateAccessLine"))->text(), QStringLiteral("ZELTO PRIVATE ACCESS"));
-    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("introTitle"))->text(), QStringLiteral("What is Nova?"));
+    EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("introTitle"))->text()),
+              QStringLiteral("What is Nova?"));
 
     state.setAppThemeMode(QStringLiteral("dark"));
     QApplication::processEvents();
