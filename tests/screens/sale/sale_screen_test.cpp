@@ -766,8 +766,10 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
         auto *cash = child<QPushButton>(page.get(), QStringLiteral("cashCustomerRow"));
         ASSERT_NE(cash, nullptr);
         QStringList texts;
+        // A right-to-left mark that keeps a line starting with a Latin word reading from the
+        // right is not part of the words.
         for (QLabel *shown : cash->findChildren<QLabel *>())
-            texts << shown->text();
+            texts << QString(shown->text()).remove(QChar(0x200F));
         EXPECT_TRUE(texts.contains(c.cashRow)) << texts.join(QLatin1Char('|')).toStdString();
     }
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
