@@ -152,6 +152,17 @@ protected:
         return sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"));
     }
 
+    // The list opened afresh, the invoice's details and its editor opened from them.
+    InvoiceEditSheet *openEditor(qint64 id)
+    {
+        openScreen();
+        InvoiceDetailsSheet *details = openDetails(numberOf(id));
+        if (!details)
+            return nullptr;
+        click(details, QStringLiteral("editButton"));
+        return sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    }
+
     static void click(QWidget *parent, const QString &buttonName)
     {
         auto *button = parent->findChild<QAbstractButton *>(buttonName);
@@ -533,11 +544,7 @@ TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const Product plug = addProduct(QStringLiteral("Plug"), 20, 2, 7);
     const qint64 id = sell({line(cable, 2, 10)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("editButton"));
-    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->lines().size(), 1);
     // The invoice's customer is chosen; the cash entry is listed first but cannot be chosen, since
@@ -597,11 +604,7 @@ TEST_F(InvoicesScreenTest, TheEditorShowsAndTakesAmountsInTheInvoiceCurrency)
         const qint64 id = sell({line(cable, 1, 13100)}, 0, QStringLiteral("Cash"), shwan);
         sql::exec(raw(), QStringLiteral("UPDATE invoices SET currency = ?, exchange_rate = ? WHERE id = ?"),
                   {QString::fromLatin1(c.currency), c.storedRate, id});
-        openScreen();
-        InvoiceDetailsSheet *details = openDetails(numberOf(id));
-        ASSERT_NE(details, nullptr);
-        click(details, QStringLiteral("editButton"));
-        auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+        auto *editor = openEditor(id);
         ASSERT_NE(editor, nullptr);
         auto *price = editor->findChild<QLineEdit *>(QStringLiteral("priceField"));
         EXPECT_EQ(price->text(), c.shownPrice);
@@ -609,7 +612,7 @@ TEST_F(InvoicesScreenTest, TheEditorShowsAndTakesAmountsInTheInvoiceCurrency)
         QTest::keyClicks(price, QStringLiteral("12"));
         EXPECT_DOUBLE_EQ(editor->lines()[0].unitPrice, c.typedStored);
         editor->close();
-        details->close();
+        sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"))->close();
         settle();
     }
 }
@@ -618,11 +621,7 @@ TEST_F(InvoicesScreenTest, AnEditThatWentThroughIsReportedAsSavedWhenTheListsCan
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const qint64 id = sell({line(cable, 2, 10)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("editButton"));
-    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
     click(editor, QStringLiteral("plusButton"));
     settle();
@@ -641,11 +640,7 @@ TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAr
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 5);
     const qint64 id = sell({line(cable, 2, 10)}, 20);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("editButton"));
-    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
     // The figures follow a price as it is typed, before the field is left.
     auto *price = editor->findChild<QLineEdit *>(QStringLiteral("priceField"));
@@ -680,11 +675,7 @@ TEST_F(InvoicesScreenTest, LinesOfArchivedProductsCountInTheEditorsFigures)
     const qint64 id = sell({line(cable, 2, 10), line(lamp, 1, 30)}, 50, QStringLiteral("Cash"),
                            addCustomer(QStringLiteral("Shwan")));
     db().deleteProduct(*lamp.id);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("editButton"));
-    auto *editor = sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+    auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->lines().size(), 1);
     ASSERT_EQ(editor->keptLines().size(), 1);
