@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -51,8 +52,8 @@ struct ZeltoWordListRow
     QString tr;
 };
 
-// The built-in catalogues, read once from the data files under resources/i18n/ that are compiled
-// into the program. Every table is constant for the life of the process.
+// The built-in catalogues, read from the data files under resources/i18n/ that are compiled into
+// the program, each table on its first use. Every table is constant for the life of the process.
 namespace ZeltoCatalogs {
 
 struct PhraseCatalog
@@ -86,6 +87,9 @@ const QList<std::pair<QString, QString>> &typoFixes();
 
 // The rows of every data file of one table ("<table>.tsv", "<table>.<part>.tsv"), in file-name order.
 QList<QStringList> readTableRows(const QString &table);
+
+// The tables read so far, in the order they were first read.
+QStringList tablesRead();
 
 // Parses the rows of one data file (see resources/i18n/README.md for the format).
 QList<QStringList> parseRows(const QString &text);
