@@ -95,6 +95,7 @@ int runStages(int argc, char **argv)
     state.setFirstRecordRead(AppState::FirstRecordRead::AfterStartWhenLong);
     ZeltoStartupBootstrap::Options options;
     options.minimumSplash = std::chrono::microseconds::zero();
+    options.openWhileSplashShows = true;
     ZeltoStartupBootstrap bootstrap(state, options);
     double window = -1;
     // The first window's page is whole once the sections below its first screen are made.
