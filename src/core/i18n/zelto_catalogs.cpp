@@ -324,6 +324,19 @@ QList<QStringList> parseRows(const QString &text)
     return rows;
 }
 
+ReadAhead::ReadAhead()
+    : m_thread([] {
+        phraseCatalog();
+        typoFixes();
+    })
+{
+}
+
+ReadAhead::~ReadAhead()
+{
+    m_thread.join();
+}
+
 const PhraseCatalog &phraseCatalog()
 {
     return catalogs().phrases.get(readPhraseRows).catalog;

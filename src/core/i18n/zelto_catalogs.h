@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <thread>
 #include <utility>
 
 // One phrase of the built-in phrase catalogue: the Kurdish, Arabic, Persian and English forms.
@@ -90,6 +91,21 @@ QList<QStringList> readTableRows(const QString &table);
 
 // The tables read so far, in the order they were first read.
 QStringList tablesRead();
+
+// Reads the phrase catalogue (the largest table, which the first text drawn needs) on a thread of
+// its own while the program sets itself up; a lookup that comes first waits for it. The thread is
+// joined when the object goes.
+class ReadAhead
+{
+public:
+    ReadAhead();
+    ~ReadAhead();
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 // Parses the rows of one data file (see resources/i18n/README.md for the format).
 QList<QStringList> parseRows(const QString &text);
