@@ -16,6 +16,7 @@
 
 #include "app/desktop_platform.h"
 #include "core/clock.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/database/database_service.h"
 #include "services/database/new_file_tables.h"
@@ -84,6 +85,7 @@ int runStages(int argc, char **argv)
 {
     const qint64 launched = qEnvironmentVariable(launchedVariable).toLongLong();
     const auto sinceLaunch = [launched] { return double(monotonicNs() - launched) / 1e6; };
+    const ZeltoCatalogs::ReadAhead catalogue;
     core::resolveLocalTimeZone();
     new_file_tables::install();
     QApplication application(argc, argv);
@@ -95,6 +97,7 @@ int runStages(int argc, char **argv)
     state.setFirstRecordRead(AppState::FirstRecordRead::AfterStartWhenLong);
     ZeltoStartupBootstrap::Options options;
     options.minimumSplash = std::chrono::microseconds::zero();
+    options.openWhileSplashShows = true;
     ZeltoStartupBootstrap bootstrap(state, options);
     double window = -1;
     // The first window's page is whole once the sections below its first screen are made.

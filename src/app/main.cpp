@@ -1,11 +1,14 @@
 #include "app/desktop_platform.h"
 #include "app/zelto_application.h"
 #include "core/clock.h"
+#include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/database/new_file_tables.h"
 
 int main(int argc, char *argv[])
 {
+    // The catalogue is read while the time zone, the toolkit and its platform are set up.
+    const ZeltoCatalogs::ReadAhead catalogue;
     core::resolveLocalTimeZone();
     new_file_tables::install();
     ZeltoApplication application(argc, argv);

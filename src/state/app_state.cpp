@@ -91,13 +91,28 @@ void AppState::notify()
     Q_EMIT changed();
 }
 
-void AppState::initialize()
+void AppState::chooseFile()
 {
     const IndustrySystemRegistry registry = IndustrySystemRegistryService::instance().load();
     activeWorkspaceCode = registry.activeCode;
     legacyWorkspaceCode = registry.legacyCode;
     if (!activeWorkspaceCode.isEmpty())
         database.configureWorkspace(activeWorkspaceCode, legacyWorkspaceCode);
+    m_fileChosen = true;
+}
+
+void AppState::openFile()
+{
+    database.setIntegrityCheckAside(true);
+    database.database();
+}
+
+void AppState::initialize()
+{
+    if (!m_fileChosen)
+        chooseFile();
+    // A later start (another workspace) reads the registry again.
+    m_fileChosen = false;
     // The file's quick check runs beside the first read; writes wait for it, and no background
     // work (sync, backup, polling) starts before its verdict.
     database.setIntegrityCheckAside(true);

@@ -96,6 +96,12 @@ public:
     // start only once it has passed (startupSettled), and a file it finds damaged keeps them off
     // for good (startupError).
     void initialize();
+    // The two first steps of initialize, which it takes itself when they were not taken: the file
+    // of the active workspace chosen from the registry of workspaces, then opened (an existing
+    // file's check starts beside it). The open may run on another thread before initialize, while
+    // nothing else uses the state; initialize then finds the file open.
+    void chooseFile();
+    void openFile();
     // Where the first reload reads the record lists: here, before initialize returns (the
     // default); on reader connections while the window is up, for a long history or always, the
     // start settling once they are in; or after the start, for a long history (as the program
@@ -272,6 +278,7 @@ private:
     bool patchRecords(const void *connection, qint64 dataVersion);
     std::unique_ptr<RecordIndex> m_recordIndex;
     FirstRecordRead m_firstRecordRead = FirstRecordRead::Here;
+    bool m_fileChosen = false;
     WholeReadPtr m_recordsAside;
     std::exception_ptr m_recordsFailure;
     int m_wholeRecordReads = 0;

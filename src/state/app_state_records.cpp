@@ -10,7 +10,10 @@
 #include "services/database/sql.h"
 #include "services/database/stop_flag.h"
 
+#include <QRegularExpression>
+
 #include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #if defined(Q_OS_LINUX)
 #include <sys/resource.h>
@@ -394,9 +397,136 @@ void yieldToOtherThreads()
 #endif
 }
 
-// The rows of each slice of a table's list.
+// A value as SQLite orders values of different kinds: nulls, numbers, texts by their bytes, blobs.
+struct OrderedValue
+{
+    enum Kind { Null, Number, Text, Blob } kind = Null;
+    bool integral = false;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    static OrderedValue of(const QVariant &value)
+    {
+        OrderedValue ordered;
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Bool:
+            ordered.kind = Number;
+            ordered.integral = true;
+            ordered.integer = value.toLongLong();
+            ordered.real = double(ordered.integer);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            ordered.kind = Number;
+            ordered.real = value.toDouble();
+            break;
+        case QMetaType::QByteArray:
+            ordered.kind = Blob;
+            ordered.bytes = value.toByteArray();
+            break;
+        default:
+            ordered.kind = Text;
+            ordered.bytes = value.toString().toUtf8();
+        }
+        return ordered;
+    }
+
+    static OrderedValue of(const SQLite::Column &column)
+    {
+        OrderedValue ordered;
+        switch (column.getType()) {
+        case SQLITE_INTEGER:
+            ordered.kind = Number;
+            ordered.integral = true;
+            ordered.integer = column.getInt64();
+            ordered.real = double(ordered.integer);
+            break;
+        case SQLITE_FLOAT:
+            ordered.kind = Number;
+            ordered.real = column.getDouble();
+            break;
+        case SQLITE_TEXT:
+            ordered.kind = Text;
+            ordered.bytes = QByteArray::fromRawData(column.getText(), column.getBytes());
+            break;
+        case SQLITE_BLOB:
+            ordered.kind = Blob;
+            ordered.bytes = QByteArray::fromRawData(static_cast<const char *>(column.getBlob()), column.getBytes());
+            break;
+        default:
+            break;
+        }
+        return ordered;
+    }
+
+    bool operator<(const OrderedValue &other) const
+    {
+        if (kind != other.kind)
+            return kind < other.kind;
+        if (kind == Number)
+            return integral && other.integral ? integer < other.integer : real < other.real;
+        return bytes < other.bytes;
+    }
+};
+
+// The slices of a long list are ranges of one column below each other: "c >= ?", "c >= ? AND c < ?"
+// with the bound of the slice above as its upper one, …, "c < ?". Their column and the lower bound
+// of each but the last, or nothing for slices of another form.
+std::optional<std::pair<QString, QList<QVariant>>> rangesOf(const QList<DatabaseService::ListSlice> &slices)
+{
+    if (slices.size() < 2 || !slices.first().where.endsWith(QLatin1String(" >= ?")))
+        return std::nullopt;
+    const QString column = slices.first().where.chopped(5);
+    static const QRegularExpression identifier(QStringLiteral("^[a-z_]+$"));
+    if (!identifier.match(column).hasMatch() || slices.first().params.size() != 1)
+        return std::nullopt;
+    QList<QVariant> lowers = {slices.first().params.first()};
+    const QString middle = column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" < ?");
+    for (qsizetype i = 1; i + 1 < slices.size(); ++i) {
+        const DatabaseService::ListSlice &slice = slices.at(i);
+        if (slice.where != middle || slice.params.size() != 2 || slice.params.at(1) != lowers.last())
+            return std::nullopt;
+        lowers.append(slice.params.first());
+    }
+    const DatabaseService::ListSlice &last = slices.last();
+    if (last.where != column + QStringLiteral(" < ?") || last.params.size() != 1 || last.params.first() != lowers.last())
+        return std::nullopt;
+    return std::pair{column, lowers};
+}
+
+// The rows of each slice of a table's list. Slices that are ranges of one column are counted in one
+// pass over that column (an index holds it), each value put in its slice by its place among the
+// bounds; a count per slice would search the index again for each.
 QList<qsizetype> sliceCounts(DatabaseService &database, const char *table, const QList<DatabaseService::ListSlice> &slices)
 {
+    if (const auto ranges = rangesOf(slices)) {
+        std::vector<OrderedValue> lowers;
+        for (const QVariant &bound : ranges->second)
+            lowers.push_back(OrderedValue::of(bound));
+        QList<qsizetype> counts(slices.size(), 0);
+        sql::forEach(database.database(),
+                     QStringLiteral("SELECT %1 FROM %2").arg(ranges->first, QLatin1String(table)), {},
+                     [&](const SQLite::Statement &row) {
+                         const OrderedValue value = OrderedValue::of(row.getColumn(0));
+                         // A null is in no range.
+                         if (value.kind == OrderedValue::Null)
+                             return;
+                         // The bounds fall from the first slice to the last: the first one the value
+                         // reaches is its slice's; below them all, the last slice.
+                         const auto reached = std::partition_point(lowers.cbegin(), lowers.cend(),
+                                                                   [&](const OrderedValue &lower) { return value < lower; });
+                         ++counts[qsizetype(reached - lowers.cbegin())];
+                     });
+        return counts;
+    }
     QList<qsizetype> counts;
     for (const DatabaseService::ListSlice &slice : slices) {
         const QString where = slice.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + slice.where;

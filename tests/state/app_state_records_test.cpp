@@ -68,6 +68,8 @@ QList<qint64> idsOf(const QList<Record> &records)
 
 } // namespace
 
+QStringList statementsOf(SQLite::Database &raw, const std::function<void()> &work);
+
 // A history long enough to be read in slices on reader connections: the lists are those of one read
 // on the main connection, and the receipts' date keys, read beside them in the same slices, put a
 // later change where a fresh read has it.
@@ -98,7 +100,15 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     ASSERT_GE(db.paymentSlices(3, 15000).size(), 2);
 
     AppState state(db);
-    state.reload();
+    // The rows of every slice are counted before the slices are read, on this connection (the
+    // window's, when the lists are read after the start): one pass over each list's column, not
+    // a search of its index for every slice.
+    const QStringList statements = statementsOf(raw, [&] { state.reload(); });
+    static const QRegularExpression sliceCount(QStringLiteral("COUNT\\(\\*\\) FROM (invoices|payments) WHERE"));
+    for (const QString &statement : statements)
+        EXPECT_FALSE(sliceCount.match(statement).hasMatch()) << qPrintable(statement);
+    EXPECT_EQ(statements.count(QStringLiteral("SELECT id FROM invoices")), 1);
+    EXPECT_EQ(statements.count(QStringLiteral("SELECT date FROM payments")), 1);
     EXPECT_EQ(idsOf(state.invoices), idsOf(db.getInvoices()));
     EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
     EXPECT_EQ(idsOf(state.products), idsOf(db.getProducts()));
@@ -128,8 +138,6 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
 }
 
-namespace {
-
 // The statements the work runs on the connection, as SQLite expands them.
 QStringList statementsOf(SQLite::Database &raw, const std::function<void()> &work)
 {
@@ -148,6 +156,8 @@ QStringList statementsOf(SQLite::Database &raw, const std::function<void()> &wor
     sqlite3_trace_v2(raw.getHandle(), 0, nullptr, nullptr);
     return statements;
 }
+
+namespace {
 
 void sellOne(DatabaseService &db, const QString &number)
 {

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <mutex>
+#include <optional>
 
 static void initI18nResources()
 {
@@ -17,10 +20,12 @@ const QString kResourceFolder = QStringLiteral(":/i18n");
 const std::array<QString, 4> kBuiltIn = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
                                          QStringLiteral("en")};
 
+// A field that holds no escape stays a view of the text it was read from; one with escapes is
+// written out.
 QString unescapeField(QStringView field)
 {
     if (!field.contains(QLatin1Char('\\')))
-        return field.toString();
+        return QString::fromRawData(field.data(), field.size());
     QString out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -44,18 +49,76 @@ QString unescapeField(QStringView field)
     return out;
 }
 
-// The files of one table: "<table>.tsv" and "<table>.<part>.tsv", in file-name order.
-QStringList tableFiles(const QString &table)
+// The rows of a text whose storage outlives them (the fields without escapes point into it).
+QList<QStringList> rowsOf(QStringView text)
 {
-    initI18nResources();
-    const QRegularExpression name(QStringLiteral("^%1(\\.[A-Za-z0-9_-]+)?\\.tsv$")
-                                      .arg(QRegularExpression::escape(table)));
-    QStringList files;
-    const QStringList all = QDir(kResourceFolder).entryList(QDir::Files, QDir::Name);
-    for (const QString &file : all) {
-        if (name.match(file).hasMatch())
-            files.append(kResourceFolder + QLatin1Char('/') + file);
+    QList<QStringList> rows;
+    for (QStringView line : text.tokenize(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList row;
+        row.reserve(line.count(QLatin1Char('\t')) + 1);
+        for (const QStringView field : line.tokenize(QLatin1Char('\t')))
+            row.append(unescapeField(field));
+        rows.append(std::move(row));
     }
+    return rows;
+}
+
+// The data files, listed once; their texts, decoded once and kept for the life of the process,
+// since the rows read from them point into them.
+struct DataFiles
+{
+    std::mutex lock;
+    QStringList names;
+    std::map<QString, QString> texts;
+    QStringList tablesRead;
+
+    DataFiles()
+    {
+        initI18nResources();
+        names = QDir(kResourceFolder).entryList(QDir::Files, QDir::Name);
+    }
+
+    // The files of one table: "<table>.tsv" and "<table>.<part>.tsv", in file-name order.
+    QStringList filesOf(const QString &table) const
+    {
+        QStringList files;
+        const QString stem = table + QLatin1Char('.');
+        for (const QString &name : names) {
+            if (!name.startsWith(stem) || !name.endsWith(QLatin1String(".tsv")))
+                continue;
+            const QStringView part = QStringView(name).mid(stem.size(), name.size() - stem.size() - 4);
+            const bool plain = part.isEmpty() && name.size() == stem.size() + 3;
+            const bool named = !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
+                const char16_t u = c.unicode();
+                return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+                    || u == u'-';
+            });
+            if (plain || named)
+                files.append(name);
+        }
+        return files;
+    }
+
+    const QString &text(const QString &name)
+    {
+        auto found = texts.find(name);
+        if (found != texts.end())
+            return found->second;
+        QString decoded;
+        QFile file(kResourceFolder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::ReadOnly))
+            decoded = QString::fromUtf8(file.readAll());
+        return texts.emplace(name, std::move(decoded)).first->second;
+    }
+};
+
+DataFiles &dataFiles()
+{
+    static DataFiles files;
     return files;
 }
 
@@ -63,14 +126,22 @@ QStringList tableFiles(const QString &table)
 
 QList<QStringList> ZeltoCatalogs::readTableRows(const QString &table)
 {
+    DataFiles &files = dataFiles();
+    const std::lock_guard guard(files.lock);
+    if (!files.tablesRead.contains(table))
+        files.tablesRead.append(table);
     QList<QStringList> rows;
-    for (const QString &path : tableFiles(table)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        rows.append(ZeltoCatalogs::parseRows(QString::fromUtf8(file.readAll())));
-    }
+    const QStringList names = files.filesOf(table);
+    for (const QString &name : names)
+        rows.append(rowsOf(files.text(name)));
     return rows;
+}
+
+QStringList ZeltoCatalogs::tablesRead()
+{
+    DataFiles &files = dataFiles();
+    const std::lock_guard guard(files.lock);
+    return files.tablesRead;
 }
 
 namespace {
@@ -87,104 +158,115 @@ ZeltoTextTable loadPairs(const QString &table)
     return result;
 }
 
-// Every table, read on first use.
-struct Catalogs
+// A value made the first time it is asked for; every thread then reads the same one.
+template<typename T>
+class Once
 {
-    ZeltoCatalogs::PhraseCatalog catalog;
-    // Indexed by builtInIndex: ku, ar, fa, en.
-    std::array<ZeltoTextTable, 4> strict;
-    std::array<ZeltoTextTable, 4> neutral;
-    std::array<ZeltoTextTable, 4> main;
-    std::array<ZeltoTextTable, 4> professional;
-    ZeltoTextTable englishShell;
-    ZeltoTextTable englishWorkspace;
-    ZeltoTextTable englishFragment;
-    ZeltoTextTable turkishCore;
-    ZeltoTextTable turkishShell;
-    ZeltoTextTable turkishCustomer;
-    QList<ZeltoWordListRow> wordList;
-    QList<std::pair<QString, QString>> typoFixes;
-    ZeltoTextTable empty;
-
-    Catalogs()
+public:
+    template<typename Make>
+    const T &get(Make make)
     {
-        ZeltoTextTable catalogTurkish;
-        for (const QStringList &row : readTableRows(QStringLiteral("catalog"))) {
-            if (row.isEmpty() || row.at(0).isEmpty())
-                continue;
-            const auto cell = [&](int i) { return i < row.size() ? row.at(i) : QString(); };
-            const ZeltoUiPhrase phrase{cell(1), cell(2), cell(3), cell(4)};
-            const auto found = catalog.index.constFind(row.at(0));
-            if (found != catalog.index.constEnd()) {
-                catalog.entries[*found].second = phrase;
-            } else {
-                catalog.index.insert(row.at(0), catalog.entries.size());
-                catalog.entries.append({row.at(0), phrase});
-            }
-            if (!cell(5).trimmed().isEmpty())
-                catalogTurkish.set(row.at(0), cell(5));
-        }
-        for (size_t i = 0; i < kBuiltIn.size(); ++i) {
-            const QString &language = kBuiltIn[i];
-            strict[i] = loadPairs(QStringLiteral("strict_") + language);
-            neutral[i] = loadPairs(QStringLiteral("neutral_") + language);
-            if (language == QLatin1String("ku"))
-                continue;
-            professional[i] = loadPairs(QStringLiteral("professional_") + language);
-            main[i] = language == QLatin1String("fa") ? assemblePersianMain() : loadPairs(QStringLiteral("main_") + language);
-        }
-        englishShell = loadPairs(QStringLiteral("shell_en"));
-        englishWorkspace = loadPairs(QStringLiteral("workspace_en"));
-        englishFragment = loadPairs(QStringLiteral("fragment_en"));
-        turkishCore = loadPairs(QStringLiteral("tr_core"));
-        // Catalogue rows may carry their Turkish form in a sixth column; it joins the core table
-        // for keys the core files do not hold.
-        for (const auto &[key, value] : catalogTurkish.rows()) {
-            if (!turkishCore.contains(key))
-                turkishCore.set(key, value);
-        }
-        turkishShell = loadPairs(QStringLiteral("tr_shell"));
-        turkishCustomer = loadPairs(QStringLiteral("tr_customer"));
-        for (const QStringList &row : readTableRows(QStringLiteral("word_list"))) {
-            if (row.size() < 4 || row.at(0).isEmpty())
-                continue;
-            QString turkish = row.size() > 4 ? row.at(4) : QString();
-            if (turkish == QStringLiteral("—") || turkish == QLatin1String("-"))
-                turkish.clear();
-            wordList.append({row.at(0), row.at(1), row.at(2), row.at(3), turkish});
-        }
-        for (const QStringList &row : readTableRows(QStringLiteral("typo_fixes"))) {
-            if (row.size() >= 2 && !row.at(0).isEmpty())
-                typoFixes.append({row.at(0), row.at(1)});
-        }
+        std::call_once(m_once, [&] { m_value.emplace(make()); });
+        return *m_value;
     }
 
-    // The base table, then the second table over it, then the single rows one after another.
-    static ZeltoTextTable assemblePersianMain()
-    {
-        ZeltoTextTable table = loadPairs(QStringLiteral("main_fa_base"));
-        for (const QString &layer : {QStringLiteral("main_fa_extra"), QStringLiteral("main_fa_rows")}) {
-            const ZeltoTextTable rows = loadPairs(layer);
-            for (const auto &[key, value] : rows.rows())
-                table.set(key, value);
-        }
-        return table;
-    }
+private:
+    std::once_flag m_once;
+    std::optional<T> m_value;
 };
 
-const Catalogs &catalogs()
+// The phrase catalogue and the Turkish forms its rows carry in a sixth column.
+struct PhraseRows
 {
-    static const Catalogs instance;
+    ZeltoCatalogs::PhraseCatalog catalog;
+    ZeltoTextTable turkish;
+};
+
+PhraseRows readPhraseRows()
+{
+    PhraseRows result;
+    ZeltoCatalogs::PhraseCatalog &catalog = result.catalog;
+    const QList<QStringList> rows = readTableRows(QStringLiteral("catalog"));
+    catalog.entries.reserve(rows.size());
+    catalog.index.reserve(rows.size());
+    for (const QStringList &row : rows) {
+        if (row.isEmpty() || row.at(0).isEmpty())
+            continue;
+        const auto cell = [&](int i) { return i < row.size() ? row.at(i) : QString(); };
+        const ZeltoUiPhrase phrase{cell(1), cell(2), cell(3), cell(4)};
+        const auto found = catalog.index.constFind(row.at(0));
+        if (found != catalog.index.constEnd()) {
+            catalog.entries[*found].second = phrase;
+        } else {
+            catalog.index.insert(row.at(0), catalog.entries.size());
+            catalog.entries.append({row.at(0), phrase});
+        }
+        if (!cell(5).trimmed().isEmpty())
+            result.turkish.set(row.at(0), cell(5));
+    }
+    return result;
+}
+
+// The base table, then the second table over it, then the single rows one after another.
+ZeltoTextTable assemblePersianMain()
+{
+    ZeltoTextTable table = loadPairs(QStringLiteral("main_fa_base"));
+    for (const QString &layer : {QStringLiteral("main_fa_extra"), QStringLiteral("main_fa_rows")}) {
+        const ZeltoTextTable rows = loadPairs(layer);
+        for (const auto &[key, value] : rows.rows())
+            table.set(key, value);
+    }
+    return table;
+}
+
+// Every table is read on its first use, so a start in one language reads that language's tables
+// (and the phrase catalogue) only.
+struct Catalogs
+{
+    Once<PhraseRows> phrases;
+    // Indexed by builtInIndex: ku, ar, fa, en.
+    std::array<Once<ZeltoTextTable>, 4> strict;
+    std::array<Once<ZeltoTextTable>, 4> neutral;
+    std::array<Once<ZeltoTextTable>, 4> main;
+    std::array<Once<ZeltoTextTable>, 4> professional;
+    Once<ZeltoTextTable> englishShell;
+    Once<ZeltoTextTable> englishWorkspace;
+    Once<ZeltoTextTable> englishFragment;
+    Once<ZeltoTextTable> turkishCore;
+    Once<ZeltoTextTable> turkishShell;
+    Once<ZeltoTextTable> turkishCustomer;
+    Once<QList<ZeltoWordListRow>> wordList;
+    Once<QList<std::pair<QString, QString>>> typoFixes;
+    const ZeltoTextTable empty;
+};
+
+Catalogs &catalogs()
+{
+    static Catalogs instance;
     return instance;
 }
 
-const ZeltoTextTable &byLanguage(const std::array<ZeltoTextTable, 4> &tables, const QString &language)
+int builtInIndex(const QString &language)
 {
     for (size_t i = 0; i < kBuiltIn.size(); ++i) {
         if (language == kBuiltIn[i])
-            return tables[i];
+            return int(i);
     }
-    return catalogs().empty;
+    return -1;
+}
+
+const ZeltoTextTable &pairsOf(std::array<Once<ZeltoTextTable>, 4> &tables, const QString &prefix,
+                              const QString &language)
+{
+    const int index = builtInIndex(language);
+    if (index < 0)
+        return catalogs().empty;
+    return tables[size_t(index)].get([&] { return loadPairs(prefix + kBuiltIn[size_t(index)]); });
+}
+
+const ZeltoTextTable &pairsOnce(Once<ZeltoTextTable> &table, const QString &name)
+{
+    return table.get([&] { return loadPairs(name); });
 }
 
 } // namespace
@@ -233,36 +315,97 @@ const ZeltoUiPhrase *PhraseCatalog::find(const QString &key) const
 
 QList<QStringList> parseRows(const QString &text)
 {
-    QList<QStringList> rows;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        QStringList row;
-        for (const QStringView field : QStringView(line).split(QLatin1Char('\t')))
-            row.append(unescapeField(field));
-        rows.append(row);
+    QList<QStringList> rows = rowsOf(text);
+    // The caller's text may go before the rows do.
+    for (QStringList &row : rows) {
+        for (QString &field : row)
+            field = QString(field.constData(), field.size());
     }
     return rows;
 }
 
-const PhraseCatalog &phraseCatalog() { return catalogs().catalog; }
-const ZeltoTextTable &strictTable(const QString &language) { return byLanguage(catalogs().strict, language); }
-const ZeltoTextTable &neutralTable(const QString &language) { return byLanguage(catalogs().neutral, language); }
-const ZeltoTextTable &mainTable(const QString &language) { return byLanguage(catalogs().main, language); }
+ReadAhead::ReadAhead()
+    : m_thread([] {
+        phraseCatalog();
+        typoFixes();
+    })
+{
+}
+
+ReadAhead::~ReadAhead()
+{
+    m_thread.join();
+}
+
+const PhraseCatalog &phraseCatalog()
+{
+    return catalogs().phrases.get(readPhraseRows).catalog;
+}
+const ZeltoTextTable &strictTable(const QString &language)
+{
+    return pairsOf(catalogs().strict, QStringLiteral("strict_"), language);
+}
+const ZeltoTextTable &neutralTable(const QString &language)
+{
+    return pairsOf(catalogs().neutral, QStringLiteral("neutral_"), language);
+}
+const ZeltoTextTable &mainTable(const QString &language)
+{
+    if (language == QLatin1String("ku"))
+        return catalogs().empty;
+    if (language == QLatin1String("fa"))
+        return catalogs().main[2].get(assemblePersianMain);
+    return pairsOf(catalogs().main, QStringLiteral("main_"), language);
+}
 const ZeltoTextTable &professionalTable(const QString &language)
 {
-    return byLanguage(catalogs().professional, language);
+    if (language == QLatin1String("ku"))
+        return catalogs().empty;
+    return pairsOf(catalogs().professional, QStringLiteral("professional_"), language);
 }
-const ZeltoTextTable &englishShell() { return catalogs().englishShell; }
-const ZeltoTextTable &englishWorkspace() { return catalogs().englishWorkspace; }
-const ZeltoTextTable &englishFragment() { return catalogs().englishFragment; }
-const ZeltoTextTable &turkishCore() { return catalogs().turkishCore; }
-const ZeltoTextTable &turkishShell() { return catalogs().turkishShell; }
-const ZeltoTextTable &turkishCustomer() { return catalogs().turkishCustomer; }
-const QList<ZeltoWordListRow> &wordList() { return catalogs().wordList; }
-const QList<std::pair<QString, QString>> &typoFixes() { return catalogs().typoFixes; }
+const ZeltoTextTable &englishShell() { return pairsOnce(catalogs().englishShell, QStringLiteral("shell_en")); }
+const ZeltoTextTable &englishWorkspace() { return pairsOnce(catalogs().englishWorkspace, QStringLiteral("workspace_en")); }
+const ZeltoTextTable &englishFragment() { return pairsOnce(catalogs().englishFragment, QStringLiteral("fragment_en")); }
+const ZeltoTextTable &turkishCore()
+{
+    return catalogs().turkishCore.get([] {
+        ZeltoTextTable table = loadPairs(QStringLiteral("tr_core"));
+        // Catalogue rows may carry their Turkish form in a sixth column; it joins the core table
+        // for keys the core files do not hold.
+        for (const auto &[key, value] : catalogs().phrases.get(readPhraseRows).turkish.rows()) {
+            if (!table.contains(key))
+                table.set(key, value);
+        }
+        return table;
+    });
+}
+const ZeltoTextTable &turkishShell() { return pairsOnce(catalogs().turkishShell, QStringLiteral("tr_shell")); }
+const ZeltoTextTable &turkishCustomer() { return pairsOnce(catalogs().turkishCustomer, QStringLiteral("tr_customer")); }
+const QList<ZeltoWordListRow> &wordList()
+{
+    return catalogs().wordList.get([] {
+        QList<ZeltoWordListRow> rows;
+        for (const QStringList &row : readTableRows(QStringLiteral("word_list"))) {
+            if (row.size() < 4 || row.at(0).isEmpty())
+                continue;
+            QString turkish = row.size() > 4 ? row.at(4) : QString();
+            if (turkish == QStringLiteral("—") || turkish == QLatin1String("-"))
+                turkish.clear();
+            rows.append({row.at(0), row.at(1), row.at(2), row.at(3), turkish});
+        }
+        return rows;
+    });
+}
+const QList<std::pair<QString, QString>> &typoFixes()
+{
+    return catalogs().typoFixes.get([] {
+        QList<std::pair<QString, QString>> fixes;
+        for (const QStringList &row : readTableRows(QStringLiteral("typo_fixes"))) {
+            if (row.size() >= 2 && !row.at(0).isEmpty())
+                fixes.append({row.at(0), row.at(1)});
+        }
+        return fixes;
+    });
+}
 
 } // namespace ZeltoCatalogs

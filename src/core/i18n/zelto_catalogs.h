@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <thread>
 #include <utility>
 
 // One phrase of the built-in phrase catalogue: the Kurdish, Arabic, Persian and English forms.
@@ -51,8 +53,8 @@ struct ZeltoWordListRow
     QString tr;
 };
 
-// The built-in catalogues, read once from the data files under resources/i18n/ that are compiled
-// into the program. Every table is constant for the life of the process.
+// The built-in catalogues, read from the data files under resources/i18n/ that are compiled into
+// the program, each table on its first use. Every table is constant for the life of the process.
 namespace ZeltoCatalogs {
 
 struct PhraseCatalog
@@ -86,6 +88,24 @@ const QList<std::pair<QString, QString>> &typoFixes();
 
 // The rows of every data file of one table ("<table>.tsv", "<table>.<part>.tsv"), in file-name order.
 QList<QStringList> readTableRows(const QString &table);
+
+// The tables read so far, in the order they were first read.
+QStringList tablesRead();
+
+// Reads the phrase catalogue (the largest table, which the first text drawn needs) on a thread of
+// its own while the program sets itself up; a lookup that comes first waits for it. The thread is
+// joined when the object goes.
+class ReadAhead
+{
+public:
+    ReadAhead();
+    ~ReadAhead();
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 // Parses the rows of one data file (see resources/i18n/README.md for the format).
 QList<QStringList> parseRows(const QString &text);

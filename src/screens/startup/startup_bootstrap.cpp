@@ -72,11 +72,27 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
 
 ZeltoStartupBootstrap::~ZeltoStartupBootstrap()
 {
+    if (m_opening.joinable())
+        m_opening.join();
     m_state.database.setIntegrityWaitView({});
 }
 
 void ZeltoStartupBootstrap::start()
 {
+    if (m_options.openWhileSplashShows && !m_opening.joinable()) {
+        m_workBegan = core::Clock::steady();
+        // The registry of workspaces is read here: its keychain runs on this thread's event loop.
+        m_state.chooseFile();
+        m_opening = std::thread([this] {
+            try {
+                m_options.configureDataFolder();
+                m_folderChosen = true;
+                m_state.openFile();
+            } catch (...) {
+                // The start-up work takes the failed step again and reports what it meets.
+            }
+        });
+    }
     showWindow(std::make_unique<ZeltoStartupView>(), Stage::Splash);
     QTimer::singleShot(0, this, &ZeltoStartupBootstrap::_initialize);
 }
@@ -84,9 +100,12 @@ void ZeltoStartupBootstrap::start()
 void ZeltoStartupBootstrap::_initialize()
 {
     using namespace std::chrono;
-    const microseconds started = core::Clock::steady();
+    const microseconds started = m_workBegan.value_or(core::Clock::steady());
+    if (m_opening.joinable())
+        m_opening.join();
     try {
-        m_options.configureDataFolder();
+        if (!m_folderChosen)
+            m_options.configureDataFolder();
         // A write that waits for the file's check shows it over the window in front.
         m_state.database.setIntegrityWaitView([this](bool waiting) { showFileWait(waiting); });
         m_state.initialize();
@@ -237,6 +256,7 @@ int ZeltoStartupBootstrap::run(QApplication &application)
     const bool exitAfterStartup = qEnvironmentVariable("ZELTO_EXIT_AFTER_STARTUP") == QLatin1String("1");
     if (exitAfterStartup)
         options.minimumSplash = std::chrono::microseconds::zero();
+    options.openWhileSplashShows = true;
     ZeltoStartupBootstrap bootstrap(state, options);
     if (exitAfterStartup) {
         connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application, [](Stage stage) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
 
 class AppState;
 class FileCheckIndicator;
@@ -42,6 +44,10 @@ public:
         std::chrono::microseconds minimumSplash = defaultMinimumSplash;
         // The root window; the installed default when empty.
         RootWindow rootWindow;
+        // The data folder chosen and the file opened on another thread while the splash is made
+        // (the program does so); the start-up work then finds the file open, or meets the same
+        // failure again and reports it.
+        bool openWhileSplashShows = false;
     };
 
     explicit ZeltoStartupBootstrap(AppState &state, QObject *parent = nullptr);
@@ -99,4 +105,8 @@ private:
     QPointer<FileCheckIndicator> m_fileWait;
     QPointer<FileCheckIndicator> m_ledgerRebuild;
     QTimer m_ledgerRebuildBeat;
+    // The open made while the splash is made, and when the start-up work began.
+    std::thread m_opening;
+    bool m_folderChosen = false;
+    std::optional<std::chrono::microseconds> m_workBegan;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
 #include <vector>
@@ -359,6 +361,56 @@ TEST(CatalogueData, ParsesRowsWithEscapesAndComments)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0), (QStringList{"a\tb", " c "}));
     EXPECT_EQ(rows.at(1), (QStringList{"x\ny", "\\"}));
+}
+
+// The tables of the languages not in use are left unread. Each case runs in a process of its own,
+// since the tables stay once read.
+struct ReadCase
+{
+    const char *language;
+    const char *text;
+    // Tables that must stay unread (a prefix of the table's name).
+    std::vector<const char *> unread;
+    // Tables that must be read.
+    std::vector<const char *> read;
+};
+
+TEST(CatalogueData, ALanguageReadsItsOwnTablesOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<ReadCase> cases = {
+        {"ku", "داخستن", {"main_", "professional_", "tr_", "word_list", "strict_", "neutral_"}, {"catalog"}},
+        {"en", "داخستن", {"main_ar", "main_fa", "professional_ar", "professional_fa", "tr_", "strict_ar", "neutral_fa"},
+         {"catalog"}},
+        {"en", "ACTIVE", {"main_", "professional_", "tr_", "strict_", "neutral_"}, {"shell_en", "workspace_en"}},
+        {"ar", "Active", {"main_fa", "professional_fa", "tr_", "shell_en"}, {"strict_ar", "neutral_ar"}},
+    };
+    for (const ReadCase &c : cases) {
+        EXPECT_EXIT(
+            {
+                ZeltoI18n::setLanguage(QString::fromUtf8(c.language));
+                ZeltoI18n::translate(QString::fromUtf8(c.text));
+                const QStringList read = ZeltoCatalogs::tablesRead();
+                int faults = 0;
+                for (const char *prefix : c.unread) {
+                    for (const QString &table : read) {
+                        if (table.startsWith(QLatin1String(prefix))) {
+                            std::fprintf(stderr, "read %s\n", qPrintable(table));
+                            ++faults;
+                        }
+                    }
+                }
+                for (const char *table : c.read) {
+                    if (!read.contains(QString::fromUtf8(table))) {
+                        std::fprintf(stderr, "unread %s\n", table);
+                        ++faults;
+                    }
+                }
+                std::exit(faults == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.language << " " << c.text;
+    }
 }
 
 TEST(CatalogueData, WordListKeepsLeadingBlanksAndTurkishDashes)

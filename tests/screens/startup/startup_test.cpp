@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -291,6 +293,56 @@ TEST(StartupLists, ListsReadAfterTheStartThatCannotBeReadEndTheRunOnTheRecoveryS
     ASSERT_TRUE(recovery);
     EXPECT_FALSE(recovery->errorText().isEmpty());
     EXPECT_FALSE(starting.liveSyncArmed());
+}
+
+// The program chooses the folder and opens the file on another thread while the splash is made.
+// The start's own work then takes no step twice; a step that failed on that thread is taken again
+// and its failure ends on the recovery screen as before.
+TEST(StartupAhead, TheFileOpenedWhileTheSplashIsMadeIsTheOneTheStartGoesOn)
+{
+    struct Case
+    {
+        const char *name;
+        int failingSteps;
+        ZeltoStartupBootstrap::Stage stage;
+        int folderSteps;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"sound", 0, ZeltoStartupBootstrap::Stage::Root, 1, ""},
+        {"the folder fails on the thread", 1, ZeltoStartupBootstrap::Stage::Root, 2, ""},
+        {"the folder fails twice", 2, ZeltoStartupBootstrap::Stage::Failure, 2, "FileSystemException: no folder"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataFolder files;
+        AppState starting{files.database()};
+        starting.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+        std::atomic<int> steps = 0;
+        std::atomic<bool> firstStepAside = false;
+        const std::thread::id interfaceThread = std::this_thread::get_id();
+        ZeltoStartupBootstrap::Options options;
+        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
+        options.minimumSplash = 0s;
+        options.openWhileSplashShows = true;
+        options.configureDataFolder = [&] {
+            if (++steps == 1)
+                firstStepAside = std::this_thread::get_id() != interfaceThread;
+            if (steps <= c.failingSteps)
+                throw FileSystemError(QStringLiteral("no folder"));
+        };
+        ZeltoStartupBootstrap startup(starting, options);
+        startup.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startup.stage() != ZeltoStartupBootstrap::Stage::Splash; }, 20000));
+        EXPECT_EQ(startup.stage(), c.stage);
+        EXPECT_EQ(steps.load(), c.folderSteps);
+        EXPECT_TRUE(firstStepAside.load());
+        EXPECT_EQ(startup.startupError(), QString::fromUtf8(c.error));
+        if (c.stage == ZeltoStartupBootstrap::Stage::Root) {
+            EXPECT_TRUE(starting.database.isOpen());
+            EXPECT_TRUE(QFileInfo::exists(starting.database.databasePath()));
+        }
+    }
 }
 
 TEST(FileCheckIndicator, ShowsInTheMiddleOfItsWindowInTheLanguageOfTheDayUntilTheWaitIsOver)
