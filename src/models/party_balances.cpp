@@ -198,4 +198,21 @@ double customerOpeningBase(const Customer &customer)
     return customer.openingBalance * effectiveRate(customer.openingExchangeRate);
 }
 
+QList<QVariantMap> customerStatementInOwnCurrencies(QList<QVariantMap> rows)
+{
+    QHash<QString, double> balances;
+    for (QVariantMap &row : rows) {
+        const bool opening = row.value(QStringLiteral("entry_type")).toString() == QLatin1String("opening_balance");
+        const double rate = opening ? 1.0 : effectiveRate(row.value(QStringLiteral("exchange_rate")).toDouble());
+        const double debit = row.value(QStringLiteral("debit")).toDouble() / rate;
+        const double credit = row.value(QStringLiteral("credit")).toDouble() / rate;
+        double &balance = balances[row.value(QStringLiteral("currency")).toString()];
+        balance += debit - credit;
+        row.insert(QStringLiteral("debit"), debit);
+        row.insert(QStringLiteral("credit"), credit);
+        row.insert(QStringLiteral("balance"), balance);
+    }
+    return rows;
+}
+
 } // namespace party_balance

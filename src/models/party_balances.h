@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVariantMap>
 #include <QString>
 
 #include <cmath>
@@ -79,5 +80,10 @@ double invoiceDue(const InvoiceRecord &invoice, double reducingCredit);
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes);
 // A customer's opening balance in base money.
 double customerOpeningBase(const Customer &customer);
+
+// A customer's statement rows as the store gives them (opening rows in their currency, documents
+// in base money with their rate) turned into each row's own currency: debit, credit and the
+// running balance of that currency divided by the document's rate.
+QList<QVariantMap> customerStatementInOwnCurrencies(QList<QVariantMap> rows);
 
 } // namespace party_balance

@@ -157,3 +157,35 @@ TEST(SupplierDebtViews, OpeningDebtsAndTheWholeDebtToldInOneCurrency)
         EXPECT_NEAR(debts.value(8), c.eight, 1e-6) << c.name;
     }
 }
+
+// A customer with a dollar opening balance, dollar documents kept in base money and a dinar
+// invoice: each currency runs its own balance in its own unit.
+TEST(CustomerStatement, EachCurrencyRunsItsBalanceInItsOwnUnit)
+{
+    const auto row = [](const char *type, const char *currency, double debit, double credit, QVariant rate) {
+        return QVariantMap{{QStringLiteral("entry_type"), QString::fromLatin1(type)},
+                           {QStringLiteral("currency"), QString::fromLatin1(currency)},
+                           {QStringLiteral("debit"), debit},
+                           {QStringLiteral("credit"), credit},
+                           {QStringLiteral("exchange_rate"), rate}};
+    };
+    const QList<QVariantMap> shown = party_balance::customerStatementInOwnCurrencies({
+        row("opening_balance", "USD", 50, 0, 1310),
+        row("invoice", "USD", 131000, 0, 1310),
+        row("invoice", "IQD", 20000, 0, 1),
+        row("payment", "USD", 0, 65500, 1310),
+        row("credit_note", "IQD", 0, 5000, QVariant()),
+    });
+    const struct
+    {
+        double debit, credit, balance;
+    } expected[] = {{50, 0, 50}, {100, 0, 150}, {20000, 0, 20000}, {0, 50, 100}, {0, 5000, 15000}};
+    ASSERT_EQ(shown.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(shown[i].value(QStringLiteral("debit")).toDouble(), expected[i].debit);
+        EXPECT_DOUBLE_EQ(shown[i].value(QStringLiteral("credit")).toDouble(), expected[i].credit);
+        EXPECT_DOUBLE_EQ(shown[i].value(QStringLiteral("balance")).toDouble(), expected[i].balance);
+    }
+}
+

@@ -31,25 +31,6 @@ double number(const QVariantMap &row, const char *key)
     return value.isNull() ? 0.0 : value.toDouble();
 }
 
-// A customer's statement keeps its documents in base money beside an opening balance in the
-// statement's currency. Each document is read in that currency at its own rate and the running
-// balance is taken again, so the opening balance and the documents add up in one unit.
-QList<QVariantMap> inStatementCurrency(QList<QVariantMap> rows)
-{
-    double balance = 0;
-    for (QVariantMap &row : rows) {
-        const bool opening = row.value(QStringLiteral("entry_type")).toString() == QLatin1String("opening_balance");
-        const double rate = opening ? 1.0 : party_balance::effectiveRate(number(row, "exchange_rate"));
-        const double debit = number(row, "debit") / rate;
-        const double credit = number(row, "credit") / rate;
-        balance += debit - credit;
-        row.insert(QStringLiteral("debit"), debit);
-        row.insert(QStringLiteral("credit"), credit);
-        row.insert(QStringLiteral("balance"), balance);
-    }
-    return rows;
-}
-
 QLabel *metricTile(QWidget *parent, QVBoxLayout *&column, const QString &label, const QColor &accent)
 {
     auto *tile = new QFrame(parent);
@@ -249,7 +230,7 @@ void SubsidiaryLedgerScreen::load()
     m_progress->show();
     try {
         m_rows = m_partyType == QLatin1String("customer")
-                     ? inStatementCurrency(m_erp.customerStatement(*m_party, m_currency))
+                     ? party_balance::customerStatementInOwnCurrencies(m_erp.customerStatement(*m_party, m_currency))
                      : m_erp.supplierStatement(*m_party, m_currency);
     } catch (const std::exception &error) {
         m_error = ZeltoServiceMessages::shown(error);

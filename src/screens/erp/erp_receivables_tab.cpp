@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "screens/reports/professional_report_open.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -154,7 +155,8 @@ void ErpControlCenterScreen::customerStatement()
     const QString name = customer->currentText();
     Rows rows;
     try {
-        rows = m_erp.customerStatement(customerId);
+        // Each row's balance in its own currency: the documents are kept in base money.
+        rows = party_balance::customerStatementInOwnCurrencies(m_erp.customerStatement(customerId));
     } catch (const std::exception &) {
         return;
     }

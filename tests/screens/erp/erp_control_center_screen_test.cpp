@@ -2,6 +2,7 @@
 #include "screens/accounting/subsidiary_ledger_screen.h"
 #include "screens/wallets/screen_helpers.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "screens/common/form_ui.h"
 #include "services/database/sql.h"
@@ -542,6 +543,35 @@ TEST_F(ErpCentreTest, SubsidiaryLedgerShowsThePartyStatementNewestFirst)
 }
 
 // A customer's invoices are kept in base money beside an opening balance in its own currency.
+// The receivables tab's statement gives each row's balance in the row's currency: a dollar
+// customer's documents, kept in base money, are read at their own rate beside the dollar opening.
+TEST_F(ErpCentreTest, TheReceivablesStatementReadsEachBalanceInItsOwnCurrency)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE customers SET opening_balance = 100, opening_currency = 'USD', "
+                                    "opening_exchange_rate = 1310 WHERE id = ?"),
+              {customerId});
+    sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, subtotal, discount, "
+                                    "tax, total, paid, payment_method, currency, exchange_rate) VALUES ('INV-9', ?, 'Rawa', "
+                                    "'2025-05-01T10:00:00.000', 262000, 0, 0, 262000, 0, 'Credit', 'USD', 1310)"),
+              {customerId});
+    auto page = openPage(4);
+    QStringList shown;
+    onDialog(QStringLiteral("erpStatementPicker"), [](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+    });
+    onDialog(QStringLiteral("erpStatementSheet"), [&shown](QDialog *sheet) {
+        auto *list = sheet->findChild<QListWidget *>(QStringLiteral("statementList"));
+        for (int i = 0; list && i < list->count(); ++i)
+            shown << format::withoutIsolates(list->item(i)->text());
+        sheet->reject();
+    });
+    press(page.get(), "recvStatement");
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+    const QRegularExpression opening(QStringLiteral(": 100(\\.00)? USD\\n")), after(QStringLiteral(": 300(\\.00)? USD\\n"));
+    EXPECT_TRUE(shown[0].contains(opening)) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(after)) << shown[1].toStdString();
+}
+
 TEST_F(ErpCentreTest, SubsidiaryLedgerAddsACustomersOpeningBalanceAndInvoicesInTheStatementCurrency)
 {
     sql::exec(raw(), QStringLiteral("UPDATE customers SET opening_balance = 100, opening_currency = 'USD', "
