@@ -11,6 +11,7 @@
 #include <QTextLayout>
 
 #include <atomic>
+#include <thread>
 
 using namespace pdf;
 
@@ -173,6 +174,60 @@ TEST(PdfThreads, RecordedCellsReadAsWhenDrawnOnOneThread)
         bool embedded = false;
         EXPECT_FALSE(PdfProbe(bytes, name).fonts(&embedded).isEmpty());
         EXPECT_TRUE(embedded) << threads;
+    }
+}
+
+// Many documents written at once, on threads of their own and drawn on several threads each: every
+// file is sound (qpdf finds nothing amiss), carries its fonts and reads page for page as the same
+// document written alone. The documents differ in length, so the threads are at different points of
+// their files (pages, fonts, images, the file's end) at any moment.
+TEST(PdfThreads, DocumentsWrittenAtOnceAreEachSound)
+{
+    constexpr int kKinds = 3;
+    const auto make = [](int kind) {
+        auto document = glyphDocument(70 + 45 * kind);
+        QImage mark(37 + kind, 23, QImage::Format_ARGB32);
+        mark.fill(QColor(0x2A, 0x7F, 0xD4, 160 + 40 * kind));
+        document->add(std::make_shared<Image>(mark, 37, 23));
+        return document;
+    };
+    std::vector<QStringList> alone(kKinds);
+    for (int kind = 0; kind < kKinds; ++kind) {
+        int count = 0;
+        alone[size_t(kind)] = pages(make(kind)->render(), QStringLiteral("concurrent_alone_%1").arg(kind), &count);
+        ASSERT_GE(count, 2) << kind;
+    }
+
+    // Each writer: one document on its own thread, then one drawn on three threads, by turns.
+    constexpr int kWriters = 8;
+    constexpr int kRounds = 4;
+    std::vector<std::vector<QByteArray>> written(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int round = 0; round < kRounds; ++round) {
+                const int kind = (w + round) % kKinds;
+                written[size_t(w)].push_back((w + round) % 2 ? Document::renderOnThreads([&] { return make(kind); }, 3)
+                                                             : make(kind)->render());
+            }
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+
+    for (int w = 0; w < kWriters; ++w) {
+        for (int round = 0; round < kRounds; ++round) {
+            const int kind = (w + round) % kKinds;
+            const QString name = QStringLiteral("concurrent_%1_%2").arg(w).arg(round);
+            const QByteArray &bytes = written[size_t(w)][size_t(round)];
+            const PdfProbe probe(bytes, name);
+            EXPECT_EQ(probe.qpdfComplaint(), QString()) << name.toStdString();
+            bool embedded = false;
+            EXPECT_FALSE(probe.fonts(&embedded).isEmpty()) << name.toStdString();
+            EXPECT_TRUE(embedded) << name.toStdString();
+            int count = 0;
+            EXPECT_EQ(pages(bytes, name, &count), alone[size_t(kind)]) << name.toStdString();
+        }
     }
 }
 
