@@ -6,6 +6,8 @@
 #include "services/pdf/pdf_service.h"
 #include "services/reports/professional_report_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -93,6 +95,12 @@ void BM_Report36697Rows(benchmark::State &state)
         const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
         bytes = pdf.size();
         benchmark::DoNotOptimize(pdf.data());
+        // ZELTO_REPORT_PDF_DIR keeps the file, to compare renders between builds.
+        if (const QString dir = qEnvironmentVariable("ZELTO_REPORT_PDF_DIR"); !dir.isEmpty()) {
+            QFile file(QDir(dir).filePath(QStringLiteral("long_report.pdf")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pdf);
+        }
     }
     state.counters["pdf_kb"] = double(bytes) / 1024.0;
 }
