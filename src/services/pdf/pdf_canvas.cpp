@@ -546,13 +546,8 @@ public:
 
     void updateState(const QPaintEngineState &state) override
     {
+        flush();
         const DirtyFlags flags = state.state();
-        // Kept texts carry their own colour: only a change of where, how clipped or how opaque
-        // the drawing that follows stands writes them first (a cell's pen set and restored does
-        // not break a run of cells into many text operations).
-        if ((flags & DirtyTransform && state.transform() != transform) || (flags & DirtyOpacity && state.opacity() != opacity)
-            || (flags & (DirtyClipEnabled | DirtyClipPath | DirtyClipRegion)))
-            flush();
         if (flags & DirtyPen)
             pen = state.pen();
         if (flags & DirtyBrush)
