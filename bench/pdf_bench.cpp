@@ -1,10 +1,13 @@
-// Milliseconds per document: a 20-line invoice and a 500-row party statement; and what writing a
-// finished file's properties (information dictionary, subset names) costs on its own.
+// Milliseconds per document: a 20-line invoice, a 500-row party statement and a report of 36,697
+// rows drawn on threads and joined (wall time, and the CPU time of the whole process); and what
+// writing a finished file's properties (information dictionary, subset names) costs on its own.
 #include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_service.h"
 #include "services/reports/professional_report_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -64,29 +67,51 @@ void BM_Statement500Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Statement500Rows)->Unit(benchmark::kMillisecond);
 
-// The properties pass over a finished file: the 20-line invoice (argument 0) and a report of
-// 36,697 rows drawn on threads and joined (argument 1).
+// A sales list of 36,697 rows in Kurdish, as the long reports of the large shop are.
+ReportDocument longReport()
+{
+    ReportDocument doc;
+    doc.title = QStringLiteral("ڕاپۆرتی گشتگیر");
+    doc.storeName = QStringLiteral("Bench Market");
+    doc.reportId = QStringLiteral("RPT-BENCH");
+    doc.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4));
+    ReportSection section{QStringLiteral("لیستی فرۆشتن"),
+                          {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
+                          {1.0, 1.25, 1.9, 1.05},
+                          {}};
+    for (int i = 0; i < 36'697; ++i)
+        section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-2026-%1").arg(i, 6, 10, QLatin1Char('0')),
+                             QStringLiteral("ئاراس %1").arg(i % 500), QString::number(1000 + i % 97)});
+    doc.sections = {section};
+    return doc;
+}
+
+// The long report drawn on its threads and joined; the CPU column is the whole process's.
+void BM_Report36697Rows(benchmark::State &state)
+{
+    const ReportDocument doc = longReport();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
+        bytes = pdf.size();
+        benchmark::DoNotOptimize(pdf.data());
+        // ZELTO_REPORT_PDF_DIR keeps the file, to compare renders between builds.
+        if (const QString dir = qEnvironmentVariable("ZELTO_REPORT_PDF_DIR"); !dir.isEmpty()) {
+            QFile file(QDir(dir).filePath(QStringLiteral("long_report.pdf")));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(pdf);
+        }
+    }
+    state.counters["pdf_kb"] = double(bytes) / 1024.0;
+}
+BENCHMARK(BM_Report36697Rows)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The properties pass over a finished file: the 20-line invoice (argument 0) and the long report
+// (argument 1).
 void BM_DocumentProperties(benchmark::State &state)
 {
-    QByteArray bytes;
-    if (state.range(0) == 0) {
-        bytes = PdfService::buildInvoice(invoice(20));
-    } else {
-        ReportDocument doc;
-        doc.title = QStringLiteral("ڕاپۆرتی گشتگیر");
-        doc.storeName = QStringLiteral("Bench Market");
-        doc.reportId = QStringLiteral("RPT-BENCH");
-        doc.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4));
-        ReportSection section{QStringLiteral("لیستی فرۆشتن"),
-                              {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
-                              {1.0, 1.25, 1.9, 1.05},
-                              {}};
-        for (int i = 0; i < 36'697; ++i)
-            section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-2026-%1").arg(i, 6, 10, QLatin1Char('0')),
-                                 QStringLiteral("ئاراس %1").arg(i % 500), QString::number(1000 + i % 97)});
-        doc.sections = {section};
-        bytes = ProfessionalReportService::_buildPdf(doc);
-    }
+    const QByteArray bytes = state.range(0) == 0 ? PdfService::buildInvoice(invoice(20))
+                                                 : ProfessionalReportService::_buildPdf(longReport());
     const pdf::DocumentInfo info{QStringLiteral("Title"), QStringLiteral("Bench Market"), QStringLiteral("Subject"),
                                  QStringLiteral("Bench Market"), QStringLiteral("ZELTO Zuzozuva")};
     for (auto _ : state)

@@ -2,14 +2,10 @@
 // years). Each report kind is built for the current year (ledger summary, window records,
 // document) and rendered to its PDF; the dashboard is drawn after a completed reload.
 // Targets: a report PDF under 1 s; the dashboard under 150 ms after a reload.
-// Build + PDF wall time, PDF CPU over all threads. Last round, the two builds run alternately,
-// three runs each, at a load of 9-11 (wall times follow the load more than the code): before ->
-// after, comprehensive 0.63-1.08 s -> 0.71-1.03 s, 1.32-1.38 s -> 1.11-1.19 s CPU; sales
-// 0.70-0.89 s -> 0.62-1.02 s, 1.26-1.29 s -> 1.10-1.16 s; payments 0.94-0.98 s -> 0.83-0.84 s
-// CPU; wallets 0.82-0.86 s -> 0.72-0.75 s CPU; inventory 0.92-0.94 s -> 0.84-0.86 s CPU;
-// purchases (one thread) 0.24-0.25 s -> 0.14-0.15 s, 221-229 ms -> 120-128 ms. At a load of 2-6
-// the comprehensive report took 0.44-0.70 s. Dashboard drawn after a reload: 86-92 ms at a load
-// of 8-9, 98-124 ms at 11-12; its snapshot load (the ledger rebuild of its integrity run) 4.5-7 s.
+// Build + PDF wall time, PDF CPU over all threads; ZELTO_REPORT_PDF_DIR keeps each PDF. The
+// figures of each round, before and after, with their loads, are in bench/README.md (report PDFs).
+// Dashboard drawn after a reload: 86-92 ms at a load of 8-9, 98-124 ms at 11-12; its snapshot load
+// (the ledger rebuild of its integrity run) 4.5-7 s.
 // The dashboard's snapshot now lands in two halves: its figures (target 300 ms, growing at most as
 // the history does) and then its integrity run; both are printed at the end beside the figures of
 // 10,000 invoices (this program run again with ZELTO_BENCH_SCALE=0.1).

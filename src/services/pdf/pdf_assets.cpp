@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <mutex>
+
 // The resources live in a static library: register them before the first read.
 static void initPdfResources()
 {
@@ -55,10 +57,24 @@ QByteArray PdfAssets::read(const QString &assetPath)
         return **found;
     }
     initPdfResources();
+    // The bundled resources never change: each is read once (a document reads its fonts every
+    // time) and handed out as shared bytes.
+    static std::mutex lock;
+    static QHash<QString, QByteArray> read;
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = read.constFind(assetPath); found != read.constEnd())
+            return *found;
+    }
     QFile file(resourcePath(assetPath));
     if (!file.open(QIODevice::ReadOnly))
         throw FileSystemError(QStringLiteral("Unable to load asset: \"%1\". %2").arg(assetPath, file.errorString()));
-    return file.readAll();
+    const QByteArray bytes = file.readAll();
+    const std::lock_guard guard(lock);
+    auto kept = read.constFind(assetPath);
+    if (kept == read.constEnd())
+        kept = read.insert(assetPath, bytes);
+    return *kept;
 }
 
 void PdfAssets::overrideForTesting(const QString &assetPath, std::optional<QByteArray> bytes)

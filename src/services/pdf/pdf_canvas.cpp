@@ -33,25 +33,19 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Font bytes
 
-// One FreeType library for every face cairo is given; faces are made and freed under its lock.
+// One FreeType library for every face cairo is given; faces are made and freed under its lock
+// (FreeType's own rule for a library shared by threads).
 struct FreeType
 {
     std::mutex lock;
     FT_Library library = nullptr;
-    // Font bytes by PostScript name (fonts registered from memory) and by file.
+    // Font bytes by PostScript name (fonts registered from memory) and by file. The faces of
+    // every thread read them in place, so an entry, once made, is never replaced or removed.
     QHash<QByteArray, QByteArray> byName;
     QHash<QByteArray, QByteArray> byFile;
 
     FreeType() { FT_Init_FreeType(&library); }
 };
-
-// Cairo's PDF output is not safe with several surfaces written on several threads at once (its
-// files come out with objects missing): every call into cairo takes this lock.
-std::recursive_mutex &cairoLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
 
 FreeType &freeType()
 {
@@ -89,8 +83,11 @@ QByteArray fontBytes(QFontEngine *engine)
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             const std::lock_guard guard(ft.lock);
-            ft.byFile.insert(id.filename, bytes);
-            return bytes;
+            // Threads that read one file at once keep the first copy: faces read it in place.
+            auto kept = ft.byFile.constFind(id.filename);
+            if (kept == ft.byFile.constEnd())
+                kept = ft.byFile.insert(id.filename, bytes);
+            return *kept;
         }
     }
     const QByteArray name = engine->properties().postscriptName;
@@ -107,7 +104,9 @@ void doneFace(void *face)
 cairo_user_data_key_t faceKey;
 
 // The cairo faces of this thread, by the bytes (kept by FreeType above) and face index they were
-// made from: made once per thread, so that the documents of a thread load their glyphs once.
+// made from: made once per thread, so that the documents of a thread load their glyphs once. No
+// FreeType face is used by two threads (a face is not safe for that), so canvases on several
+// threads write at once without waiting on one another.
 class ThreadFaces
 {
 public:
@@ -586,7 +585,6 @@ public:
     // Around every drawing: the clip in device space, then the painter's transform.
     void enter()
     {
-        cairoLock().lock();
         cairo_save(d->cr);
         if (clipEnabled && clip) {
             cairo_new_path(d->cr);
@@ -601,7 +599,6 @@ public:
     void leave()
     {
         cairo_restore(d->cr);
-        cairoLock().unlock();
     }
 
     bool strokes() const { return pen.style() != Qt::NoPen && pen.brush().style() != Qt::NoBrush; }
@@ -879,7 +876,6 @@ cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
     const auto found = fonts.find(engine);
     if (found != fonts.end())
         return found->second;
-    const std::lock_guard guard(cairoLock());
     engine->ref.ref();
     cairo_scaled_font_t *scaled = nullptr;
     const QByteArray bytes = fontBytes(engine);
@@ -944,7 +940,6 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
 
 Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>())
 {
-    const std::lock_guard guard(cairoLock());
     // Whole points, as the page sizes of the print world are given (A4 is 595 by 842).
     d->surface = cairo_pdf_surface_create_for_stream(writeTo, &d->bytes, qRound(pageSize.width()), qRound(pageSize.height()));
     d->cr = cairo_create(d->surface);
@@ -953,7 +948,6 @@ Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>
 
 Canvas::~Canvas()
 {
-    const std::lock_guard guard(cairoLock());
     if (d->cr)
         cairo_destroy(d->cr);
     if (d->surface)
@@ -968,14 +962,12 @@ Canvas::~Canvas()
 
 void Canvas::newPage()
 {
-    const std::lock_guard guard(cairoLock());
     d->engine->flush();
     cairo_show_page(d->cr);
 }
 
 QByteArray Canvas::finish()
 {
-    const std::lock_guard guard(cairoLock());
     d->engine->flush();
     // The last page is ended here: cairo leaves out a last page with nothing drawn on it.
     cairo_show_page(d->cr);
@@ -1057,7 +1049,8 @@ void registerFontData(const QByteArray &bytes)
         return;
     FreeType &ft = freeType();
     const std::lock_guard guard(ft.lock);
-    ft.byName.insert(name, bytes);
+    if (!ft.byName.contains(name))
+        ft.byName.insert(name, bytes);
 }
 
 } // namespace pdf

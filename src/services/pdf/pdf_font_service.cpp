@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <mutex>
+
 namespace invoice_language {
 
 namespace {
@@ -104,19 +106,30 @@ bool isBoldAsset(const QString &assetPath)
 }
 
 // Registers the face with the font database once per distinct content and returns its family.
+// Documents are built on several threads at once. The bytes handed in again (assets are read once
+// and shared) are known by their address, so their content is hashed only once; they are kept
+// with their family, so that no other bytes can come to stand at that address.
 QString registerFace(const QString &assetPath, const QByteArray &bytes)
 {
+    static std::mutex lock;
     static QHash<QByteArray, QString> families;
+    static QHash<const char *, std::pair<QByteArray, QString>> seen;
+    const std::lock_guard guard(lock);
+    if (const auto found = seen.constFind(bytes.constData());
+        found != seen.constEnd() && found->first.size() == bytes.size())
+        return found->second;
     const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    if (const auto found = families.constFind(key); found != families.constEnd())
-        return *found;
-    const int id = QFontDatabase::addApplicationFontFromData(bytes);
-    const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-    if (names.isEmpty())
-        throw FormatError(QStringLiteral("Unsupported PDF font format: ") + assetPath);
-    pdf::registerFontData(bytes);
-    families.insert(key, names.first());
-    return names.first();
+    auto family = families.constFind(key);
+    if (family == families.constEnd()) {
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
+        const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        if (names.isEmpty())
+            throw FormatError(QStringLiteral("Unsupported PDF font format: ") + assetPath);
+        pdf::registerFontData(bytes);
+        family = families.insert(key, names.first());
+    }
+    seen.insert(bytes.constData(), {bytes, *family});
+    return *family;
 }
 
 } // namespace

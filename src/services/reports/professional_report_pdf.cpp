@@ -583,13 +583,13 @@ std::unique_ptr<Document> reportDocument(const ReportDocument &doc, const QStrin
 
 // Threads for a report of `rows` table rows: one for short reports, more as the rows grow, each
 // with a thousand rows at least (a thread's own copy of the document and its fonts cost some
-// milliseconds), four at most (the threads' drawing into cairo takes turns).
+// milliseconds), eight at most.
 int renderThreads(qsizetype rows)
 {
     constexpr qsizetype kRowsPerThread = 1000;
     // The processors this process may run on.
     const int cores = std::max(1, QThread::idealThreadCount());
-    return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 4)));
+    return int(std::clamp<qsizetype>(rows / kRowsPerThread, 1, std::min(cores, 8)));
 }
 
 } // namespace

@@ -1,16 +1,21 @@
 #include "pdf_probe.h"
 
 #include "core/errors.h"
+#include "services/pdf/pdf_assets.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_layout.h"
 #include "services/pdf/pdf_canvas.h"
 
+#include <QFontDatabase>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <atomic>
+#include <latch>
+#include <thread>
 
 using namespace pdf;
 
@@ -173,6 +178,132 @@ TEST(PdfThreads, RecordedCellsReadAsWhenDrawnOnOneThread)
         bool embedded = false;
         EXPECT_FALSE(PdfProbe(bytes, name).fonts(&embedded).isEmpty());
         EXPECT_TRUE(embedded) << threads;
+    }
+}
+
+// Many documents written at once, on threads of their own and drawn on several threads each: every
+// file is sound (qpdf finds nothing amiss), carries its fonts and reads page for page as the same
+// document written alone. The documents differ in length, so the threads are at different points of
+// their files (pages, fonts, images, the file's end) at any moment.
+TEST(PdfThreads, DocumentsWrittenAtOnceAreEachSound)
+{
+    constexpr int kKinds = 3;
+    const auto make = [](int kind) {
+        auto document = glyphDocument(70 + 45 * kind);
+        QImage mark(37 + kind, 23, QImage::Format_ARGB32);
+        mark.fill(QColor(0x2A, 0x7F, 0xD4, 160 + 40 * kind));
+        document->add(std::make_shared<Image>(mark, 37, 23));
+        return document;
+    };
+    std::vector<QStringList> alone(kKinds);
+    for (int kind = 0; kind < kKinds; ++kind) {
+        int count = 0;
+        alone[size_t(kind)] = pages(make(kind)->render(), QStringLiteral("concurrent_alone_%1").arg(kind), &count);
+        ASSERT_GE(count, 2) << kind;
+    }
+
+    // Each writer: one document on its own thread, then one drawn on three threads, by turns.
+    constexpr int kWriters = 8;
+    constexpr int kRounds = 4;
+    std::vector<std::vector<QByteArray>> written(kWriters);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int round = 0; round < kRounds; ++round) {
+                const int kind = (w + round) % kKinds;
+                written[size_t(w)].push_back((w + round) % 2 ? Document::renderOnThreads([&] { return make(kind); }, 3)
+                                                             : make(kind)->render());
+            }
+        });
+    }
+    for (std::thread &writer : writers)
+        writer.join();
+
+    for (int w = 0; w < kWriters; ++w) {
+        for (int round = 0; round < kRounds; ++round) {
+            const int kind = (w + round) % kKinds;
+            const QString name = QStringLiteral("concurrent_%1_%2").arg(w).arg(round);
+            const QByteArray &bytes = written[size_t(w)][size_t(round)];
+            const PdfProbe probe(bytes, name);
+            EXPECT_EQ(probe.qpdfComplaint(), QString()) << name.toStdString();
+            bool embedded = false;
+            EXPECT_FALSE(probe.fonts(&embedded).isEmpty()) << name.toStdString();
+            EXPECT_TRUE(embedded) << name.toStdString();
+            int count = 0;
+            EXPECT_EQ(pages(bytes, name, &count), alone[size_t(kind)]) << name.toStdString();
+        }
+    }
+}
+
+// A face Qt reads from a file (as it does where the system has its own copy of a family), drawn
+// for the first time on many canvases at once: every file embeds that face itself (not cairo's
+// stand-in for a face it could not read), is sound and reads as drawn. The threads read the file
+// at the same moment; the faces made from it must all read bytes that stay. Each round draws a
+// file of its own, read for the first time.
+TEST(PdfThreads, AFontFileFirstDrawnOnManyThreadsAtOnceIsEmbeddedInEveryFile)
+{
+    const QByteArray bundled = PdfAssets::read(QStringLiteral("assets/fonts/CabinetGrotesk-Regular.ttf"));
+    const auto utf16 = [](const QByteArray &latin) {
+        QByteArray wide;
+        for (const char c : latin)
+            wide.append('\0').append(c);
+        return wide;
+    };
+    ASSERT_TRUE(bundled.contains(utf16("Noto Sans")));
+    const QTemporaryDir dir;
+    const QString line = QStringLiteral("Ledger 2026 written at once");
+    constexpr int kRounds = 6;
+    constexpr int kThreads = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        // A family no other face has (the name keeps its length), so that Qt draws with this file.
+        const QByteArray family = "Ztest In" + QByteArray::number(round);
+        QByteArray face = bundled;
+        face.replace(utf16("Noto Sans"), utf16(family)).replace("Noto Sans", family);
+        const QString path = dir.filePath(QStringLiteral("ztest-%1.ttf").arg(round));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(face);
+        }
+        const int id = QFontDatabase::addApplicationFont(path);
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(QFontDatabase::applicationFontFamilies(id).value(0), QString::fromLatin1(family));
+
+        std::vector<QByteArray> written(kThreads);
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                Canvas canvas(QSizeF(595, 842));
+                QPainter painter(&canvas);
+                QFont font(QString::fromLatin1(family));
+                font.setPixelSize(14);
+                painter.setFont(font);
+                // Qt's own face is loaded first, so that the threads reach the canvas's at once.
+                QFontMetricsF(font, &canvas).horizontalAdvance(line);
+                start.arrive_and_wait();
+                for (int row = 0; row < 40; ++row)
+                    painter.drawText(QPointF(40, 60 + 18 * row), line);
+                // Memory of the face's size taken and written meanwhile, as a busy program does
+                // (so that bytes freed under a face no longer read as the face).
+                const std::vector<QByteArray> busy(3, QByteArray(face.size(), 'Z'));
+                painter.end();
+                written[size_t(t)] = canvas.finish();
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QFontDatabase::removeApplicationFont(id);
+
+        for (int t = 0; t < kThreads; ++t) {
+            const QString name = QStringLiteral("font_file_at_once_%1_%2").arg(round).arg(t);
+            const PdfProbe probe(written[size_t(t)], name);
+            EXPECT_EQ(probe.qpdfComplaint(), QString()) << name.toStdString();
+            bool embedded = false;
+            EXPECT_EQ(probe.fonts(&embedded).join(QLatin1Char(' ')), QStringLiteral("NotoSans-Regular")) << name.toStdString();
+            EXPECT_TRUE(embedded) << name.toStdString();
+            EXPECT_EQ(probe.text().count(line), 40) << name.toStdString();
+        }
     }
 }
 
