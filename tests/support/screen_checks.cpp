@@ -576,6 +576,10 @@ QStringList languageFaults(QWidget *root, const QString &language, const Options
     for (Shown item : shownTexts(root, options)) {
         for (const QString &entered : options.enteredTexts)
             item.text.replace(entered, QStringLiteral(" "));
+        // A label cut to its line with the whole text on hover is read whole: a cut word is no word.
+        if (auto *label = qobject_cast<QLabel *>(item.widget);
+            label && item.text.endsWith(QChar(0x2026)) && !label->toolTip().isEmpty())
+            item.text = label->toolTip();
         if (rtl) {
             const QStringList foreign = foreignLatinWords(item.text, allowed);
             if (!foreign.isEmpty())

@@ -613,16 +613,15 @@ void DashboardScreen::addHeader()
     header->addWidget(logo, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    QLabel *shop = live::label(m_page, [this] {
-        // One line, cut with an ellipsis where the header has no room for the whole name.
-        QFont bold = m_page->font();
-        bold.setPointSize(16);
-        bold.setBold(true);
-        const int room = std::max(120, contentWidth() - 260);
-        return QFontMetrics(bold).elidedText(m_state.shopName, Qt::ElideRight, room);
-    }, {}, 16, true);
+    // One line, cut with an ellipsis at the width the header gives it (again as the page is
+    // resized), the whole name on hover.
+    auto *shop = new Text(std::function<QString()>([this] { return m_state.shopName; }), m_page);
     shop->setObjectName(QStringLiteral("dashboardShopName"));
-    shop->setWordWrap(false);
+    shop->setElided(true);
+    live_part::add(shop, [shop] {
+        shop->retranslate();
+        live::paint(shop, QColor(), 16, true);
+    });
     titles->addWidget(shop);
     QLabel *caption = live::label(m_page, [] { return dashboard_figures::headerCaption(core::Clock::now().date()); },
                                   [] { return ZeltoColors::muted; });
