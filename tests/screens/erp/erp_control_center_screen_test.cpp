@@ -636,7 +636,7 @@ TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
                          << QStringLiteral("Expiry") << QStringLiteral("Reorder") << QStringLiteral("Suggestions")
                          << QStringLiteral("Credit") << QStringLiteral("limit") << QStringLiteral("Payment")
                          << QStringLiteral("terms") << QStringLiteral("Aging") << QStringLiteral("Statement")
-                         << QStringLiteral("Reminder");
+                         << QStringLiteral("Reminder") << QStringLiteral("Closing") << QStringLiteral("matched");
     const int tab = GetParam();
     const auto build = [&] {
         auto page = std::make_unique<ErpControlCenterScreen>(state);
