@@ -695,6 +695,72 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
+// The forms the tabs open read the centre's words too: their titles, fields, choices and buttons,
+// and the landed cost's type starts as the page's word for freight.
+TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
+{
+    draftBillAndOpenReconciliation();
+    {
+        ErpService erp(db());
+        state.reload();
+        SaleItem item;
+        item.product = state.products.first();
+        item.qty = 1;
+        item.unitPrice = 20;
+        item.unitFactor = 1;
+        erp.createSalesOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), state.customers.first(), {item}, {}, 0, 1, 0);
+    }
+    struct Case
+    {
+        const char *language;
+        int tab;
+        const char *button;
+        const char *dialog;
+        QString text;
+    };
+    const Case cases[] = {
+        {"fa", 0, "erpNewPo", "erpNewPoDialog", QStringLiteral("سفارش خرید جدید")},
+        {"en", 0, "erpNewPo", "erpNewPoDialog", QStringLiteral("Unit cost")},
+        {"ar", 0, "billLanded", "erpLandedDialog", QStringLiteral("الشحن")},
+        {"fa", 0, "billLanded", "erpLandedDialog", QStringLiteral("حمل")},
+        {"ar", 0, "billLanded", "erpLandedDialog", QStringLiteral("القيمة")},
+        {"fa", 0, "billLanded", "erpLandedDialog", QStringLiteral("تعداد")},
+        {"en", 1, "soCancel", "erpCancelOrderDialog", QStringLiteral("Back")},
+        {"fa", 1, "soCancel", "erpCancelOrderDialog", QStringLiteral("بازگشت")},
+        {"ar", 1, "soCancel", "erpCancelOrderDialog", QStringLiteral("رجوع")},
+        {"ar", 2, "invReorderRule", "erpReorderDialog", QStringLiteral("Minimum")},
+        {"fa", 3, "bankNew", "erpReconciliationDialog", QStringLiteral("مانده اول")},
+        {"fa", 3, "bankNew", "erpReconciliationDialog", QStringLiteral("مانده پایان")},
+        {"ar", 4, "recvGenerate", "erpRemindersDialog", QStringLiteral("هاتف")},
+        {"ar", 4, "recvGenerate", "erpRemindersDialog", QStringLiteral("بريد إلكتروني")},
+        {"en", 4, "recvGenerate", "erpRemindersDialog", QStringLiteral("Generate")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.dialog + " " + c.text.toStdString());
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        auto page = openPage(c.tab);
+        QStringList shown;
+        bool opened = false;
+        onDialog(QString::fromLatin1(c.dialog), [&](QDialog *dialog) {
+            opened = true;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                shown << bare(label->text());
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+                shown << bare(button->text());
+            for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
+                shown << bare(field->text());
+            for (QComboBox *box : dialog->findChildren<QComboBox *>())
+                for (int i = 0; i < box->count(); ++i)
+                    shown << bare(box->itemText(i));
+            dialog->reject();
+        });
+        press(page.get(), c.button);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInterface<int>
 {
 };
