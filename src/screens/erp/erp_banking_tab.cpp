@@ -57,12 +57,15 @@ QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
                       row.value(QStringLiteral("status")).toString(),
                       {isolated(dateText(row.value(QStringLiteral("statement_from")))) + QStringLiteral(" → ")
                            + isolated(dateText(row.value(QStringLiteral("statement_to")))),
-                       ZeltoI18n::translate(QStringLiteral("کۆتایی: ")) + isolated(format::money(number(row, "closing_balance")))
+                       ZeltoI18n::pick(QStringLiteral("Closing: "), QStringLiteral("الإقفال: "), QStringLiteral("پایان: "),
+                                      QStringLiteral("Closing: "), QStringLiteral("Kapanış: "))
+                           + isolated(format::money(number(row, "closing_balance")))
                            + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: "))
                            + isolated(format::money(number(row, "difference"))),
                        isolated(QString::number(wholeNumber(row, "matched_count")) + QLatin1Char('/')
                                 + QString::number(wholeNumber(row, "line_count")))
-                           + ZeltoI18n::translate(QStringLiteral(" ڕیز یەکسانکراون"))}};
+                           + ZeltoI18n::pick(QStringLiteral(" ڕیز matched"), QStringLiteral(" سطر مطابق"), QStringLiteral(" ردیف تطبیق"),
+                                             QStringLiteral(" lines matched"), QStringLiteral(" satır eşleşti"))}};
     }, actions);
     card->setProperty("recordId", wholeNumber(*held));
     card->setProperty("recordKind", QStringLiteral("bank_reconciliation"));
@@ -81,7 +84,7 @@ void ErpControlCenterScreen::newReconciliation()
     auto *column = new QVBoxLayout(content);
     QComboBox *wallet = choice(content, "recWallet", QStringLiteral("هەژماری بانک"));
     for (const WalletAccount &entry : m_state.wallets)
-        wallet->addItem(entry.name + QStringLiteral(" • ") + entry.currency, entry.id ? QVariant(*entry.id) : QVariant());
+        wallet->addItem(ZeltoStoredWords::text(entry.name), entry.id ? QVariant(*entry.id) : QVariant());
     const QDate today = core::Clock::now().date();
     auto *from = new QDateEdit(QDate(today.year(), today.month(), 1), content);
     from->setObjectName(QStringLiteral("recFrom"));
@@ -96,8 +99,8 @@ void ErpControlCenterScreen::newReconciliation()
     to->setDateRange(from->date(), today);
     to->setProperty("fieldLabel", QStringLiteral("کۆتایی ماوە"));
     QObject::connect(from, &QDateEdit::dateChanged, to, [to, today](const QDate &date) { to->setDateRange(date, today); });
-    QLineEdit *opening = numberField(content, "recOpening", QStringLiteral("باڵانسی سەرەتا"), QStringLiteral("0"), true);
-    QLineEdit *closing = numberField(content, "recClosing", QStringLiteral("باڵانسی کۆتایی"), QStringLiteral("0"), true);
+    QLineEdit *opening = numberField(content, "recOpening", QStringLiteral("باڵانسی سەرەتا [erp opening]"), QStringLiteral("0"), true);
+    QLineEdit *closing = numberField(content, "recClosing", QStringLiteral("باڵانسی کۆتایی [erp closing]"), QStringLiteral("0"), true);
     column->addWidget(labelled(wallet));
     auto *dates = new QHBoxLayout;
     dates->addWidget(labelled(from));

@@ -203,7 +203,7 @@ QWidget *ErpControlCenterScreen::makeHero()
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("erpRefresh"));
     icons::setButtonIcon(refresh, icons::glyph::refresh, ZeltoColors::accent, 22);
-    live_part::add(refresh, [refresh] { refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە"))); });
+    live_part::add(refresh, [refresh] { refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("نوێکردنەوە [erp refresh]"))); });
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     trackBusy(refresh);
     row->addWidget(refresh);
@@ -584,7 +584,8 @@ QWidget *ErpControlCenterScreen::emptyBox(const QString &text)
 
 bool ErpControlCenterScreen::askReason(const char *dialogName, const char *fieldName, const QString &labelKurdish,
                                        const QString &title, const QString &confirmKurdish,
-                                       const std::function<bool(const QString &reason)> &save)
+                                       const std::function<bool(const QString &reason)> &save,
+                                       const QString &cancelKurdish)
 {
     QDialog dialog(this);
     dialog.setObjectName(QString::fromLatin1(dialogName));
@@ -592,12 +593,14 @@ bool ErpControlCenterScreen::askReason(const char *dialogName, const char *field
     auto *column = new QVBoxLayout(content);
     QPlainTextEdit *reason = textField(content, fieldName, labelKurdish, 3);
     column->addWidget(labelled(reason));
-    return simpleForm(dialog, content, title, confirmKurdish, 480, [&] { return save(reason->toPlainText()); });
+    return simpleForm(dialog, content, title, confirmKurdish, 480, [&] { return save(reason->toPlainText()); }, {},
+                      cancelKurdish);
 }
 
 bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const QString &title,
                                         const QString &confirmKurdish, int width, const std::function<bool()> &save,
-                                        const std::function<void(QPushButton *)> &prepare)
+                                        const std::function<void(QPushButton *)> &prepare,
+                                        const QString &cancelKurdish)
 {
     dialog.setModal(true);
     dialog.setWindowTitle(ZeltoI18n::translate(title));
@@ -610,7 +613,7 @@ bool ErpControlCenterScreen::simpleForm(QDialog &dialog, QWidget *content, const
     heading->setFont(font);
     // The caller's checks on the confirming button run before the dialog is accepted.
     const form_ui::FormSheet sheet =
-        form_ui::layOutFormSheet(dialog, heading, content, new TextButton(QStringLiteral("پاشگەزبوونەوە")),
+        form_ui::layOutFormSheet(dialog, heading, content, new TextButton(cancelKurdish),
                                  new TextButton(confirmKurdish), true, false);
     if (prepare)
         prepare(sheet.confirm);

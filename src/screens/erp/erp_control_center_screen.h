@@ -100,10 +100,12 @@ private:
     // with the form still open; a refused save keeps the form and what was typed. True when a save
     // went through. The preparation step sees the confirm button before the dialog opens.
     bool simpleForm(QDialog &dialog, QWidget *content, const QString &title, const QString &confirmKurdish, int width,
-                    const std::function<bool()> &save, const std::function<void(QPushButton *)> &prepare = {});
+                    const std::function<bool()> &save, const std::function<void(QPushButton *)> &prepare = {},
+                    const QString &cancelKurdish = QStringLiteral("پاشگەزبوونەوە"));
     // A form asking for a reason, which `save` receives with the form still open (as simpleForm).
     bool askReason(const char *dialogName, const char *fieldName, const QString &labelKurdish, const QString &title,
-                   const QString &confirmKurdish, const std::function<bool(const QString &reason)> &save);
+                   const QString &confirmKurdish, const std::function<bool(const QString &reason)> &save,
+                   const QString &cancelKurdish = QStringLiteral("پاشگەزبوونەوە"));
     void message(const QString &kurdish, bool error = false);
     QString money(const QVariant &value, const QVariant &currency) const;
 

@@ -46,7 +46,9 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         return compactRow(0xe7f4, held, [](const Row &row) {
             return Compact{row.value(QStringLiteral("product_name")).toString() + QStringLiteral(" • ")
                                + ZeltoFixedNames::shown(row.value(QStringLiteral("warehouse_name")).toString()),
-                           ZeltoI18n::translate(QStringLiteral("بەردەست ")) + isolated(twoDecimals(number(row, "current_qty")))
+                           ZeltoI18n::pick(QStringLiteral("بەردەست "), QStringLiteral("متوفر "), QStringLiteral("موجود "),
+                                           QStringLiteral("On hand "), QStringLiteral("Eldeki "))
+                               + isolated(twoDecimals(number(row, "current_qty")))
                                + ZeltoI18n::translate(QStringLiteral(" • پێشنیار "))
                                + isolated(twoDecimals(number(row, "suggested_qty"))),
                            ZeltoColors::orange};
@@ -77,7 +79,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
         {section(0xe1bd, QStringLiteral("فرە-کۆگا و کۆنترۆڵی ستۆک"),
                  QStringLiteral("POS لە کۆگای سەرەکی دەفرۆشێت؛ لقەکان بە گواستنەوە کاڵا دەجوڵێنن."),
                  {smallAction(0xe0af, QStringLiteral("کۆگای نوێ"), [this] { addWarehouse(); }, "invNewWarehouse"),
-                  filledAction(0xe8d4, QStringLiteral("گواستنەوە"), [this] { transferStock(); }, "invTransfer"),
+                  filledAction(0xe8d4, QStringLiteral("گواستنەوە [erp transfer]"), [this] { transferStock(); }, "invTransfer"),
                   smallAction(0xe065, QStringLiteral("ژماردنی ستۆک"), [this] { stockCount(); }, "invCount")}),
          warehouses,
          section(0xe7f4, QStringLiteral("Reorder Suggestions"),
@@ -85,7 +87,7 @@ QWidget *ErpControlCenterScreen::inventoryTab()
                      return QString::number(m_lists.reorder.size())
                          + ZeltoI18n::translate(QStringLiteral(" کاڵا گەیشتوونەتە ئاستی داواکردنەوە"));
                  },
-                 {smallAction(0xe429, QStringLiteral("ڕێسای Reorder"), [this] { reorderRule(); }, "invReorderRule")}),
+                 {smallAction(0xe429, QStringLiteral("ڕێسای Reorder [erp rule action]"), [this] { reorderRule(); }, "invReorderRule")}),
          reorder,
          section(0xe86f, QStringLiteral("Lot / Batch / Expiry"), QStringLiteral("FEFO بۆ فرۆشتن و گواستنەوە خۆکارە.")),
          lots});
@@ -214,7 +216,7 @@ void ErpControlCenterScreen::reorderRule()
     for (const Supplier &entry : m_state.suppliers)
         supplier->addItem(entry.name, entry.id ? QVariant(*entry.id) : QVariant());
     const double minimumStock = m_state.products.first().minStock;
-    QLineEdit *minimum = numberField(content, "rrMinimum", QStringLiteral("Minimum"), twoDecimals(minimumStock));
+    QLineEdit *minimum = numberField(content, "rrMinimum", QStringLiteral("Minimum [erp same]"), twoDecimals(minimumStock));
     QLineEdit *target = numberField(content, "rrTarget", QStringLiteral("Target"), twoDecimals(minimumStock * 2));
     QObject::connect(product, &QComboBox::currentIndexChanged, content, [this, minimum, target](int index) {
         if (index >= 0 && index < m_state.products.size()) {

@@ -145,10 +145,10 @@ void ErpControlCenterScreen::newPurchaseOrder()
         return;
     }
     OrderForm form{QLatin1String("po"), QStringLiteral("erpNewPoDialog"), "Supplier", QStringLiteral("دابینکەر"), {}, {},
-                   "UnitCost", QStringLiteral("نرخی یەکە"),
+                   "UnitCost", QStringLiteral("نرخی یەکە [erp unit cost]"),
                    [this](int index) { return m_state.products.at(index).costPrice; },
                    [this](int index) { return m_state.products.at(index).name; },
-                   QStringLiteral("PO ـی نوێ"), QStringLiteral("دروستکردن"), 620, {}};
+                   QStringLiteral("PO ـی نوێ [erp order form]"), QStringLiteral("دروستکردن"), 620, {}};
     for (const Supplier &entry : m_state.suppliers)
         form.parties << entry.name;
     for (const Product &entry : m_state.products)
@@ -280,7 +280,7 @@ void ErpControlCenterScreen::createBill(const Row &row)
     for (const Row &item : items) {
         auto *line = new QHBoxLayout;
         line->addWidget(new QLabel(item.value(QStringLiteral("product_name")).toString(), content), 1);
-        QLineEdit *qty = numberField(content, "billQty", QStringLiteral("بڕ [quantity]"),
+        QLineEdit *qty = numberField(content, "billQty", QStringLiteral("بڕ [erp bill qty]"),
                                    twoDecimals(std::max(number(item, "received_qty") - number(item, "billed_qty"), 0.0)));
         QLineEdit *cost = numberField(content, "billCost", QStringLiteral("تێچوو"), twoDecimals(number(item, "unit_cost")));
         line->addWidget(labelled(qty));
@@ -321,11 +321,11 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     QLineEdit *type = lineField(content, "landedType", QStringLiteral("جۆر: گواستنەوە/گومرگ..."),
-                                ZeltoI18n::translate(QStringLiteral("گواستنەوە")));
+                                ZeltoI18n::translate(QStringLiteral("گواستنەوە [erp freight]")));
     QLineEdit *amount = numberField(content, "landedAmount", QStringLiteral("بڕی پارە"));
     QComboBox *basis = choice(content, "landedBasis", QStringLiteral("بنەمای دابەشکردن"));
-    basis->addItem(ZeltoI18n::translate(QStringLiteral("نرخ")), QStringLiteral("value"));
-    basis->addItem(ZeltoI18n::translate(QStringLiteral("بڕ [quantity]")), QStringLiteral("quantity"));
+    basis->addItem(ZeltoI18n::translate(QStringLiteral("نرخ [erp basis value]")), QStringLiteral("value"));
+    basis->addItem(ZeltoI18n::translate(QStringLiteral("بڕ [erp basis quantity]")), QStringLiteral("quantity"));
     basis->addItem(ZeltoI18n::translate(QStringLiteral("یەکسان")), QStringLiteral("equal"));
     for (QWidget *field : QList<QWidget *>{type, amount, basis})
         column->addWidget(labelled(field));

@@ -51,7 +51,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     auto *tilesRow = new QHBoxLayout(tiles);
     tilesRow->setContentsMargins(0, 0, 0, 0);
     QWidget *sums = live_part::rowFlow(totals, [this](const HeldRow &row) {
-        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز"), [row] { return format::money(number(*row, "due")); },
+        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز [erp receivables]"), [row] { return format::money(number(*row, "due")); },
                                    [row] { return row->value(QStringLiteral("currency")).toString(); }, ZeltoColors::error);
         tile->setObjectName(QStringLiteral("recvTotal_") + row->value(QStringLiteral("currency")).toString());
         tile->setFixedWidth(260);
@@ -64,8 +64,12 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                                                  [](const Row &row) { return number(row, "days_past_due") > 0; }));
         },
         [this] {
-            return ZeltoI18n::translate(QStringLiteral("لە ")) + QString::number(m_lists.aging.size())
-                + ZeltoI18n::translate(QStringLiteral(" وەسڵی کراوە"));
+            return ZeltoI18n::pick(QStringLiteral("لە "), QStringLiteral("من "), QStringLiteral("از "), QStringLiteral("of "),
+                                   QStringLiteral("Toplam "))
+                + QString::number(m_lists.aging.size())
+                + ZeltoI18n::pick(QStringLiteral(" وەسڵی کراوە"), QStringLiteral(" فاتورة مفتوحة"),
+                                  QStringLiteral(" فاکتور باز"), QStringLiteral(" open invoices"),
+                                  QStringLiteral(" açık fatura"));
         },
         ZeltoColors::orange);
     late->setObjectName(QStringLiteral("recvOverdue"));
@@ -87,7 +91,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
         });
     }, nullptr, 10, [](const Row &row) { return row.value(QStringLiteral("invoice_id")).toString(); });
     QWidget *reminders = live_part::rowColumn([this] { return m_lists.reminders.mid(0, 40); }, [this](const HeldRow &held) {
-        const QList<CardAction> actions{writeAction(statusIn({"scheduled"}), 0xe877, QStringLiteral("نێردرا"), "recvMarkSent",
+        const QList<CardAction> actions{writeAction(statusIn({"scheduled"}), 0xe877, QStringLiteral("نێردرا [erp mark sent]"), "recvMarkSent",
                                                     [this](qint64 id) { m_erp.markReminderSent(id); },
                                                     QStringLiteral("Reminder وەک نێردراو تۆمار کرا."))};
         return recordCard(held, [this](const Row &row) {
@@ -108,7 +112,9 @@ QWidget *ErpControlCenterScreen::receivablesTab()
          tiles, aging,
          section(0xe7f4, QStringLiteral("Reminder Queue"),
                  [this] {
-                     return QString::number(m_lists.reminders.size()) + ZeltoI18n::translate(QStringLiteral(" تۆمار"));
+                     return QString::number(m_lists.reminders.size())
+                         + ZeltoI18n::pick(QStringLiteral(" تۆمار"), QStringLiteral(" سجل"), QStringLiteral(" رکورد"),
+                                           QStringLiteral(" records"), QStringLiteral(" kayıt"));
                  }),
          reminders});
 }
@@ -122,15 +128,17 @@ void ErpControlCenterScreen::generateReminders()
     QComboBox *channel = choice(content, "recvChannel", QStringLiteral("کەناڵ"));
     const std::pair<const char *, QString> channels[] = {
         {"in_app", ZeltoI18n::translate(QStringLiteral("ناو بەرنامە"))},
-        {"phone", ZeltoI18n::translate(QStringLiteral("تەلەفۆن"))},
+        {"phone", ZeltoI18n::pick(QStringLiteral("تەلەفۆن"), QStringLiteral("هاتف"), QStringLiteral("تلفن"),
+                                  QStringLiteral("Phone"), QStringLiteral("Telefon"))},
         {"sms", QStringLiteral("SMS")},
-        {"email", ZeltoI18n::translate(QStringLiteral("ئیمەیڵ"))},
+        {"email", ZeltoI18n::pick(QStringLiteral("ئیمەیڵ"), QStringLiteral("بريد إلكتروني"), QStringLiteral("ایمیل"),
+                                  QStringLiteral("Email"), QStringLiteral("E-posta"))},
         {"whatsapp", QStringLiteral("WhatsApp")},
     };
     for (const auto &[word, label] : channels)
         channel->addItem(label, QString::fromLatin1(word));
     column->addWidget(labelled(channel));
-    simpleForm(dialog, content, QStringLiteral("دروستکردنی Reminder"), QStringLiteral("دروستکردن"), 480, [&] {
+    simpleForm(dialog, content, QStringLiteral("دروستکردنی Reminder"), QStringLiteral("دروستکردن [erp generate]"), 480, [&] {
         const QString word = channel->currentData().toString();
         return run([this, word] { m_erp.generateReceivableReminders(actor(), word, m_state.language()); },
             QStringLiteral("Reminder ـە نوێکان دروست کران؛ duplicate دروست نەکرا."));
@@ -175,7 +183,9 @@ void ErpControlCenterScreen::customerStatement()
         new QListWidgetItem(icons::icon(0xef6e, ZeltoColors::accent, 20),
                             statusLabel(row.value(QStringLiteral("entry_type")).toString()) + QStringLiteral(" • ")
                                 + row.value(QStringLiteral("reference")).toString() + QStringLiteral("   ")
-                                + ZeltoI18n::translate(QStringLiteral("باڵانس")) + QStringLiteral(": ")
+                                + ZeltoI18n::pick(QStringLiteral("باڵانس"), QStringLiteral("الرصيد"), QStringLiteral("مانده"),
+                                                  QStringLiteral("Balance"), QStringLiteral("Bakiye"))
+                                + QStringLiteral(": ")
                                 + isolated(format::money(number(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
                                 + isolated(dateText(row.value(QStringLiteral("date")))) + QStringLiteral(" • ")
                                 + currency,

@@ -37,7 +37,7 @@ QWidget *ErpControlCenterScreen::salesOrdersTab()
 QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
 {
     const QList<CardAction> actions{
-        writeAction(statusIn({"draft"}), 0xe86c, QStringLiteral("پەسەندکردن"), "soConfirm",
+        writeAction(statusIn({"draft"}), 0xe86c, QStringLiteral("پەسەندکردن [erp confirm order]"), "soConfirm",
                     [this](qint64 id) { m_erp.confirmSalesOrder(id, actor()); },
                     QStringLiteral("فەرمان پەسەند کرا و ستۆک پارێزرا.")),
         {statusIn({"confirmed", "processing"}), [this](const HeldRow &row) {
@@ -45,7 +45,7 @@ QWidget *ErpControlCenterScreen::salesOrderCard(const HeldRow &held)
                                 "soFulfill");
          }},
         {statusIn({"draft", "confirmed"}), [this](const HeldRow &row) {
-             return smallAction(0xe5c9, QStringLiteral("هەڵوەشاندنەوەی فەرمان"), [this, row] { cancelSalesOrder(Row(*row)); },
+             return smallAction(0xe5c9, QStringLiteral("هەڵوەشاندنەوە [erp cancel order]"), [this, row] { cancelSalesOrder(Row(*row)); },
                                 "soCancel");
          }},
     };
@@ -79,7 +79,7 @@ void ErpControlCenterScreen::newSalesOrder()
     OrderForm form{QLatin1String("so"), QStringLiteral("erpNewSalesOrderDialog"), "Customer", QStringLiteral("کڕیار"), {}, {},
                    "Price", QStringLiteral("نرخ"), [this](int index) { return m_state.products.at(index).salePrice; },
                    [this](int index) { return m_state.products.at(index).name; },
-                   QStringLiteral("فەرمانی فرۆشتنی نوێ"), QStringLiteral("پاشەکەوت"), 640, {}};
+                   QStringLiteral("فەرمانی فرۆشتنی نوێ"), QStringLiteral("تۆمارکردن [erp save order]"), 640, {}};
     for (const Customer &entry : m_state.customers)
         form.parties << entry.name;
     for (const Product &entry : m_state.products)
@@ -133,5 +133,5 @@ void ErpControlCenterScreen::cancelSalesOrder(const Row &row)
               [&](const QString &text) {
                   return run([this, orderId, reason = text.trimmed()] { m_erp.cancelSalesOrder(orderId, actor(), reason); },
                              QStringLiteral("فەرمان هەڵوەشێنرایەوە."));
-              });
+              }, QStringLiteral("پاشگەز [erp back]"));
 }

@@ -648,6 +648,149 @@ TEST_F(ErpCentreTest, CardTextsStandAtTheReadingSideOfTheirPage)
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
+// A shown text without its direction marks and joiner controls.
+QString bare(QString text)
+{
+    static const QRegularExpression marks(QStringLiteral("[\u200c\u200e\u200f\u061c\u2066-\u2069]"));
+    return text.remove(marks);
+}
+
+// The centre's labels and actions read as the centre words them, also where the same Kurdish word
+// means something else on another page (a reorder rule, a transfer, the receivables total).
+TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
+{
+    draftBillAndOpenReconciliation();
+    {
+        ErpService erp(db());
+        state.reload();
+        SaleItem item;
+        item.product = state.products.first();
+        item.qty = 1;
+        item.unitPrice = 20;
+        item.unitFactor = 1;
+        erp.createSalesOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), state.customers.first(), {item}, {}, 0, 1, 0);
+    }
+    struct Case
+    {
+        const char *language;
+        int tab;
+        // A button whose text (or tooltip when it has none) is the text; without one, a label
+        // of the tab reads the text as a whole.
+        const char *button;
+        QString text;
+    };
+    const Case cases[] = {
+        {"fa", 0, "erpRefresh", QStringLiteral("تازه‌سازی")},
+        {"ar", 1, "soConfirm", QStringLiteral("تأكيد")},
+        {"ar", 1, "soCancel", QStringLiteral("إلغاء")},
+        {"fa", 1, "soCancel", QStringLiteral("لغو")},
+        {"en", 1, "soConfirm", QStringLiteral("Confirm")},
+        {"ar", 2, "invTransfer", QStringLiteral("تحويل")},
+        {"fa", 2, "invTransfer", QStringLiteral("انتقال")},
+        {"tr", 2, "invTransfer", QStringLiteral("Aktar")},
+        {"ar", 2, "invReorderRule", QStringLiteral("قاعدة الطلب")},
+        {"fa", 2, "invReorderRule", QStringLiteral("قاعده سفارش")},
+        {"ar", 3, nullptr, QStringLiteral("استيراد CSV • مطابقة تلقائية ويدوية • إقفال")},
+        {"fa", 3, nullptr, QStringLiteral("ورود CSV • تطبیق خودکار و دستی • بستن")},
+        {"en", 3, nullptr, QStringLiteral("Bank reconciliation")},
+        {"ar", 3, nullptr, QStringLiteral("الإقفال: 0 • الفرق: 0")},
+        {"ar", 3, nullptr, QStringLiteral("0/0 سطر مطابق")},
+        {"fa", 3, nullptr, QStringLiteral("0/0 ردیف تطبیق")},
+        {"ar", 4, nullptr, QStringLiteral("إجمالي الذمم")},
+        {"fa", 4, nullptr, QStringLiteral("کل دریافتنی")},
+        {"en", 4, nullptr, QStringLiteral("Total receivables")},
+        {"ar", 4, nullptr, QStringLiteral("من 0 فاتورة مفتوحة")},
+        {"fa", 4, nullptr, QStringLiteral("صف یادآوری")},
+        {"fa", 4, nullptr, QStringLiteral("0 رکورد")},
+        {"ar", 4, nullptr, QStringLiteral("0 سجل")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " tab " + std::to_string(c.tab) + " " + c.text.toStdString());
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        auto page = openPage(c.tab);
+        QStringList shown;
+        if (c.button) {
+            for (QAbstractButton *button : page->findChildren<QAbstractButton *>(QString::fromLatin1(c.button))) {
+                if (button->isVisibleTo(page.get()))
+                    shown << bare(button->text().isEmpty() ? button->toolTip() : button->text());
+            }
+        } else {
+            for (QLabel *label : page->findChildren<QLabel *>()) {
+                if (label->isVisibleTo(page.get()))
+                    shown << bare(label->text());
+            }
+        }
+        EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The forms the tabs open read the centre's words too: their titles, fields, choices and buttons,
+// and the landed cost's type starts as the page's word for freight.
+TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
+{
+    draftBillAndOpenReconciliation();
+    {
+        ErpService erp(db());
+        state.reload();
+        SaleItem item;
+        item.product = state.products.first();
+        item.qty = 1;
+        item.unitPrice = 20;
+        item.unitFactor = 1;
+        erp.createSalesOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), state.customers.first(), {item}, {}, 0, 1, 0);
+    }
+    struct Case
+    {
+        const char *language;
+        int tab;
+        const char *button;
+        const char *dialog;
+        QString text;
+    };
+    const Case cases[] = {
+        {"fa", 0, "erpNewPo", "erpNewPoDialog", QStringLiteral("سفارش خرید جدید")},
+        {"en", 0, "erpNewPo", "erpNewPoDialog", QStringLiteral("Unit cost")},
+        {"ar", 0, "billLanded", "erpLandedDialog", QStringLiteral("الشحن")},
+        {"fa", 0, "billLanded", "erpLandedDialog", QStringLiteral("حمل")},
+        {"ar", 0, "billLanded", "erpLandedDialog", QStringLiteral("القيمة")},
+        {"fa", 0, "billLanded", "erpLandedDialog", QStringLiteral("تعداد")},
+        {"en", 1, "soCancel", "erpCancelOrderDialog", QStringLiteral("Back")},
+        {"fa", 1, "soCancel", "erpCancelOrderDialog", QStringLiteral("بازگشت")},
+        {"ar", 1, "soCancel", "erpCancelOrderDialog", QStringLiteral("رجوع")},
+        {"ar", 2, "invReorderRule", "erpReorderDialog", QStringLiteral("Minimum")},
+        {"fa", 3, "bankNew", "erpReconciliationDialog", QStringLiteral("مانده اول")},
+        {"fa", 3, "bankNew", "erpReconciliationDialog", QStringLiteral("مانده پایان")},
+        {"ar", 4, "recvGenerate", "erpRemindersDialog", QStringLiteral("هاتف")},
+        {"ar", 4, "recvGenerate", "erpRemindersDialog", QStringLiteral("بريد إلكتروني")},
+        {"en", 4, "recvGenerate", "erpRemindersDialog", QStringLiteral("Generate")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.dialog + " " + c.text.toStdString());
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        auto page = openPage(c.tab);
+        QStringList shown;
+        bool opened = false;
+        onDialog(QString::fromLatin1(c.dialog), [&](QDialog *dialog) {
+            opened = true;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                shown << bare(label->text());
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+                shown << bare(button->text());
+            for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
+                shown << bare(field->text());
+            for (QComboBox *box : dialog->findChildren<QComboBox *>())
+                for (int i = 0; i < box->count(); ++i)
+                    shown << bare(box->itemText(i));
+            dialog->reject();
+        });
+        press(page.get(), c.button);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInterface<int>
 {
 };
@@ -666,7 +809,7 @@ TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
                          << QStringLiteral("Expiry") << QStringLiteral("Reorder") << QStringLiteral("Suggestions")
                          << QStringLiteral("Credit") << QStringLiteral("limit") << QStringLiteral("Payment")
                          << QStringLiteral("terms") << QStringLiteral("Aging") << QStringLiteral("Statement")
-                         << QStringLiteral("Reminder");
+                         << QStringLiteral("Reminder") << QStringLiteral("Closing") << QStringLiteral("matched");
     const int tab = GetParam();
     const auto build = [&] {
         auto page = std::make_unique<ErpControlCenterScreen>(state);
