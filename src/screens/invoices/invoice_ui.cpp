@@ -192,6 +192,9 @@ bool managerPinSet(AppState &state)
 std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState &state, const QString &kurdishTitle,
                                                       const QString &kurdishHeading)
 {
+    // Declared before the dialog, which reads them until it is gone.
+    bool checking = false;
+    std::function<bool()> approval;
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(QStringLiteral("managerPinDialog"));
     dialog.setModal(true);
@@ -208,7 +211,6 @@ std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState
     auto *buttons = new QHBoxLayout;
     auto *cancel = new TextButton(ZELTO_I18N("پاشگەزبوونەوە"), &dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
-    bool checking = false;
     auto *confirm = new TextButton([&checking] {
         return checking ? tr_(QStringLiteral("چاوەڕێبە...")) : tr_(QStringLiteral("پشتڕاستکردنەوە"));
     },
@@ -219,8 +221,7 @@ std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState
     column->addLayout(buttons);
     // The PIN is hashed while the prompt stays open and busy; the approval it answers writes the
     // check's outcome only when the guarded write runs it.
-    std::function<bool()> approval;
-    const auto check = [&] {
+    const auto check = [&checking, &approval, &dialog, &state, field, confirm] {
         if (checking)
             return;
         checking = true;
@@ -228,7 +229,7 @@ std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState
         confirm->setEnabled(false);
         confirm->retranslate();
         credential_checks::prepareSecurityPin(state, field->text(), /*manager=*/true, &dialog,
-                                              [&](credential_checks::Approval ready) {
+                                              [&approval, &dialog](credential_checks::Approval ready) {
                                                   approval = std::move(ready);
                                                   dialog.accept();
                                               });
