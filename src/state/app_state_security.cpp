@@ -16,6 +16,7 @@
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
@@ -224,6 +225,15 @@ bool apply(DatabaseService &database, const CredentialRead &read, const Credenti
 
 std::atomic<int> checksRunning{0};
 
+QMutex beforeHashingLock;
+std::shared_ptr<const std::function<void()>> beforeHashing;
+
+std::shared_ptr<const std::function<void()>> beforeHashingHook()
+{
+    const QMutexLocker locker(&beforeHashingLock);
+    return beforeHashing;
+}
+
 // Runs `work` on a worker thread and hands its result (or its error) to `after` on the interface
 // thread, in the state's context, once the event loop turns.
 template <typename Result>
@@ -249,6 +259,8 @@ void besideWindow(AppState &state, std::function<Result()> work,
     QThreadPool::globalInstance()->start([promise, work] {
         Outcome outcome;
         try {
+            if (const auto hook = beforeHashingHook(); hook && *hook)
+                (*hook)();
             outcome.result = work();
         } catch (...) {
             outcome.error = std::current_exception();
@@ -335,6 +347,37 @@ void credential_checks::checkAccountPassword(AppState &state, const QString &ema
              context, std::move(done));
 }
 
+void credential_checks::prepareSecurityPin(AppState &state, const QString &pin, bool manager, QObject *context,
+                                           Prepared ready)
+{
+    QPointer<QObject> receiver(context);
+    DatabaseService *database = &state.database;
+    const auto hand = [receiver, ready](Approval approval) {
+        if (receiver && ready)
+            ready(std::move(approval));
+    };
+    const auto failing = [](std::exception_ptr error) { return Approval([error]() -> bool { std::rethrow_exception(error); }); };
+    CredentialRead read;
+    try {
+        read = readPinCheck(state.database, pin, manager);
+    } catch (...) {
+        hand(failing(std::current_exception()));
+        return;
+    }
+    if (read.locked) {
+        hand([database, read] { return apply(*database, read, judge(read)); });
+        return;
+    }
+    besideWindow<CredentialJudgement>(
+        state, [read] { return judge(read); },
+        [database, read, hand, failing](const CredentialJudgement &judgement, std::exception_ptr error) {
+            if (error)
+                hand(failing(error));
+            else
+                hand([database, read, judgement] { return apply(*database, read, judgement); });
+        });
+}
+
 void credential_checks::completeBusinessSetup(AppState &state, const AppState::BusinessRegistration &registration,
                                               QObject *context, Finished done)
 {
@@ -359,6 +402,12 @@ void credential_checks::completeBusinessSetup(AppState &state, const AppState::B
 int credential_checks::running()
 {
     return checksRunning.load();
+}
+
+void credential_checks::setBeforeHashing(std::function<void()> hook)
+{
+    const QMutexLocker locker(&beforeHashingLock);
+    beforeHashing = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 void AppState::_recordPasswordFailure(const QDateTime &nowUtc)

@@ -24,6 +24,16 @@ void checkSecurityPin(AppState &state, const QString &pin, bool manager, QObject
 void checkAccountPassword(AppState &state, const QString &email, const QString &password, QObject *context,
                           Done done);
 
+// A PIN check made ahead of the write it guards: the lock is read and the PIN hashed now, beside
+// the window, and `ready` gets on the interface thread (unless `context` is gone by then) the
+// approval that writes the outcome when it runs, exactly as AppState::verifySecurityPin would: the
+// failure counted or the lock set, the counter cleared and the hash upgraded; a lock set after
+// the hashing holds. Nothing is written by an approval that never runs. An error of the read or
+// the hashing is raised by the approval. A locked check has its approval before the call returns.
+using Approval = std::function<bool()>;
+using Prepared = std::function<void(Approval approval)>;
+void prepareSecurityPin(AppState &state, const QString &pin, bool manager, QObject *context, Prepared ready);
+
 // The first-run registration with its hashes made on a worker thread: the batch of
 // AppState::businessSetupSettings is written and the state reloaded on the interface thread,
 // then `done` runs there with the error of any step (none written when the form or the hashing
@@ -34,5 +44,9 @@ void completeBusinessSetup(AppState &state, const AppState::BusinessRegistration
 
 // How many checks and registrations are still hashing.
 int running();
+
+// Runs on the worker thread before each hashing of the checks and the registration; tests watch
+// or hold the hashing with it. None when empty.
+void setBeforeHashing(std::function<void()> hook);
 
 } // namespace credential_checks

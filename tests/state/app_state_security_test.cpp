@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -544,4 +546,116 @@ TEST_F(Credentials, AThreadedRegistrationIsStoredOnTheWindowThread)
     waitForChecks();
     EXPECT_FALSE(unheard.arrived);
     EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova Two"));
+}
+
+namespace {
+
+// The approval of a prepared check, once it has arrived.
+struct Prepared
+{
+    std::optional<credential_checks::Approval> approval;
+    Qt::HANDLE hashedOn = nullptr;
+};
+
+void prepare(AppState &state, QObject &asker, const QString &pin, Prepared &into)
+{
+    credential_checks::setBeforeHashing([&into] { into.hashedOn = QThread::currentThreadId(); });
+    credential_checks::prepareSecurityPin(state, pin, /*manager=*/true, &asker,
+                                          [&into](credential_checks::Approval approval) { into.approval = approval; });
+}
+
+} // namespace
+
+TEST_F(Credentials, APreparedCheckHashesOnAWorkerAndWritesOnlyWhenItsApprovalRuns)
+{
+    struct Case { QString pin; bool accepted; QString failuresAfter; };
+    const QList<Case> cases = {
+        {QStringLiteral("0000"), false, QStringLiteral("3")},
+        {QStringLiteral(" 4321 "), true, QStringLiteral("0")},
+    };
+    for (const Case &c : cases) {
+        state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+        failPin(2, /*manager=*/true);
+        QObject asker;
+        Prepared prepared;
+        prepare(state, asker, c.pin, prepared);
+        EXPECT_FALSE(prepared.approval) << "the approval waits for the hashing";
+        EXPECT_EQ(credential_checks::running(), 1);
+        waitForChecks();
+        credential_checks::setBeforeHashing({});
+        ASSERT_TRUE(prepared.approval) << c.pin.toStdString();
+        EXPECT_NE(prepared.hashedOn, nullptr);
+        EXPECT_NE(prepared.hashedOn, QThread::currentThreadId());
+        EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("2")) << "nothing written before it runs";
+        EXPECT_EQ((*prepared.approval)(), c.accepted) << c.pin.toStdString();
+        EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), c.failuresAfter) << c.pin.toStdString();
+    }
+}
+
+TEST_F(Credentials, PreparedChecksLockLikeThePlainOnes)
+{
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    QObject asker;
+    for (int i = 0; i < 5; ++i) {
+        Prepared wrong;
+        prepare(state, asker, QStringLiteral("0000"), wrong);
+        waitForChecks();
+        ASSERT_TRUE(wrong.approval);
+        EXPECT_FALSE((*wrong.approval)());
+    }
+    EXPECT_FALSE(setting("manager_finance_pin_locked_until").isEmpty());
+
+    Prepared locked;
+    prepare(state, asker, QStringLiteral("4321"), locked);
+    ASSERT_TRUE(locked.approval) << "a locked check has its approval at once, without hashing";
+    EXPECT_EQ(locked.hashedOn, nullptr);
+    EXPECT_FALSE((*locked.approval)());
+
+    clock.advance(300s);
+    Prepared open;
+    prepare(state, asker, QStringLiteral("4321"), open);
+    waitForChecks();
+    ASSERT_TRUE(open.approval);
+    EXPECT_TRUE((*open.approval)());
+    credential_checks::setBeforeHashing({});
+}
+
+TEST_F(Credentials, ALockSetBeforeAPreparedApprovalRunsHolds)
+{
+    state.setSecurityPin(QStringLiteral("2580"), /*manager=*/true);
+    QObject asker;
+    Prepared prepared;
+    prepare(state, asker, QStringLiteral("2580"), prepared);
+    waitForChecks();
+    credential_checks::setBeforeHashing({});
+    ASSERT_TRUE(prepared.approval);
+    failPin(5, /*manager=*/true);
+    EXPECT_FALSE((*prepared.approval)());
+    EXPECT_FALSE(setting("manager_finance_pin_locked_until").isEmpty());
+}
+
+TEST_F(Credentials, APreparedApprovalRaisesTheErrorOfTheCheck)
+{
+    save("manager_finance_pin", QStringLiteral("1234567890123"));
+    QObject asker;
+    Prepared prepared;
+    prepare(state, asker, QStringLiteral("1234567890123"), prepared);
+    waitForChecks();
+    credential_checks::setBeforeHashing({});
+    ASSERT_TRUE(prepared.approval);
+    EXPECT_THROW((*prepared.approval)(), ArgumentError);
+}
+
+TEST_F(Credentials, APreparedCheckWhoseAskerIsGoneWritesNothing)
+{
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    Prepared prepared;
+    {
+        QObject asker;
+        prepare(state, asker, QStringLiteral("0000"), prepared);
+    }
+    waitForChecks();
+    credential_checks::setBeforeHashing({});
+    EXPECT_FALSE(prepared.approval);
+    EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("0"));
 }

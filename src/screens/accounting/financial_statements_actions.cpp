@@ -4,6 +4,7 @@
 #include "screens/accounting/financial_statements_screen.h"
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
@@ -782,6 +783,8 @@ void FinancialStatementsScreen::showManualJournal()
 
 void FinancialStatementsScreen::reverseJournal(const QVariantMap &journal)
 {
+    if (m_checkingPin)
+        return;
     QDialog *dialog = makeDialog(this, QStringLiteral("reverseJournalDialog"),
                                  _l(QStringLiteral("پێچەوانەکردنەوەی تۆمار"), QStringLiteral("عكس القيد"),
                                     QStringLiteral("معکوسکردن سند"), QStringLiteral("Reverse journal"), QStringLiteral("Yevmiyeyi ters çevir")),
@@ -811,16 +814,39 @@ void FinancialStatementsScreen::reverseJournal(const QVariantMap &journal)
         return;
     const QString actor = accountingActor();
     const qint64 id = journal.value(QStringLiteral("id")).toLongLong();
-    runAction([this, actor, id, typed] {
-        m_state.database.reverseManualJournal(actor, core::Clock::now(), id, typed, [this] {
-            if (!managerPinIsSet())
-                return true;
-            const std::optional<QString> pin = askManagerPin ? askManagerPin() : std::nullopt;
-            return pin && m_state.verifySecurityPin(*pin, /*manager=*/true);
-        });
-    },
-              _l(QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."), QStringLiteral("تم عكس القيد."), QStringLiteral("سند معکوس شد."),
-                 QStringLiteral("Journal reversed.")));
+    const auto reverse = [this, actor, id, typed](const credential_checks::Approval &approval) {
+        runAction([this, actor, id, typed, approval] {
+            m_state.database.reverseManualJournal(actor, core::Clock::now(), id, typed, approval);
+        },
+                  _l(QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."), QStringLiteral("تم عكس القيد."), QStringLiteral("سند معکوس شد."),
+                     QStringLiteral("Journal reversed.")));
+    };
+    if (!managerPinIsSet()) {
+        reverse([] { return true; });
+        return;
+    }
+    const std::optional<QString> pin = askManagerPin ? askManagerPin() : std::nullopt;
+    if (!self)
+        return;
+    if (!pin) {
+        reverse([] { return false; });
+        return;
+    }
+    // The PIN is hashed beside the window; the reversal buttons wait meanwhile, and the check's
+    // outcome is written when the reversal runs the approval.
+    m_checkingPin = true;
+    const auto reversals = findChildren<QWidget *>(QStringLiteral("reverseJournalButton"));
+    for (QWidget *button : reversals)
+        button->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    credential_checks::prepareSecurityPin(m_state, *pin, /*manager=*/true, this,
+                                          [this, reverse](credential_checks::Approval approval) {
+                                              m_checkingPin = false;
+                                              unsetCursor();
+                                              for (QWidget *button : findChildren<QWidget *>(QStringLiteral("reverseJournalButton")))
+                                                  button->setEnabled(true);
+                                              reverse(approval);
+                                          });
 }
 
 // ---- Integrity repair ----

@@ -125,6 +125,7 @@ private:
     QString m_error;
     QList<std::function<void(const QString &)>> m_waiting;
     bool m_repairing = false;
+    bool m_checkingPin = false; // a reversal's manager PIN is hashing
     bool m_activeOnly = true;
     QString m_search;
     QString m_displayCurrency;

@@ -1,6 +1,7 @@
 #include "screens/invoices/invoice_ui.h"
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/errors.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
@@ -188,16 +189,20 @@ bool managerPinSet(AppState &state)
         || !db.getSetting(QStringLiteral("manager_finance_pin")).isEmpty();
 }
 
-std::optional<std::function<bool()>> askManagerApproval(QWidget *context, AppState &state)
+std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState &state, const QString &kurdishTitle,
+                                                      const QString &kurdishHeading)
 {
-    if (!managerPinSet(state))
-        return std::function<bool()>();
+    // Declared before the dialog, which reads them until it is gone.
+    bool checking = false;
+    std::function<bool()> approval;
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(QStringLiteral("managerPinDialog"));
     dialog.setModal(true);
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (!kurdishTitle.isEmpty())
+        dialog.setWindowTitle(tr_(kurdishTitle));
     auto *column = new QVBoxLayout(&dialog);
-    column->addWidget(text(ZELTO_I18N("PINی بەڕێوەبەر بنووسە"), &dialog, 1.1, true));
+    column->addWidget(text(kurdishHeading.isEmpty() ? ZELTO_I18N("PINی بەڕێوەبەر بنووسە") : kurdishHeading, &dialog, 1.1, true));
     auto *field = new QLineEdit(&dialog);
     field->setObjectName(QStringLiteral("pinField"));
     field->setEchoMode(QLineEdit::Password);
@@ -206,19 +211,42 @@ std::optional<std::function<bool()>> askManagerApproval(QWidget *context, AppSta
     auto *buttons = new QHBoxLayout;
     auto *cancel = new TextButton(ZELTO_I18N("پاشگەزبوونەوە"), &dialog);
     cancel->setObjectName(QStringLiteral("cancel"));
-    auto *confirm = new TextButton(ZELTO_I18N("پشتڕاستکردنەوە"), &dialog);
+    auto *confirm = new TextButton([&checking] {
+        return checking ? tr_(QStringLiteral("چاوەڕێبە...")) : tr_(QStringLiteral("پشتڕاستکردنەوە"));
+    },
+                                   &dialog);
     confirm->setObjectName(QStringLiteral("confirm"));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
+    // The PIN is hashed while the prompt stays open and busy; the approval it answers writes the
+    // check's outcome only when the guarded write runs it.
+    const auto check = [&checking, &approval, &dialog, &state, field, confirm] {
+        if (checking)
+            return;
+        checking = true;
+        field->setEnabled(false);
+        confirm->setEnabled(false);
+        confirm->retranslate();
+        credential_checks::prepareSecurityPin(state, field->text(), /*manager=*/true, &dialog,
+                                              [&approval, &dialog](credential_checks::Approval ready) {
+                                                  approval = std::move(ready);
+                                                  dialog.accept();
+                                              });
+    };
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, &dialog, &QDialog::accept);
-    if (dialog.exec() != QDialog::Accepted)
+    QObject::connect(confirm, &QPushButton::clicked, &dialog, check);
+    QObject::connect(field, &QLineEdit::returnPressed, &dialog, check);
+    if (dialog.exec() != QDialog::Accepted || !approval)
         return std::nullopt;
-    const QString pin = field->text();
-    AppState *target = &state;
-    return std::function<bool()>([target, pin] { return target->verifySecurityPin(pin, /*manager=*/true); });
+    return approval;
+}
+
+std::optional<std::function<bool()>> askManagerApproval(QWidget *context, AppState &state)
+{
+    if (!managerPinSet(state))
+        return std::function<bool()>();
+    return promptManagerPin(context, state);
 }
 
 } // namespace invoice_ui

@@ -99,8 +99,14 @@ QString fullError(const std::exception &error);
 
 // Whether a manager PIN is stored.
 bool managerPinSet(AppState &state);
+// A prompt for the manager PIN that hashes it beside the window while it waits, busy, and answers
+// the approval that writes the check's outcome when run (credential_checks::prepareSecurityPin);
+// none when cancelled. The title and heading are Kurdish sources, the prompt's own when empty.
+std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState &state,
+                                                      const QString &kurdishTitle = {},
+                                                      const QString &kurdishHeading = {});
 // The manager approval of an administrative action: an empty check when no manager PIN is set,
-// else a check of the PIN typed in a prompt; none when the prompt was cancelled.
+// else the approval of promptManagerPin; none when the prompt was cancelled.
 std::optional<std::function<bool()>> askManagerApproval(QWidget *context, AppState &state);
 
 } // namespace invoice_ui

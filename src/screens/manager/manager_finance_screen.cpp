@@ -1,6 +1,7 @@
 #include "screens/manager/manager_finance_screen.h"
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
@@ -477,23 +478,45 @@ void ManagerFinanceScreen::_setCashFundBalance()
 
 void ManagerFinanceScreen::_changePin()
 {
+    if (m_checkingPin)
+        return;
     ManagerPinDialog dialog(m_state, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString fresh = dialog.fresh();
-    QString problem;
-    bool currentOk = false;
-    try {
-        currentOk = m_state.verifySecurityPin(dialog.current(), /*manager=*/true);
-    } catch (const std::exception &error) {
-        message(shown(cleanError(error)), true);
+    const QString repeat = dialog.repeat();
+    // The current code is hashed beside the window; the code button waits meanwhile.
+    const auto pinButtonsEnabled = [this](bool enabled) {
+        for (QWidget *button : findChildren<QWidget *>(QStringLiteral("vaultPinButton")))
+            button->setEnabled(enabled);
+    };
+    m_checkingPin = true;
+    pinButtonsEnabled(false);
+    credential_checks::checkSecurityPin(m_state, dialog.current(), /*manager=*/true, this,
+                                        [this, fresh, repeat, pinButtonsEnabled](bool accepted, std::exception_ptr error) {
+                                            m_checkingPin = false;
+                                            pinButtonsEnabled(true);
+                                            _changePinChecked(accepted, error, fresh, repeat);
+                                        });
+}
+
+void ManagerFinanceScreen::_changePinChecked(bool currentOk, std::exception_ptr error, const QString &fresh,
+                                             const QString &repeat)
+{
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception &failure) {
+            message(shown(cleanError(failure)), true);
+        }
         return;
     }
+    QString problem;
     if (!currentOk)
         problem = t(ZELTO_I18N("کۆدی بەڕێوەبەر هەڵەیە."));
     else if (!isFourDigits(fresh))
         problem = t(ZELTO_I18N("کۆدەکە دەبێت تەنها ٤ ژمارە بێت."));
-    else if (fresh != dialog.repeat())
+    else if (fresh != repeat)
         problem = t(ZELTO_I18N("دوو کۆدەکە وەک یەک نین."));
     else if (isMainPin(m_state.database, fresh))
         problem = t(ZELTO_I18N("کۆدی بەڕێوەبەر دەبێت جیاواز بێت لە کۆدی سەرەکی."));

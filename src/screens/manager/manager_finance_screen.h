@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 
 class AppState;
@@ -38,6 +39,7 @@ public:
     void _addTransaction();
     void _setCashFundBalance();
     void _changePin();
+    void _changePinChecked(bool currentOk, std::exception_ptr error, const QString &fresh, const QString &repeat);
     void _managerWalletTransfer();
     void _companyTransfer(bool borrow);
     void openDeals();
@@ -57,6 +59,7 @@ private:
     void message(const QString &text, bool error);
 
     AppState &m_state;
+    bool m_checkingPin = false; // the current code of a change is hashing
     QScrollArea *m_scroll;
     QLineEdit *m_search;
     QVBoxLayout *m_movements = nullptr;

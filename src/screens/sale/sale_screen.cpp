@@ -12,6 +12,7 @@
 #include "core/theme/zelto_theme.h"
 #include "models/invoice_rules.h"
 #include "screens/access/access_kit.h"
+#include "screens/invoices/invoice_ui.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
 #include "services/database/database_service.h"
@@ -28,7 +29,6 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -553,10 +553,9 @@ bool SaleScreen::defaultManagerCheck()
     const auto isSet = [this](const char *key) { return !m_state.database.getSetting(QString::fromLatin1(key)).isEmpty(); };
     if (!isSet("manager_finance_pin_hash") && !isSet("manager_finance_pin") && !isSet("pin_hash"))
         return true;
-    bool ok = false;
-    const QString pin = QInputDialog::getText(this, tr_(QStringLiteral("چاککردنەوەی بەستنی سریاڵ")), tr_(QStringLiteral("PIN ی بەڕێوەبەر")),
-                                              QLineEdit::Password, QString(), &ok);
-    return ok && m_state.verifySecurityPin(pin, /*manager=*/true);
+    const std::optional<std::function<bool()>> approval = invoice_ui::promptManagerPin(
+        this, m_state, QStringLiteral("چاککردنەوەی بەستنی سریاڵ"), QStringLiteral("PIN ی بەڕێوەبەر"));
+    return approval && (*approval)();
 }
 
 // ---- Customer ----

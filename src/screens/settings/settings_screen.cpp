@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include "state/app_state.h"
+#include "state/credential_checks.h"
 #include "widgets/page_stack.h"
 #include "core/errors.h"
 #include "core/format/format.h"
@@ -220,21 +221,54 @@ void SettingsScreen::saveSettings()
         showMessage(this, tr_(QStringLiteral("ئیمەیڵێکی دروست بنووسە.")));
         return;
     }
-    // The recovery e-mail and the sign-in PIN change only with the current PIN.
+    // The recovery e-mail and the sign-in PIN change only with the current PIN, hashed beside the
+    // window while the save button waits.
     if (!pin.isEmpty() || emailChanged) {
         const std::optional<QString> current = askCurrentPin ? askCurrentPin() : std::nullopt;
         if (!current)
             return;
-        if (!m_state.verifySecurityPin(*current)) {
-            showMessage(this, tr_(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە.")));
-            return;
-        }
+        showSaving();
+        credential_checks::checkSecurityPin(m_state, *current, /*manager=*/false, this,
+                                            [this, pin, email](bool accepted, std::exception_ptr error) {
+                                                if (accepted) {
+                                                    storeSettings(pin, email);
+                                                    return;
+                                                }
+                                                m_saving = false;
+                                                showPage();
+                                                if (!error) {
+                                                    showMessage(this, tr_(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە.")));
+                                                    return;
+                                                }
+                                                try {
+                                                    std::rethrow_exception(error);
+                                                } catch (const std::exception &failure) {
+                                                    showMessage(this, notSavedText() + errorMessage(failure));
+                                                }
+                                            });
+        return;
     }
+    showSaving();
+    storeSettings(pin, email);
+}
+
+void SettingsScreen::showSaving()
+{
     m_saving = true;
     if (auto *button = findChild<QPushButton *>(QStringLiteral("saveSettingsButton"))) {
         button->setEnabled(false);
         button->setText(tr_(QStringLiteral("پاشەکەوت دەکرێت...")));
     }
+}
+
+QString SettingsScreen::notSavedText() const
+{
+    return _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: "), QStringLiteral("تعذر حفظ الإعدادات: "),
+              QStringLiteral("Settings could not be saved: "), QStringLiteral("تنظیمات ذخیره نشد: "));
+}
+
+void SettingsScreen::storeSettings(const QString &pin, const QString &email)
+{
     QPointer<SettingsScreen> guard(this);
     // Everything the page stores goes in one settings batch: all of it or, on a failure, none.
     try {
@@ -264,9 +298,7 @@ void SettingsScreen::saveSettings()
             return;
         m_saving = false;
         showPage();
-        showMessage(this, _t(QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: "), QStringLiteral("تعذر حفظ الإعدادات: "),
-                             QStringLiteral("Settings could not be saved: "), QStringLiteral("تنظیمات ذخیره نشد: "))
-                              + errorMessage(error));
+        showMessage(this, notSavedText() + errorMessage(error));
         return;
     }
     m_pin.clear();

@@ -73,6 +73,10 @@ private:
                       QString *value, const std::function<QString()> &caption = {},
                       const std::function<QString()> &suffix = {});
     std::optional<QString> promptForCurrentPin();
+    // The save button busy; the page stored in one batch once the PIN (if asked) has opened.
+    void showSaving();
+    void storeSettings(const QString &pin, const QString &email);
+    QString notSavedText() const;
     QList<WalletAccount> expenseWallets() const;
     std::optional<WalletAccount> chosenExpenseWallet() const;
     void dropKeyboardFocus();

@@ -353,9 +353,8 @@ qint64 storeInvoice(DatabaseService &self, const InvoiceInput &input, QString *d
                 if (whole < 1 || whole != item.qty)
                     throw StateError(QStringLiteral("Warranty items must be sold in whole units."));
                 if (!serials.isEmpty() && serials.size() != qint64(whole))
-                    throw StateError(QStringLiteral("Product %1 requires exactly %2 unique serial number(s).")
-                                         .arg(product.name)
-                                         .arg(qint64(whole)));
+                    throw StateError(QStringLiteral("Product ") + product.name + QStringLiteral(" requires exactly ")
+                                     + QString::number(qint64(whole)) + QStringLiteral(" unique serial number(s)."));
             }
             const QVariant stockValue
                 = self._cachedScalar(QStringLiteral("SELECT stock FROM products WHERE id = ?"), {productId});

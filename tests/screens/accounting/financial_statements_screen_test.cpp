@@ -4,6 +4,7 @@
 #include "core/format/format.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "services/database/database_service.h"
+#include "support/pin_hashing.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/text.h"
@@ -362,11 +363,25 @@ TEST_F(AccountingScreenTest, ManualJournalIsPostedAndReversedWithTheManagerPin)
     reverseWith(reverse, QStringLiteral("   "));
     EXPECT_EQ(pinAsked, 0);
     EXPECT_TRUE(shownMessage().isEmpty());
-    reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
-    EXPECT_EQ(pinAsked, 1);
+    {
+        // The PIN is hashed beside the window while the reversal buttons wait.
+        HeldHashing held;
+        reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
+        EXPECT_EQ(pinAsked, 1);
+        EXPECT_FALSE(find("reverseJournalButton")->isEnabled());
+        EXPECT_TRUE(shownMessage().isEmpty());
+        EXPECT_EQ(db().getSetting(QStringLiteral("manager_finance_pin_failed_attempts")), QStringLiteral("0"));
+        held.letGo();
+        waitForPinChecks();
+        ASSERT_EQ(held.threads().size(), 1);
+        EXPECT_NE(held.threads().first(), QCoreApplication::instance()->thread());
+    }
     EXPECT_EQ(shownMessage(), QStringLiteral("پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."));
+    EXPECT_EQ(db().getSetting(QStringLiteral("manager_finance_pin_failed_attempts")), QStringLiteral("1"));
+    EXPECT_TRUE(find("reverseJournalButton")->isEnabled());
     pinAnswer = QStringLiteral("2580");
     reverseWith(find("reverseJournalButton"), QStringLiteral("Wrong amount"));
+    waitForPinChecks();
     waitLoaded();
     EXPECT_EQ(pinAsked, 2);
     EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));
@@ -560,6 +575,7 @@ TEST_F(AccountingScreenTest, ReversalWithoutTheControlBarAsksThePinInItsOwnDialo
         press(dialog, "confirmButton");
     });
     click(find("reverseJournalButton"));
+    waitForPinChecks();
     waitLoaded();
     EXPECT_TRUE(pinAsked);
     EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));

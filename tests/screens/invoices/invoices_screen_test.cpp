@@ -9,7 +9,9 @@
 #include "screens/invoices/invoice_list_model.h"
 #include "screens/invoices/invoice_sheets.h"
 #include "screens/invoices/invoices_screen.h"
+#include "screens/invoices/invoice_ui.h"
 #include "services/database/records_fixture.h"
+#include "support/pin_hashing.h"
 #include "support/screen_checks.h"
 #include "widgets/common.h"
 #include "widgets/message_bar.h"
@@ -911,4 +913,51 @@ TEST_F(InvoicesScreenTest, Screenshots)
     const InvoiceRecord open = invoice(due);
     screenChecks::expectReadableEverywhere(*state, QStringLiteral("invoice_details_sheet"),
                                            [&] { return std::make_unique<InvoiceDetailsSheet>(page, open); }, seeded);
+}
+
+TEST_F(InvoicesScreenTest, TheManagerPromptHashesBesideTheWindowAndWaitsBusy)
+{
+    state->setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    const auto failures = [this] { return db().getSetting(QStringLiteral("manager_finance_pin_failed_attempts")); };
+    struct Case { QString typed; bool cancelWhileHashing; std::optional<bool> approved; QString failuresAfter; };
+    const QList<Case> cases = {
+        {QStringLiteral("0000"), false, false, QStringLiteral("1")},
+        {QStringLiteral("4321"), false, true, QStringLiteral("0")},
+        {QStringLiteral("0000"), true, std::nullopt, QStringLiteral("0")},
+    };
+    QWidget host;
+    host.show();
+    for (const Case &c : cases) {
+        HeldHashing held;
+        struct Busy { bool fieldEnabled = true; bool confirmEnabled = true; QString confirmText; int running = 0; } busy;
+        onDialog(QStringLiteral("managerPinDialog"), [&](QDialog *dialog) {
+            auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("pinField"));
+            auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("confirm"));
+            QTest::keyClicks(field, c.typed);
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            // A second press while hashing starts no second check.
+            QMetaObject::invokeMethod(field, "returnPressed");
+            QMetaObject::invokeMethod(confirm, "clicked");
+            busy = {field->isEnabled(), confirm->isEnabled(), confirm->text(), credential_checks::running()};
+            if (c.cancelWhileHashing)
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+            held.letGo();
+        });
+        const std::optional<std::function<bool()>> approval = invoice_ui::askManagerApproval(&host, *state);
+        EXPECT_FALSE(busy.fieldEnabled);
+        EXPECT_FALSE(busy.confirmEnabled);
+        EXPECT_EQ(busy.confirmText, QStringLiteral("چاوەڕێبە..."));
+        EXPECT_EQ(busy.running, 1);
+        waitForPinChecks();
+        ASSERT_EQ(held.threads().size(), 1) << c.typed.toStdString();
+        EXPECT_NE(held.threads().first(), QCoreApplication::instance()->thread());
+        EXPECT_EQ(failures(), QStringLiteral("0")) << "nothing is written before the guarded write runs the approval";
+        ASSERT_EQ(approval.has_value(), c.approved.has_value());
+        if (approval) {
+            ASSERT_TRUE(*approval);
+            EXPECT_EQ((*approval)(), *c.approved);
+        }
+        EXPECT_EQ(failures(), c.failuresAfter);
+        state->setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    }
 }

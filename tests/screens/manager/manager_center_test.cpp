@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "support/fixed_clock.h"
+#include "support/pin_hashing.h"
 #include "widgets/text.h"
 
 #include <QPointer>
@@ -439,6 +440,7 @@ TEST_F(ManagerCenter, PinChangeChecksTheCurrentPinAndTheRepeat)
             press(dialog, QStringLiteral("pinSave"));
         });
         page->_changePin();
+        waitForPinChecks();
         return barText(page.get());
     };
     EXPECT_EQ(change(QStringLiteral("9999"), QStringLiteral("5555"), QStringLiteral("5555")), kWrong);
@@ -449,6 +451,32 @@ TEST_F(ManagerCenter, PinChangeChecksTheCurrentPinAndTheRepeat)
     EXPECT_EQ(change(QStringLiteral("4321"), QStringLiteral(" 5555 "), QStringLiteral("5555")), QStringLiteral("کۆدی بەڕێوەبەر نوێکرایەوە."));
     EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("5555"), true));
     EXPECT_FALSE(state.verifySecurityPin(QStringLiteral("4321"), true));
+}
+
+TEST_F(ManagerCenter, ThePinChangeHashesTheCurrentCodeBesideTheWindow)
+{
+    state.setSecurityPin(QStringLiteral("4321"), true);
+    auto page = vault();
+    auto *button = page->findChild<QWidget *>(QStringLiteral("vaultPinButton"));
+    ASSERT_NE(button, nullptr);
+    HeldHashing held;
+    onDialog(QStringLiteral("managerPinDialog"), [](QDialog *dialog) {
+        type(dialog, QStringLiteral("pinCurrent"), QStringLiteral("4321"));
+        type(dialog, QStringLiteral("pinNew"), QStringLiteral("5555"));
+        type(dialog, QStringLiteral("pinRepeat"), QStringLiteral("5555"));
+        press(dialog, QStringLiteral("pinSave"));
+    });
+    page->_changePin();
+    EXPECT_EQ(credential_checks::running(), 1);
+    EXPECT_FALSE(button->isEnabled()) << "the code button waits for the check";
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("4321"), true));
+    held.letGo();
+    waitForPinChecks();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(barText(page.get()), QStringLiteral("کۆدی بەڕێوەبەر نوێکرایەوە."));
+    EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("5555"), true));
+    ASSERT_EQ(held.threads().size(), 1);
+    EXPECT_NE(held.threads().first(), QCoreApplication::instance()->thread());
 }
 
 TEST_F(ManagerCenter, VaultSearchFiltersTheLedger)

@@ -174,8 +174,11 @@ public:
         onNextModal([dialogs, pin, reason](QDialog *dialog) {
             const QString name = dialog->objectName();
             if (name == QLatin1String("managerPinDialog")) {
+                // The prompt stays open while the PIN hashes; the next dialog follows its closing.
+                QObject::connect(dialog, &QDialog::finished, [dialogs, pin, reason] { approveNext(dialogs - 1, pin, reason); });
                 type(dialog, "pinField", pin);
                 click(dialog, "confirm");
+                return;
             } else if (name == QLatin1String("adminReasonDialog")) {
                 if (reason.isEmpty()) {
                     click(dialog, "cancel");

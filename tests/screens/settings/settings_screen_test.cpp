@@ -15,6 +15,7 @@
 #include "services/database/sql.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
+#include "support/pin_hashing.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
@@ -142,11 +143,14 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(4, 4));
         flush();
     }
+    // Presses save and waits for the current PIN's check, if one was asked.
     void save()
     {
-        QTest::mouseClick(child<QPushButton>(QStringLiteral("saveSettingsButton")), Qt::LeftButton);
+        press();
+        waitForPinChecks();
         flush();
     }
+    void press() { QTest::mouseClick(child<QPushButton>(QStringLiteral("saveSettingsButton")), Qt::LeftButton); }
     QString message() { return messageOf(screen); }
     void chooseWallet(qint64 id)
     {
@@ -290,6 +294,50 @@ TEST_F(SettingsScreenTest, ChangingThePinAsksForTheCurrentPin)
     save();
     EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("4321")));
     EXPECT_TRUE(child<QLineEdit>(QStringLiteral("pinEditor"))->text().isEmpty());
+}
+
+TEST_F(SettingsScreenTest, TheCurrentPinIsHashedBesideTheWindowWhileSaveWaits)
+{
+    struct Case { QString current; bool opens; };
+    const QList<Case> cases = {{QStringLiteral("1111"), false}, {QStringLiteral("2580"), true}};
+    for (const Case &c : cases) {
+        int asked = 0;
+        screen->askCurrentPin = [&]() -> std::optional<QString> {
+            ++asked;
+            return c.current;
+        };
+        type("shopEditor", QStringLiteral("Typed Name"));
+        type("pinEditor", QStringLiteral("4321"));
+        const QString failuresBefore = setting("pin_failed_attempts");
+        {
+            HeldHashing held;
+            press();
+            auto *button = child<QPushButton>(QStringLiteral("saveSettingsButton"));
+            EXPECT_TRUE(screen->saving());
+            EXPECT_FALSE(button->isEnabled());
+            EXPECT_EQ(button->text(), QStringLiteral("پاشەکەوت دەکرێت..."));
+            press();
+            EXPECT_EQ(asked, 1) << "no second check while one is hashing";
+            EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova"));
+            held.letGo();
+            waitForPinChecks();
+            flush();
+            ASSERT_EQ(held.threads().size(), 1);
+            EXPECT_NE(held.threads().first(), QCoreApplication::instance()->thread());
+        }
+        EXPECT_FALSE(screen->saving());
+        EXPECT_TRUE(child<QPushButton>(QStringLiteral("saveSettingsButton"))->isEnabled());
+        if (c.opens) {
+            EXPECT_EQ(setting("shop_name"), QStringLiteral("Typed Name"));
+            EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("4321")));
+        } else {
+            EXPECT_EQ(message(), QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە."));
+            EXPECT_EQ(setting("pin_failed_attempts").toInt(), failuresBefore.toInt() + 1);
+            EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova"));
+            EXPECT_EQ(child<QLineEdit>(QStringLiteral("shopEditor"))->text(), QStringLiteral("Typed Name"));
+            EXPECT_EQ(child<QLineEdit>(QStringLiteral("pinEditor"))->text(), QStringLiteral("4321"));
+        }
+    }
 }
 
 TEST_F(SettingsScreenTest, ThePinVisibilityButtonShowsAndHidesTheDigits)

@@ -252,17 +252,24 @@ TEST_F(Sales, StockCheckHasATenThousandthOfTolerance)
 TEST_F(Sales, WarrantyRulesAndSerialClaims)
 {
     const Product watch = addProduct(QStringLiteral("Watch"), 10, 5, 10, true, 12);
-    struct Case { double qty; double factor; QStringList serials; QString expected; };
+    // A name holding a placeholder of the message stands as it is.
+    const Product cover = addProduct(QStringLiteral("Cover %2 %1"), 10, 5, 10, true, 12);
+    struct Case { Product product; double qty; double factor; QStringList serials; QString expected; };
     const QList<Case> cases = {
-        {1, 12, {}, QStringLiteral("state: Serialized/warranty items must be sold in the base unit.")},
-        {2.5, 1, {}, QStringLiteral("state: Warranty items must be sold in whole units.")},
-        {2, 1, {QStringLiteral("SN-1")}, QStringLiteral("state: Product Watch requires exactly 2 unique serial number(s).")},
-        {2, 1, {QStringLiteral(" ab  12 "), QStringLiteral("AB 12")},
+        {watch, 1, 12, {}, QStringLiteral("state: Serialized/warranty items must be sold in the base unit.")},
+        {watch, 2.5, 1, {}, QStringLiteral("state: Warranty items must be sold in whole units.")},
+        {watch, 2, 1, {QStringLiteral("SN-1")}, QStringLiteral("state: Product Watch requires exactly 2 unique serial number(s).")},
+        {watch, 2, 1, {QStringLiteral(" ab  12 "), QStringLiteral("AB 12")},
          QStringLiteral("state: Product Watch requires exactly 2 unique serial number(s).")},
+        {cover, 3, 1, {QStringLiteral("SN-1")},
+         QStringLiteral("state: Product Cover %2 %1 requires exactly 3 unique serial number(s).")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(failure([&] { db().createInvoice(sale({line(watch, c.qty, 10, c.serials, c.factor)}, c.qty * 10 * c.factor)); }),
-                  c.expected);
+        EXPECT_EQ(failure([&] {
+                      db().createInvoice(sale({line(c.product, c.qty, 10, c.serials, c.factor)}, c.qty * 10 * c.factor));
+                  }),
+                  c.expected)
+            << c.product.name.toStdString();
 
     // A warranty line without serials is accepted.
     db().createInvoice(sale({line(watch, 1, 10)}, 10));
