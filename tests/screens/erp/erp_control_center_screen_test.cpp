@@ -114,6 +114,20 @@ protected:
                                  0, QStringLiteral("Aram Ali"));
     }
 
+    // The bill and reconciliation above and a sales order of one cable.
+    void everyCardWithItsNextSteps()
+    {
+        draftBillAndOpenReconciliation();
+        ErpService erp(db());
+        state.reload();
+        SaleItem item;
+        item.product = state.products.first();
+        item.qty = 1;
+        item.unitPrice = 20;
+        item.unitFactor = 1;
+        erp.createSalesOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), state.customers.first(), {item}, {}, 0, 1, 0);
+    }
+
     qint64 supplierId = 0;
     qint64 productId = 0;
     qint64 customerId = 0;
@@ -659,17 +673,7 @@ QString bare(QString text)
 // means something else on another page (a reorder rule, a transfer, the receivables total).
 TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
 {
-    draftBillAndOpenReconciliation();
-    {
-        ErpService erp(db());
-        state.reload();
-        SaleItem item;
-        item.product = state.products.first();
-        item.qty = 1;
-        item.unitPrice = 20;
-        item.unitFactor = 1;
-        erp.createSalesOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), state.customers.first(), {item}, {}, 0, 1, 0);
-    }
+    everyCardWithItsNextSteps();
     struct Case
     {
         const char *language;
@@ -729,17 +733,7 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
 // and the landed cost's type starts as the page's word for freight.
 TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
 {
-    draftBillAndOpenReconciliation();
-    {
-        ErpService erp(db());
-        state.reload();
-        SaleItem item;
-        item.product = state.products.first();
-        item.qty = 1;
-        item.unitPrice = 20;
-        item.unitFactor = 1;
-        erp.createSalesOrder(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), state.customers.first(), {item}, {}, 0, 1, 0);
-    }
+    everyCardWithItsNextSteps();
     struct Case
     {
         const char *language;
