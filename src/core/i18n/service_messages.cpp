@@ -4,9 +4,11 @@
 #include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ZeltoServiceMessages {
@@ -87,7 +89,9 @@ QString value(const QString &text, const QString &language, int depth)
     return text;
 }
 
-QString sentence(const QString &message, const QString &language, int depth)
+// The message as the catalogue reads it: a known text, a guard code or a pattern with its values;
+// none when the catalogue holds no reading of it.
+std::optional<QString> catalogueSentence(const QString &message, const QString &language, int depth)
 {
     if (isKnownKey(message))
         return inLanguage(language, message);
@@ -118,7 +122,23 @@ QString sentence(const QString &message, const QString &language, int depth)
         filled += result.mid(at);
         return filled;
     }
+    return std::nullopt;
+}
+
+QString sentence(const QString &message, const QString &language, int depth)
+{
+    if (std::optional<QString> read = catalogueSentence(message, language, depth))
+        return *read;
     return inLanguage(language, message);
+}
+
+// A library's own text (SQLite, the file system, the standard library): nothing in the catalogues
+// reads it and it is not written in the script of a person's language.
+bool isLibraryText(const QString &message, const QString &language)
+{
+    if (ZeltoI18n::containsArabicScript(message) || catalogueSentence(message, language, 0))
+        return false;
+    return inLanguage(language, message) == message && inLanguage(QStringLiteral("ku"), message) == message;
 }
 
 } // namespace
@@ -157,12 +177,30 @@ QString forPerson(const QString &errorText, const QString &language)
     const QString message = withoutKindPrefix(errorText);
     if (message.isEmpty())
         return message;
-    return sentence(message, language.isEmpty() ? ZeltoI18n::language() : language);
+    const QString shownIn = language.isEmpty() ? ZeltoI18n::language() : language;
+    if (isLibraryText(message, shownIn))
+        return inLanguage(shownIn, systemFailure());
+    return sentence(message, shownIn);
 }
 
 QString forPerson(const std::exception &error, const QString &language)
 {
-    return forPerson(QString::fromUtf8(error.what()), language);
+    const QString text = QString::fromUtf8(error.what());
+    if (isSystemFailure(text, language))
+        qWarning().noquote() << "ZELTO system error:" << text;
+    return forPerson(text, language);
+}
+
+bool isSystemFailure(const QString &errorText, const QString &language)
+{
+    const QString message = withoutKindPrefix(errorText);
+    return !message.isEmpty() && isLibraryText(message, language.isEmpty() ? ZeltoI18n::language() : language);
+}
+
+const QString &systemFailure()
+{
+    static const QString key = QStringLiteral("A system error occurred; the details were written to the program's log");
+    return key;
 }
 
 } // namespace ZeltoServiceMessages

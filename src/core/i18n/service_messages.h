@@ -10,7 +10,9 @@
 // without a ":detail" after it) reads as its sentence with the detail after it, a message that
 // carries values ("Insufficient stock for Rice") reads through its catalogue pattern
 // ("Insufficient stock for %1") with the values kept, and any other message is translated whole
-// (resources/i18n/catalog.service_messages.tsv holds the messages and codes).
+// (resources/i18n/catalog.service_messages.tsv holds the messages and codes). A library's own text
+// that nothing in the catalogues reads ("disk I/O error", "Permission denied") is never shown: the
+// person reads the system-failure sentence and the error's text goes to the log.
 namespace ZeltoServiceMessages {
 
 // The error in the language (the active interface language when empty).
@@ -31,6 +33,11 @@ inline QString translated(const QString &errorText)
 {
     return forPerson(errorText);
 }
+
+// Whether the text is a library's own that a person reads as the system-failure sentence.
+bool isSystemFailure(const QString &errorText, const QString &language = {});
+// The catalogue key of the sentence shown for a library's own text.
+const QString &systemFailure();
 
 // The text without its kind prefix, untranslated.
 QString withoutKindPrefix(const QString &errorText);

@@ -428,4 +428,41 @@ TEST_F(ErrorMessages, APersonReadsTheSentenceWithoutKindPrefixAndWithTheCodesDet
               QStringLiteral("هذه الفترة المحاسبية مقفلة"));
 }
 
+TEST_F(ErrorMessages, ALibrarysOwnTextReadsAsTheSystemSentenceAndAnythingTheCatalogueReadsStaysItself)
+{
+    const struct
+    {
+        QString error;
+        const char *language;
+        QString shown;
+        bool system;
+    } cases[] = {
+        // SQLite, the file system and the standard library speak English of their own.
+        {QStringLiteral("no such table: exchange_rates"), "ku",
+         QStringLiteral("هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"), true},
+        {QStringLiteral("Bad state: disk I/O error"), "ar", QStringLiteral("حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"), true},
+        {QStringLiteral("FileSystemException: Permission denied"), "fa",
+         QStringLiteral("خطای سیستمی رخ داد؛ جزئیات آن در گزارش برنامه ثبت شد"), true},
+        {QStringLiteral("std::bad_alloc"), "en",
+         QStringLiteral("A system error occurred; the details were written to the program's log"), true},
+        {QStringLiteral("UNIQUE constraint failed: contracts.contract_no"), "tr",
+         QStringLiteral("Bir sistem hatası oluştu; ayrıntıları programın günlüğüne yazıldı"), true},
+        // What the catalogue reads keeps its reading, values and details included.
+        {QStringLiteral("Insufficient stock for Rice 5kg"), "ar", QStringLiteral("المخزون غير كافٍ لـ Rice 5kg"), false},
+        {QStringLiteral("ACCOUNTING_PERIOD_LOCKED:disk I/O"), "en", QStringLiteral("This accounting period is locked: disk I/O"), false},
+        {QStringLiteral("Wallet balance is insufficient for payroll payment"), "en",
+         QStringLiteral("Wallet balance is insufficient for payroll payment"), false},
+        // A text already written in a person's language is theirs to read.
+        {QStringLiteral("ناوی کڕیار «Lana» پێشتر هەیە"), "ku", QStringLiteral("ناوی کڕیار «Lana» پێشتر هەیە"), false},
+    };
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        EXPECT_EQ(ZeltoServiceMessages::forPerson(c.error, language), c.shown) << c.error.toStdString() << " in " << c.language;
+        EXPECT_EQ(ZeltoServiceMessages::isSystemFailure(c.error, language), c.system) << c.error.toStdString();
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(ZeltoServiceMessages::shown(FileSystemError(QStringLiteral("No space left on device"))),
+              QStringLiteral("حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"));
+}
+
 } // namespace
