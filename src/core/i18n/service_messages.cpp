@@ -136,9 +136,21 @@ QString sentence(const QString &message, const QString &language, int depth)
 // reads it and it is not written in the script of a person's language.
 bool isLibraryText(const QString &message, const QString &language)
 {
+    // Kurdish has no word-by-word fallback: a text that reads in Kurdish is a text of the catalogues.
     if (ZeltoI18n::containsArabicScript(message) || catalogueSentence(message, language, 0))
         return false;
-    return inLanguage(language, message) == message && inLanguage(QStringLiteral("ku"), message) == message;
+    return inLanguage(QStringLiteral("ku"), message) == message;
+}
+
+// A text of the catalogues (a key or a translation of one) in the language; none for another text.
+std::optional<QString> catalogueText(const QString &text, const QString &language)
+{
+    if (isKnownKey(text))
+        return inLanguage(language, text);
+    const QString kurdish = inLanguage(QStringLiteral("ku"), text);
+    if (kurdish == text)
+        return std::nullopt;
+    return inLanguage(language, kurdish);
 }
 
 } // namespace
@@ -178,9 +190,18 @@ QString forPerson(const QString &errorText, const QString &language)
     if (message.isEmpty())
         return message;
     const QString shownIn = language.isEmpty() ? ZeltoI18n::language() : language;
-    if (isLibraryText(message, shownIn))
-        return inLanguage(shownIn, systemFailure());
-    return sentence(message, shownIn);
+    if (!isLibraryText(message, shownIn))
+        return sentence(message, shownIn);
+    // A lead of the catalogue with the failure after it ("Saved, but the ledger could not be
+    // brought up to date: disk I/O error"): the lead, then the failure as a person reads it.
+    for (qsizetype colon = message.indexOf(u':'); colon > 0; colon = message.indexOf(u':', colon + 1)) {
+        const QString rest = message.mid(colon + 1).trimmed();
+        if (rest.isEmpty())
+            break;
+        if (const std::optional<QString> lead = catalogueText(message.left(colon + 1), shownIn))
+            return *lead + QLatin1Char(' ') + forPerson(rest, shownIn);
+    }
+    return inLanguage(shownIn, systemFailure());
 }
 
 QString forPerson(const std::exception &error, const QString &language)

@@ -12,7 +12,8 @@
 // ("Insufficient stock for %1") with the values kept, and any other message is translated whole
 // (resources/i18n/catalog.service_messages.tsv holds the messages and codes). A library's own text
 // that nothing in the catalogues reads ("disk I/O error", "Permission denied") is never shown: the
-// person reads the system-failure sentence and the error's text goes to the log.
+// person reads the system-failure sentence, after the lead of the catalogue that stands before it,
+// and the exception overload writes the error's text to the log.
 namespace ZeltoServiceMessages {
 
 // The error in the language (the active interface language when empty).
@@ -34,7 +35,9 @@ inline QString translated(const QString &errorText)
     return forPerson(errorText);
 }
 
-// Whether the text is a library's own that a person reads as the system-failure sentence.
+// Whether nothing in the catalogues reads the text whole: a library's own text, alone or after a
+// lead of the catalogue ("Saved, but the ledger could not be brought up to date: disk I/O error").
+// The person reads the lead and the system-failure sentence; the text belongs in the log.
 bool isSystemFailure(const QString &errorText, const QString &language = {});
 // The catalogue key of the sentence shown for a library's own text.
 const QString &systemFailure();

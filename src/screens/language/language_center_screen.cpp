@@ -304,6 +304,7 @@ void LanguageCenterScreen::_load()
         if (!guard)
             return;
         m_error = core::errorText(error);
+        qWarning().noquote() << "ZELTO language packs not read:" << m_error;
         m_loading = false;
     }
     rebuild();

@@ -435,7 +435,7 @@ TEST_F(ErrorMessages, ALibrarysOwnTextReadsAsTheSystemSentenceAndAnythingTheCata
         QString error;
         const char *language;
         QString shown;
-        bool system;
+        bool logged; // nothing in the catalogues reads the text whole
     } cases[] = {
         // SQLite, the file system and the standard library speak English of their own.
         {QStringLiteral("no such table: exchange_rates"), "ku",
@@ -447,6 +447,12 @@ TEST_F(ErrorMessages, ALibrarysOwnTextReadsAsTheSystemSentenceAndAnythingTheCata
          QStringLiteral("A system error occurred; the details were written to the program's log"), true},
         {QStringLiteral("UNIQUE constraint failed: contracts.contract_no"), "tr",
          QStringLiteral("Bir sistem hatası oluştu; ayrıntıları programın günlüğüne yazıldı"), true},
+        // A lead of the catalogue keeps its words; the failure after it reads as any failure.
+        {QStringLiteral("Saved, but the ledger could not be brought up to date: Bad state: LEDGER_DOWN"), "ku",
+         QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری حیسابات نوێ نەکرایەوە: هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"),
+         true},
+        {QStringLiteral("Saved, but the ledger could not be brought up to date: ACCOUNTING_PERIOD_LOCKED"), "ar",
+         QStringLiteral("تم الحفظ، لكن تعذر تحديث دفتر الحسابات: هذه الفترة المحاسبية مقفلة"), true},
         // What the catalogue reads keeps its reading, values and details included.
         {QStringLiteral("Insufficient stock for Rice 5kg"), "ar", QStringLiteral("المخزون غير كافٍ لـ Rice 5kg"), false},
         {QStringLiteral("ACCOUNTING_PERIOD_LOCKED:disk I/O"), "en", QStringLiteral("This accounting period is locked: disk I/O"), false},
@@ -458,7 +464,7 @@ TEST_F(ErrorMessages, ALibrarysOwnTextReadsAsTheSystemSentenceAndAnythingTheCata
     for (const auto &c : cases) {
         const QString language = QString::fromLatin1(c.language);
         EXPECT_EQ(ZeltoServiceMessages::forPerson(c.error, language), c.shown) << c.error.toStdString() << " in " << c.language;
-        EXPECT_EQ(ZeltoServiceMessages::isSystemFailure(c.error, language), c.system) << c.error.toStdString();
+        EXPECT_EQ(ZeltoServiceMessages::isSystemFailure(c.error, language), c.logged) << c.error.toStdString();
     }
     ZeltoI18n::setLanguage(QStringLiteral("ar"));
     EXPECT_EQ(ZeltoServiceMessages::shown(FileSystemError(QStringLiteral("No space left on device"))),
