@@ -354,17 +354,18 @@ TEST_F(PaymentsScreenTest, AFailureAfterThePaymentIsStoredIsToldAsASentenceOfThe
         presenter.refusal = c.reloadFailing ? QString() : QStringLiteral("No space left on device");
         const qsizetype before = storedPayments().size();
         bool closed = false;
+        QString shown;
         onNextModal([&](QDialog *sheet) {
             typeAmount(sheet, QStringLiteral("200"));
             if (c.reloadFailing)
                 reloadFails();
             save(sheet);
             closed = !sheet->isVisible();
+            shown = messageOf(screen.get());
+            if (c.reloadFailing)
+                reloadMended(); // the page's own reload after the sheet reads again
         });
         clickIn(screen.get(), "collectButton");
-        if (c.reloadFailing)
-            reloadMended();
-        const QString shown = messageOf(screen.get());
         EXPECT_EQ(shown, c.shown) << c.language;
         for (const char *raw : {"exchange_rates", "space", "FileSystem"})
             EXPECT_FALSE(shown.contains(QLatin1String(raw))) << shown.toStdString();
