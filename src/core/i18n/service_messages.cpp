@@ -132,14 +132,36 @@ QString sentence(const QString &message, const QString &language, int depth)
     return inLanguage(language, message);
 }
 
-// A library's own text (SQLite, the file system, the standard library): nothing in the catalogues
-// reads it and it is not written in the script of a person's language.
+// Whether the text is a person's already or the catalogues read it whole. Kurdish has no
+// word-by-word fallback: a Latin text that reads in Kurdish is a text of the catalogues.
+bool readsWhole(const QString &message, const QString &language)
+{
+    return ZeltoI18n::containsArabicScript(message) || catalogueSentence(message, language, 0)
+        || inLanguage(QStringLiteral("ku"), message) != message;
+}
+
+// The words of SQLite, the file system and the standard library.
+bool hasLibraryWording(const QString &message)
+{
+    static const QRegularExpression wording(QStringLiteral(
+        "^(?:(?:UNIQUE|NOT NULL|CHECK|FOREIGN KEY|PRIMARY KEY) constraint failed|constraint failed|"
+        "no such (?:table|column|index|trigger|function|savepoint)|table \\S+ has no column|"
+        "database (?:is locked|table is locked|disk image is malformed|or disk is full|schema has changed)|"
+        "disk I/O error|attempt to write a readonly database|unable to open database file|file is not a database|"
+        "(?:SQL logic|syntax) error|near \"|out of memory|interrupted|cannot (?:start|commit|rollback) a transaction|"
+        "(?:std::)?bad_alloc|Permission denied|No space left on device|No such file or directory|Read-only file system|"
+        "Device or resource busy|Too many open files|Is a directory|Input/output error|Unknown error)"));
+    return wording.match(message).hasMatch();
+}
+
+// A library's own text (SQLite, the file system, the standard library) or a guard code that
+// nothing in the catalogues reads. On a page written in Arabic script any Latin text the
+// catalogues do not read is none of the person's words; on a Latin page the program's own
+// sentences are Latin too, so there only the libraries' wording and codes count.
 bool isLibraryText(const QString &message, const QString &language)
 {
-    // Kurdish has no word-by-word fallback: a text that reads in Kurdish is a text of the catalogues.
-    if (ZeltoI18n::containsArabicScript(message) || catalogueSentence(message, language, 0))
-        return false;
-    return inLanguage(QStringLiteral("ku"), message) == message;
+    return !readsWhole(message, language)
+        && (codeShape().match(message).hasMatch() || hasLibraryWording(message) || ZeltoI18n::isRtlLanguage(language));
 }
 
 // A text of the catalogues (a key or a translation of one) in the language; none for another text.
@@ -190,7 +212,7 @@ QString forPerson(const QString &errorText, const QString &language)
     if (message.isEmpty())
         return message;
     const QString shownIn = language.isEmpty() ? ZeltoI18n::language() : language;
-    if (!isLibraryText(message, shownIn))
+    if (readsWhole(message, shownIn))
         return sentence(message, shownIn);
     // A lead of the catalogue with the failure after it ("Saved, but the ledger could not be
     // brought up to date: disk I/O error"): the lead, then the failure as a person reads it.
@@ -201,7 +223,7 @@ QString forPerson(const QString &errorText, const QString &language)
         if (const std::optional<QString> lead = catalogueText(message.left(colon + 1), shownIn))
             return *lead + QLatin1Char(' ') + forPerson(rest, shownIn);
     }
-    return inLanguage(shownIn, systemFailure());
+    return isLibraryText(message, shownIn) ? inLanguage(shownIn, systemFailure()) : sentence(message, shownIn);
 }
 
 QString forPerson(const std::exception &error, const QString &language)
@@ -215,7 +237,7 @@ QString forPerson(const std::exception &error, const QString &language)
 bool isSystemFailure(const QString &errorText, const QString &language)
 {
     const QString message = withoutKindPrefix(errorText);
-    return !message.isEmpty() && isLibraryText(message, language.isEmpty() ? ZeltoI18n::language() : language);
+    return !message.isEmpty() && !readsWhole(message, language.isEmpty() ? ZeltoI18n::language() : language);
 }
 
 const QString &systemFailure()

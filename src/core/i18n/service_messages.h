@@ -11,7 +11,8 @@
 // carries values ("Insufficient stock for Rice") reads through its catalogue pattern
 // ("Insufficient stock for %1") with the values kept, and any other message is translated whole
 // (resources/i18n/catalog.service_messages.tsv holds the messages and codes). A library's own text
-// that nothing in the catalogues reads ("disk I/O error", "Permission denied") is never shown: the
+// that nothing in the catalogues reads ("disk I/O error", "Permission denied", a guard code of no
+// catalogue; on a right-to-left page any Latin text no catalogue reads) is never shown: the
 // person reads the system-failure sentence, after the lead of the catalogue that stands before it,
 // and the exception overload writes the error's text to the log.
 namespace ZeltoServiceMessages {
@@ -36,8 +37,8 @@ inline QString translated(const QString &errorText)
 }
 
 // Whether nothing in the catalogues reads the text whole: a library's own text, alone or after a
-// lead of the catalogue ("Saved, but the ledger could not be brought up to date: disk I/O error").
-// The person reads the lead and the system-failure sentence; the text belongs in the log.
+// lead of the catalogue ("Saved, but the ledger could not be brought up to date: disk I/O error"),
+// or a sentence the program wrote for a Latin page. Such a text belongs in the log.
 bool isSystemFailure(const QString &errorText, const QString &language = {});
 // The catalogue key of the sentence shown for a library's own text.
 const QString &systemFailure();

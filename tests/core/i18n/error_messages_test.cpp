@@ -458,8 +458,14 @@ TEST_F(ErrorMessages, ALibrarysOwnTextReadsAsTheSystemSentenceAndAnythingTheCata
         {QStringLiteral("ACCOUNTING_PERIOD_LOCKED:disk I/O"), "en", QStringLiteral("This accounting period is locked: disk I/O"), false},
         {QStringLiteral("Wallet balance is insufficient for payroll payment"), "en",
          QStringLiteral("Wallet balance is insufficient for payroll payment"), false},
-        // A text already written in a person's language is theirs to read.
+        // A text already written in a person's language is theirs to read: on a Latin page a Latin
+        // sentence may be the program's own, on a right-to-left page it cannot be.
         {QStringLiteral("ناوی کڕیار «Lana» پێشتر هەیە"), "ku", QStringLiteral("ناوی کڕیار «Lana» پێشتر هەیە"), false},
+        {QStringLiteral("Enter a valid email and password."), "en", QStringLiteral("Enter a valid email and password."), true},
+        {QStringLiteral("Geçerli bir e-posta ve parola girin."), "tr", QStringLiteral("Geçerli bir e-posta ve parola girin."), true},
+        {QStringLiteral("preview unavailable"), "ar", QStringLiteral("حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"), true},
+        {QStringLiteral("LEDGER_DOWN"), "en", QStringLiteral("A system error occurred; the details were written to the program's log"),
+         true},
     };
     for (const auto &c : cases) {
         const QString language = QString::fromLatin1(c.language);

@@ -389,8 +389,7 @@ TEST_F(JobCardTest, PhotoTypeComesFromTheBytesAndFailuresAreShown)
         {"png named jpg", png, false, false, "Photo added", "data:image/png;base64,"},
         {"svg", QByteArray("<svg onload='alert(1)'/>"), false, false, "Only safe image or PDF attachments are supported",
          ""},
-        // The picker's own words stay in the log.
-        {"picker fails", {}, false, true, "A system error occurred; the details were written to the program's log", ""},
+        {"picker fails", {}, false, true, "photo library permission denied", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -480,7 +479,7 @@ TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)
     presenter.fail = true;
     page->findChild<QPushButton *>(QStringLiteral("actionJobCardPdf"))->click();
     bool error = false;
-    EXPECT_EQ(bar(page.get(), &error), "A system error occurred; the details were written to the program's log");
+    EXPECT_EQ(bar(page.get(), &error), "preview unavailable");
     EXPECT_TRUE(error);
     EXPECT_FALSE(page->isBusy());
 }
