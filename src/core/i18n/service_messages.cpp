@@ -4,9 +4,11 @@
 #include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace ZeltoServiceMessages {
@@ -87,7 +89,9 @@ QString value(const QString &text, const QString &language, int depth)
     return text;
 }
 
-QString sentence(const QString &message, const QString &language, int depth)
+// The message as the catalogue reads it: a known text, a guard code or a pattern with its values;
+// none when the catalogue holds no reading of it.
+std::optional<QString> catalogueSentence(const QString &message, const QString &language, int depth)
 {
     if (isKnownKey(message))
         return inLanguage(language, message);
@@ -118,7 +122,57 @@ QString sentence(const QString &message, const QString &language, int depth)
         filled += result.mid(at);
         return filled;
     }
+    return std::nullopt;
+}
+
+QString sentence(const QString &message, const QString &language, int depth)
+{
+    if (std::optional<QString> read = catalogueSentence(message, language, depth))
+        return *read;
     return inLanguage(language, message);
+}
+
+// Whether the text is a person's already or the catalogues read it whole. Kurdish has no
+// word-by-word fallback: a Latin text that reads in Kurdish is a text of the catalogues.
+bool readsWhole(const QString &message, const QString &language)
+{
+    return ZeltoI18n::containsArabicScript(message) || catalogueSentence(message, language, 0)
+        || inLanguage(QStringLiteral("ku"), message) != message;
+}
+
+// The words of SQLite, the file system and the standard library.
+bool hasLibraryWording(const QString &message)
+{
+    static const QRegularExpression wording(QStringLiteral(
+        "^(?:(?:UNIQUE|NOT NULL|CHECK|FOREIGN KEY|PRIMARY KEY) constraint failed|constraint failed|"
+        "no such (?:table|column|index|trigger|function|savepoint)|table \\S+ has no column|"
+        "database (?:is locked|table is locked|disk image is malformed|or disk is full|schema has changed)|"
+        "disk I/O error|attempt to write a readonly database|unable to open database file|file is not a database|"
+        "(?:SQL logic|syntax) error|near \"|out of memory|interrupted|cannot (?:start|commit|rollback) a transaction|"
+        "(?:std::)?bad_alloc|Permission denied|No space left on device|No such file or directory|Read-only file system|"
+        "Device or resource busy|Too many open files|Is a directory|Input/output error|Unknown error)"));
+    return wording.match(message).hasMatch();
+}
+
+// A library's own text (SQLite, the file system, the standard library) or a guard code that
+// nothing in the catalogues reads. On a page written in Arabic script any Latin text the
+// catalogues do not read is none of the person's words; on a Latin page the program's own
+// sentences are Latin too, so there only the libraries' wording and codes count.
+bool isLibraryText(const QString &message, const QString &language)
+{
+    return !readsWhole(message, language)
+        && (codeShape().match(message).hasMatch() || hasLibraryWording(message) || ZeltoI18n::isRtlLanguage(language));
+}
+
+// A text of the catalogues (a key or a translation of one) in the language; none for another text.
+std::optional<QString> catalogueText(const QString &text, const QString &language)
+{
+    if (isKnownKey(text))
+        return inLanguage(language, text);
+    const QString kurdish = inLanguage(QStringLiteral("ku"), text);
+    if (kurdish == text)
+        return std::nullopt;
+    return inLanguage(language, kurdish);
 }
 
 } // namespace
@@ -157,12 +211,39 @@ QString forPerson(const QString &errorText, const QString &language)
     const QString message = withoutKindPrefix(errorText);
     if (message.isEmpty())
         return message;
-    return sentence(message, language.isEmpty() ? ZeltoI18n::language() : language);
+    const QString shownIn = language.isEmpty() ? ZeltoI18n::language() : language;
+    if (readsWhole(message, shownIn))
+        return sentence(message, shownIn);
+    // A lead of the catalogue with the failure after it ("Saved, but the ledger could not be
+    // brought up to date: disk I/O error"): the lead, then the failure as a person reads it.
+    for (qsizetype colon = message.indexOf(u':'); colon > 0; colon = message.indexOf(u':', colon + 1)) {
+        const QString rest = message.mid(colon + 1).trimmed();
+        if (rest.isEmpty())
+            break;
+        if (const std::optional<QString> lead = catalogueText(message.left(colon + 1), shownIn))
+            return *lead + QLatin1Char(' ') + forPerson(rest, shownIn);
+    }
+    return isLibraryText(message, shownIn) ? inLanguage(shownIn, systemFailure()) : sentence(message, shownIn);
 }
 
 QString forPerson(const std::exception &error, const QString &language)
 {
-    return forPerson(QString::fromUtf8(error.what()), language);
+    const QString text = QString::fromUtf8(error.what());
+    if (isSystemFailure(text, language))
+        qWarning().noquote() << "ZELTO system error:" << text;
+    return forPerson(text, language);
+}
+
+bool isSystemFailure(const QString &errorText, const QString &language)
+{
+    const QString message = withoutKindPrefix(errorText);
+    return !message.isEmpty() && !readsWhole(message, language.isEmpty() ? ZeltoI18n::language() : language);
+}
+
+const QString &systemFailure()
+{
+    static const QString key = QStringLiteral("A system error occurred; the details were written to the program's log");
+    return key;
 }
 
 } // namespace ZeltoServiceMessages

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "platform/ui/qt_file_dialogs.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/i18n/service_messages.h"
 #include "services/pdf/pdf_service.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -183,9 +184,7 @@ void QtPdfPresenter::reportFailures(QWidget *page, const QString &caption, const
     try {
         action();
     } catch (const std::exception &error) {
-        // The message of a known failure reads in the interface language; the caption always does.
-        const QString message = QString::fromUtf8(error.what());
-        MessageBar::showRaw(page, ZeltoI18n::translate(caption) + QLatin1Char(' ') + ZeltoI18n::translate(message),
+        MessageBar::showRaw(page, ZeltoI18n::translate(caption) + QLatin1Char(' ') + ZeltoServiceMessages::forPerson(error),
                             true);
     }
 }

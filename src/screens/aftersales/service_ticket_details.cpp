@@ -17,6 +17,7 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 
+#include <QDebug>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +47,6 @@ namespace {
 
 constexpr int sideBySideWidth = 980;
 constexpr double partTolerance = 0.0001;
-const QString ledgerWarningLead = QStringLiteral("Saved, but the ledger could not be brought up to date: ");
 const QString refreshWarningLead = QStringLiteral("Saved, but refreshing the lists failed:");
 
 QList<QVariantMap> maps(const QVariant &value)
@@ -142,6 +142,7 @@ void ServiceTicketDetails::load()
     } catch (const std::exception &error) {
         if (m_loading) {
             m_loadError = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
+            qWarning().noquote() << "ZELTO service ticket not read:" << m_loadError;
         } else {
             // The shown card stays; the failure is told.
             showFailure(error);
@@ -610,9 +611,8 @@ bool ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
         return true;
     // The write is stored from here on. A failing step after it is told beside the success:
     // "not completed" would invite the user to repeat a write that already happened.
-    if (warning.startsWith(ledgerWarningLead))
-        warning = ZeltoI18n::translateFor(m_state.language(), ledgerWarningLead.trimmed()) + QLatin1Char(' ')
-            + warning.mid(ledgerWarningLead.size());
+    if (!warning.isEmpty())
+        warning = ZeltoServiceMessages::forPerson(warning, m_state.language());
     try {
         if (reloadApp)
             m_state.reload();

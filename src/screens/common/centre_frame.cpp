@@ -15,6 +15,7 @@
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
+#include <QDebug>
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
@@ -229,6 +230,7 @@ void CentreFrame::land(const std::function<void()> &result)
         m_error.clear();
     } catch (const std::exception &error) {
         m_error = core::errorText(error);
+        qWarning().noquote() << "ZELTO centre read failed:" << m_error;
     }
     if (m_error.isEmpty()) {
         rowsLanded();

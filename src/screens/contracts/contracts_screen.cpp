@@ -325,7 +325,7 @@ void ContractsScreen::_createContract()
                                                   QStringLiteral("تعذر تحديث قائمة العقود:"),
                                                   QStringLiteral("The contract list could not be refreshed:"),
                                                   QStringLiteral("به‌روزرسانی فهرست قراردادها ناموفق بود:"))
-                                              + QLatin1Char(' ') + ZeltoServiceMessages::shown(error),
+                                              + QLatin1Char(' ') + ZeltoServiceMessages::forPerson(error, m_state.language()),
                                     6000);
     }
 }
@@ -347,6 +347,6 @@ void ContractsScreen::_contractPdf(const ContractRecord &contract, bool share)
         if (guard)
             access_kit::showMessage(this, t(QStringLiteral("دروستکردن یان ناردنی PDF سەرکەوتوو نەبوو: "), QStringLiteral("تعذر إنشاء أو إرسال ملف PDF: "),
                                             QStringLiteral("The PDF could not be created or shared: "))
-                                              + QString::fromUtf8(error.what()));
+                                              + ZeltoServiceMessages::forPerson(error, m_state.language()));
     }
 }

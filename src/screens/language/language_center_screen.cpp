@@ -1,6 +1,7 @@
 #include "screens/language/language_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/i18n/zelto_language_pack.h"
@@ -16,6 +17,7 @@
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
+#include <QDebug>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -235,7 +237,7 @@ LanguageCenterScreen::LanguageCenterScreen(AppState &state, std::function<void()
     auto *errorColumn = new QVBoxLayout(m_errorView);
     errorColumn->addStretch(1);
     errorColumn->addWidget(icons::label(icons::glyph::translate, ZeltoColors::error, 40, m_errorView), 0, Qt::AlignCenter);
-    m_errorLabel = new Text(std::function<QString()>([this] { return m_error; }), m_errorView);
+    m_errorLabel = new Text(std::function<QString()>([this] { return ZeltoServiceMessages::forPerson(m_error); }), m_errorView);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     errorColumn->addWidget(m_errorLabel);
@@ -302,6 +304,7 @@ void LanguageCenterScreen::_load()
         if (!guard)
             return;
         m_error = core::errorText(error);
+        qWarning().noquote() << "ZELTO language packs not read:" << m_error;
         m_loading = false;
     }
     rebuild();
@@ -331,7 +334,7 @@ void LanguageCenterScreen::_switchLanguage(const QString &code)
         }
     } catch (const std::exception &error) {
         if (guard)
-            _message(core::errorText(error), true);
+            _message(ZeltoServiceMessages::forPerson(error), true);
     }
     if (guard) {
         m_busy = false;
@@ -362,7 +365,7 @@ void LanguageCenterScreen::_installPack()
         }
     } catch (const std::exception &error) {
         if (guard)
-            _message(core::errorText(error), true);
+            _message(ZeltoServiceMessages::forPerson(error), true);
     }
     if (guard) {
         m_busy = false;
@@ -400,7 +403,8 @@ std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
             return;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            _message(file.errorString(), true);
+            qWarning().noquote() << "ZELTO language pack not read:" << file.errorString();
+            _message(ZeltoServiceMessages::forPerson(file.errorString()), true);
             return;
         }
         const QByteArray bytes = file.readAll();

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "state/credential_checks.h"
+#include "core/i18n/service_messages.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
@@ -99,7 +100,7 @@ void LoginScreen::_recoverPin()
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception &failure) {
-                showMessage(&sheet, ZeltoI18n::translate(QString::fromUtf8(failure.what())));
+                showMessage(&sheet, ZeltoServiceMessages::forPerson(failure));
             }
             return;
         }
@@ -120,7 +121,7 @@ void LoginScreen::_recoverPin()
         try {
             m_state.setSecurityPin(pin);
         } catch (const std::exception &error) {
-            showMessage(&sheet, ZeltoI18n::translate(QString::fromUtf8(error.what())));
+            showMessage(&sheet, ZeltoServiceMessages::forPerson(error));
             return;
         }
         sheet.accept();

@@ -3,6 +3,7 @@
 #include "widgets/common.h"
 #include "state/app_state.h"
 #include "state/credential_checks.h"
+#include "core/i18n/service_messages.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/biometric.h"
@@ -444,7 +445,7 @@ void LoginScreen::_login()
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception &failure) {
-                showMessage(this, ZeltoI18n::translate(QString::fromUtf8(failure.what())), 5000);
+                showMessage(this, ZeltoServiceMessages::forPerson(failure), 5000);
             }
             return;
         }
@@ -514,7 +515,7 @@ void LoginScreen::_loginWithBiometrics()
         // The secure store failed: leave the busy state and say so.
         if (!guard)
             return;
-        showMessage(this, ZeltoI18n::translate(QString::fromUtf8(error.what())), 5000);
+        showMessage(this, ZeltoServiceMessages::forPerson(error), 5000);
         idle();
         return;
     }
@@ -533,7 +534,7 @@ void LoginScreen::_loginWithBiometrics()
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception &failure) {
-                showMessage(this, ZeltoI18n::translate(QString::fromUtf8(failure.what())), 5000);
+                showMessage(this, ZeltoServiceMessages::forPerson(failure), 5000);
             }
             return;
         }
@@ -542,7 +543,7 @@ void LoginScreen::_loginWithBiometrics()
             try {
                 SecureStore::instance().remove(kBiometricPinKey);
             } catch (const std::exception &failure) {
-                showMessage(this, ZeltoI18n::translate(QString::fromUtf8(failure.what())), 5000);
+                showMessage(this, ZeltoServiceMessages::forPerson(failure), 5000);
                 return;
             }
             m_biometricPinStored = false;

@@ -1,6 +1,7 @@
 #include "screens/notifications/notification_center_screen.h"
 
 #include "state/app_state.h"
+#include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -206,7 +207,7 @@ void NotificationCenterScreen::_load(bool showLoader)
         if (!guard)
             return;
         m_loading = false;
-        m_error = QString::fromUtf8(failure.what());
+        m_error = ZeltoServiceMessages::forPerson(failure);
     }
     m_reloading = false;
     redraw();

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "screens/common/document_inputs.h"
+#include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -55,7 +56,7 @@ bool PaymentEditorSheet::collect(AppState &state, const std::optional<InvoiceRec
         state.reload();
     } catch (const std::exception &error) {
         if (guard)
-            access_kit::showMessage(anchor, tr_(QString::fromUtf8(error.what())));
+            access_kit::showMessage(anchor, ZeltoServiceMessages::forPerson(error));
     }
     return true;
 }
@@ -370,7 +371,7 @@ void PaymentEditorSheet::_save()
         access_kit::showMessage(this, ZeltoI18n::pick(QStringLiteral("تۆمارکردنی پارەدان سەرکەوتوو نەبوو: "),
                                                       QStringLiteral("تعذر تسجيل الدفع: "), QStringLiteral("ثبت پرداخت ناموفق بود: "),
                                                       QStringLiteral("Payment could not be recorded: "), QStringLiteral("Ödeme kaydedilemedi: "))
-                                          + tr_(QString::fromUtf8(error.what())));
+                                          + ZeltoServiceMessages::forPerson(error));
         return;
     }
 
@@ -381,7 +382,7 @@ void PaymentEditorSheet::_save()
     } catch (const std::exception &error) {
         if (guard) {
             tellAfterClose(tr_(QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام نوێکردنەوەی داتا سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
-                           + tr_(QString::fromUtf8(error.what())));
+                           + ZeltoServiceMessages::forPerson(error));
             done(QDialog::Accepted);
         }
         return;
@@ -399,7 +400,7 @@ void PaymentEditorSheet::_save()
     } catch (const std::exception &error) {
         if (guard)
             tellAfterClose(tr_(QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام PDF ـی سند دروست نەکرا:")) + QLatin1Char(' ')
-                           + tr_(QString::fromUtf8(error.what())));
+                           + ZeltoServiceMessages::forPerson(error));
     }
     if (guard)
         done(QDialog::Accepted);

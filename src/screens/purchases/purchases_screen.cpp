@@ -1033,7 +1033,7 @@ void PurchasesScreen::_save()
         m_saving = false;
         refreshTotals();
         rawMessage(this, (tr_(QStringLiteral("پاشەکەوتکردنی کڕین سەرکەوتوو نەبوو:")) + QStringLiteral(" "))
-                             + ZeltoI18n::translate(purchase_form::friendlyError(core::errorText(error))),
+                             + ZeltoServiceMessages::forPerson(purchase_form::friendlyError(core::errorText(error))),
                    6000);
         return;
     }

@@ -1,5 +1,6 @@
 #include "screens/sale/sale_form.h"
 
+#include "core/i18n/service_messages.h"
 #include "core/number_checks.h"
 #include "core/clock.h"
 #include "core/format/bidi.h"
@@ -475,7 +476,7 @@ QString friendlyCheckoutError(const QString &errorText)
         }
     }
     if (!text.isEmpty())
-        return text;
+        return ZeltoServiceMessages::forPerson(text);
     return pick(QStringLiteral("هەڵەیەکی نەناسراو ڕوویدا."), QStringLiteral("حدث خطأ غير معروف."),
                 QStringLiteral("یک خطای ناشناخته رخ داد."), QStringLiteral("An unknown error occurred."),
                 QStringLiteral("Bilinmeyen bir hata oluştu."));

@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "state/credential_checks.h"
 #include "widgets/page_stack.h"
+#include "core/i18n/service_messages.h"
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -51,7 +52,7 @@ bool isAccountEmail(const QString &email)
 
 QString errorMessage(const std::exception &error)
 {
-    return ZeltoI18n::translate(QString::fromUtf8(error.what()));
+    return ZeltoServiceMessages::forPerson(error);
 }
 
 } // namespace

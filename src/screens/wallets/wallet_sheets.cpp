@@ -1069,7 +1069,7 @@ void WalletOpeningSheet::save()
         const QString raw = QString::fromUtf8(error.what());
         showMessage(raw.startsWith(QLatin1String("ACCOUNTING_PERIOD_LOCKED:"))
                         ? tr_(QStringLiteral("ماوەیەکی داخراو باڵانسی سەرەتا دەگرێتەوە؛ پارە وەک سەرمایەی خاوەن زیاد بکە."))
-                        : ZeltoI18n::translate(core::errorText(error)));
+                        : ZeltoServiceMessages::forPerson(error));
         m_save->setEnabled(true);
     }
 }

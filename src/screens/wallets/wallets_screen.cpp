@@ -760,7 +760,8 @@ void WalletsScreen::_deleteManualTransaction(const WalletTransaction &movement)
         m_state.reload();
         if (!guard)
             return;
-        MessageBar::show(this, warning.isEmpty() ? QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە.") : warning);
+        MessageBar::showRaw(this, warning.isEmpty() ? tr_(QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."))
+                                                    : ZeltoServiceMessages::forPerson(warning));
     } catch (const std::exception &error) {
         if (guard)
             MessageBar::showRaw(this, tr_(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error), true);

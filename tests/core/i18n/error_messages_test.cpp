@@ -428,4 +428,53 @@ TEST_F(ErrorMessages, APersonReadsTheSentenceWithoutKindPrefixAndWithTheCodesDet
               QStringLiteral("هذه الفترة المحاسبية مقفلة"));
 }
 
+TEST_F(ErrorMessages, ALibrarysOwnTextReadsAsTheSystemSentenceAndAnythingTheCatalogueReadsStaysItself)
+{
+    const struct
+    {
+        QString error;
+        const char *language;
+        QString shown;
+        bool logged; // nothing in the catalogues reads the text whole
+    } cases[] = {
+        // SQLite, the file system and the standard library speak English of their own.
+        {QStringLiteral("no such table: exchange_rates"), "ku",
+         QStringLiteral("هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"), true},
+        {QStringLiteral("Bad state: disk I/O error"), "ar", QStringLiteral("حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"), true},
+        {QStringLiteral("FileSystemException: Permission denied"), "fa",
+         QStringLiteral("خطای سیستمی رخ داد؛ جزئیات آن در گزارش برنامه ثبت شد"), true},
+        {QStringLiteral("std::bad_alloc"), "en",
+         QStringLiteral("A system error occurred; the details were written to the program's log"), true},
+        {QStringLiteral("UNIQUE constraint failed: contracts.contract_no"), "tr",
+         QStringLiteral("Bir sistem hatası oluştu; ayrıntıları programın günlüğüne yazıldı"), true},
+        // A lead of the catalogue keeps its words; the failure after it reads as any failure.
+        {QStringLiteral("Saved, but the ledger could not be brought up to date: Bad state: LEDGER_DOWN"), "ku",
+         QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری حیسابات نوێ نەکرایەوە: هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"),
+         true},
+        {QStringLiteral("Saved, but the ledger could not be brought up to date: ACCOUNTING_PERIOD_LOCKED"), "ar",
+         QStringLiteral("تم الحفظ، لكن تعذر تحديث دفتر الحسابات: هذه الفترة المحاسبية مقفلة"), true},
+        // What the catalogue reads keeps its reading, values and details included.
+        {QStringLiteral("Insufficient stock for Rice 5kg"), "ar", QStringLiteral("المخزون غير كافٍ لـ Rice 5kg"), false},
+        {QStringLiteral("ACCOUNTING_PERIOD_LOCKED:disk I/O"), "en", QStringLiteral("This accounting period is locked: disk I/O"), false},
+        {QStringLiteral("Wallet balance is insufficient for payroll payment"), "en",
+         QStringLiteral("Wallet balance is insufficient for payroll payment"), false},
+        // A text already written in a person's language is theirs to read: on a Latin page a Latin
+        // sentence may be the program's own, on a right-to-left page it cannot be.
+        {QStringLiteral("ناوی کڕیار «Lana» پێشتر هەیە"), "ku", QStringLiteral("ناوی کڕیار «Lana» پێشتر هەیە"), false},
+        {QStringLiteral("Enter a valid email and password."), "en", QStringLiteral("Enter a valid email and password."), true},
+        {QStringLiteral("Geçerli bir e-posta ve parola girin."), "tr", QStringLiteral("Geçerli bir e-posta ve parola girin."), true},
+        {QStringLiteral("preview unavailable"), "ar", QStringLiteral("حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"), true},
+        {QStringLiteral("LEDGER_DOWN"), "en", QStringLiteral("A system error occurred; the details were written to the program's log"),
+         true},
+    };
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        EXPECT_EQ(ZeltoServiceMessages::forPerson(c.error, language), c.shown) << c.error.toStdString() << " in " << c.language;
+        EXPECT_EQ(ZeltoServiceMessages::isSystemFailure(c.error, language), c.logged) << c.error.toStdString();
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    EXPECT_EQ(ZeltoServiceMessages::shown(FileSystemError(QStringLiteral("No space left on device"))),
+              QStringLiteral("حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"));
+}
+
 } // namespace

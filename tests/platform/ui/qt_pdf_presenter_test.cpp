@@ -142,7 +142,7 @@ TEST(QtPdfPresenter, AFailedSaveOrPrintShowsOnThePageInTheInterfaceLanguage)
 {
     ZeltoI18n::setLanguage(QStringLiteral("ar"));
     EXPECT_EQ(messageAfterPressing("pdfPreviewPrint"), QStringLiteral("تعذرت طباعة ملف PDF: تعذر تشغيل الطابعة"));
-    EXPECT_EQ(messageAfterPressing("pdfPreviewShare"), QStringLiteral("تعذر حفظ ملف PDF: No space left"));
+    EXPECT_EQ(messageAfterPressing("pdfPreviewShare"), QStringLiteral("تعذر حفظ ملف PDF: حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج"));
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     EXPECT_EQ(messageAfterPressing("pdfPreviewPrint"),
               QStringLiteral("The PDF could not be printed: The printer could not be started"));

@@ -355,7 +355,10 @@ TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)
     const QString text = bar(page.get(), &error);
     EXPECT_FALSE(error) << text.toStdString();
     EXPECT_TRUE(text.startsWith("Part consumed from stock")) << text.toStdString();
-    EXPECT_TRUE(text.contains("LEDGER_DOWN")) << text.toStdString();
+    // The guard's code is no sentence of the catalogue: it stays in the log.
+    EXPECT_TRUE(text.endsWith("\nSaved, but the ledger could not be brought up to date: A system error occurred; the details were "
+                              "written to the program's log"))
+        << text.toStdString();
     EXPECT_DOUBLE_EQ(
         sql::scalar(raw(), QStringLiteral("SELECT consumed_qty FROM service_job_parts WHERE id = ?"), {part}).toDouble(),
         2);

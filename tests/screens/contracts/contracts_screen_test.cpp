@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "core/errors.h"
 #include "core/format/bidi.h"
 #include "platform/pdf_presenter.h"
 #include "screens/contracts/contract_draft_sheet.h"
@@ -33,13 +34,19 @@ class RecordingPresenter : public PdfPresenter
 public:
     QStringList previews, shares;
     QByteArray last;
+    // When set, the platform refuses the document with this text of its own.
+    QString refusal;
     void preview(QObject *, const QByteArray &bytes, const QString &, const QString &fileName) override
     {
+        if (!refusal.isEmpty())
+            throw FileSystemError(refusal);
         previews << fileName;
         last = bytes;
     }
     void share(const QByteArray &bytes, const QString &fileName) override
     {
+        if (!refusal.isEmpty())
+            throw FileSystemError(refusal);
         shares << fileName;
         last = bytes;
     }
@@ -329,8 +336,9 @@ TEST_F(ContractsScreenTest, AReloadThatFailsAfterTheSaveSaysTheContractWasSaved)
     click(screen.get(), "addContractButton");
     const QString shown = messageOf(screen.get());
     sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("عقدەکە پاشەکەوت کرا.\nنوێکردنەوەی لیستی عقدەکان سەرکەوتوو نەبوو: ")))
-        << shown.toStdString();
+    // SQLite's own words about the missing table stay in the log.
+    EXPECT_EQ(shown, QStringLiteral("عقدەکە پاشەکەوت کرا.\nنوێکردنەوەی لیستی عقدەکان سەرکەوتوو نەبوو: "
+                                    "هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"));
     EXPECT_FALSE(shown.contains(QStringLiteral("پاشەکەوتکردنی عقد سەرکەوتوو نەبوو"))) << shown.toStdString();
     EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM contracts")).toInt(), 1);
     state.reload();
@@ -351,6 +359,35 @@ TEST_F(ContractsScreenTest, ThePdfIsPreviewedAndSharedUnderTheEngineDefaults)
     EXPECT_EQ(presenter.shares, QStringList{QStringLiteral("ZELTOVizivoro_Invoice_CON-42.pdf")});
     click(screen.get(), "contractsHomeButton");
     EXPECT_EQ(homes, 1);
+}
+
+TEST_F(ContractsScreenTest, APdfThePlatformRefusesIsToldAsASentenceOfTheInterfaceLanguage)
+{
+    db().createContract(QStringLiteral("CON-43"), QStringLiteral("Hawre Ali"), std::nullopt, QStringLiteral("terms"),
+                        QDateTime(QDate(2027, 1, 1), QTime(0, 0)), 0, {});
+    presenter.refusal = QStringLiteral("No space left on device");
+    const struct
+    {
+        const char *language;
+        const char *button;
+        QString shown;
+    } cases[] = {
+        {"ku", "contractPdfButton",
+         QStringLiteral("دروستکردن یان ناردنی PDF سەرکەوتوو نەبوو: هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا")},
+        {"ar", "contractShareButton",
+         QStringLiteral("تعذر إنشاء أو إرسال ملف PDF: حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج")},
+    };
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        state.reload();
+        openScreen();
+        click(screen.get(), c.button);
+        const QString shown = messageOf(screen.get());
+        EXPECT_EQ(shown, c.shown) << c.language;
+        EXPECT_FALSE(shown.contains(QStringLiteral("space"))) << shown.toStdString();
+    }
+    EXPECT_TRUE(presenter.previews.isEmpty());
 }
 
 TEST(ContractPdfDocument, PrintsTheCardTheAgreementAndThePageCount)

@@ -235,7 +235,9 @@ TEST_F(CustomersScreenTest, TheQuickSheetStoresAnIqdCustomerAndKeepsTheFormOnFai
     type(&sheet, "quickCustomerName", QStringLiteral(" Lana "));
     type(&sheet, "quickCustomerPhone", QStringLiteral("0770 555"));
     click(&sheet, "quickCustomerSave");
-    EXPECT_EQ(messageOf(&sheet), QStringLiteral("Customer could not be added: NO_NEW_CUSTOMERS"));
+    // An unknown guard code is no sentence: it goes to the log.
+    EXPECT_EQ(messageOf(&sheet), QStringLiteral("Customer could not be added: A system error occurred; the details were written to the "
+                                                "program's log"));
     EXPECT_FALSE(sheet.saving());
     EXPECT_EQ(field(&sheet, "quickCustomerName"), QStringLiteral(" Lana "));
 

@@ -199,7 +199,7 @@ TEST_F(LanguageCenterTest, NotReadyCardIgnoresTaps)
     EXPECT_EQ(state->appLanguage, QStringLiteral("ku"));
 }
 
-TEST_F(LanguageCenterTest, InstallShowsTheResultOrTheRawError)
+TEST_F(LanguageCenterTest, InstallShowsTheResultOrTheRefusalAsASentence)
 {
     QStringList installed;
     LanguageCenterScreen::Source source;
@@ -224,7 +224,7 @@ TEST_F(LanguageCenterTest, InstallShowsTheResultOrTheRawError)
 
     center.runInstallDialog = [] { return std::optional<QString>(QString()); };
     QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
-    EXPECT_EQ(message(), QStringLiteral("FormatException: Language pack must be a JSON object."));
+    EXPECT_EQ(message(), QStringLiteral("پاکێجی زمان دەبێت ئۆبجێکتێکی JSON بێت."));
     EXPECT_FALSE(center.busy());
 }
 
@@ -348,8 +348,8 @@ TEST_F(LanguageCenterTest, APackThatFailsValidationChangesNothing)
     for (const QString &json : {arabicScriptPack(QStringLiteral("acm"), false), arabicScriptPack(QStringLiteral("ar"), true)}) {
         center.runInstallDialog = [json] { return std::optional<QString>(json); };
         QTest::mouseClick(center.addLanguageButton(), Qt::LeftButton);
-        EXPECT_TRUE(message().startsWith(QStringLiteral("FormatException: "))
-                    || message().startsWith(QStringLiteral("Invalid argument(s): ")))
+        EXPECT_TRUE(ZeltoI18n::containsArabicScript(message()) && !message().contains(QStringLiteral("Exception"))
+                    && !message().contains(QStringLiteral("Invalid argument")))
             << message().toStdString();
         EXPECT_EQ(screen->cards().size(), cards);
     }

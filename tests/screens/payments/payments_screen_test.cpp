@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "platform/pdf_presenter.h"
+#include "core/errors.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "screens/access/access_kit.h"
@@ -38,8 +39,12 @@ public:
         QByteArray bytes;
     };
     QList<Shown> shown;
+    // When set, the platform refuses the document with this text of its own.
+    QString refusal;
     void preview(QObject *, const QByteArray &bytes, const QString &title, const QString &fileName) override
     {
+        if (!refusal.isEmpty())
+            throw FileSystemError(refusal);
         shown.append({title, fileName, bytes});
     }
     void share(const QByteArray &, const QString &) override { }
@@ -318,6 +323,55 @@ TEST_F(PaymentsScreenTest, AStoreRefusalKeepsTheSheetOpenWithTheTypedValues)
     EXPECT_EQ(kept, QStringLiteral("200"));
     EXPECT_TRUE(open);
     EXPECT_TRUE(storedPayments().isEmpty());
+}
+
+TEST_F(PaymentsScreenTest, AFailureAfterThePaymentIsStoredIsToldAsASentenceOfTheInterfaceLanguage)
+{
+    // The reload counts this table's rows; the payment's own write does not touch it.
+    const auto reloadFails = [this] { sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away")); };
+    const auto reloadMended = [this] { sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates")); };
+    const struct
+    {
+        const char *language;
+        bool reloadFailing;
+        QString shown;
+    } cases[] = {
+        {"ku", true,
+         QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام نوێکردنەوەی داتا سەرکەوتوو نەبوو: "
+                        "هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا")},
+        {"ar", true, QStringLiteral("تم تسجيل الدفعة، لكن تعذر تحديث البيانات: حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج")},
+        {"ku", false,
+         QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام PDF ـی سند دروست نەکرا: "
+                        "هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا")},
+        {"ar", false, QStringLiteral("تم تسجيل الدفعة، لكن تعذر إنشاء PDF السند: حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج")},
+    };
+    int day = 0;
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        creditSale(500, ++day);
+        openScreen();
+        presenter.refusal = c.reloadFailing ? QString() : QStringLiteral("No space left on device");
+        const qsizetype before = storedPayments().size();
+        bool closed = false;
+        QString shown;
+        onNextModal([&](QDialog *sheet) {
+            typeAmount(sheet, QStringLiteral("200"));
+            if (c.reloadFailing)
+                reloadFails();
+            save(sheet);
+            closed = !sheet->isVisible();
+            shown = messageOf(screen.get());
+            if (c.reloadFailing)
+                reloadMended(); // the page's own reload after the sheet reads again
+        });
+        clickIn(screen.get(), "collectButton");
+        EXPECT_EQ(shown, c.shown) << c.language;
+        for (const char *raw : {"exchange_rates", "space", "FileSystem"})
+            EXPECT_FALSE(shown.contains(QLatin1String(raw))) << shown.toStdString();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(storedPayments().size(), before + 1);
+    }
 }
 
 TEST_F(PaymentsScreenTest, HistoryFiltersAndReprintsAVoucher)

@@ -431,7 +431,9 @@ TEST(SaleFormErrors, CheckoutErrorsAreMappedPerLanguage)
     EXPECT_EQ(sale_rules::friendlyCheckoutError(QStringLiteral("Bad state: Insufficient stock for Pen. Available: 1")),
               QStringLiteral("بڕی کۆگا بۆ یەکێک لە کاڵاکان بەس نییە. بڕی بەردەست بپشکنە."));
     EXPECT_EQ(sale_rules::friendlyCheckoutError(QStringLiteral("Invalid argument(s): Customer credit limit would be exceeded")),
-              QStringLiteral("Customer credit limit would be exceeded"));
+              QStringLiteral("سنووری قەرزی کڕیار تێدەپەڕێت"));
+    EXPECT_EQ(sale_rules::friendlyCheckoutError(QStringLiteral("database is locked")),
+              QStringLiteral("هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"));
     EXPECT_EQ(sale_rules::friendlyCheckoutError(QStringLiteral("  ")), QStringLiteral("هەڵەیەکی نەناسراو ڕوویدا."));
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     EXPECT_EQ(sale_rules::friendlyCheckoutError(QStringLiteral("Bad state: Insufficient stock for Pen. Available: 1")),

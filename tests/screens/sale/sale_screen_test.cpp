@@ -308,7 +308,8 @@ TEST_F(SaleScreenTest, AFailedPdfLeavesTheSaleSavedAndTheFormEmpty)
     ASSERT_EQ(invoiceCount(), 1);
     const QString number = screen->lastInvoiceNumber();
     EXPECT_EQ(message(), QStringLiteral("وەسڵ ") + number
-                             + QStringLiteral(" بە سەرکەوتوویی تۆمار کرا. PDF لەم هەوڵەدا دروست نەبوو؛ لە بەشی وەسڵەکان دووبارە PDF بکەرەوە. (no fonts)"));
+                             + QStringLiteral(" بە سەرکەوتوویی تۆمار کرا. PDF لەم هەوڵەدا دروست نەبوو؛ لە بەشی وەسڵەکان دووبارە PDF بکەرەوە. "
+                                            "(هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا)"));
     EXPECT_TRUE(form().cart.isEmpty());
     EXPECT_DOUBLE_EQ(stockOf(pen), 1);
 }

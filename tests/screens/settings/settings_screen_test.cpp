@@ -259,8 +259,7 @@ TEST_F(SettingsScreenTest, AFailedSaveStoresNothingAndSaysSo)
     type("usdRateEditor", QStringLiteral("1500"));
     save();
     EXPECT_EQ(setting("shop_name"), QStringLiteral("Nova"));
-    EXPECT_TRUE(message().startsWith(QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: "))) << message().toStdString();
-    EXPECT_TRUE(message().contains(QStringLiteral("disk refused")));
+    EXPECT_EQ(message(), QStringLiteral("ڕێکخستنەکان پاشەکەوت نەکران: هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا"));
     EXPECT_FALSE(screen->saving());
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("saveSettingsButton"))->isEnabled());
     EXPECT_EQ(child<QLineEdit>(QStringLiteral("shopEditor"))->text(), QStringLiteral("Changed Name"));

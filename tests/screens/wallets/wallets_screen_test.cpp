@@ -271,7 +271,7 @@ TEST_F(WalletsTest, NewWalletSheetValidatesAndCreates)
     again.show();
     type(&again, "walletNameField", QStringLiteral("FIB"));
     again.save();
-    EXPECT_TRUE(again.lastMessage().contains(QStringLiteral("UNIQUE"))) << again.lastMessage().toStdString();
+    EXPECT_EQ(again.lastMessage(), QStringLiteral("صندوقێک بەم ناوە پێشتر هەیە"));
 }
 
 TEST_F(WalletsTest, ManualMovementEditDeleteAndAdjust)

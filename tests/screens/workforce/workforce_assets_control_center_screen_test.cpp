@@ -485,7 +485,8 @@ TEST_F(WorkforceCentreTest, APostingWhoseLedgerRefreshFailsIsShownAsSavedWithAWa
     const QString bar = barText(page.get());
     EXPECT_TRUE(bar.startsWith(QStringLiteral("Payroll posted — Saved, but the ledger was not brought up to date: ")))
         << bar.toStdString();
-    EXPECT_TRUE(bar.contains(QStringLiteral("LEDGER_DOWN")));
+    EXPECT_TRUE(bar.endsWith(QStringLiteral("A system error occurred; the details were written to the program's log"))) << bar.toStdString();
+    EXPECT_FALSE(bar.contains(QStringLiteral("LEDGER_DOWN")));
     sql::exec(raw(), QStringLiteral("DROP TRIGGER ledger_down"));
 }
 
