@@ -538,6 +538,9 @@ QList<qsizetype> sliceCounts(DatabaseService &database, const char *table, const
     return counts;
 }
 
+// The page cache of a reader of the long lists (negative: in KiB; SQLite's default is 2,000 KiB).
+constexpr int asideReaderCache = -256;
+
 // The invoices and receipts of a long history, read in slices shared out to reader connections on
 // threads of their own, with some whole lists beside them (jobs): each reader takes the next task
 // as soon as it is done with one, and this connection takes tasks too once it has read the rest,
@@ -588,6 +591,9 @@ public:
                 // as reading it.
                 const std::unique_ptr<DatabaseService> closing = std::move(reader);
                 try {
+                    // Each page of a slice is read once: a page cache of the default size only
+                    // holds pages no later slice reads.
+                    sql::exec(closing->database(), QStringLiteral("PRAGMA cache_size = %1").arg(asideReaderCache));
                     while (doNext(*closing)) { }
                 } catch (...) {
                     // What is left is read by the others.
