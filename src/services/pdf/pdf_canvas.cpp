@@ -1022,7 +1022,6 @@ void Canvas::addLink(QPainter &painter, const QRectF &area, const QString &uri)
                                       .arg(page.height(), 0, 'f', 3)
                                       .arg(QString::fromLatin1(quoted))
                                       .toUtf8();
-    const std::lock_guard guard(cairoLock());
     canvas->d->engine->flush();
     cairo_t *cr = canvas->d->cr;
     cairo_save(cr);
