@@ -168,7 +168,8 @@ std::exception_ptr AppState::_takeFileVerdict()
         // Nothing more is read from a damaged file.
         dropRecordsAside();
     }
-    _settleStartup();
+    if (std::exception_ptr notStarted = _settleStartup(); notStarted && !failure)
+        failure = notStarted;
     return failure;
 }
 
@@ -237,22 +238,31 @@ void AppState::_readDeferredRecordsAside()
         m_verdictPoll.start();
 }
 
-void AppState::_settleStartup()
+std::exception_ptr AppState::_settleStartup()
 {
     if (m_settled || m_fileVerdict == FileVerdict::Pending)
-        return;
+        return {};
     if (m_startupError.isEmpty() && recordsPending())
-        return;
+        return {};
     m_settled = true;
     m_verdictPoll.stop();
-    if (backgroundAllowed())
-        _startBackgroundWork();
-    else
+    std::exception_ptr notStarted;
+    if (backgroundAllowed()) {
+        try {
+            _startBackgroundWork();
+        } catch (const std::exception &error) {
+            notStarted = std::current_exception();
+            m_startupError = core::errorText(error);
+            _stopBackgroundWork();
+        }
+    } else {
         _stopBackgroundWork();
+    }
     Q_EMIT startupSettled();
     // The lists left for after the start are read beside the window from the next turn on.
     if (m_recordsDeferred)
         m_deferredRead.start();
+    return notStarted;
 }
 
 void AppState::_stopBackgroundWork()
@@ -263,15 +273,16 @@ void AppState::_stopBackgroundWork()
 
 void AppState::_startBackgroundWork()
 {
+    // First: when the registry cannot be written the start fails, and nothing else is begun.
+    const IndustrySystemRegistry initialized =
+        IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);
+    activeWorkspaceCode = initialized.activeCode;
+    legacyWorkspaceCode = initialized.legacyCode;
     if (ledger_rebuild_aside::start(database)) {
         notify();
         awaitLedgerRebuild(*this);
     }
     QTimer::singleShot(2000, this, [this] { _refreshAccountingIntegrityAfterStartup(); });
-    const IndustrySystemRegistry initialized =
-        IndustrySystemRegistryService::instance().initializeLegacy(industryProfileCode);
-    activeWorkspaceCode = initialized.activeCode;
-    legacyWorkspaceCode = initialized.legacyCode;
     _configureLiveSync();
     _configureBackupSchedule();
     _configureNotificationPolling();
@@ -501,6 +512,18 @@ void AppState::refreshNotificationCount()
         return;
     unreadNotificationCount = count;
     notify();
+}
+
+void AppState::markNotificationRead(qint64 id)
+{
+    database.markNotificationRead(id);
+    refreshNotificationCount();
+}
+
+void AppState::markAllNotificationsRead()
+{
+    database.markAllNotificationsRead();
+    refreshNotificationCount();
 }
 
 // ---- Record lists of the business records store ----

@@ -139,6 +139,9 @@ public:
                                const QString &industryProfileCode = {});
 
     void refreshNotificationCount();
+    // Marks one notification (or every one) read, then refreshes the unread count.
+    void markNotificationRead(qint64 id);
+    void markAllNotificationsRead();
     int notificationBadgeCount() const;
     int lowStockCount() const;
     int outOfStockCount() const;
@@ -234,8 +237,9 @@ private:
     // them); a failed read is the start's failure.
     std::exception_ptr _takeRecordsAside();
     // Once the verdict and the lists are in: starts the background work on a sound start, or keeps
-    // it off for good, and tells the listeners.
-    void _settleStartup();
+    // it off for good, and tells the listeners. Work that cannot start (the workspace registry not
+    // written) fails the start as a damaged file does; that failure is also given.
+    std::exception_ptr _settleStartup();
     void _pollStartup();
     void _startBackgroundWork();
     void _stopBackgroundWork();

@@ -5,6 +5,7 @@
 #include "services/database/ledger_rebuild_aside.h"
 #include "core/clock.h"
 #include "services/database/sql.h"
+#include "platform/secure_store.h"
 #include "support/held_check.h"
 #include "support/temp_data_folder.h"
 
@@ -229,6 +230,28 @@ TEST_F(AppStateTest, SessionsNotifyOnlyWhenTheyChange)
     EXPECT_TRUE(state.controlCenterUnlocked);
 }
 
+TEST_F(AppStateTest, MarkingNotificationsReadRefreshesTheUnreadCount)
+{
+    DatabaseService &db = folder.database();
+    for (const char *action : {"backup_success", "backup_failed", "sync_failed"})
+        db.addSystemNotification(QString::fromLatin1(action), QStringLiteral("Title"), QStringLiteral("Message"),
+                                 QStringLiteral("info"));
+    state.refreshNotificationCount();
+    ASSERT_EQ(state.unreadNotificationCount, 3);
+    const qint64 first = db.getAppNotifications().first().value(QStringLiteral("id")).toLongLong();
+
+    notifications = 0;
+    state.markNotificationRead(first);
+    EXPECT_EQ(state.unreadNotificationCount, 2);
+    EXPECT_EQ(notifications, 1);
+    state.markNotificationRead(first);
+    EXPECT_EQ(notifications, 1) << "the count did not change";
+    state.markAllNotificationsRead();
+    EXPECT_EQ(state.unreadNotificationCount, 0);
+    EXPECT_EQ(db.getUnreadNotificationCount(), 0);
+    EXPECT_EQ(notifications, 2);
+}
+
 TEST_F(AppStateTest, UpdatingTheBusinessProfileStoresTrimmedValuesAndReloads)
 {
     state.reload();
@@ -373,6 +396,57 @@ TEST_F(AppStateTest, BackgroundWorkWaitsForTheVerdictOfTheFileCheckAndADamagedOn
         EXPECT_EQ(starting.liveSyncArmed(), c.sound) << c.name;
         EXPECT_EQ(starting.backupTimerArmed(), c.sound) << c.name;
         EXPECT_EQ(settled.count(), 1) << c.name;
+    }
+}
+
+namespace {
+
+// A protected store that reads but cannot be written.
+struct UnwritableStore : InMemorySecureStore
+{
+    void write(const QString &, const QString &) override { throw StateError(QStringLiteral("The keychain is locked.")); }
+};
+
+} // namespace
+
+TEST_F(AppStateTest, AWorkspaceRegistryThatCannotBeWrittenFailsTheStartAndBeginsNoBackgroundWork)
+{
+    const struct {
+        const char *name;
+        bool existingFile; // its check runs beside the first read, so the start settles later
+    } cases[] = {{"new file", false}, {"existing file", true}};
+    for (const auto &c : cases) {
+        UnwritableStore store;
+        SecureStore::setInstance(&store);
+        TempDataFolder data;
+        if (c.existingFile) {
+            SecureStore::setInstance(nullptr);
+            startOnce(data.database());
+            data.reopen();
+            SecureStore::setInstance(&store);
+        }
+        HeldCheck held;
+        if (c.existingFile)
+            data.database().setIntegrityCheck(held.check());
+        AppState starting{data.database()};
+        QSignalSpy settled(&starting, &AppState::startupSettled);
+
+        QString failure;
+        try {
+            starting.initialize();
+            held.letGo();
+            EXPECT_TRUE(settled.wait(5000)) << c.name;
+            failure = starting.startupError();
+        } catch (const StateError &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(failure.contains(QStringLiteral("The keychain is locked."))) << c.name << failure.toStdString();
+        EXPECT_TRUE(starting.startupError().contains(QStringLiteral("The keychain is locked."))) << c.name;
+        EXPECT_EQ(settled.count(), 1) << c.name;
+        EXPECT_FALSE(starting.liveSyncArmed()) << c.name;
+        EXPECT_FALSE(starting.backupTimerArmed()) << c.name;
+        EXPECT_FALSE(starting.notificationPollingArmed()) << c.name;
+        SecureStore::setInstance(nullptr);
     }
 }
 

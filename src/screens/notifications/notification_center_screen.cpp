@@ -446,8 +446,7 @@ void NotificationCenterScreen::_openNotification(int row)
     if (shown.unread && shown.id) {
         QPointer<NotificationCenterScreen> guard(this);
         try {
-            m_state.database.markNotificationRead(*shown.id);
-            m_state.refreshNotificationCount();
+            m_state.markNotificationRead(*shown.id);
             if (!guard)
                 return;
             shown = shown.markedRead();
@@ -474,8 +473,7 @@ void NotificationCenterScreen::_markAll()
         return;
     QPointer<NotificationCenterScreen> guard(this);
     try {
-        m_state.database.markAllNotificationsRead();
-        m_state.refreshNotificationCount();
+        m_state.markAllNotificationsRead();
         if (!guard)
             return;
         for (Row &row : m_notifications)

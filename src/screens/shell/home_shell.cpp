@@ -950,18 +950,25 @@ void HomeShell::_navigateFromSidePanel(int page)
     _sideNavigating = true;
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
+    // Cleared also when the page fails to open: the failure goes on, the panel stays usable.
+    const auto openAndClear = [](HomeShell *shell, int page) {
+        try {
+            shell->openPage(page);
+        } catch (...) {
+            shell->_sideNavigating = false;
+            throw;
+        }
+        shell->_sideNavigating = false;
+    };
     if (!drawerOpen()) {
-        openPage(page);
-        _sideNavigating = false;
+        openAndClear(this, page);
         return;
     }
     closeDrawer();
     QPointer<HomeShell> guard(this);
-    QTimer::singleShot(drawerCloseDelayMs, this, [guard, page] {
-        if (!guard)
-            return;
-        guard->openPage(page);
-        guard->_sideNavigating = false;
+    QTimer::singleShot(drawerCloseDelayMs, this, [guard, page, openAndClear] {
+        if (guard)
+            openAndClear(guard.data(), page);
     });
 }
 

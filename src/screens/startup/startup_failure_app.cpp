@@ -1,6 +1,7 @@
 #include "screens/startup/startup_failure_app.h"
 
 #include "core/theme/contrast.h"
+#include "core/theme/zelto_theme.h"
 
 #include "core/i18n/zelto_i18n.h"
 #include "screens/startup/translated_label.h"
@@ -81,7 +82,10 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
     : QWidget(parent)
     , m_error(errorText)
 {
-    ZeltoI18n::setLanguage(ZeltoI18n::normalizeLanguage(language));
+    const QString code = ZeltoI18n::normalizeLanguage(language);
+    ZeltoI18n::setLanguage(code);
+    // The light theme of the language, whatever the splash or the stored mode left on.
+    ZeltoTheme::light(code);
     const bool rtl = ZeltoI18n::isRtl();
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     setWindowTitle(QStringLiteral("ZELTO Zuzozuva"));

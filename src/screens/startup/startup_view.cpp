@@ -1,5 +1,7 @@
 #include "screens/startup/startup_view.h"
 
+#include "core/fonts.h"
+#include "core/theme/zelto_theme.h"
 #include "screens/startup/translated_label.h"
 
 #include <QGraphicsOpacityEffect>
@@ -138,6 +140,10 @@ void StartupCaptionBox::showCaption(const _StartupCaption &caption, bool animate
 {
     m_text->setText(ZeltoI18n::translate(caption.text));
     m_text->setLayoutDirection(caption.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    fonts::registerBundledFonts();
+    QFont face = m_text->font();
+    face.setFamilies(fonts::resolvedFamilies(caption.fontFamily));
+    m_text->setFont(face);
     m_language->setText(ZeltoI18n::translate(caption.languageName));
     m_transition->stop();
     if (animate) {
@@ -151,6 +157,11 @@ void StartupCaptionBox::showCaption(const _StartupCaption &caption, bool animate
 QString StartupCaptionBox::text() const
 {
     return m_text->text();
+}
+
+QFont StartupCaptionBox::textFont() const
+{
+    return m_text->font();
 }
 
 QString StartupCaptionBox::languageName() const
@@ -179,6 +190,8 @@ QSize StartupCaptionBox::sizeHint() const
 
 ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
 {
+    // The splash is dark in any stored theme: the dark theme of Kurdish, over its own backdrop.
+    setPalette(ZeltoTheme::dark(QStringLiteral("ku")).palette());
     setWindowTitle(QStringLiteral("ZELTO Zuzozuva"));
     setMinimumSize(560, 560);
     auto *layout = new QVBoxLayout(this);

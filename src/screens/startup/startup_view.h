@@ -56,6 +56,8 @@ public:
     void showCaption(const _StartupCaption &caption, bool animate);
     QString text() const;
     QString languageName() const;
+    // The font the caption text is drawn in (its own family).
+    QFont textFont() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -268,6 +268,18 @@ TEST_F(HomeShellTest, TwoQuickSidePanelTapsOpenOnlyTheFirst)
     EXPECT_EQ(shell->index(), 4);
 }
 
+TEST_F(HomeShellTest, ASidePanelTapWhosePageFailsLeavesThePanelUsable)
+{
+    const QMetaObject::Connection failing = QObject::connect(shell.get(), &HomeShell::pageChanged, [](int) {
+        throw std::runtime_error("page failed");
+    });
+    EXPECT_THROW(shell->_navigateFromSidePanel(4), std::runtime_error);
+    EXPECT_FALSE(shell->sideNavigating());
+    QObject::disconnect(failing);
+    shell->_navigateFromSidePanel(7);
+    EXPECT_EQ(shell->index(), 7);
+}
+
 TEST_F(HomeShellTest, ReloadLayerCoversTheShellWhileAReloadRunsAndKeepsThePage)
 {
     shell->openPage(3);

@@ -1,6 +1,8 @@
 #include "state/app_state.h"
 #include "app/zelto_vizivoro_app.h"
 #include "core/errors.h"
+#include "core/fonts.h"
+#include "core/theme/zelto_theme.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/startup/file_check_indicator.h"
@@ -396,6 +398,29 @@ TEST(StartupView, CaptionsRotateThroughTheFiveLanguagesEvery1200Ms)
     savePicture(still, "startup_splash.png");
 }
 
+TEST(StartupView, EachCaptionIsDrawnInTheFamilyOfItsLanguage)
+{
+    ZeltoStartupView view;
+    view.stopCaptionRotation();
+    for (int index = 0; index < int(startupCaptions().size()); ++index) {
+        view.showCaption(index, false);
+        const QStringList families = view.captionBox()->textFont().families();
+        ASSERT_FALSE(families.isEmpty()) << index;
+        EXPECT_EQ(families.first(), fonts::bundledFamily(startupCaptions()[size_t(index)].fontFamily)) << index;
+    }
+    EXPECT_NE(fonts::bundledFamily(QStringLiteral("NrtKurdish")), fonts::bundledFamily(QStringLiteral("CabinetGrotesk")));
+}
+
+TEST(StartupShells, TheSplashTakesTheDarkThemeAndTheRecoveryScreenTheLightOne)
+{
+    isLightTheme = true;
+    ZeltoStartupView splash;
+    EXPECT_FALSE(isLightTheme);
+    StartupFailureApp recovery(QStringLiteral("disk I/O error"), QStringLiteral("en"));
+    EXPECT_TRUE(isLightTheme);
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST(StartupView, TheLogoPulsesBackAndForth)
 {
     ZeltoStartupView view;
@@ -428,7 +453,9 @@ TEST(StartupFailure, ALongErrorIsCutToThreeLines)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&recovery));
     QApplication::processEvents();
     EXPECT_LT(recovery.errorLabel()->text().size(), longError.size());
-    EXPECT_TRUE(recovery.errorLabel()->text().endsWith(QChar(0x2026)));
+    // The face's own ellipsis, or three dots in a face without one.
+    const QString shown = recovery.errorLabel()->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.endsWith(QStringLiteral("..."))) << shown.right(12).toStdString();
     EXPECT_EQ(recovery.errorText(), longError);
 }
 
