@@ -34,6 +34,16 @@ const QString LoginScreen::kBiometricPinKey = QStringLiteral("zelto_vizivoro.bio
 
 namespace {
 
+// A PIN check that could not answer says why, as a sentence of the interface language.
+void showCheckFailure(QWidget *page, const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &failure) {
+        showMessage(page, ZeltoServiceMessages::forPerson(failure), 5000);
+    }
+}
+
 QString initialLanguage(const QString &appLanguage)
 {
     const QString code = appLanguage.trimmed().toLower();
@@ -442,11 +452,7 @@ void LoginScreen::_login()
         refreshSignInControls();
         if (error) {
             // A stored PIN of an older version outside the accepted form: the check cannot answer.
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception &failure) {
-                showMessage(this, ZeltoServiceMessages::forPerson(failure), 5000);
-            }
+            showCheckFailure(this, error);
             return;
         }
         if (!accepted) {
@@ -531,11 +537,7 @@ void LoginScreen::_loginWithBiometrics()
                                         [this, failed, idle](bool accepted, std::exception_ptr error) {
         idle();
         if (error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception &failure) {
-                showMessage(this, ZeltoServiceMessages::forPerson(failure), 5000);
-            }
+            showCheckFailure(this, error);
             return;
         }
         if (!accepted) {
