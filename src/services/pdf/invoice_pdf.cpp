@@ -1,6 +1,7 @@
 #include "services/pdf/invoice_blocks.h"
 
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/money.h"
 #include "services/pdf/pdf_unicode_service.h"
 
@@ -331,7 +332,10 @@ ElementPtr productCell(const Context &c, const pdfdoc::SaleLine &line)
 {
     const double d = c.d;
     const auto &f = c.f;
-    const QString name = PdfUnicodeService::prepare(line.product.name);
+    // A line without a product carries a name the program wrote ("Service • " and the work done),
+    // whose own words read in the document's language.
+    const QString name = PdfUnicodeService::prepare(
+        line.product.id ? line.product.name : ZeltoStoredWords::forDocument(line.product.name, c.t.code()));
     const Qt::LayoutDirection nameDir = PdfUnicodeService::directionFor(name);
     std::vector<ElementPtr> parts{scriptText(f, name, Run{.size = 7.7 * d, .bold = true, .maxLines = 1})};
     const QString description = PdfUnicodeService::prepare(line.product.description);

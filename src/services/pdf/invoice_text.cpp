@@ -1,5 +1,7 @@
 #include "services/pdf/invoice_text.h"
 
+#include "core/i18n/stored_words.h"
+
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
 
@@ -134,5 +136,8 @@ QString InvoiceText::localizedUnitLabel(const QString &unitLabel) const
         if (unit.words.contains(key))
             return label(QString::fromLatin1(unit.getter));
     }
+    // A unit the program writes itself (a service line's "service") reads in the document's language.
+    if (ZeltoStoredWords::contains(trimmed))
+        return ZeltoStoredWords::forDocument(trimmed, code());
     return trimmed;
 }

@@ -4,6 +4,7 @@
 #include "services/pdf/pdf_service.h"
 #include "support/qt_printers.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -206,4 +207,31 @@ TEST(InvoicePdf, WebsiteQrWhenThereIsNoWhatsApp)
 
     PdfService::SocialEntry longValue{QStringLiteral("website"), QStringLiteral("https://www.averyveryverylongdomain.example/"), {}};
     EXPECT_EQ(longValue.compactValue(), QStringLiteral("averyveryverylongd..."));
+}
+
+// A service invoice's labour line has no product: its name and unit are the program's own words
+// ("Service • " and the work, unit "service"), read in the document's language.
+TEST(InvoicePdf, AServiceLineReadsInTheDocumentsLanguage)
+{
+    const struct
+    {
+        InvoiceLanguage language;
+        const char *name;
+        QString service;
+    } cases[] = {
+        {InvoiceLanguage::arabic, "invoice_service_ar", QStringLiteral("خدمة")},
+        {InvoiceLanguage::kurdish, "invoice_service_ku", QStringLiteral("خزمەت")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pdfdoc::InvoiceDocument doc = sampleInvoice(c.language, 1);
+        doc.items[0].product.id.reset();
+        doc.items[0].product.name = QStringLiteral("Service • Screen repair");
+        doc.items[0].unitLabel = QStringLiteral("service");
+        QString text = PdfProbe(PdfService::buildInvoice(doc), QString::fromLatin1(c.name)).text();
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_TRUE(text.contains(c.service)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("service"), Qt::CaseInsensitive)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Screenrepair")));
+    }
 }
