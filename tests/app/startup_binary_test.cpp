@@ -119,6 +119,19 @@ TEST(StartupProgram, AFirstStartCreatesTheDatabaseInTheUsersDataFolder)
     EXPECT_TRUE(leftovers.isEmpty());
 }
 
+// Qt names the thread that first asks for its thread data the main one; a start that let a worker
+// ask first left the window's input and timers with a thread that has no event loop.
+TEST(StartupProgram, TheWindowBelongsToTheThreadTheProgramStartsOn)
+{
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        QTemporaryDir home;
+        const ProgramRun run = runProgram(home.path(), home.filePath(QStringLiteral("data")));
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("not created in the main() thread"))) << run.errors.toStdString();
+    }
+}
+
 TEST(StartupProgram, NoWritableDataFolderEndsOnTheRecoveryScreenWithTheLoggedError)
 {
     QTemporaryDir home;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -324,11 +325,22 @@ QList<QStringList> parseRows(const QString &text)
     return rows;
 }
 
+namespace {
+// Qt takes the first thread that asks for its thread data as the program's main thread, and the
+// reader's file would ask first: the window, its timers and its input would then belong to a thread
+// that has no event loop. Asking here, before the reader exists, keeps them on this one.
+std::thread afterClaimingTheMainThread(void (*work)())
+{
+    QThread::currentThread();
+    return std::thread(work);
+}
+} // namespace
+
 ReadAhead::ReadAhead()
-    : m_thread([] {
+    : m_thread(afterClaimingTheMainThread([] {
         phraseCatalog();
         typoFixes();
-    })
+    }))
 {
 }
 
