@@ -6,7 +6,7 @@
 
 namespace {
 
-const char *const kWanted = "pageAlignment";
+const char *const kWanted = pageAlignment::wantedProperty;
 const char *const kShown = "pageAlignmentShown";
 
 // Aligns the label anew when the page turns to the other direction.

@@ -13,6 +13,9 @@ namespace pageAlignment {
 // The alignment made absolute for a direction: leading is right on a right-to-left page.
 Qt::Alignment resolved(Qt::Alignment alignment, Qt::LayoutDirection direction);
 
+// The property holding the alignment a label was asked to follow.
+inline constexpr const char *wantedProperty = "pageAlignment";
+
 // Sets the label's alignment (leading, trailing, left, right, centre) as seen on its page.
 void follow(QLabel *label, Qt::Alignment alignment);
 

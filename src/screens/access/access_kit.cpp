@@ -5,6 +5,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "widgets/page_alignment.h"
 #include "widgets/sheet_geometry.h"
 #include "widgets/theme_apply.h"
 
@@ -170,6 +171,8 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     widget->setFont(font);
     widget->setWordWrap(wrap);
     widget->setTextFormat(Qt::PlainText);
+    // A name in another script (an Arabic shop on an English page) stands where the page starts.
+    pageAlignment::follow(widget, widget->alignment());
     // A colour chosen for its meaning is kept as far as the theme's surface lets it stay readable.
     if (color.isValid())
         setInk(widget, color, inkMinimum(pointSize));

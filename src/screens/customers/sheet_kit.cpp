@@ -6,6 +6,7 @@
 #include "screens/access/access_kit.h"
 #include "widgets/desktop_habits.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 
 #include <QFontMetrics>
@@ -117,9 +118,12 @@ void alignToReadingSide(QWidget *root)
     static const char *aligned = "alignedToReadingSide";
     for (QLabel *label : root->findChildren<QLabel *>()) {
         const Qt::Alignment current = label->alignment();
-        // A label aligned here before follows a later change of direction.
+        // A label aligned here before follows a later change of direction; so does one the access
+        // kit made to stand where its own direction starts.
+        const QVariant follows = label->property(pageAlignment::wantedProperty);
+        const Qt::Alignment wanted = follows.isValid() ? Qt::Alignment(follows.toInt()) : current;
         const bool leading = label->property(aligned).toBool()
-            || ((current & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(current & Qt::AlignAbsolute));
+            || ((wanted & Qt::AlignHorizontal_Mask) == Qt::AlignLeft && !(wanted & Qt::AlignAbsolute));
         if (!leading)
             continue;
         label->setAlignment(Qt::AlignAbsolute | side | (current & Qt::AlignVertical_Mask));

@@ -288,6 +288,31 @@ TEST_F(LoginScreenTest, TheIntroTitleKeepsTheSentencesDirectionAroundTheShopsNam
     }
 }
 
+// A name in another script stands where the page starts, as the caption above it does.
+TEST_F(LoginScreenTest, TheOwnerAndShopStandOnThePagesReadingSideWhateverTheirScript)
+{
+    const struct {
+        const char *language;
+        QString owner;
+        QString shop;
+        Qt::Alignment side;
+    } cases[] = {
+        {"en", QStringLiteral("\u0623\u062d\u0645\u062f"), QStringLiteral("\u0623\u0633\u0648\u0627\u0642 \u0627\u0644\u0646\u0648\u0631"), Qt::AlignLeft},
+        {"ar", QStringLiteral("Ahmed"), QStringLiteral("Noor Market"), Qt::AlignRight},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.language);
+        state.ownerName = row.owner;
+        state.shopName = row.shop;
+        auto screen = open(QString::fromLatin1(row.language));
+        for (const char *name : {"deckIdentity", "deckWorkspace"}) {
+            auto *value = screen->findChild<QLabel *>(QString::fromLatin1(name));
+            ASSERT_NE(value, nullptr) << name;
+            EXPECT_EQ(value->alignment() & (Qt::AlignLeft | Qt::AlignRight), row.side) << name;
+        }
+    }
+}
+
 // A Kurdish text that starts with a Latin word still reads from the right.
 TEST_F(LoginScreenTest, AKurdishLineThatStartsWithALatinWordReadsFromTheRight)
 {
