@@ -1,6 +1,7 @@
 #include "widgets/text.h"
 
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/i18n/zelto_i18n.h"
 #include "widgets/page_alignment.h"
 
@@ -79,6 +80,7 @@ void Text::showText()
     m_full = format::isolateNumbers(m_producer ? m_producer() : ZeltoI18n::translate(m_source));
     if (m_upper)
         m_full = ZeltoI18n::upper(m_full);
+    m_full = format::pageParagraph(m_full);
     if (m_latinSpacing != 0) {
         const qreal wanted = ZeltoI18n::containsArabicScript(m_full) ? 0 : m_latinSpacing;
         if (font().letterSpacing() != wanted) {

@@ -47,4 +47,15 @@ QString pageLine(const QString &text)
     return QChar(kRightToLeftIsolate) + isolateNumbers(text) + QChar(kPopDirectionalIsolate);
 }
 
+QString pageParagraph(const QString &text)
+{
+    // A text that opens with an isolate (an amount, a joined line) has its direction set already.
+    const bool opensWithAnIsolate = !text.isEmpty()
+        && (text.front() == QChar(kFirstStrongIsolate) || text.front() == QChar(kLeftToRightIsolate)
+            || text.front() == QChar(kRightToLeftIsolate));
+    if (ZeltoI18n::isRtl() && !opensWithAnIsolate && ZeltoI18n::containsArabicScript(text) && !text.isRightToLeft())
+        return QChar(0x200F) + text;
+    return text;
+}
+
 } // namespace format

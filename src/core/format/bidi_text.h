@@ -21,4 +21,10 @@ QString currencyChoiceText(const QString &label, const QString &code);
 // text as isolated() makes it.
 QString pageLine(const QString &text);
 
+// A paragraph shown whole in a label ("PDF شامل سربرگ …", "Offline-first و …"): in a
+// right-to-left interface a text with right-to-left letters that starts with a Latin word gets a
+// right-to-left mark in front, so that it reads from the right; any other text (one that opens with
+// an isolate included) is returned as it is.
+QString pageParagraph(const QString &text);
+
 } // namespace format

@@ -2,6 +2,7 @@
 
 #include "state/app_state.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -161,10 +162,7 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     // Numbers and amounts inside right-to-left words stay whole; on a right-to-left page a text
     // with right-to-left words reads from the right even where it starts with a Latin word
     // ("Offline-first و …").
-    QString shown = format::isolateNumbers(text);
-    if (ZeltoI18n::isRtl() && ZeltoI18n::containsArabicScript(shown) && !shown.isRightToLeft())
-        shown.prepend(QChar(0x200F));
-    auto *widget = new QLabel(shown, parent);
+    auto *widget = new QLabel(format::pageParagraph(format::isolateNumbers(text)), parent);
     QFont font = widget->font();
     font.setPointSizeF(pointSize);
     font.setBold(bold);

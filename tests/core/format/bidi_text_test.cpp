@@ -102,3 +102,35 @@ TEST(BidiPageLine, AMixedLineReadsInTheInterfacesDirection)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BidiPageParagraph, AParagraphThatOpensWithALatinWordReadsFromTheRightOnARightToLeftPage)
+{
+    const QString mark(QChar(0x200F));
+    const struct {
+        const char *language;
+        const char *text;
+        bool marked;
+    } cases[] = {
+        {"fa", "PDF شامل سربرگ ZELTO Zuzozuva است.", true},
+        {"ku", "Offline-first و پاراستنی داتا", true},
+        // Already read from the right, Latin only, or a left-to-right interface: left as it is.
+        {"ar", "يتضمن ملف PDF", false},
+        {"ar", "2 فاتورة", false},
+        {"fa", "\u2068PDF شامل\u2069", false},
+        {"ar", "ZELTO Zuzozuva", false},
+        {"en", "PDF شامل سربرگ", false},
+    };
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        const QString text = QString::fromUtf8(c.text);
+        const QString shown = format::pageParagraph(text);
+        EXPECT_EQ(shown, c.marked ? mark + text : text) << c.language << " " << c.text;
+        if (c.marked)
+            EXPECT_TRUE(shown.isRightToLeft()) << c.text;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
+} // namespace
