@@ -14,6 +14,13 @@
 
 #include <gtest/gtest.h>
 
+// The text of the label with that object name, or a marker naming the missing label.
+inline QString labelText(QWidget *root, const char *name)
+{
+    auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
 // A shop on a fixed day with a product, cash and the helpers that write its documents.
 class ReportScreenFixture : public ::testing::Test, public AccessScreenFixture
 {
@@ -67,11 +74,6 @@ protected:
         screen.resize(1000, 1400);
         screen.show();
         QApplication::processEvents();
-    }
-    static QString labelText(QWidget *root, const char *name)
-    {
-        auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
     }
     static QStringList texts(QWidget *root)
     {

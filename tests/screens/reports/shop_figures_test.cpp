@@ -374,11 +374,6 @@ protected:
         screen.show();
         QApplication::processEvents();
     }
-    static QString labelText(QWidget *root, const char *name)
-    {
-        auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
-        return label ? label->text() : QStringLiteral("<missing %1>").arg(QLatin1String(name));
-    }
     static QStringList texts(QWidget *root)
     {
         QApplication::processEvents();
