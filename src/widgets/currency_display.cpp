@@ -36,56 +36,24 @@ QString formatIn(double amount, const QString &code)
 
 } // namespace
 
+// The labels are the money formatting's, but for one rule of these elements: the dinar's sign is
+// Arabic script, so a left-to-right language reads its code.
 QString currencyNativeLabel(const QString &currency, const QString &language)
 {
     const QString code = format::normalizeCurrency(currency);
     const QString lang = ZeltoI18n::normalizeLanguage(language);
-    if (code == QLatin1String("USD")) {
-        if (lang == QLatin1String("fa"))
-            return QStringLiteral("دلار");
-        if (lang == QLatin1String("ar") || lang == QLatin1String("ku"))
-            return QStringLiteral("دولار");
-        if (lang == QLatin1String("tr"))
-            return QStringLiteral("ABD doları");
-        return QStringLiteral("USD");
-    }
-    if (code == QLatin1String("IQD") && lang == QLatin1String("tr"))
-        return QStringLiteral("Irak dinarı");
-    if (code == QLatin1String("TRY") && lang == QLatin1String("tr"))
-        return QStringLiteral("Türk lirası");
-    if (code == QLatin1String("TOMAN"))
-        return lang == QLatin1String("fa") ? QStringLiteral("تومان")
-            : lang == QLatin1String("tr")  ? QStringLiteral("Tümen")
-                                           : QStringLiteral("TOMAN");
-    // The dinar sign is Arabic script; a left-to-right language reads the code.
-    if (code == QLatin1String("IQD"))
-        return ZeltoI18n::isRtlLanguage(lang) ? QStringLiteral("د.ع") : code;
-    return code;
+    if (code == QLatin1String("IQD") && lang != QLatin1String("tr") && !ZeltoI18n::isRtlLanguage(lang))
+        return code;
+    return format::currencyNativeLabel(code, lang);
 }
 
 QString currencyCompactLabel(const QString &currency, const QString &language)
 {
     const QString code = format::normalizeCurrency(currency);
     const QString lang = ZeltoI18n::normalizeLanguage(language);
-    if (code == QLatin1String("USD")) {
-        if (lang == QLatin1String("fa"))
-            return QStringLiteral("دلار");
-        if (lang == QLatin1String("ar") || lang == QLatin1String("ku"))
-            return QStringLiteral("دولار");
-        return QStringLiteral("USD");
-    }
-    if (lang == QLatin1String("tr")) {
-        if (code == QLatin1String("IQD") || code == QLatin1String("TRY"))
-            return code;
-        if (code == QLatin1String("TOMAN"))
-            return QStringLiteral("Tümen");
-    }
-    if (code == QLatin1String("TOMAN"))
-        return lang == QLatin1String("fa") ? QStringLiteral("تومان") : QStringLiteral("TOMAN");
-    // The dinar sign is Arabic script; a left-to-right language reads the code.
-    if (code == QLatin1String("IQD"))
-        return ZeltoI18n::isRtlLanguage(lang) ? QStringLiteral("د.ع") : code;
-    return code;
+    if (code == QLatin1String("IQD") && !ZeltoI18n::isRtlLanguage(lang))
+        return code;
+    return format::currencyCompactLabel(code, lang);
 }
 
 QString localizedSingleMoney(double baseAmount, const QString &currency, double usdRate, double tomanPerUsd,

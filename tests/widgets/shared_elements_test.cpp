@@ -1,4 +1,5 @@
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/images/safe_image_upload_service.h"
@@ -218,6 +219,31 @@ TEST(CurrencySelectorElement, TheDinarReadsAsItsCodeInALeftToRightLanguage)
         ASSERT_NE(selector.segment(QStringLiteral("IQD")), nullptr) << c.language;
         EXPECT_EQ(selector.segment(QStringLiteral("IQD"))->text(), QString::fromUtf8(c.label)) << c.language;
     }
+}
+
+// The cards and the chooser label the dinar with the profile's symbol, as every other amount of
+// the page does (the transaction text beside them).
+TEST(CurrencySelectorElement, TheDinarReadsWithTheProfilesSymbolBesideThePagesOtherAmounts)
+{
+    GlobalMoneyProfile iraq;
+    iraq.countryCode = QStringLiteral("IQ");
+    iraq.baseCurrency = QStringLiteral("IQD");
+    iraq.allowedCurrencies = {QStringLiteral("IQD"), QStringLiteral("USD")};
+    iraq.symbols = {{QStringLiteral("IQD"), QStringLiteral("IQD")}, {QStringLiteral("USD"), QStringLiteral("$")}};
+    iraq.rates = {{QStringLiteral("USD"), 1310.0}};
+    GlobalMoneyRuntime::configure(iraq);
+    for (const char *language : {"ar", "ku", "en"}) {
+        SCOPED_TRACE(language);
+        LanguageScope scope(language);
+        const QString page = format::withoutIsolates(format::transactionMoney(13100, QStringLiteral("IQD"), 1));
+        ASSERT_EQ(page, QStringLiteral("13,100 IQD"));
+        CurrencyAmountCard card(13100, QStringLiteral("IQD"), 1310, 0, QStringLiteral("x"), icons::glyph::wallet, Qt::green);
+        EXPECT_EQ(card.amountText(), page);
+        ProfessionalCurrencySelector selector(QString::fromLatin1(language), QStringLiteral("IQD"), {});
+        ASSERT_NE(selector.segment(QStringLiteral("IQD")), nullptr);
+        EXPECT_EQ(selector.segment(QStringLiteral("IQD"))->text(), QStringLiteral("IQD"));
+    }
+    GlobalMoneyRuntime::resetForTesting();
 }
 
 // Under a business profile outside Iraq the chooser and the breakdown offer the profile's
