@@ -519,6 +519,21 @@ struct Canvas::Data
     // a font whose bytes are not known.
     std::map<QFontEngine *, cairo_scaled_font_t *> fonts;
 
+    // Unclipped text is written through a context of its font's own, which keeps the font, the
+    // matrix and the colour from one text to the next: a context whose font changes makes its
+    // scaled font again (a look-up under a lock all threads share), as does one whose state is
+    // saved and restored around every text.
+    struct TextContext
+    {
+        cairo_t *cr = nullptr;
+        QTransform transform;
+        QColor color;
+        double opacity = -1;
+    };
+    std::map<cairo_scaled_font_t *, TextContext> textContexts;
+    cairo_t *textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity);
+    void endTextContexts();
+
     cairo_scaled_font_t *scaledFont(QFontEngine *engine);
     void showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy);
 };
@@ -835,12 +850,20 @@ public:
     {
         if (glyphs.empty())
             return;
-        enter();
-        setColor(d->cr, gatheredColor, opacity);
-        cairo_set_scaled_font(d->cr, gatheredFont);
-        cairo_show_text_glyphs(d->cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
-                               int(glyphs.size()), clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
-        leave();
+        if (clipEnabled && clip) {
+            enter();
+            setColor(d->cr, gatheredColor, opacity);
+            cairo_set_scaled_font(d->cr, gatheredFont);
+            cairo_show_text_glyphs(d->cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
+                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+            leave();
+        } else {
+            cairo_t *cr = d->textContext(gatheredFont, transform, gatheredColor, opacity);
+            cairo_show_text_glyphs(cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
+                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+        }
         glyphs.clear();
         clusters.clear();
         gatheredText.clear();
@@ -870,6 +893,34 @@ public:
 };
 
 } // namespace
+
+cairo_t *Canvas::Data::textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color,
+                                   double opacity)
+{
+    TextContext &context = textContexts[font];
+    if (!context.cr) {
+        context.cr = cairo_create(surface);
+        cairo_set_scaled_font(context.cr, font);
+        setMatrix(context.cr, transform);
+        context.transform = transform;
+    } else if (context.transform != transform) {
+        setMatrix(context.cr, transform);
+        context.transform = transform;
+    }
+    if (context.opacity != opacity || context.color != color) {
+        setColor(context.cr, color, opacity);
+        context.color = color;
+        context.opacity = opacity;
+    }
+    return context.cr;
+}
+
+void Canvas::Data::endTextContexts()
+{
+    for (auto &[font, context] : textContexts)
+        cairo_destroy(context.cr);
+    textContexts.clear();
+}
 
 cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
 {
@@ -948,6 +999,7 @@ Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>
 
 Canvas::~Canvas()
 {
+    d->endTextContexts();
     if (d->cr)
         cairo_destroy(d->cr);
     if (d->surface)
@@ -971,6 +1023,7 @@ QByteArray Canvas::finish()
     d->engine->flush();
     // The last page is ended here: cairo leaves out a last page with nothing drawn on it.
     cairo_show_page(d->cr);
+    d->endTextContexts();
     cairo_destroy(d->cr);
     d->cr = nullptr;
     cairo_surface_finish(d->surface);
