@@ -21,6 +21,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -534,6 +536,10 @@ struct Canvas::Data
     cairo_t *textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity);
     void endTextContexts();
 
+    // The advances of the glyphs drawn, by font (NaN for a glyph not yet asked for).
+    std::map<cairo_scaled_font_t *, std::vector<double>> advances;
+    double advance(cairo_scaled_font_t *font, quint32 glyph);
+
     cairo_scaled_font_t *scaledFont(QFontEngine *engine);
     void showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy);
 };
@@ -838,11 +844,32 @@ public:
                 flushGlyphs();
             gatheredFont = scaled;
             gatheredColor = color;
-            for (const ShapedText::Glyph &glyph : text.glyphs(run))
-                glyphs.push_back({glyph.index, glyph.x + dx, glyph.y + dy});
+            placeGlyphs(scaled, text.glyphs(run), dx, dy);
             for (const ShapedText::Cluster &cluster : clusters)
                 this->clusters.push_back({cluster.bytes, cluster.glyphs});
             gatheredText.append(text.text(run), run.byteCount);
+        }
+    }
+
+    // Qt's layout steps from glyph to glyph by advances rounded to 1/64 of a point; the file
+    // places a glyph by the font's own advance. A glyph that stands one rounded advance after the
+    // one before it on the same baseline is put one exact advance after it instead, so that the
+    // file needs no correction for it (a correction after nearly every glyph otherwise); every
+    // other step (kerning, marks, the words of a right-to-left line) is kept as laid out.
+    void placeGlyphs(cairo_scaled_font_t *scaled, std::span<const ShapedText::Glyph> run, double dx, double dy)
+    {
+        constexpr double kRounding = 1.0 / 64 + 1e-6;
+        double x = 0;
+        for (size_t i = 0; i < run.size(); ++i) {
+            const ShapedText::Glyph &glyph = run[i];
+            const ShapedText::Glyph *before = i > 0 ? &run[i - 1] : nullptr;
+            if (before && glyph.y == before->y) {
+                const double advance = d->advance(scaled, before->index);
+                x = std::abs(glyph.x - before->x - advance) <= kRounding ? x + advance : glyph.x + dx;
+            } else {
+                x = glyph.x + dx;
+            }
+            glyphs.push_back({glyph.index, x, glyph.y + dy});
         }
     }
 
@@ -913,6 +940,21 @@ cairo_t *Canvas::Data::textContext(cairo_scaled_font_t *font, const QTransform &
         context.opacity = opacity;
     }
     return context.cr;
+}
+
+double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
+{
+    std::vector<double> &known = advances[font];
+    if (glyph >= known.size())
+        known.resize(size_t(glyph) + 1, std::numeric_limits<double>::quiet_NaN());
+    double &advance = known[glyph];
+    if (std::isnan(advance)) {
+        const cairo_glyph_t one{glyph, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+        advance = extents.x_advance;
+    }
+    return advance;
 }
 
 void Canvas::Data::endTextContexts()
