@@ -854,20 +854,24 @@ public:
     // Qt's layout steps from glyph to glyph by advances rounded to 1/64 of a point; the file
     // places a glyph by the font's own advance. A glyph that stands one rounded advance after the
     // one before it on the same baseline is put one exact advance after it instead, so that the
-    // file needs no correction for it (a correction after nearly every glyph otherwise); every
-    // other step (kerning, marks, the words of a right-to-left line) is kept as laid out.
+    // file needs no correction for it (a correction after nearly every other glyph otherwise), as
+    // long as it stays within kDrift of its laid-out place; every other step (kerning, marks, the
+    // words of a right-to-left line) is kept as laid out.
+    static constexpr double kDrift = 0.1;
     void placeGlyphs(cairo_scaled_font_t *scaled, std::span<const ShapedText::Glyph> run, double dx, double dy)
     {
         constexpr double kRounding = 1.0 / 64 + 1e-6;
         double x = 0;
         for (size_t i = 0; i < run.size(); ++i) {
             const ShapedText::Glyph &glyph = run[i];
+            const double laid = glyph.x + dx;
             const ShapedText::Glyph *before = i > 0 ? &run[i - 1] : nullptr;
             if (before && glyph.y == before->y) {
                 const double advance = d->advance(scaled, before->index);
-                x = std::abs(glyph.x - before->x - advance) <= kRounding ? x + advance : glyph.x + dx;
+                const bool step = std::abs(glyph.x - before->x - advance) <= kRounding;
+                x = step && std::abs(x + advance - laid) <= kDrift ? x + advance : laid;
             } else {
-                x = glyph.x + dx;
+                x = laid;
             }
             glyphs.push_back({glyph.index, x, glyph.y + dy});
         }
