@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace pdf {
 
@@ -847,7 +848,7 @@ public:
             placeGlyphs(scaled, text.glyphs(run), dx, dy);
             for (const ShapedText::Cluster &cluster : clusters)
                 this->clusters.push_back({cluster.bytes, cluster.glyphs});
-            gatheredText.append(text.text(run), run.byteCount);
+            gatheredText.append(text.text(run), size_t(run.byteCount));
         }
     }
 
@@ -885,13 +886,13 @@ public:
             enter();
             setColor(d->cr, gatheredColor, opacity);
             cairo_set_scaled_font(d->cr, gatheredFont);
-            cairo_show_text_glyphs(d->cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
+            cairo_show_text_glyphs(d->cr, gatheredText.data(), int(gatheredText.size()), glyphs.data(),
                                    int(glyphs.size()), clusters.data(), int(clusters.size()),
                                    cairo_text_cluster_flags_t(0));
             leave();
         } else {
             cairo_t *cr = d->textContext(gatheredFont, transform, gatheredColor, opacity);
-            cairo_show_text_glyphs(cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
+            cairo_show_text_glyphs(cr, gatheredText.data(), int(gatheredText.size()), glyphs.data(),
                                    int(glyphs.size()), clusters.data(), int(clusters.size()),
                                    cairo_text_cluster_flags_t(0));
         }
@@ -917,7 +918,8 @@ public:
     QColor gatheredColor;
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
-    QByteArray gatheredText;
+    // Kept between text operations with its room (a QByteArray frees it when cleared).
+    std::string gatheredText;
     // The glyphs of one run drawn on their own.
     std::vector<cairo_glyph_t> runGlyphs;
     std::vector<cairo_text_cluster_t> runClusters;
