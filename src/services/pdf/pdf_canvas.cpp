@@ -539,6 +539,8 @@ struct Canvas::Data
 
     // The advances of the glyphs drawn, by font (NaN for a glyph not yet asked for).
     std::map<cairo_scaled_font_t *, std::vector<double>> advances;
+    cairo_scaled_font_t *lastAdvanceFont = nullptr;
+    std::vector<double> *lastAdvances = nullptr;
     double advance(cairo_scaled_font_t *font, quint32 glyph);
 
     cairo_scaled_font_t *scaledFont(QFontEngine *engine);
@@ -950,16 +952,25 @@ cairo_t *Canvas::Data::textContext(cairo_scaled_font_t *font, const QTransform &
 
 double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
 {
-    std::vector<double> &known = advances[font];
+    if (font != lastAdvanceFont) {
+        lastAdvanceFont = font;
+        lastAdvances = &advances[font];
+    }
+    const auto measure = [font](quint32 index) {
+        const cairo_glyph_t one{index, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+        return extents.x_advance;
+    };
+    // A font's glyph indexes are 16 bits; anything past them is measured each time.
+    if (glyph > 0xffff)
+        return measure(glyph);
+    std::vector<double> &known = *lastAdvances;
     if (glyph >= known.size())
         known.resize(size_t(glyph) + 1, std::numeric_limits<double>::quiet_NaN());
     double &advance = known[glyph];
-    if (std::isnan(advance)) {
-        const cairo_glyph_t one{glyph, 0, 0};
-        cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
-        advance = extents.x_advance;
-    }
+    if (std::isnan(advance))
+        advance = measure(glyph);
     return advance;
 }
 
