@@ -21,10 +21,13 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace pdf {
 
@@ -519,6 +522,27 @@ struct Canvas::Data
     // a font whose bytes are not known.
     std::map<QFontEngine *, cairo_scaled_font_t *> fonts;
 
+    // Unclipped text is written through a context of its font's own, which keeps the font, the
+    // matrix and the colour from one text to the next: a context whose font changes makes its
+    // scaled font again (a look-up under a lock all threads share), as does one whose state is
+    // saved and restored around every text.
+    struct TextContext
+    {
+        cairo_t *cr = nullptr;
+        QTransform transform;
+        QColor color;
+        double opacity = -1;
+    };
+    std::map<cairo_scaled_font_t *, TextContext> textContexts;
+    cairo_t *textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity);
+    void endTextContexts();
+
+    // The advances of the glyphs drawn, by font (NaN for a glyph not yet asked for).
+    std::map<cairo_scaled_font_t *, std::vector<double>> advances;
+    cairo_scaled_font_t *lastAdvanceFont = nullptr;
+    std::vector<double> *lastAdvances = nullptr;
+    double advance(cairo_scaled_font_t *font, quint32 glyph);
+
     cairo_scaled_font_t *scaledFont(QFontEngine *engine);
     void showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy);
 };
@@ -823,11 +847,36 @@ public:
                 flushGlyphs();
             gatheredFont = scaled;
             gatheredColor = color;
-            for (const ShapedText::Glyph &glyph : text.glyphs(run))
-                glyphs.push_back({glyph.index, glyph.x + dx, glyph.y + dy});
+            placeGlyphs(scaled, text.glyphs(run), dx, dy);
             for (const ShapedText::Cluster &cluster : clusters)
                 this->clusters.push_back({cluster.bytes, cluster.glyphs});
-            gatheredText.append(text.text(run), run.byteCount);
+            gatheredText.append(text.text(run), size_t(run.byteCount));
+        }
+    }
+
+    // Qt's layout steps from glyph to glyph by advances rounded to 1/64 of a point; the file
+    // places a glyph by the font's own advance. A glyph that stands one rounded advance after the
+    // one before it on the same baseline is put one exact advance after it instead, so that the
+    // file needs no correction for it (a correction after nearly every other glyph otherwise), as
+    // long as it stays within kDrift of its laid-out place; every other step (kerning, marks, the
+    // words of a right-to-left line) is kept as laid out.
+    static constexpr double kDrift = 0.1;
+    void placeGlyphs(cairo_scaled_font_t *scaled, std::span<const ShapedText::Glyph> run, double dx, double dy)
+    {
+        constexpr double kRounding = 1.0 / 64 + 1e-6;
+        double x = 0;
+        for (size_t i = 0; i < run.size(); ++i) {
+            const ShapedText::Glyph &glyph = run[i];
+            const double laid = glyph.x + dx;
+            const ShapedText::Glyph *before = i > 0 ? &run[i - 1] : nullptr;
+            if (before && glyph.y == before->y) {
+                const double advance = d->advance(scaled, before->index);
+                const bool step = std::abs(glyph.x - before->x - advance) <= kRounding;
+                x = step && std::abs(x + advance - laid) <= kDrift ? x + advance : laid;
+            } else {
+                x = laid;
+            }
+            glyphs.push_back({glyph.index, x, glyph.y + dy});
         }
     }
 
@@ -835,12 +884,20 @@ public:
     {
         if (glyphs.empty())
             return;
-        enter();
-        setColor(d->cr, gatheredColor, opacity);
-        cairo_set_scaled_font(d->cr, gatheredFont);
-        cairo_show_text_glyphs(d->cr, gatheredText.constData(), int(gatheredText.size()), glyphs.data(),
-                               int(glyphs.size()), clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
-        leave();
+        if (clipEnabled && clip) {
+            enter();
+            setColor(d->cr, gatheredColor, opacity);
+            cairo_set_scaled_font(d->cr, gatheredFont);
+            cairo_show_text_glyphs(d->cr, gatheredText.data(), int(gatheredText.size()), glyphs.data(),
+                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+            leave();
+        } else {
+            cairo_t *cr = d->textContext(gatheredFont, transform, gatheredColor, opacity);
+            cairo_show_text_glyphs(cr, gatheredText.data(), int(gatheredText.size()), glyphs.data(),
+                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+        }
         glyphs.clear();
         clusters.clear();
         gatheredText.clear();
@@ -863,13 +920,66 @@ public:
     QColor gatheredColor;
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
-    QByteArray gatheredText;
+    // Kept between text operations with its room (a QByteArray frees it when cleared).
+    std::string gatheredText;
     // The glyphs of one run drawn on their own.
     std::vector<cairo_glyph_t> runGlyphs;
     std::vector<cairo_text_cluster_t> runClusters;
 };
 
 } // namespace
+
+cairo_t *Canvas::Data::textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color,
+                                   double opacity)
+{
+    TextContext &context = textContexts[font];
+    if (!context.cr) {
+        context.cr = cairo_create(surface);
+        cairo_set_scaled_font(context.cr, font);
+        setMatrix(context.cr, transform);
+        context.transform = transform;
+    } else if (context.transform != transform) {
+        setMatrix(context.cr, transform);
+        context.transform = transform;
+    }
+    if (context.opacity != opacity || context.color != color) {
+        setColor(context.cr, color, opacity);
+        context.color = color;
+        context.opacity = opacity;
+    }
+    return context.cr;
+}
+
+double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
+{
+    if (font != lastAdvanceFont) {
+        lastAdvanceFont = font;
+        lastAdvances = &advances[font];
+    }
+    const auto measure = [font](quint32 index) {
+        const cairo_glyph_t one{index, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+        return extents.x_advance;
+    };
+    // A font's glyph indexes are 16 bits; anything past them is measured each time.
+    if (glyph > 0xffff)
+        return measure(glyph);
+    std::vector<double> &known = *lastAdvances;
+    if (glyph >= known.size())
+        known.resize(size_t(glyph) + 1, std::numeric_limits<double>::quiet_NaN());
+    double &advance = known[glyph];
+    if (std::isnan(advance))
+        advance = measure(glyph);
+    return advance;
+}
+
+void Canvas::Data::endTextContexts()
+{
+    for (auto &[font, context] : textContexts)
+        cairo_destroy(context.cr);
+    textContexts.clear();
+}
 
 cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
 {
@@ -948,6 +1058,7 @@ Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>
 
 Canvas::~Canvas()
 {
+    d->endTextContexts();
     if (d->cr)
         cairo_destroy(d->cr);
     if (d->surface)
@@ -971,6 +1082,7 @@ QByteArray Canvas::finish()
     d->engine->flush();
     // The last page is ended here: cairo leaves out a last page with nothing drawn on it.
     cairo_show_page(d->cr);
+    d->endTextContexts();
     cairo_destroy(d->cr);
     d->cr = nullptr;
     cairo_surface_finish(d->surface);
