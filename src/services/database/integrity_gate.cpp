@@ -90,8 +90,9 @@ bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
 
 } // namespace
 
-IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check)
+IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check, TableCheck tableCheck)
     : m_guarded(guarded)
+    , m_tableCheck(tableCheck ? std::move(tableCheck) : TableCheck(&integrity::tableCheck))
 {
     sqlite3_set_authorizer(m_guarded, &IntegrityGate::authorize, this);
     sqlite3_busy_handler(m_guarded, &IntegrityGate::busy, this);
@@ -192,7 +193,7 @@ QStringList IntegrityGate::checkTables(sqlite3 *connection)
         bool gone = false;
         if (!readAside([&] {
                 bool interrupted = false;
-                rows = integrity::tableCheck(connection, table, &interrupted, &gone);
+                rows = m_tableCheck(connection, table, &interrupted, &gone);
                 return interrupted;
             }))
             return {QStringLiteral("interrupted")};

@@ -35,13 +35,15 @@ public:
     // A check run on the file's own read-only connection in place of the above, whose verdict
     // both lets the writes through and is the file's verdict.
     using Check = std::function<QStringList(sqlite3 *connection)>;
+    // The check of one table's rows once the pages have passed (integrity::tableCheck by default).
+    using TableCheck = std::function<QStringList(sqlite3 *connection, const QString &table, bool *interrupted, bool *gone)>;
     // Shows a statement that waits for the verdict: called on the waiting thread about every
     // `waitViewInterval` while the wait lasts (`true`), then once when it is over (`false`). It must
     // not use the guarded connection.
     using WaitView = std::function<void(bool waiting)>;
     static constexpr std::chrono::milliseconds waitViewInterval{50};
 
-    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {});
+    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {}, TableCheck tableCheck = {});
     // Stops a check still running and lifts the gate from the guarded connection, which must
     // still be open.
     ~IntegrityGate();
@@ -72,6 +74,7 @@ private:
     void run(const QString &path, const Check &check);
 
     sqlite3 *m_guarded;
+    TableCheck m_tableCheck;
     std::mutex m_mutex;
     std::condition_variable m_done;
     // The writes' verdict: given once the pages have passed (or anything was found).
