@@ -421,8 +421,8 @@ void BM_OpenCopyAndFirstReload(benchmark::State &state)
 BENCHMARK(BM_OpenCopyAndFirstReload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The first sale right after a start: a copy opened and read as the program does, then a sale at
-// once. A write waits for the verdict of the file's check, so the sale's time is the longest wait an
-// owner can meet at the till after a start.
+// once. A write waits for the check of the file's pages (the rows' check after it steps aside for
+// it), so the sale's time is the longest wait an owner can meet at the till after a start.
 void BM_FirstSaleAfterOpen(benchmark::State &state)
 {
     DatabaseService &db = largeDatabase().database();
@@ -550,9 +550,9 @@ int main(int argc, char **argv)
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms; the first window is up)\n",
                 ms("open"));
-    std::printf("    until the check has passed       %9.1f ms   (writes and background work wait for it)%s\n",
+    std::printf("    until the check has passed       %9.1f ms   (the start settles on it; writes wait only for the pages)%s\n",
                 ms("open_checked"), beside("open_checked").c_str());
-    std::printf("  the first sale right after a start %9.1f ms   (target <= 500 ms: its wait for the check)%s\n",
+    std::printf("  the first sale right after a start %9.1f ms   (target <= 500 ms: its wait for the pages' check)%s\n",
                 ms("first_sale"), beside("first_sale").c_str());
     if (g_cpuFigures.count("open") && g_cpuFigures.count("open_checked"))
         std::printf("    in CPU time of the process       %9.1f ms / %.1f ms\n", g_cpuFigures["open"] * 1000,

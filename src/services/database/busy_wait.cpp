@@ -4,8 +4,6 @@
 
 namespace sql {
 
-namespace {
-
 int busyWait(void *, int attempt)
 {
     // SQLite's own timeout sleeps 100 ms between tries after the first few, so a waiter that has
@@ -18,8 +16,6 @@ int busyWait(void *, int attempt)
     sqlite3_sleep(attempt < firstTries ? 1 : sleepMs);
     return 1;
 }
-
-} // namespace
 
 void waitWhenBusy(sqlite3 *connection)
 {

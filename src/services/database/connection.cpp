@@ -323,7 +323,7 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
     sql::waitWhenBusy(db->getHandle());
     const bool checkAside = existed && m_integrityAside;
     if (checkAside) {
-        m_integrityGate = std::make_unique<IntegrityGate>(path, db->getHandle(), m_integrityCheck);
+        m_integrityGate = std::make_unique<IntegrityGate>(path, db->getHandle(), m_integrityCheck, m_tableCheck);
         m_integrityGate->setWaitView(m_integrityWaitView);
     }
     else if (existed)

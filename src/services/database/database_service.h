@@ -74,8 +74,14 @@ public:
     // Nothing to wait for when the check ran in the open sequence or the file was new.
     void awaitIntegrityCheck();
     // The check run aside on the file's own read-only connection: its findings, {"ok"} for a sound
-    // file. PRAGMA quick_check when none is given.
+    // file; it lets the writes through and gives the verdict. When none is given, writes wait for
+    // the check of the file's pages and the verdict for the check of every table's rows after it
+    // (IntegrityGate), which `setTableCheck` replaces.
     void setIntegrityCheck(std::function<QStringList(sqlite3 *connection)> check) { m_integrityCheck = std::move(check); }
+    void setTableCheck(std::function<QStringList(sqlite3 *connection, const QString &table, bool *interrupted, bool *gone)> check)
+    {
+        m_tableCheck = std::move(check);
+    }
     // Whether a check running aside has yet to give its verdict (it never blocks).
     bool integrityCheckPending() const;
     // Shows a statement of this connection that waits for the check running aside: called on the
@@ -753,6 +759,7 @@ private:
     bool m_integrityAside = false;
     std::function<void(bool)> m_integrityWaitView;
     std::function<QStringList(sqlite3 *)> m_integrityCheck;
+    std::function<QStringList(sqlite3 *, const QString &, bool *, bool *)> m_tableCheck;
     bool m_optimizePending = false;
     // Prepared statements of the busiest writes, kept per connection (cleared before it closes).
     // Preparing a statement compiles every trigger of its table, which costs more than running it.

@@ -1,5 +1,6 @@
 #include "services/database/integrity_gate.h"
 #include "services/database/busy_wait.h"
+#include "services/database/page_check.h"
 #include "services/database/sql.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 namespace integrity {
@@ -88,12 +90,12 @@ bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
 
 } // namespace
 
-IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check)
+IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check, TableCheck tableCheck)
     : m_guarded(guarded)
+    , m_tableCheck(tableCheck ? std::move(tableCheck) : TableCheck(&integrity::tableCheck))
 {
-    if (!check)
-        check = &integrity::quickCheck;
     sqlite3_set_authorizer(m_guarded, &IntegrityGate::authorize, this);
+    sqlite3_busy_handler(m_guarded, &IntegrityGate::busy, this);
     m_thread = std::thread([this, path, check = std::move(check)] { run(path, check); });
 }
 
@@ -105,15 +107,23 @@ IntegrityGate::~IntegrityGate()
         if (m_checking)
             sqlite3_interrupt(m_checking);
     }
+    m_done.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     sqlite3_set_authorizer(m_guarded, nullptr, nullptr);
+    sql::waitWhenBusy(m_guarded);
 }
 
 void IntegrityGate::run(const QString &path, const Check &check)
 {
     sqlite3 *connection = nullptr;
     QStringList findings;
+    const auto decideWrites = [this](bool through) {
+        const std::lock_guard lock(m_mutex);
+        m_writesDecided = true;
+        m_writesLetThrough = through;
+        m_done.notify_all();
+    };
     if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         findings = {QString::fromUtf8(connection ? sqlite3_errmsg(connection) : "cannot open the file")};
     } else {
@@ -124,7 +134,19 @@ void IntegrityGate::run(const QString &path, const Check &check)
             cancelled = m_cancelled;
             m_checking = connection;
         }
-        findings = cancelled ? QStringList{QStringLiteral("interrupted")} : check(connection);
+        const QStringList sound{QStringLiteral("ok")};
+        if (cancelled) {
+            findings = {QStringLiteral("interrupted")};
+        } else if (check) {
+            findings = check(connection);
+        } else if (const std::optional<QStringList> pages = integrity::pageCheck(connection, path); !pages) {
+            findings = integrity::quickCheck(connection);
+        } else if (*pages != sound) {
+            findings = *pages;
+        } else {
+            decideWrites(true);
+            findings = checkTables(connection);
+        }
         const std::lock_guard lock(m_mutex);
         m_checking = nullptr;
     }
@@ -132,7 +154,83 @@ void IntegrityGate::run(const QString &path, const Check &check)
     const std::lock_guard lock(m_mutex);
     m_findings = findings;
     m_finished = true;
+    if (!m_writesDecided) {
+        m_writesDecided = true;
+        m_writesLetThrough = findings == QStringList{QStringLiteral("ok")};
+    }
     m_done.notify_all();
+}
+
+QStringList IntegrityGate::checkTables(sqlite3 *connection)
+{
+    const QStringList sound{QStringLiteral("ok")};
+    // Runs one read of the check; a read that stepped aside for a writer is taken again.
+    const auto readAside = [this](const std::function<bool()> &read) {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            waitForTheWriter(lock);
+            if (m_cancelled)
+                return false;
+            m_reading = true;
+            lock.unlock();
+            const bool interrupted = read();
+            lock.lock();
+            m_reading = false;
+            m_done.notify_all();
+            if (!(interrupted && m_asideAsked && !m_cancelled))
+                return !m_cancelled;
+        }
+    };
+    QStringList tables;
+    if (!readAside([&] {
+            tables = integrity::checkedTables(connection);
+            return sqlite3_errcode(connection) == SQLITE_INTERRUPT;
+        }))
+        return {QStringLiteral("interrupted")};
+    QStringList findings;
+    for (const QString &table : tables) {
+        QStringList rows;
+        bool gone = false;
+        if (!readAside([&] {
+                bool interrupted = false;
+                rows = m_tableCheck(connection, table, &interrupted, &gone);
+                return interrupted;
+            }))
+            return {QStringLiteral("interrupted")};
+        if (rows != sound && !gone)
+            findings << rows;
+        if (findings.size() >= 5)
+            break;
+    }
+    return findings.isEmpty() ? sound : findings;
+}
+
+void IntegrityGate::waitForTheWriter(std::unique_lock<std::mutex> &lock)
+{
+    while (m_asideAsked && !m_cancelled) {
+        lock.unlock();
+        // Blocks while the guarded connection runs a statement; its write ends with its transaction.
+        const bool writing = sqlite3_txn_state(m_guarded, "main") == SQLITE_TXN_WRITE;
+        if (writing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+        if (!writing)
+            m_asideAsked = false;
+    }
+}
+
+void IntegrityGate::stepAside()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_writesDecided || m_finished || m_cancelled)
+        return;
+    m_asideAsked = true;
+    // An interrupt that comes just before a statement starts is lost: it is given again.
+    while (m_reading && !m_finished && !m_cancelled) {
+        if (m_checking)
+            sqlite3_interrupt(m_checking);
+        m_done.wait_for(lock, std::chrono::milliseconds(2));
+    }
 }
 
 QStringList IntegrityGate::findings()
@@ -150,7 +248,7 @@ bool IntegrityGate::finished()
 
 bool IntegrityGate::passed()
 {
-    return awaitFindings() == QStringList{QStringLiteral("ok")};
+    return awaitWrites();
 }
 
 void IntegrityGate::setWaitView(WaitView view)
@@ -159,12 +257,12 @@ void IntegrityGate::setWaitView(WaitView view)
     m_waitView = std::move(view);
 }
 
-QStringList IntegrityGate::awaitFindings()
+bool IntegrityGate::awaitWrites()
 {
     std::unique_lock lock(m_mutex);
-    const auto done = [this] { return m_finished; };
+    const auto decided = [this] { return m_writesDecided; };
     bool shown = false;
-    while (!m_done.wait_for(lock, waitViewInterval, done)) {
+    while (!m_done.wait_for(lock, waitViewInterval, decided)) {
         // Called without the lock, so the view may ask whether the check has finished.
         if (const WaitView view = m_waitView) {
             lock.unlock();
@@ -173,12 +271,19 @@ QStringList IntegrityGate::awaitFindings()
             lock.lock();
         }
     }
-    QStringList findings = m_findings;
+    const bool through = m_writesLetThrough && (!m_finished || m_findings == QStringList{QStringLiteral("ok")});
     const WaitView view = m_waitView;
     lock.unlock();
     if (shown && view)
         view(false);
-    return findings;
+    return through;
+}
+
+int IntegrityGate::busy(void *gate, int attempt)
+{
+    // A write held off by the check's read: the check steps aside.
+    static_cast<IntegrityGate *>(gate)->stepAside();
+    return sql::busyWait(nullptr, attempt);
 }
 
 int IntegrityGate::authorize(void *gate, int action, const char *first, const char *second, const char *database,
@@ -186,10 +291,11 @@ int IntegrityGate::authorize(void *gate, int action, const char *first, const ch
 {
     auto *self = static_cast<IntegrityGate *>(gate);
     if (endsAWriteTransaction(self->m_guarded, action, first)) {
-        // A write transaction commits once the check is through: committing takes a lock the
-        // check's reading holds off, and waiting for that lock gives up after the busy timeout. On a
-        // damaged file its writes were refused, so it commits nothing.
-        self->awaitFindings();
+        // A write transaction commits once the pages are through and the check of the rows has
+        // stepped out of its read: committing takes a lock that reading holds off. On a damaged
+        // file its writes were refused, so it commits nothing.
+        if (self->awaitWrites())
+            self->stepAside();
         return SQLITE_OK;
     }
     if (!writesTheFile(action, first, second, database))

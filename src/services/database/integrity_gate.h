@@ -20,22 +20,30 @@ QString damagedFileMessage(const QString &path, const QStringList &problems);
 
 } // namespace integrity
 
-// Checks an existing database file with PRAGMA quick_check on a connection of its own on another
-// thread while the file's own connection goes on reading. Until the check has passed, every
-// statement of that connection that would write to the file waits for it; on a damaged file such
-// statements are refused, so nothing is ever written into it.
+// Checks an existing database file on a connection of its own on another thread while the file's
+// own connection goes on reading. Until the file's pages have passed their check
+// (integrity::pageCheck: every page in one tree or on the free list, every b-tree page well
+// formed), every statement of that connection that would write to the file waits; on a damaged
+// file such statements are refused, so nothing is ever written into it. The rows are then checked
+// table by table (PRAGMA quick_check of each), each in a read of its own that steps aside for a
+// write of the guarded connection and is taken again after it; the verdict (findings) is given
+// once every table has passed. Where the pages cannot be read that way (a write-ahead log, an
+// auto-vacuum file) the whole-file PRAGMA quick_check gives both.
 class IntegrityGate
 {
 public:
-    // The check run on the file's own read-only connection; integrity::quickCheck by default.
+    // A check run on the file's own read-only connection in place of the above, whose verdict
+    // both lets the writes through and is the file's verdict.
     using Check = std::function<QStringList(sqlite3 *connection)>;
+    // The check of one table's rows once the pages have passed (integrity::tableCheck by default).
+    using TableCheck = std::function<QStringList(sqlite3 *connection, const QString &table, bool *interrupted, bool *gone)>;
     // Shows a statement that waits for the verdict: called on the waiting thread about every
     // `waitViewInterval` while the wait lasts (`true`), then once when it is over (`false`). It must
     // not use the guarded connection.
     using WaitView = std::function<void(bool waiting)>;
     static constexpr std::chrono::milliseconds waitViewInterval{50};
 
-    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {});
+    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {}, TableCheck tableCheck = {});
     // Stops a check still running and lifts the gate from the guarded connection, which must
     // still be open.
     ~IntegrityGate();
@@ -45,21 +53,38 @@ public:
     // Waits for the check; its findings ({"ok"} for a sound file).
     QStringList findings();
     bool finished();
+    // Whether writes may go to the file, waiting for the pages' verdict when it is not given yet.
     bool passed();
     void setWaitView(WaitView view);
 
 private:
-    // The findings, showing the wait through the wait view while the check still runs.
-    QStringList awaitFindings();
+    // Waits, showing the wait through the wait view, until writes are let through or refused;
+    // whether they are let through.
+    bool awaitWrites();
+    // Asks the check of the rows to step out of its read until the guarded connection has ended
+    // its write, and waits until it has.
+    void stepAside();
+    // Checks the rows table by table; the findings.
+    QStringList checkTables(sqlite3 *connection);
+    // Waits while the guarded connection writes, once asked to step aside.
+    void waitForTheWriter(std::unique_lock<std::mutex> &lock);
     static int authorize(void *gate, int action, const char *first, const char *second, const char *database,
                          const char *trigger);
+    static int busy(void *gate, int attempt);
     void run(const QString &path, const Check &check);
 
     sqlite3 *m_guarded;
+    TableCheck m_tableCheck;
     std::mutex m_mutex;
     std::condition_variable m_done;
+    // The writes' verdict: given once the pages have passed (or anything was found).
+    bool m_writesDecided = false;
+    bool m_writesLetThrough = false;
     bool m_finished = false;
     bool m_cancelled = false;
+    // The check of the rows is reading; a writer asked it to step aside.
+    bool m_reading = false;
+    bool m_asideAsked = false;
     sqlite3 *m_checking = nullptr;
     QStringList m_findings;
     WaitView m_waitView;

@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "services/database/database_service.h"
+#include "services/database/page_check.h"
 #include "services/database/sql.h"
 #include "services/database/stop_flag.h"
 #include "support/held_check.h"
@@ -12,7 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
+
+#include <sqlite3.h>
 
 // Reading long lists on reader connections of their own, and the quick check of an existing file
 // running beside the first reads.
@@ -389,4 +395,99 @@ TEST(IntegrityCheckAside, AWriteAfterTheVerdictShowsNoWait)
     EXPECT_FALSE(service.integrityCheckPending());
     service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
     EXPECT_EQ(shown, 0);
+}
+
+namespace {
+
+// Reads the file until it is interrupted: a check of the rows that holds its read lock. A guard
+// ends it after some seconds, so that a test that never interrupts it fails instead of hanging.
+struct EndlessRead
+{
+    std::promise<void> begun;
+    std::atomic<bool> guardEnded{false};
+    std::chrono::steady_clock::time_point guardAt;
+
+    bool run(sqlite3 *connection)
+    {
+        guardAt = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        sqlite3_progress_handler(
+            connection, 1000,
+            [](void *self) {
+                auto *read = static_cast<EndlessRead *>(self);
+                if (std::chrono::steady_clock::now() < read->guardAt)
+                    return 0;
+                read->guardEnded = true;
+                return 1;
+            },
+            this);
+        sqlite3_stmt *endless = nullptr;
+        sqlite3_prepare_v2(connection,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                           "SELECT COUNT(*) FROM settings, n",
+                           -1, &endless, nullptr);
+        begun.set_value();
+        const int result = sqlite3_step(endless);
+        sqlite3_finalize(endless);
+        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+        return result == SQLITE_INTERRUPT && !guardEnded;
+    }
+};
+
+} // namespace
+
+TEST(IntegrityCheckAside, AWriteOnceThePagesHavePassedCommitsWhileTheRowsAreCheckedAndTheirReadIsTakenAgain)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    folder.reopen();
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    std::atomic<int> reads{0};
+    std::atomic<bool> steppedAside{false};
+    EndlessRead endless;
+    std::future<void> begun = endless.begun.get_future();
+    service.setTableCheck([&](sqlite3 *connection, const QString &table, bool *interrupted, bool *gone) {
+        if (reads++ == 0) {
+            *interrupted = endless.run(connection);
+            steppedAside = *interrupted;
+            *gone = false;
+            return QStringList{QStringLiteral("interrupted")};
+        }
+        return integrity::tableCheck(connection, table, interrupted, gone);
+    });
+    EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("ZELTO Zuzozuva"));
+    begun.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(service.integrityCheckPending()) << "the first table's read lasts until a write comes";
+    service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
+    EXPECT_NO_THROW(service.awaitIntegrityCheck());
+    EXPECT_TRUE(steppedAside) << "the write waited for the read to end by itself";
+    EXPECT_GT(reads.load(), 2) << "the table read again after the write, and the others after it";
+    EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("B"));
+}
+
+TEST(IntegrityCheckAside, RowsFoundDamagedAfterTheWritesWentThroughRefuseTheNextOnesAndGiveTheVerdict)
+{
+    TempDataFolder folder;
+    folder.database().database();
+    folder.reopen();
+    DatabaseService &service = folder.database();
+    service.setIntegrityCheckAside(true);
+    HeldCheck held;
+    const std::shared_future<void> released = held.released;
+    service.setTableCheck([released](sqlite3 *connection, const QString &table, bool *interrupted, bool *gone) {
+        if (table != QLatin1String("settings"))
+            return integrity::tableCheck(connection, table, interrupted, gone);
+        released.wait();
+        *interrupted = false;
+        *gone = false;
+        return damagedVerdict();
+    });
+    service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
+    EXPECT_TRUE(service.integrityCheckPending());
+    held.letGo();
+    const QString failure = formatFailure([&] { service.awaitIntegrityCheck(); });
+    EXPECT_TRUE(failure.contains(QStringLiteral("is damaged"))) << failure.toStdString();
+    EXPECT_THROW(service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("C")), std::exception);
+    EXPECT_EQ(service.getSetting(QStringLiteral("shop_name")), QStringLiteral("B"));
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct sqlite3;
+
+namespace integrity {
+
+// A check of the file's pages read straight from the file while `connection` (read-only, on the
+// same file, no transaction open) holds a read lock on it: every page is in exactly one b-tree or
+// on the free list, each b-tree page is well formed (its header, cell pointers, cells, free blocks
+// and fragment count fit its page without overlapping), every tree has its leaves at one depth and
+// table pages of its own kind, rowids ascend, overflow chains have the length of their payload and
+// the page count fits the file. It does not look inside the rows: that is left to the check of
+// each table (`tableChecks`). Several threads read the trees; `threads` 0 lets it choose.
+//
+// The result: {"ok"}, or up to `maxFindings` findings. std::nullopt when the file is of a kind the
+// check does not read (a write-ahead log, auto-vacuum pages, a header it cannot read as sound);
+// the whole-file check is needed then.
+std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads = 0, int maxFindings = 5);
+
+// PRAGMA quick_check of one table and its indexes: what a whole-file check finds in it, the
+// accounting of the file's pages aside.
+// `interrupted` tells whether sqlite3_interrupt stopped it; `gone` whether the table no longer
+// exists (the check then has nothing to say of it).
+QStringList tableCheck(sqlite3 *connection, const QString &table, bool *interrupted = nullptr, bool *gone = nullptr);
+// The tables a check table by table goes over, sqlite_schema first.
+QStringList checkedTables(sqlite3 *connection);
+
+} // namespace integrity
