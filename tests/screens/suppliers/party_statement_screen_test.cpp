@@ -164,3 +164,27 @@ TEST_F(PartyStatementScreenTest, APartyWithoutMovementsShowsTheEmptyPanel)
     EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("statementBalanceCard")), nullptr);
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("statementCount"))->text(), QStringLiteral("0"));
 }
+
+// The method a row names is a stored word: it reads in the page's language, the numbers as they are.
+TEST_F(PartyStatementScreenTest, ARowsMethodReadsInThePagesLanguage)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 100, 1, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"));
+    const qint64 sold = db().createInvoice(sale({line(pen, 10, 10)}, 0, QStringLiteral("Credit"), dara));
+    db().recordPayment(30, QDateTime(QDate(2026, 3, 6), QTime(9, 0)), invoice(sold), QStringLiteral("Cash"), cashIqd());
+    const struct {
+        const char *language, *method;
+    } cases[] = {{"fa", "نقدی"}, {"ar", "نقدي"}, {"en", "Cash"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        state->reload();
+        state->appLanguage = QString::fromLatin1(c.language);
+        PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
+        QStringList descriptions;
+        for (QLabel *label : screen.findChildren<QLabel *>(QStringLiteral("statementTileDescription")))
+            descriptions << label->text();
+        const QString number = invoice(sold).invoiceNo;
+        EXPECT_TRUE(descriptions.contains(number + QStringLiteral(" • ") + QString::fromUtf8(c.method)))
+            << descriptions.join(QStringLiteral(" | ")).toStdString();
+    }
+}
