@@ -11,6 +11,7 @@
 #include "screens/common/document_inputs.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/page_title_bar.h"
 
 #include <QEvent>
@@ -337,6 +338,8 @@ void PartyVizivorOtatementScreen::build()
             QLabel *description = plain(ZeltoStoredWords::text(entry.description, m_state.language()),
                                         QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
             description->setObjectName(QStringLiteral("statementTileDescription"));
+            // An invoice number first would set it flush left on a right-to-left page.
+            pageAlignment::follow(description, Qt::AlignLeading | Qt::AlignVCenter);
             description->setWordWrap(true);
             description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
             texts->addWidget(description);

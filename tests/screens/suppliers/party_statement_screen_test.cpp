@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace {
@@ -179,12 +180,20 @@ TEST_F(PartyStatementScreenTest, ARowsMethodReadsInThePagesLanguage)
         SCOPED_TRACE(c.language);
         state->reload();
         state->appLanguage = QString::fromLatin1(c.language);
+        const bool english = QString::fromLatin1(c.language) == QLatin1String("en");
+        QApplication::setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
         PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
         QStringList descriptions;
-        for (QLabel *label : screen.findChildren<QLabel *>(QStringLiteral("statementTileDescription")))
+        for (QLabel *label : screen.findChildren<QLabel *>(QStringLiteral("statementTileDescription"))) {
             descriptions << label->text();
+            // It stands where the page starts reading, whatever its first word.
+            const Qt::Alignment start = english ? Qt::AlignLeft : Qt::AlignRight;
+            EXPECT_EQ(label->alignment() & (Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignRight), Qt::AlignAbsolute | start)
+                << label->text().toStdString();
+        }
         const QString number = invoice(sold).invoiceNo;
         EXPECT_TRUE(descriptions.contains(number + QStringLiteral(" • ") + QString::fromUtf8(c.method)))
             << descriptions.join(QStringLiteral(" | ")).toStdString();
     }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
