@@ -608,9 +608,12 @@ static QString dualMoneyPlain(double baseAmount, double usdRate, const QString &
             + currencyCompactLabel(reporting, labelLanguage);
     }
     // The base amount, where the language's own currency has no rate yet; a left-to-right
-    // language reads the base currency's code rather than an Arabic-script sign.
+    // language reads the base currency's code, a right-to-left one the dinar's word (the
+    // registry's symbol is the Latin code, which would break the right-to-left line apart).
     const auto inBase = [&](bool rightToLeft) {
         const QString base = GlobalMoneyRuntime::baseCurrency();
+        if (rightToLeft && base == kIqd)
+            return A(baseAmount, base) + QStringLiteral(" دینار");
         return A(baseAmount, base) + QLatin1Char(' ')
             + (rightToLeft ? currencyCompactLabel(base, normalizedLanguage(language)) : base);
     };

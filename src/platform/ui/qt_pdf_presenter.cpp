@@ -280,8 +280,10 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
     const bool dark = darkTheme();
     sheet.setStyleSheet(QStringLiteral("#documentLanguageSheet { background: %1; border-top-left-radius: 26px;"
                                        " border-top-right-radius: 26px; }"
-                                       " QPushButton { text-align: left; padding: 10px; border-radius: 14px;"
+                                       " QPushButton { padding: 10px; border-radius: 14px;"
                                        " border: 1px solid %2; background: %3; color: %4; font-weight: 700; }"
+                                       " QPushButton QLabel { background: transparent; border: none; color: %4;"
+                                       " font-weight: 700; }"
                                        " QPushButton:checked { border: 2px solid #D8A33E; background: %5; color: %4; }")
                             .arg(dark ? QStringLiteral("#0B141D") : QStringLiteral("white"),
                                  dark ? QStringLiteral("#22303D") : QStringLiteral("#D9DEE6"),
@@ -305,13 +307,28 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
         layout->addWidget(line);
     }
     std::optional<QString> chosen;
+    // A tile is a row laid out in the page's direction: the icon and the texts where the page
+    // starts reading, the arrow at its end.
     for (const LanguageChoice &choice : choices) {
-        auto *tile = new QPushButton(choice.badge + QStringLiteral("    ") + choice.name + QStringLiteral("  ›"), &sheet);
+        auto *tile = new QPushButton(&sheet);
         tile->setObjectName(QStringLiteral("language_") + choice.code);
-        if (choice.icon) {
-            tile->setIcon(icons::icon(choice.icon, QColor(0xD8, 0xA3, 0x3E), 24));
-            tile->setIconSize(QSize(24, 24));
-        }
+        tile->setMinimumHeight(44);
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 6, 12, 6);
+        row->setSpacing(10);
+        const auto addLabel = [&](const QString &text) {
+            auto *label = new QLabel(text, tile);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            row->addWidget(label);
+            return label;
+        };
+        if (choice.icon)
+            addLabel(QString())->setPixmap(icons::icon(choice.icon, QColor(0xD8, 0xA3, 0x3E), 24).pixmap(24, 24));
+        addLabel(choice.badge)->setObjectName(QStringLiteral("languageBadge"));
+        addLabel(choice.name)->setObjectName(QStringLiteral("languageName"));
+        row->addStretch(1);
+        // A mirrored character: it points to the row's end on either side.
+        addLabel(QStringLiteral("›"))->setObjectName(QStringLiteral("languageArrow"));
         tile->setCheckable(true);
         tile->setChecked(preselected && *preselected == choice.code);
         QObject::connect(tile, &QPushButton::clicked, &sheet, [&chosen, &sheet, code = choice.code] {

@@ -134,6 +134,8 @@ QLabel *plain(const QString &shown, QWidget *parent, const QString &role = {}, c
     if (color.isValid())
         t->setStyleSheet(colorCss(color));
     t->setWordWrap(true);
+    // An amount isolated whole gives the label no direction of its own: it follows the page.
+    pageAlignment::follow(t, t->alignment());
     return t;
 }
 

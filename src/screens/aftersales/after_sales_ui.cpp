@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "services/aftersales/after_sales_service.h"
 #include "widgets/common.h"
+#include "widgets/page_alignment.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -47,6 +48,8 @@ QLabel *heavy(const QString &text, QWidget *parent, double scale)
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
+    // A number or code isolated whole gives the label no direction of its own: it follows the page.
+    pageAlignment::follow(label, label->alignment());
     return label;
 }
 
@@ -55,6 +58,7 @@ QLabel *small(const QString &text, const QColor &color)
     auto *label = new QLabel(text);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(ink(color).name()));
+    pageAlignment::follow(label, label->alignment());
     return label;
 }
 

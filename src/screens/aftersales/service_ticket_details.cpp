@@ -13,6 +13,7 @@
 #include "services/aftersales/after_sales_service.h"
 #include "services/pdf/pdf_service.h"
 #include "services/pdf/service_job_card_pdf_service.h"
+#include "widgets/page_alignment.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -284,7 +285,8 @@ QWidget *ServiceTicketDetails::line(const QString &label, const QString &value)
     QString bare = value;
     bare.remove(QChar(0x2066)).remove(QChar(0x2069));
     auto *shown = heavy(bare.trimmed().isEmpty() ? QStringLiteral("—") : value, row);
-    shown->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    // At the row's end in the page's direction, whatever the script of the value.
+    pageAlignment::follow(shown, Qt::AlignTrailing | Qt::AlignVCenter);
     shown->setWordWrap(true);
     layout->addWidget(shown, 1);
     return row;

@@ -12,6 +12,7 @@
 #include "widgets/common.h"
 #include "widgets/draws_in_place.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
@@ -373,6 +374,9 @@ QLabel *CentreFrame::liveLabel(std::function<QString()> text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    // A number, code or date isolated whole gives the label no direction of its own: it follows
+    // the page.
+    pageAlignment::follow(label, label->alignment());
     return label;
 }
 

@@ -292,10 +292,11 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     row->addLayout(texts, 1);
 
     auto *money = new QVBoxLayout;
-    // Isolated: a negative opening balance reads sign first ("-250 دولار") in right-to-left text.
-    auto *opening = access_kit::latinLabel(format::isolated(format::money(customer.openingBalance) + QLatin1Char(' ')
-                                                            + format::currencyCompactLabel(customer.openingCurrency)),
-                                           card, 10, true);
+    // Isolated: a negative opening balance reads sign first ("-250 دولار") in right-to-left text;
+    // the label keeps the page's direction, so it stands at the card's end as the lines under it.
+    auto *opening = access_kit::label(format::isolated(format::money(customer.openingBalance) + QLatin1Char(' ')
+                                                       + format::currencyCompactLabel(customer.openingCurrency)),
+                                      card, 10, true, QColor(), false);
     opening->setObjectName(QStringLiteral("customerOpening"));
     money->addWidget(opening, 0, Qt::AlignTrailing);
     money->addWidget(sheet_kit::text(ZELTO_I18N("باڵانسی سەرەتایی"), card, 8, false, kGrey), 0, Qt::AlignTrailing);

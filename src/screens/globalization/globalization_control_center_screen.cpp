@@ -13,6 +13,7 @@
 #include "services/pdf/pdf_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
@@ -188,6 +189,8 @@ QLabel *GlobalizationControlCenterScreen::liveText(Live text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    // A figure or code isolated whole gives the label no direction of its own: it follows the page.
+    pageAlignment::follow(label, label->alignment());
     return label;
 }
 

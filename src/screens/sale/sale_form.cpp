@@ -85,7 +85,15 @@ double SaleScreenState::total() const
 
 double SaleScreenState::paid() const
 {
-    return sale_rules::readNumber(paidInput) * conversionRate();
+    const double rate = conversionRate();
+    const double typed = sale_rules::readNumber(paidInput);
+    const double received = typed * rate;
+    // The total as the till shows it, rounded to the currency's smallest unit, pays the whole
+    // total: what lies below that unit cannot be handed over and is no debt of the customer.
+    const double whole = total();
+    if (typed > 0 && received < whole && typed == format::roundCurrencyAmount(whole / rate, invoiceCurrency))
+        return whole;
+    return received;
 }
 
 double SaleScreenState::due() const

@@ -5,11 +5,13 @@
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/stored_word_groups.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/document_inputs.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 #include "widgets/page_title_bar.h"
 
 #include <QEvent>
@@ -332,7 +334,12 @@ void PartyVizivorOtatementScreen::build()
         reference->setObjectName(QStringLiteral("statementTileReference"));
         texts->addWidget(reference);
         if (!entry.description.trimmed().isEmpty()) {
-            QLabel *description = plain(entry.description, QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+            // Methods and reasons the program writes read in the page's language.
+            QLabel *description = plain(ZeltoStoredWords::text(entry.description, m_state.language()),
+                                        QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+            description->setObjectName(QStringLiteral("statementTileDescription"));
+            // An invoice number first would set it flush left on a right-to-left page.
+            pageAlignment::follow(description, Qt::AlignLeading | Qt::AlignVCenter);
             description->setWordWrap(true);
             description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
             texts->addWidget(description);

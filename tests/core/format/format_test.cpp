@@ -300,7 +300,7 @@ TEST_F(FormatTest, AmountsInEveryLanguage)
     } configured[] = {
         {"ku", "100.00 دولار", "131,000 دینار  •  100.00 دولار"},
         {"ar", "100.00 دولار", "131,000 دينار  •  100.00 دولار"},
-        {"fa", "100.00 دلار", "131,000 د.ع  •  100.00 دلار"},
+        {"fa", "100.00 دلار", "131,000 دینار  •  100.00 دلار"},
         {"en", "100.00 USD", "100.00 USD"},
         {"tr", "100.00 USD", "131,000 IQD  •  100.00 ABD doları"},
     };
@@ -309,6 +309,14 @@ TEST_F(FormatTest, AmountsInEveryLanguage)
             << c.language;
         EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, c.language, 0)), c.dual) << c.language;
     }
+    // The registry writes the dinar's code as its symbol: a Persian line still reads in words.
+    GlobalMoneyProfile registrySymbols;
+    registrySymbols.countryCode = QStringLiteral("IQ");
+    registrySymbols.baseCurrency = QStringLiteral("IQD");
+    registrySymbols.symbols = {{QStringLiteral("IQD"), QStringLiteral("IQD")}};
+    GlobalMoneyRuntime::configure(registrySymbols);
+    EXPECT_EQ(plain(format::localizedDualMoney(131000, 1310, QStringLiteral("fa"), 0, QStringLiteral(" / "))),
+              QStringLiteral("131,000 دینار / 100.00 دلار"));
     GlobalMoneyProfile withLira;
     withLira.countryCode = QStringLiteral("IQ");
     withLira.baseCurrency = QStringLiteral("IQD");
@@ -329,7 +337,7 @@ TEST_F(FormatTest, DualCurrencyTexts)
         {"ku", 0, "131,000 دینار  •  100 دولار"},
         {"ar", 0, "131,000 دينار  •  100 دولار"},
         {"en", 0, "100 USD"},
-        {"fa", 0, "131,000 د.ع  •  100 دلار"},
+        {"fa", 0, "131,000 دینار  •  100 دلار"},
         {"fa", 65000, "6,500,000 تومان  •  100 دلار"},
         {" FA ", 65000, "6,500,000 تومان  •  100 دلار"},
         {"tr", 0, "131,000 IQD  •  100 ABD doları"},

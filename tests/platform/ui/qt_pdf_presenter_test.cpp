@@ -4,11 +4,13 @@
 #include "services/pdf/pdf_service.h"
 #include "support/qt_printers.h"
 #include "widgets/message_bar.h"
+#include "widgets/zelto_style.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QProcess>
@@ -189,4 +191,42 @@ TEST(QtPdfPresenter, LanguageSheetReturnsTheTappedLanguage)
         }
     });
     EXPECT_FALSE(presenter.chooseLanguage(nullptr, QStringLiteral("x"), choices, std::nullopt).has_value());
+}
+
+TEST(QtPdfPresenter, LanguageTilesReadFromTheSideWhereTheirPageStarts)
+{
+    ZeltoStyle::install(); // the program's own style paints its buttons
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QApplication::setLayoutDirection(direction);
+        QtPdfPresenter presenter;
+        bool looked = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *tile = widget->findChild<QPushButton *>(QStringLiteral("language_fa"));
+                if (!tile)
+                    continue;
+                looked = true;
+                widget->resize(640, widget->height());
+                QApplication::processEvents();
+                const auto *texts = tile->findChild<QLabel *>(QStringLiteral("languageName"));
+                const auto *arrow = tile->findChild<QLabel *>(QStringLiteral("languageArrow"));
+                static_cast<QDialog *>(widget)->reject();
+                ASSERT_TRUE(texts && arrow);
+                const QRect text = texts->geometry();
+                if (direction == Qt::RightToLeft) {
+                    EXPECT_GT(text.left(), tile->width() / 2) << text.left() << " of " << tile->width();
+                    EXPECT_LT(arrow->geometry().right(), tile->width() / 4);
+                } else {
+                    EXPECT_LT(text.right(), tile->width() / 2) << text.right() << " of " << tile->width();
+                    EXPECT_GT(arrow->geometry().left(), tile->width() * 3 / 4);
+                }
+            }
+        });
+        presenter.chooseLanguage(nullptr, QStringLiteral("x"),
+                                 {{QStringLiteral("fa"), QStringLiteral("فارسی"), QStringLiteral("سند به زبان فارسی"), 0xe262}},
+                                 std::nullopt);
+        EXPECT_TRUE(looked);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }

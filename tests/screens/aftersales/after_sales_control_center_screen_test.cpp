@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -250,6 +251,46 @@ TEST_F(AfterSalesCentreTest, TicketCardOpensItsJobCard)
     QTest::mouseClick(card, Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_TRUE(opened);
+}
+
+// A ticket number is isolated whole, which gives its label no direction of its own: it still
+// stands on the side the page reads from, beside the ticket's icon.
+TEST_F(AfterSalesCentreTest, TheTicketNumberStandsOnThePagesReadingSide)
+{
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService(folder.database())
+        .createTicket(customer, "repair", "normal", "No power", {}, {}, {}, {}, {}, std::nullopt, std::nullopt, "Owner");
+    for (const auto &[language, fromRight] : {std::pair{"fa", true}, std::pair{"en", false}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage();
+        QApplication::processEvents();
+        QWidget *card = page->tabs()->widget(0)->findChild<QWidget *>(QStringLiteral("afterSalesCard"));
+        ASSERT_TRUE(card);
+        QLabel *number = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("JOB-")))
+                number = label;
+        ASSERT_TRUE(number);
+        const QImage picture = number->grab().toImage();
+        const QRgb ground = picture.pixel(0, 0);
+        int first = picture.width();
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                    break;
+                }
+        ASSERT_LT(first, last);
+        if (fromRight)
+            EXPECT_GT(first, number->width() / 3) << first << " of " << number->width();
+        else
+            EXPECT_LT(last, number->width() * 2 / 3) << last << " of " << number->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 } // namespace

@@ -264,6 +264,46 @@ TEST_F(JobCardTest, TheAssetLineNamesTheProductOrTheTypedBrandAndModel)
     }
 }
 
+// A detail's value stands at the row's end whatever its script: a Latin brand and model on a
+// Persian card stand where the Persian values stand, not beside the caption.
+TEST_F(JobCardTest, DetailValuesStandAtTheRowsEndWhateverTheirScript)
+{
+    const qint64 id = service.createTicket(customer, "repair", "normal", "No power", {}, {}, QStringLiteral("Samsung"),
+                                           QStringLiteral("Galaxy A54"), {}, std::nullopt, std::nullopt, "Owner");
+    for (const auto &[language, rightToLeft] : {std::pair{"fa", true}, std::pair{"en", false}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openCard(id);
+        QApplication::processEvents();
+        QWidget *asset = page->findChild<QWidget *>(QStringLiteral("jobCardAsset"));
+        ASSERT_TRUE(asset);
+        QLabel *value = nullptr;
+        for (QLabel *label : asset->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("Galaxy")))
+                value = label;
+        ASSERT_TRUE(value);
+        const QImage picture = value->grab().toImage();
+        const QRgb ground = picture.pixel(0, 0);
+        int first = picture.width();
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                    break;
+                }
+        ASSERT_LT(first, last);
+        ASSERT_GT(value->width(), 2 * (last - first)) << "the value fills its row";
+        if (rightToLeft)
+            EXPECT_LT(last, value->width() * 2 / 3) << last << " of " << value->width();
+        else
+            EXPECT_GT(first, value->width() / 3) << first << " of " << value->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(JobCardTest, PanelsStandSideBySideFrom980)
 {
     const qint64 id = newTicket();

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -442,4 +443,21 @@ TEST_F(ContractsScreenTest, Screenshots)
         const auto language = ZeltoI18n::language() == QLatin1String("en") ? contract_texts::Language::en : contract_texts::Language::ku;
         return std::make_unique<ContractDraftSheet>(state, language, screen.get());
     }, seeded);
+}
+
+// Kurdish letters that Persian does not use: a Persian page that shows one shows Kurdish words.
+TEST_F(ContractsScreenTest, APersianPageShowsNoKurdishWords)
+{
+    sale();
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("fa"), QStringLiteral("light"));
+    openScreen();
+    static const QRegularExpression kurdish(QStringLiteral("[\\x{06D5}\\x{06CE}\\x{0695}\\x{06B5}\\x{06C6}\\x{06A4}]"));
+    QStringList left;
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        if (label->isVisibleTo(screen.get()) && label->text().contains(kurdish))
+            left << label->text();
+    for (QAbstractButton *button : screen->findChildren<QAbstractButton *>())
+        if (button->isVisibleTo(screen.get()) && button->text().contains(kurdish))
+            left << button->text();
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
 }

@@ -92,3 +92,27 @@ TEST_F(CustomerDirectoryTest, TheStatementButtonOpensThePartyStatement)
     EXPECT_TRUE(statement->isCustomerStatement());
     statement->window()->close();
 }
+
+TEST_F(CustomerDirectoryTest, TheOpeningBalanceStandsAtTheCardsEndWithTheLinesUnderIt)
+{
+    stored(QStringLiteral("Dara"), 250000, 30);
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        const QString language = direction == Qt::RightToLeft ? QStringLiteral("fa") : QStringLiteral("en");
+        folder.database().saveSetting(QStringLiteral("app_language"), language);
+        state.reload();
+        ZeltoI18n::setLanguage(language);
+        QApplication::setLayoutDirection(direction);
+        auto screen = open();
+        auto *opening = screen->findChild<QLabel *>(QStringLiteral("customerOpening"));
+        auto *credit = screen->findChild<QLabel *>(QStringLiteral("customerCreditLine"));
+        ASSERT_TRUE(opening && credit);
+        const QRect amount = opening->geometry();
+        const QRect line = credit->geometry();
+        if (direction == Qt::RightToLeft)
+            EXPECT_NEAR(amount.left(), line.left(), 1) << amount.left() << " beside " << line.left();
+        else
+            EXPECT_NEAR(amount.right(), line.right(), 1) << amount.right() << " beside " << line.right();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}

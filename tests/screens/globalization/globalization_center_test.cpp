@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
@@ -558,3 +559,35 @@ TEST_F(GlobalizationCentreTest, ReadinessReportIsOfferedUnderItsNumber)
 }
 
 } // namespace
+
+// A figure is isolated whole, which gives its label no direction of its own: it still stands
+// beside its tile's icon, on the side the page reads from.
+TEST_F(GlobalizationCentreTest, AFigureStandsOnThePagesReadingSide)
+{
+    for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        screenChecks::useLanguageAndTheme(state, direction == Qt::RightToLeft ? QStringLiteral("fa") : QStringLiteral("en"),
+                                          QStringLiteral("light"));
+        QApplication::setLayoutDirection(direction);
+        open(0);
+        QApplication::processEvents();
+        QLabel *value = labelsNamed("metricValue").first();
+        const QImage picture = value->grab().toImage();
+        const QRgb ground = picture.pixel(0, 0);
+        int first = picture.width();
+        int last = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (picture.pixel(x, y) != ground) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                    break;
+                }
+        ASSERT_LT(first, last);
+        if (direction == Qt::RightToLeft)
+            EXPECT_GT(first, value->width() / 3) << first << " of " << value->width();
+        else
+            EXPECT_LT(last, value->width() * 2 / 3) << last << " of " << value->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}

@@ -110,6 +110,9 @@ TEST_F(SaleFormTest, TotalsFollowDiscountTaxAndReceivedAmount)
         {"package line counts packages", {line(product(1, 100, 50), 2, 1200, 12), line(product(2, 250, 9), 3, 250)}, "0", "0",
          "0", "IQD", 3150, 3150, 0, 3150, 3150},
         {"received typed in dollars", {line(product(1, 10000, 9), 2, 10000)}, "0", "0", "10", "USD", 20000, 20000, 0, 20000, 6900},
+        // 16,000 dinars show as 12.21 dollars: that amount received pays it, a cent less does not.
+        {"the total as shown pays it", {line(product(1, 8000, 9), 2, 8000)}, "0", "0", "12.21", "USD", 16000, 16000, 0, 16000, 0},
+        {"a cent short still owes", {line(product(1, 8000, 9), 2, 8000)}, "0", "0", "12.20", "USD", 16000, 16000, 0, 16000, 18},
         {"letters count as zero", {line(product(1, 1000, 9), 1, 1000)}, "ten", "x", "y", "IQD", 1000, 1000, 0, 1000, 1000},
     };
     for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace {
@@ -163,4 +164,36 @@ TEST_F(PartyStatementScreenTest, APartyWithoutMovementsShowsTheEmptyPanel)
     EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("statementEmpty")), nullptr);
     EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("statementBalanceCard")), nullptr);
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("statementCount"))->text(), QStringLiteral("0"));
+}
+
+// The method a row names is a stored word: it reads in the page's language, the numbers as they are.
+TEST_F(PartyStatementScreenTest, ARowsMethodReadsInThePagesLanguage)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 100, 1, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"));
+    const qint64 sold = db().createInvoice(sale({line(pen, 10, 10)}, 0, QStringLiteral("Credit"), dara));
+    db().recordPayment(30, QDateTime(QDate(2026, 3, 6), QTime(9, 0)), invoice(sold), QStringLiteral("Cash"), cashIqd());
+    const struct {
+        const char *language, *method;
+    } cases[] = {{"fa", "نقدی"}, {"ar", "نقدي"}, {"en", "Cash"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        state->reload();
+        state->appLanguage = QString::fromLatin1(c.language);
+        const bool english = QString::fromLatin1(c.language) == QLatin1String("en");
+        QApplication::setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
+        PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
+        QStringList descriptions;
+        for (QLabel *label : screen.findChildren<QLabel *>(QStringLiteral("statementTileDescription"))) {
+            descriptions << label->text();
+            // It stands where the page starts reading, whatever its first word.
+            const Qt::Alignment start = english ? Qt::AlignLeft : Qt::AlignRight;
+            EXPECT_EQ(label->alignment() & (Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignRight), Qt::AlignAbsolute | start)
+                << label->text().toStdString();
+        }
+        const QString number = invoice(sold).invoiceNo;
+        EXPECT_TRUE(descriptions.contains(number + QStringLiteral(" • ") + QString::fromUtf8(c.method)))
+            << descriptions.join(QStringLiteral(" | ")).toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }

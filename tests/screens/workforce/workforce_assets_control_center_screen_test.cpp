@@ -13,6 +13,7 @@
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -563,3 +564,48 @@ TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
 }
 
 } // namespace
+
+namespace {
+
+// The first and last columns of the label that hold ink.
+std::pair<int, int> inkedColumns(QLabel *label)
+{
+    const QImage picture = label->grab().toImage();
+    const QRgb ground = picture.pixel(0, 0);
+    int first = picture.width();
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != ground) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// A period's dates are isolated whole, which gives their label no direction of its own: they
+// still stand under the period's title, on the side the page reads from.
+TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
+{
+    seed();
+    for (const auto &[language, fromRight] : {std::pair{"fa", true}, std::pair{"en", false}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage(2);
+        QWidget *card = page->findChild<QWidget *>(QStringLiteral("periodCard"));
+        ASSERT_TRUE(card);
+        auto *dates = card->findChild<QLabel *>(QStringLiteral("rowSubtitle"));
+        ASSERT_TRUE(dates);
+        const auto [first, last] = inkedColumns(dates);
+        ASSERT_LT(first, last);
+        if (fromRight)
+            EXPECT_GT(first, dates->width() / 3) << first << " of " << dates->width();
+        else
+            EXPECT_LT(last, dates->width() * 2 / 3) << last << " of " << dates->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
