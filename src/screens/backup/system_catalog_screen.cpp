@@ -214,7 +214,9 @@ Text *SystemCatalogScreen::_text(const QString &literal, double size, const QCol
 // Fixed Latin texts (titles, figures, numbers): CabinetGrotesk at a fixed size, left to right.
 Text *SystemCatalogScreen::_latinText(const QString &literal, double size, const QColor &color, int weight)
 {
+    // A fixed label: the same in every language, so it is shown as written, not translated.
     auto *text = new Text(literal);
+    text->setProducer([literal] { return literal; });
     text->setFont(_latinStyle(size, weight));
     text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(shade(color, size))));
     text->setLayoutDirection(Qt::LeftToRight);

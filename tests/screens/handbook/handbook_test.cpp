@@ -284,6 +284,19 @@ TEST_F(HandbookScreenTest, ShowsEveryEntryAtFirstWithKurdishTextsRightToLeft)
     EXPECT_EQ(screen->findChildren<Text *>(QStringLiteral("workflowStepTitle")).size(), 6);
 }
 
+// The title and the book's name are fixed Latin labels: no language translates them.
+TEST_F(HandbookScreenTest, TheFixedTitlesReadAsWrittenInEveryLanguage)
+{
+    for (const char *language : {"fa", "ar", "ku", "tr"}) {
+        SCOPED_TRACE(language);
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        state->appLanguage = QString::fromLatin1(language);
+        open();
+        EXPECT_EQ(child<Text>("heroTitle")->text(), QStringLiteral("ZELTO ZUZOZUVA PROFESSIONAL"));
+        EXPECT_EQ(child<Text>("bookTitle")->text(), QStringLiteral("ZELTO PROFESSIONAL HANDBOOK"));
+    }
+}
+
 TEST_F(HandbookScreenTest, SpacesOnlyShowEveryEntryAndTheClearButton)
 {
     open();
