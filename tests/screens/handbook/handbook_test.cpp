@@ -528,7 +528,10 @@ TEST_F(HandbookScreenTest, TitleBarOnlyWhenPushedAsAFullPage)
 TEST_F(HandbookScreenTest, ReadableInEveryLanguageAndTheme)
 {
     const auto build = [&] { return std::make_unique<SystemCatalogScreen>(*state); };
-    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build);
+    // The hero's and the book's titles are fixed Latin labels in every language.
+    screenChecks::Options options;
+    options.allowedWords = {QStringLiteral("PROFESSIONAL"), QStringLiteral("HANDBOOK")};
+    screenChecks::expectReadableEverywhere(*state, QStringLiteral("handbook"), build, options);
 }
 
 TEST_F(HandbookScreenTest, DetailSheetReadableInEveryLanguageAndTheme)
