@@ -92,3 +92,39 @@ TEST_F(CustomerDirectoryTest, TheStatementButtonOpensThePartyStatement)
     EXPECT_TRUE(statement->isCustomerStatement());
     statement->window()->close();
 }
+
+// The opening balance and its caption end on the same side of the card's money column, the side
+// where the page ends: the figure never stands at the far side from the words that name it.
+TEST_F(CustomerDirectoryTest, TheOpeningBalanceStandsAboveItsCaptionOnEitherPage)
+{
+    stored(QStringLiteral("Dara"), 1000000, 30);
+    const Qt::LayoutDirection before = QApplication::layoutDirection();
+    for (const QString language : {QStringLiteral("ku"), QStringLiteral("en")}) {
+        ZeltoI18n::setLanguage(language);
+        state.setAppLanguage(language);
+        QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        auto screen = std::make_unique<CustomersScreen>(state);
+        screen->resize(900, 700);
+        screen->show();
+        QApplication::processEvents();
+        QWidget *card = screen->findChild<QWidget *>(QStringLiteral("customerCard"));
+        ASSERT_NE(card, nullptr);
+        const auto edges = [card](const char *name) {
+            auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
+            EXPECT_NE(label, nullptr) << name;
+            const QRect shown = label ? QRect(label->mapTo(card, QPoint(0, 0)), label->size()) : QRect();
+            return std::pair{shown.left(), shown.right()};
+        };
+        const auto [figureLeft, figureRight] = edges("customerOpening");
+        const auto [captionLeft, captionRight] = edges("customerOpeningCaption");
+        const auto [creditLeft, creditRight] = edges("customerCreditLine");
+        if (language == QLatin1String("ku")) {
+            EXPECT_EQ(figureLeft, captionLeft);
+            EXPECT_EQ(figureLeft, creditLeft);
+        } else {
+            EXPECT_EQ(figureRight, captionRight) << language.toStdString();
+            EXPECT_EQ(figureRight, creditRight) << language.toStdString();
+        }
+    }
+    QApplication::setLayoutDirection(before);
+}
