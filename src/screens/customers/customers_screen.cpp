@@ -360,7 +360,7 @@ void CustomersScreen::openStatement(const Customer &customer)
 {
     if (!customer.id)
         return;
-    purchasing_kit::pushPage(this, ZELTO_I18N("کشف حسابی کڕیار"), new PartyVizivorOtatementScreen(customer, std::nullopt, m_state));
+    purchasing_kit::pushTitledPage(this, new PartyVizivorOtatementScreen(customer, std::nullopt, m_state));
 }
 
 bool CustomersScreen::canCollect(const Customer &customer) const

@@ -3,6 +3,7 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 
 #include <QLabel>
@@ -85,11 +86,16 @@ TEST_F(CustomerDirectoryTest, TheStatementButtonOpensThePartyStatement)
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("customerStatementButton")), Qt::LeftButton);
     QApplication::processEvents();
     PartyVizivorOtatementScreen *statement = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *found = window->findChild<PartyVizivorOtatementScreen *>())
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<PartyVizivorOtatementScreen *>(window))
             statement = found;
+        else if (auto *inside = window->findChild<PartyVizivorOtatementScreen *>())
+            statement = inside;
+    }
     ASSERT_NE(statement, nullptr);
     EXPECT_TRUE(statement->isCustomerStatement());
+    // The statement draws its own title bar; the page shows no second one above it.
+    EXPECT_EQ(statement->window()->findChildren<PageTitleBar *>().size(), 1);
     statement->window()->close();
 }
 
