@@ -85,7 +85,14 @@ double SaleScreenState::total() const
 
 double SaleScreenState::paid() const
 {
-    return sale_rules::readNumber(paidInput) * conversionRate();
+    const double typed = sale_rules::readNumber(paidInput);
+    const double rate = conversionRate();
+    // The total shows to the cent in the invoice currency: receiving the shown total pays it whole,
+    // though the cent is a little less than the base amount behind it.
+    const double owed = total();
+    if (typed > 0 && owed > 0 && std::llround(typed * 100) >= std::llround(owed / rate * 100))
+        return std::max(typed * rate, owed);
+    return typed * rate;
 }
 
 double SaleScreenState::due() const
