@@ -1,4 +1,6 @@
 #include "screens/suppliers/party_account_statement_screen.h"
+#include "core/i18n/stored_words.h"
+#include "widgets/page_alignment.h"
 
 #include "state/app_state.h"
 #include "core/format/bidi_text.h"
@@ -42,6 +44,9 @@ QLabel *plain(const QString &text, const QString &style = {})
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    // A reference or a phone number starts with a Latin letter or a digit: it still stands where
+    // the page starts.
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
     if (!style.isEmpty())
         label->setStyleSheet(style);
     return label;
@@ -332,7 +337,10 @@ void PartyVizivorOtatementScreen::build()
         reference->setObjectName(QStringLiteral("statementTileReference"));
         texts->addWidget(reference);
         if (!entry.description.trimmed().isEmpty()) {
-            QLabel *description = plain(entry.description, QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+            // The program's own words in it (the payment method) read in the page's language.
+            QLabel *description = plain(ZeltoStoredWords::text(entry.description, m_state.language()),
+                                        QStringLiteral("color: %1;").arg(ZeltoColors::muted.name()));
+            description->setObjectName(QStringLiteral("statementTileDescription"));
             description->setWordWrap(true);
             description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
             texts->addWidget(description);
