@@ -558,7 +558,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         doc.metrics = {{u8("کۆی فرۆشتن"), b.dual(statement_figures::netSales(summary))},
                        {u8("وەرگیراو"), b.dual(paid)},
                        {u8("ماوە"), b.dual(b.salesDue())},
-                       {u8("ژمارەی وەسڵ"), count(records.sales.size())}};
+                       {u8("ژمارەی وەسڵ [count]"), count(records.sales.size())}};
         ReportSection section{u8("لیستی فرۆشتن"),
                               {u8("بەروار"), u8("وەسڵ"), u8("کڕیار"), u8("کۆ"), u8("وەرگیراو"), u8("ماوە"), u8("پارەدان")},
                               {1.0, 1.25, 1.9, 1.05, 1.05, 1.05, 1.15},
