@@ -678,3 +678,19 @@ TEST(ReportWords, TheInvoiceCountReadsAsACount)
     // The number an invoice carries keeps its own words.
     EXPECT_EQ(ZeltoI18n::translateFor(QStringLiteral("en"), QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("Invoice number"));
 }
+
+// A column of invoice numbers is headed "Invoice", a column of counts "Invoices", in every language.
+TEST_F(ReportService, InvoiceColumnsAreHeadedAsWhatTheyHold)
+{
+    seedDocuments();
+    const auto heading = [](const ReportDocument &doc, int column, const char *language) {
+        return ZeltoI18n::translateFor(QString::fromLatin1(language), doc.sections.first().headers.at(column));
+    };
+    const ReportDocument sales = build(ProfessionalReportKind::sales);
+    const ReportDocument customers = build(ProfessionalReportKind::customers);
+    EXPECT_EQ(heading(sales, 1, "en"), QStringLiteral("Invoice"));
+    EXPECT_EQ(heading(sales, 1, "ar"), QStringLiteral("الفاتورة"));
+    EXPECT_EQ(heading(sales, 1, "ku"), QStringLiteral("وەسڵ"));
+    EXPECT_EQ(heading(customers, 3, "en"), QStringLiteral("Invoices"));
+    EXPECT_EQ(heading(customers, 3, "tr"), QStringLiteral("Faturalar"));
+}
