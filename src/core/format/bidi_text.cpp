@@ -42,9 +42,15 @@ QString pageLine(const QString &text)
     const bool rightToLeftLetters = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
     });
-    if (text.isEmpty() || !rightToLeftLetters || !ZeltoI18n::isRtlLanguage(ZeltoI18n::language()))
+    if (text.isEmpty() || !rightToLeftLetters)
         return isolated(text);
-    return QChar(kRightToLeftIsolate) + isolateNumbers(text) + QChar(kPopDirectionalIsolate);
+    if (ZeltoI18n::isRtlLanguage(ZeltoI18n::language()))
+        return QChar(kRightToLeftIsolate) + isolateNumbers(text) + QChar(kPopDirectionalIsolate);
+    // On a left-to-right page right-to-left words do not turn the line ("المخزن • 29 • 74 days"),
+    // and a signed number reads sign first from the left.
+    QString shown = isolateNumbers(text);
+    shown.replace(QChar(kRightToLeftIsolate), QChar(kLeftToRightIsolate));
+    return QChar(kLeftToRightIsolate) + shown + QChar(kPopDirectionalIsolate);
 }
 
 QString pageParagraph(const QString &text)

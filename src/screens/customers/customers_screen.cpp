@@ -292,14 +292,16 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
     row->addLayout(texts, 1);
 
     auto *money = new QVBoxLayout;
-    // Isolated: a negative opening balance reads sign first ("-250 دولار") in right-to-left text;
-    // the label keeps the page's direction, so it stands at the card's end as the lines under it.
+    // Isolated: a negative opening balance reads sign first ("-250 دولار") in right-to-left text.
+    // The label keeps the page's direction, so its trailing place is the one of the caption under it.
     auto *opening = access_kit::label(format::isolated(format::money(customer.openingBalance) + QLatin1Char(' ')
                                                        + format::currencyCompactLabel(customer.openingCurrency)),
-                                      card, 10, true, QColor(), false);
+                                      card, 10, true, {}, false);
     opening->setObjectName(QStringLiteral("customerOpening"));
     money->addWidget(opening, 0, Qt::AlignTrailing);
-    money->addWidget(sheet_kit::text(ZELTO_I18N("باڵانسی سەرەتایی"), card, 8, false, kGrey), 0, Qt::AlignTrailing);
+    Text *openingCaption = sheet_kit::text(ZELTO_I18N("باڵانسی سەرەتایی"), card, 8, false, kGrey);
+    openingCaption->setObjectName(QStringLiteral("customerOpeningCaption"));
+    money->addWidget(openingCaption, 0, Qt::AlignTrailing);
     if (customer.id && m_openDebts.contains(*customer.id)) {
         QStringList amounts;
         const QMap<QString, double> &owed = m_openDebts[*customer.id];
@@ -358,7 +360,7 @@ void CustomersScreen::openStatement(const Customer &customer)
 {
     if (!customer.id)
         return;
-    purchasing_kit::pushPage(this, ZELTO_I18N("کشف حسابی کڕیار"), new PartyVizivorOtatementScreen(customer, std::nullopt, m_state));
+    purchasing_kit::pushTitledPage(this, new PartyVizivorOtatementScreen(customer, std::nullopt, m_state));
 }
 
 bool CustomersScreen::canCollect(const Customer &customer) const

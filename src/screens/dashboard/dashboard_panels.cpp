@@ -891,6 +891,9 @@ QWidget *dashboard_panels::quickActions(QWidget *parent, Source<QString> languag
         tile->setObjectName(QStringLiteral("quick_%1").arg(module.id));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(92);
+        // A button's own size hint knows nothing of the labels inside it: the tile grows to the
+        // height its wrapped title and code take at the width it is given.
+        tile->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         new HoverTooltip(tile);
         tile->setStyleSheet(QStringLiteral("QPushButton#%1 { border: 1px solid %2; border-radius: 14px; "
                                            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %3, stop:1 palette(alternate-base)); }")

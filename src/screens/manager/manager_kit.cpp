@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -654,12 +655,27 @@ PinGate::PinGate(AppState &state, std::function<Texts()> texts, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->addStretch(1);
-    auto *panel = new QWidget;
-    panel->setMaximumWidth(520);
-    m_column = new QVBoxLayout(panel);
-    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    // The panel has the width it is drawn at, so its wrapped lines are given the height they take
+    // at that width (a centred widget would be measured at the page's whole width).
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    m_panel = new QWidget;
+    m_panel->setFixedWidth(520);
+    m_column = new QVBoxLayout(m_panel);
+    row->addWidget(m_panel);
+    row->addStretch(1);
+    outer->addLayout(row);
     outer->addStretch(1);
     refresh();
+}
+
+void PinGate::resizeEvent(QResizeEvent *event)
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int width = std::clamp(event->size().width() - margins.left() - margins.right(), 0, 520);
+    if (m_panel->width() != width || m_panel->minimumWidth() != width)
+        m_panel->setFixedWidth(width);
+    QWidget::resizeEvent(event);
 }
 
 void PinGate::clear()

@@ -206,6 +206,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createPin();
@@ -216,6 +217,7 @@ private:
     QLineEdit *m_pin = nullptr;
     QLineEdit *m_repeat = nullptr;
     QPushButton *m_unlock = nullptr;
+    QWidget *m_panel = nullptr;
     QVBoxLayout *m_column = nullptr;
     bool m_busy = false;
 };

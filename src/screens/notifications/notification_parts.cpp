@@ -1,4 +1,5 @@
 #include "screens/notifications/notification_parts.h"
+#include "widgets/page_alignment.h"
 
 #include "widgets/sheet_geometry.h"
 #include "core/i18n/zelto_i18n.h"
@@ -174,6 +175,8 @@ QLabel *text(QWidget *parent, const char *objectName, const QColor &color, int p
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(objectName));
     label->setStyleSheet(css(color, pixelSize, weight));
+    // A title or message in another script (a product named in Arabic) stands where the page starts.
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
 
@@ -183,6 +186,7 @@ CappedLabel *cappedText(QWidget *parent, const char *objectName, const QColor &c
     auto *label = new CappedLabel(maxLines, parent);
     label->setObjectName(QLatin1String(objectName));
     label->setStyleSheet(css(color, pixelSize, weight));
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignTop);
     return label;
 }
 

@@ -1,4 +1,6 @@
 #include "screens/suppliers/party_account_statement_screen.h"
+#include "core/i18n/stored_words.h"
+#include "widgets/page_alignment.h"
 
 #include "state/app_state.h"
 #include "core/format/bidi_text.h"
@@ -44,6 +46,9 @@ QLabel *plain(const QString &text, const QString &style = {})
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    // A reference or a phone number starts with a Latin letter or a digit: it still stands where
+    // the page starts.
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
     if (!style.isEmpty())
         label->setStyleSheet(style);
     return label;

@@ -215,6 +215,18 @@ void pushPage(QWidget *host, const QString &kurdishTitle, QWidget *body, std::fu
     page->show();
 }
 
+void pushTitledPage(QWidget *host, QWidget *page)
+{
+    page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (PageStack *navigator = PageStack::of(host)) {
+        navigator->push(page);
+        return;
+    }
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(host ? host->window()->size().expandedTo(QSize(900, 700)) : QSize(900, 700));
+    page->show();
+}
+
 void closeHostPage(QWidget *widget)
 {
     for (QWidget *current = widget; current; current = current->parentWidget()) {

@@ -112,6 +112,8 @@ void rawMessage(QWidget *host, const QString &text, int milliseconds = 5000);
 
 // Pushes a page with a title bar above the host's page; runs onClosed once the page is gone.
 void pushPage(QWidget *host, const QString &kurdishTitle, QWidget *body, std::function<void()> onClosed = {});
+// Pushes a page that draws its own title bar (and back button) above the host's page.
+void pushTitledPage(QWidget *host, QWidget *page);
 // Closes the page that holds the widget (a pushed page, or its own window).
 void closeHostPage(QWidget *widget);
 

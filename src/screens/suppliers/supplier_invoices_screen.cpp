@@ -275,7 +275,7 @@ void SupplierInvoicesScreen::refresh()
     dueCard->setObjectName(QStringLiteral("metricDue"));
     const int available = width() > 0 ? width() - 32 : 1000;
     access_kit::fillGrid(m_metrics,
-                         {new MetricCard(ZELTO_I18N("ژمارەی وەسڵ"), QString::number(all.size()), glyph::receipt, kBlue,
+                         {new MetricCard(ZELTO_I18N("ژمارەی وەسڵ [count]"), QString::number(all.size()), glyph::receipt, kBlue,
                                          QStringLiteral("RECEIPTS")),
                           purchased, paidCard, dueCard},
                          available >= 980 ? 4 : available >= 560 ? 2 : 1);

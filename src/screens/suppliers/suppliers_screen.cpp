@@ -969,7 +969,7 @@ void SuppliersScreen::_openVoucherComposer()
 
 void SuppliersScreen::_openStatement(const Supplier &supplier)
 {
-    pushPage(this, ZELTO_I18N("کشف حسابی فرۆشیار"), new PartyVizivorOtatementScreen(std::nullopt, supplier, m_state));
+    pushTitledPage(this, new PartyVizivorOtatementScreen(std::nullopt, supplier, m_state));
 }
 
 void SuppliersScreen::_editPurchaseRecord(const PurchaseRecord &purchase)

@@ -266,7 +266,7 @@ public:
     ReportSection salesSection(const QString &title) const
     {
         ReportSection section{title,
-                              {u8("بەروار"), u8("وەسڵ"), u8("کڕیار"), u8("کۆ"), u8("ماوە")},
+                              {u8("بەروار"), u8("وەسڵ [invoice column]"), u8("کڕیار"), u8("کۆ"), u8("ماوە")},
                               {1.0, 1.4, 2.4, 1.1, 1.1},
                               {}};
         section.rows.reserve(r.sales.size());
@@ -558,9 +558,9 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         doc.metrics = {{u8("کۆی فرۆشتن"), b.dual(statement_figures::netSales(summary))},
                        {u8("وەرگیراو"), b.dual(paid)},
                        {u8("ماوە"), b.dual(b.salesDue())},
-                       {u8("ژمارەی وەسڵ"), count(records.sales.size())}};
+                       {u8("ژمارەی وەسڵ [count]"), count(records.sales.size())}};
         ReportSection section{u8("لیستی فرۆشتن"),
-                              {u8("بەروار"), u8("وەسڵ"), u8("کڕیار"), u8("کۆ"), u8("وەرگیراو"), u8("ماوە"), u8("پارەدان")},
+                              {u8("بەروار"), u8("وەسڵ [invoice column]"), u8("کڕیار"), u8("کۆ"), u8("وەرگیراو"), u8("ماوە"), u8("پارەدان")},
                               {1.0, 1.25, 1.9, 1.05, 1.05, 1.05, 1.15},
                               {}};
         section.rows.reserve(records.sales.size());
@@ -611,7 +611,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                        {u8("ژمارەی پارەدان"), count(n)},
                        {u8("ناوەندی پارەدان"), n > 0 ? b.dual(total / double(n)) : QStringLiteral("0")}};
         ReportSection section{u8("مێژووی پارەدان"),
-                              {u8("بەروار"), u8("کڕیار"), u8("وەسڵ"), u8("بڕ"), u8("شێواز"), QStringLiteral("Reference")},
+                              {u8("بەروار"), u8("کڕیار"), u8("وەسڵ [invoice column]"), u8("بڕ"), u8("شێواز"), QStringLiteral("Reference")},
                               {1.0, 2.0, 1.3, 1.0, 1.2, 1.4},
                               {}};
         for (const PaymentRecord &p : records.payments)
@@ -636,7 +636,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                            {u8("کڕیاری قەرزدار"), count(indebted)},
                            {u8("هەموو کڕیار"), count(debts.size())}};
             ReportSection section{u8("قەرزی کڕیاران"),
-                                  {u8("کڕیار"), u8("تەلەفۆن"), u8("باڵانسی سەرەتا"), u8("وەسڵ"), u8("قەرزی وەسڵ"), u8("کۆی قەرز")},
+                                  {u8("کڕیار"), u8("تەلەفۆن"), u8("باڵانسی سەرەتا"), u8("وەسڵ [invoice count column]"), u8("قەرزی وەسڵ"), u8("کۆی قەرز")},
                                   {2.0, 1.35, 1.2, 0.75, 1.15, 1.15},
                                   {}};
             for (const CustomerDebt &d : debts)
@@ -649,7 +649,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                            {u8("کڕیاری قەرزدار"), count(indebted)},
                            {u8("کۆی قەرز"), b.dual(total)}};
             ReportSection section{u8("لیستی کڕیاران"),
-                                  {u8("کڕیار"), u8("تەلەفۆن"), u8("ناونیشان"), u8("وەسڵ"), u8("باڵانس")},
+                                  {u8("کڕیار"), u8("تەلەفۆن"), u8("ناونیشان"), u8("وەسڵ [invoice count column]"), u8("باڵانس")},
                                   {2.0, 1.4, 2.3, 0.8, 1.2},
                                   {}};
             for (const CustomerDebt &d : debts)

@@ -89,9 +89,14 @@ TEST(BidiPageLine, AMixedLineReadsInTheInterfacesDirection)
         {"ar", "مدفوع • 40,000 IQD • الإجمالي: 0 IQD", "{مدفوع • [40,000 IQD] • الإجمالي: [0 IQD]]"},
         {"ku", "Gulf Grain Co • فرۆشیار", "{Gulf Grain Co • فرۆشیار]"},
         {"ar", "الرصيد -250 IQD", "{الرصيد {-250 IQD]]"},
-        // Without right-to-left letters, or in a left-to-right interface, the first strong letter decides.
+        // Without right-to-left letters the first strong letter decides.
         {"ar", "Gulf Grain Co", "<Gulf Grain Co]"},
-        {"en", "SO-0001 • شركة الخليج", "<SO-0001 • شركة الخليج]"},
+        {"en", "Main Warehouse • 10.00 • 74 days", "<Main Warehouse • 10.00 • 74 days]"},
+        // A left-to-right interface reads the line from the left even where an Arabic name opens it.
+        {"en", "SO-0001 • شركة الخليج", "[[SO-0001] • شركة الخليج]"},
+        {"en", "المخزن الشمالي • 29.00 • 74 days", "[المخزن الشمالي • [29.00] • [74] days]"},
+        {"tr", "مطعم النخيل • 3,485,000 IQD", "[مطعم النخيل • [3,485,000 IQD]]"},
+        {"en", "الرصيد -250 IQD", "[الرصيد [-250 IQD]]"},
         {"ar", "", ""},
     };
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 
 #include <QLabel>
@@ -85,34 +86,51 @@ TEST_F(CustomerDirectoryTest, TheStatementButtonOpensThePartyStatement)
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("customerStatementButton")), Qt::LeftButton);
     QApplication::processEvents();
     PartyVizivorOtatementScreen *statement = nullptr;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *found = window->findChild<PartyVizivorOtatementScreen *>())
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<PartyVizivorOtatementScreen *>(window))
             statement = found;
+        else if (auto *inside = window->findChild<PartyVizivorOtatementScreen *>())
+            statement = inside;
+    }
     ASSERT_NE(statement, nullptr);
     EXPECT_TRUE(statement->isCustomerStatement());
+    // The statement draws its own title bar; the page shows no second one above it.
+    EXPECT_EQ(statement->window()->findChildren<PageTitleBar *>().size(), 1);
     statement->window()->close();
 }
 
-TEST_F(CustomerDirectoryTest, TheOpeningBalanceStandsAtTheCardsEndWithTheLinesUnderIt)
+// The opening balance and its caption end on the same side of the card's money column, the side
+// where the page ends: the figure never stands at the far side from the words that name it.
+TEST_F(CustomerDirectoryTest, TheOpeningBalanceStandsAboveItsCaptionOnEitherPage)
 {
-    stored(QStringLiteral("Dara"), 250000, 30);
-    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
-        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
-        const QString language = direction == Qt::RightToLeft ? QStringLiteral("fa") : QStringLiteral("en");
-        folder.database().saveSetting(QStringLiteral("app_language"), language);
-        state.reload();
+    stored(QStringLiteral("Dara"), 1000000, 30);
+    const Qt::LayoutDirection before = QApplication::layoutDirection();
+    for (const QString language : {QStringLiteral("ku"), QStringLiteral("en")}) {
         ZeltoI18n::setLanguage(language);
-        QApplication::setLayoutDirection(direction);
-        auto screen = open();
-        auto *opening = screen->findChild<QLabel *>(QStringLiteral("customerOpening"));
-        auto *credit = screen->findChild<QLabel *>(QStringLiteral("customerCreditLine"));
-        ASSERT_TRUE(opening && credit);
-        const QRect amount = opening->geometry();
-        const QRect line = credit->geometry();
-        if (direction == Qt::RightToLeft)
-            EXPECT_NEAR(amount.left(), line.left(), 1) << amount.left() << " beside " << line.left();
-        else
-            EXPECT_NEAR(amount.right(), line.right(), 1) << amount.right() << " beside " << line.right();
+        state.setAppLanguage(language);
+        QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        auto screen = std::make_unique<CustomersScreen>(state);
+        screen->resize(900, 700);
+        screen->show();
+        QApplication::processEvents();
+        QWidget *card = screen->findChild<QWidget *>(QStringLiteral("customerCard"));
+        ASSERT_NE(card, nullptr);
+        const auto edges = [card](const char *name) {
+            auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
+            EXPECT_NE(label, nullptr) << name;
+            const QRect shown = label ? QRect(label->mapTo(card, QPoint(0, 0)), label->size()) : QRect();
+            return std::pair{shown.left(), shown.right()};
+        };
+        const auto [figureLeft, figureRight] = edges("customerOpening");
+        const auto [captionLeft, captionRight] = edges("customerOpeningCaption");
+        const auto [creditLeft, creditRight] = edges("customerCreditLine");
+        if (language == QLatin1String("ku")) {
+            EXPECT_EQ(figureLeft, captionLeft);
+            EXPECT_EQ(figureLeft, creditLeft);
+        } else {
+            EXPECT_EQ(figureRight, captionRight) << language.toStdString();
+            EXPECT_EQ(figureRight, creditRight) << language.toStdString();
+        }
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
+    QApplication::setLayoutDirection(before);
 }

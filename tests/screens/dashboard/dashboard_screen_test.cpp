@@ -598,3 +598,33 @@ TEST(DashboardFigures, OpeningDebtsJoinTheOldestBucketOfThePayableAgeing)
     EXPECT_DOUBLE_EQ(dashboard_figures::purchasesRemaining({dollars, overpaid}), 0); // never below 0
     EXPECT_DOUBLE_EQ(dashboard_figures::purchasesRemaining({}), 0);
 }
+
+// A quick-action tile holds up to two lines of its title and, in English, the command code under
+// it, at every width the grid gives it ("Contracts & Agreements" takes two lines).
+TEST_F(Dashboard, AQuickActionTileHoldsTwoLinesOfItsTitleAboveItsCode)
+{
+    state.setAppLanguage(QStringLiteral("en"));
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    auto screen = open();
+    int twoLined = 0;
+    for (const int width : {1330, 1000, 700}) {
+        screen->resize(width, 900);
+        QApplication::processEvents();
+        for (QPushButton *tile : screen->findChildren<QPushButton *>()) {
+            if (!tile->objectName().startsWith(QLatin1String("quick_")))
+                continue;
+            auto *title = tile->findChild<QLabel *>(QStringLiteral("quickTitle"));
+            auto *code = tile->findChild<QLabel *>(QStringLiteral("quickCommand"));
+            ASSERT_TRUE(title && code) << tile->objectName().toStdString();
+            const int lines = title->fontMetrics().lineSpacing();
+            const int wanted = std::min(title->heightForWidth(title->width()), 2 * lines);
+            if (wanted > lines + 1)
+                ++twoLined;
+            const QString name = tile->objectName() + QStringLiteral(" at ") + QString::number(width);
+            EXPECT_GE(title->height() + 1, wanted) << name.toStdString();
+            EXPECT_LE(title->geometry().bottom(), code->geometry().top()) << name.toStdString();
+            EXPECT_LE(code->geometry().bottom(), tile->height() - 4) << name.toStdString();
+        }
+    }
+    EXPECT_GT(twoLined, 0);
+}

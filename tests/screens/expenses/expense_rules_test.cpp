@@ -1,4 +1,5 @@
 #include "screens/expenses/expense_rules.h"
+#include "core/i18n/stored_words.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +167,19 @@ TEST(ExpenseSheet, StartsOnAUsableCurrency)
     };
     for (const auto &c : cases)
         EXPECT_EQ(startingCurrency(c.local, c.offered, c.wallets, 0, 1310), c.expected) << c.local.toStdString();
+}
+
+// An expense with no bracket part names the cash box as its method in the page's own words.
+TEST(ExpenseNote, TheFallbackMethodReadsInEveryLanguage)
+{
+    const struct { const char *language; QString shown; } cases[] = {
+        {"ku", QStringLiteral("کاش / صندوق")},
+        {"ar", QStringLiteral("نقدي / صندوق")},
+        {"fa", QStringLiteral("نقدی / صندوق")},
+        {"en", QStringLiteral("Cash / cashbox")},
+        {"tr", QStringLiteral("Nakit / kasa")},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(ZeltoStoredWords::text(tag(QStringLiteral("plain note")).method, QString::fromLatin1(each.language)), each.shown)
+            << each.language;
 }

@@ -526,3 +526,28 @@ TEST_F(ManagerCenter, TextsReadInTheStateLanguageTurkishIncluded)
             << c.key << " in " << c.language;
     }
 }
+
+// The gate's explaining line wraps to as many lines as it needs and shows each of them whole,
+// before the manager PIN is set and after.
+TEST_F(ManagerCenter, TheGatesLineShowsEveryLineItWrapsTo)
+{
+    state.setSecurityPin(QStringLiteral("1111"));
+    const auto whole = [](manager_kit::PinGate *gate, const char *when) {
+        for (const char *name : {"gateTitle", "gateLine"}) {
+            auto *label = gate->findChild<QLabel *>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << when << " " << name;
+        }
+    };
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    auto screen = open<ManagerCenterScreen>();
+    whole(screen->gate(), "first use");
+    type(screen->gate(), QStringLiteral("newManagerPin"), QStringLiteral("4321"));
+    type(screen->gate(), QStringLiteral("repeatManagerPin"), QStringLiteral("4321"));
+    press(screen->gate(), QStringLiteral("createPinButton"));
+    QApplication::processEvents();
+    ASSERT_NE(screen->gate()->findChild<QLineEdit *>(QStringLiteral("managerPinField")), nullptr);
+    whole(screen->gate(), "locked");
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}

@@ -442,3 +442,29 @@ TEST_F(NotificationCentreTest, ReadableInEveryLanguage)
 }
 
 } // namespace
+
+// A product named in Arabic stands where an English page starts, like the words around it.
+TEST_F(NotificationCentreTest, ATitleInAnotherScriptStandsOnThePagesReadingSide)
+{
+    addRow(QStringLiteral("inventory"), QStringLiteral("info"), QString::fromUtf8("رز بسمتي ٢٥ كغم"),
+           QDateTime(QDate(2026, 12, 16), QTime(11, 59)), 0, QString::fromUtf8("تنبيه المخزون"));
+    auto page = openPage(QStringLiteral("en"));
+    const QList<QWidget *> tiles = shownTiles(page.get());
+    ASSERT_EQ(tiles.size(), 1);
+    for (const char *name : {"tileTitle", "tileMessage"}) {
+        QLabel *label = labelIn(tiles.first(), name);
+        ASSERT_NE(label, nullptr) << name;
+        ASSERT_GT(label->width(), 300) << name;
+        // Where the words are drawn: the first column of the label's picture that holds ink.
+        const QImage shown = label->grab().toImage();
+        const QRgb ground = shown.pixel(shown.width() - 1, 0);
+        int first = shown.width();
+        for (int x = 0; x < shown.width() && first == shown.width(); ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                if (shown.pixel(x, y) != ground) {
+                    first = x;
+                    break;
+                }
+        EXPECT_LT(first, shown.width() / 4) << name;
+    }
+}

@@ -464,3 +464,28 @@ TEST(SaleFormWarranty, WarrantyEndCarriesOverflowingDays)
     EXPECT_FALSE(sale_rules::warrantyEnd(row).has_value());
     EXPECT_FALSE(sale_rules::warrantyRuns(std::nullopt, QDateTime(QDate(2020, 1, 1), QTime(0, 0))));
 }
+
+// A dollar price of a dinar product shows rounded to the cent: the cashier who receives the total
+// the screen shows has been paid in full, and the sale needs no customer for a fraction of a dinar.
+TEST_F(SaleFormTest, ReceivingTheShownTotalPaysTheInvoiceInFull)
+{
+    form.invoiceCurrency = QStringLiteral("USD");
+    form.cart = {line(product(1, 45000, 9), 1, 45000)};
+    EXPECT_EQ(format::withoutIsolates(form.moneyText(form.total())), QStringLiteral("34.35 USD"));
+    const struct
+    {
+        QString typed;
+        double paid, due;
+    } cases[] = {
+        {QStringLiteral("34.35"), 45000, 0},
+        {QStringLiteral("40"), 40 * 1310, 0},
+        {QStringLiteral("34.34"), 34.34 * 1310, 45000 - 34.34 * 1310},
+        {QStringLiteral("0"), 0, 45000},
+    };
+    for (const auto &c : cases) {
+        form.paidInput = c.typed;
+        EXPECT_NEAR(form.paid(), c.paid, 1e-6) << c.typed.toStdString();
+        EXPECT_NEAR(form.due(), c.due, 1e-6) << c.typed.toStdString();
+        EXPECT_NEAR(form.snapshot().paid, c.paid, 1e-6) << c.typed.toStdString();
+    }
+}

@@ -197,3 +197,27 @@ TEST_F(PartyStatementScreenTest, ARowsMethodReadsInThePagesLanguage)
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
+
+// On a Kurdish page a row's reference and its stored words ("Credit") read in Kurdish and stand on
+// the page's reading side, under the row's title.
+TEST_F(PartyStatementScreenTest, ARowsReferenceAndMethodReadOnTheKurdishPagesSide)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 100, 1, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"));
+    db().createInvoice(sale({line(pen, 1, 10)}, 0, QStringLiteral("Cash"), dara));
+    state->reload();
+    state->appLanguage = QStringLiteral("ku");
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+
+    PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
+    screen.setLayoutDirection(Qt::RightToLeft);
+    auto *description = screen.findChild<QLabel *>(QStringLiteral("statementTileDescription"));
+    ASSERT_NE(description, nullptr);
+    // Nothing was received: the invoice is written "Credit".
+    EXPECT_EQ(description->text(), QStringLiteral("قەرز"));
+    for (const char *name : {"statementTileReference", "statementTileDescription", "statementTileTitle"}) {
+        auto *label = screen.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_TRUE(label->alignment() & Qt::AlignRight) << name;
+    }
+}

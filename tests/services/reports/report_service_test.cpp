@@ -166,7 +166,7 @@ TEST_F(ReportService, SalesAndComprehensiveFiguresOfTheMonth)
     seedDocuments();
     const ReportDocument sales = build(ProfessionalReportKind::sales);
     // The voided sale and the February sale stay out; the credit sale keeps 20,000 paid + 10,000 collected.
-    EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("2"));
+    EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ [count]")), QStringLiteral("2"));
     EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), dual(150000));
     EXPECT_EQ(metric(sales, QStringLiteral("وەرگیراو")), dual(130000));
     EXPECT_EQ(metric(sales, QStringLiteral("ماوە")), dual(20000));
@@ -491,7 +491,7 @@ TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
     }
     // The edges count: both March edge sales are in the month, the April and February ones are not.
     const ReportDocument sales = build(ProfessionalReportKind::sales);
-    EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("4"));
+    EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ [count]")), QStringLiteral("4"));
 }
 
 // Rows that repeat the same texts (one customer, one amount, one date) are each printed, in order,
@@ -660,4 +660,37 @@ TEST_F(ReportService, PrintsTheStoreLogoWhenItIsUsable)
         EXPECT_EQ(images.contains(QStringLiteral("97x61")), usable) << images.join(',').toStdString();
         EXPECT_EQ(images.contains(QStringLiteral("160x160")), !usable) << images.join(',').toStdString();
     }
+}
+
+// The sales report's count of invoices is a count in every language, not an invoice's number.
+TEST(ReportWords, TheInvoiceCountReadsAsACount)
+{
+    const struct { const char *language; QString shown; } cases[] = {
+        {"ku", QStringLiteral("ژمارەی وەسڵ")},
+        {"ar", QStringLiteral("عدد الفواتير")},
+        {"fa", QStringLiteral("تعداد فاکتورها")},
+        {"en", QStringLiteral("Number of invoices")},
+        {"tr", QStringLiteral("Fatura sayısı")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ZeltoI18n::translateFor(QString::fromLatin1(c.language), QStringLiteral("ژمارەی وەسڵ [count]")), c.shown)
+            << c.language;
+    // The number an invoice carries keeps its own words.
+    EXPECT_EQ(ZeltoI18n::translateFor(QStringLiteral("en"), QStringLiteral("ژمارەی وەسڵ")), QStringLiteral("Invoice number"));
+}
+
+// A column of invoice numbers is headed "Invoice", a column of counts "Invoices", in every language.
+TEST_F(ReportService, InvoiceColumnsAreHeadedAsWhatTheyHold)
+{
+    seedDocuments();
+    const auto heading = [](const ReportDocument &doc, int column, const char *language) {
+        return ZeltoI18n::translateFor(QString::fromLatin1(language), doc.sections.first().headers.at(column));
+    };
+    const ReportDocument sales = build(ProfessionalReportKind::sales);
+    const ReportDocument customers = build(ProfessionalReportKind::customers);
+    EXPECT_EQ(heading(sales, 1, "en"), QStringLiteral("Invoice"));
+    EXPECT_EQ(heading(sales, 1, "ar"), QStringLiteral("الفاتورة"));
+    EXPECT_EQ(heading(sales, 1, "ku"), QStringLiteral("وەسڵ"));
+    EXPECT_EQ(heading(customers, 3, "en"), QStringLiteral("Invoices"));
+    EXPECT_EQ(heading(customers, 3, "tr"), QStringLiteral("Faturalar"));
 }
