@@ -16,6 +16,7 @@
 
 #include "app/desktop_platform.h"
 #include "core/clock.h"
+#include "core/fonts.h"
 #include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/database/database_service.h"
@@ -86,9 +87,11 @@ int runStages(int argc, char **argv)
     const qint64 launched = qEnvironmentVariable(launchedVariable).toLongLong();
     const auto sinceLaunch = [launched] { return double(monotonicNs() - launched) / 1e6; };
     const ZeltoCatalogs::ReadAhead catalogue;
+    fonts::SetUpAhead fontSetUp;
     core::resolveLocalTimeZone();
     new_file_tables::install();
     QApplication application(argc, argv);
+    fontSetUp.applicationReady();
     QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     QApplication::setOrganizationName(QStringLiteral("ZELTO"));
     DesktopPlatform platform;

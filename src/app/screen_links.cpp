@@ -3,10 +3,13 @@
 #include "app/zelto_vizivoro_app.h"
 #include "screens/startup/startup_bootstrap.h"
 
+#include "screens/access/first_screen_faces.h"
 #include "screens/backup/backup_file_restore.h"
 #include "screens/estimates/estimates_screen.h"
 #include "screens/products/product_editor_sheet.h"
 #include "screens/sale/sale_screen.h"
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,14 @@ std::optional<Product> newProduct(QWidget *context, AppState &state, const QStri
 void installScreenLinks()
 {
     ZeltoStartupBootstrap::setDefaultRootWindow([](AppState &state) { return std::make_unique<ZeltoVizivoroApp>(state); });
+    // The first window is the sign-in or the business setup: their faces load while the file opens
+    // (in the language the state holds until its settings are read), and stay loaded.
+    ZeltoStartupBootstrap::setDefaultWhileOpening(
+        [faces = std::shared_ptr<first_screen_faces::Loader>()](AppState &state) mutable {
+            if (!faces)
+                faces = std::make_shared<first_screen_faces::Loader>(state.appLanguage);
+            return faces->loadNext();
+        });
     BackupCenterScreen::setDefaultRestoreEngine(restoreBusinessFromBackupFile);
     SaleScreen::setDefaultProductEditor(newProduct);
     EstimatesScreen::setDefaultProductCreator([](QWidget *context, AppState &state) {

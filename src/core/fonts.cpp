@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QResource>
+#include <QThread>
+
+#include <fontconfig/fontconfig.h>
 
 static void initFontResources()
 {
@@ -65,6 +68,34 @@ int registerBundledFonts()
         return count;
     }();
     return loaded;
+}
+
+SetUpAhead::SetUpAhead()
+{
+    // Qt takes the first thread that asks for its thread data as the program's main thread.
+    QThread::currentThread();
+    m_thread = std::thread([ready = m_ready.get_future()]() mutable {
+        FcInit();
+        if (!ready.get())
+            return;
+        registerBundledFonts();
+        QFontDatabase::families();
+    });
+}
+
+SetUpAhead::~SetUpAhead()
+{
+    if (!m_told)
+        m_ready.set_value(false);
+    m_thread.join();
+}
+
+void SetUpAhead::applicationReady()
+{
+    if (m_told)
+        return;
+    m_told = true;
+    m_ready.set_value(true);
 }
 
 QString bundledFamily(const QString &productFamily)

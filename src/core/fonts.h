@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+#include <thread>
+
 // The interface and document font families. The names the product uses ("NrtKurdish",
 // "CabinetGrotesk", ...) map to the faces bundled in the ":/fonts/" resource, in one table.
 namespace fonts {
@@ -10,6 +13,28 @@ namespace fonts {
 // Registers the bundled faces with the font database once; later calls do nothing. Returns the
 // number of faces that loaded.
 int registerBundledFonts();
+
+// The system's font configuration (its rules and the list of installed fonts, which the first font
+// the program draws would read) is read on a thread of its own from the construction on; once the
+// application object exists (applicationReady), the same thread registers the bundled faces and
+// fills the font database. A use of the fonts that comes first waits for what is under way or
+// does it itself; the destructor waits for the thread.
+class SetUpAhead
+{
+public:
+    SetUpAhead();
+    ~SetUpAhead();
+    SetUpAhead(const SetUpAhead &) = delete;
+    SetUpAhead &operator=(const SetUpAhead &) = delete;
+
+    // Called on the main thread once the QGuiApplication is made.
+    void applicationReady();
+
+private:
+    std::promise<bool> m_ready;
+    bool m_told = false;
+    std::thread m_thread;
+};
 
 // The bundled family that stands for a product family name; unknown names pass unchanged.
 QString bundledFamily(const QString &productFamily);

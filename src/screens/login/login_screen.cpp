@@ -180,6 +180,17 @@ void LoginScreen::rebuild()
                                                  " stop:0 #050A0F, stop:0.5 #111C27, stop:1 #050A0F); color: #F4F7FA; }")
                                 : QStringLiteral("QWidget#loginContent { background: qlineargradient(x1:0,y1:0,x2:0,y2:1,"
                                                  " stop:0 #FFFFFF, stop:0.5 #F5F7FA, stop:1 #FFFFFF); color: #111111; }"));
+    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    const auto putInPlace = [this, content] {
+        delete m_scroll->takeWidget();
+        m_scroll->setWidget(content);
+    };
+    // A page not yet shown takes its place before its sections are made, so that they are styled
+    // and laid out once, in their place (a widget put into another parent is polished again with
+    // everything below it). A page on screen is put in place once whole: its sections show with it.
+    const bool inPlaceFirst = !isVisible();
+    if (inPlaceFirst)
+        putInPlace();
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(margin, 16, margin, 32);
     column->setSpacing(0);
@@ -220,9 +231,8 @@ void LoginScreen::rebuild()
     // Whole once: a later rebuild (a language, theme or layout switch) makes the page at once.
     m_sections->close([this] { m_build = PageBuild::Whole; });
 
-    const int scroll = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(content);
+    if (!inPlaceFirst)
+        putInPlace();
     m_scroll->verticalScrollBar()->setValue(scroll);
     setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     evenLanguageBar(content);

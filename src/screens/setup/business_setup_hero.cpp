@@ -156,7 +156,7 @@ void SetupStepLine::paintEvent(QPaintEvent *)
 
 QWidget *BusinessSetupScreen::_languageGateway(bool wide)
 {
-    QFrame *band = darkBand("languageGateway", 22);
+    QFrame *band = darkBand("languageGateway", 22, m_column ? m_column->parentWidget() : nullptr);
     auto *split = new showcase::SplitLayout(790, 1, 1, 16, 12, band);
     split->setContentsMargins(wide ? 18 : 13, 14, wide ? 18 : 13, 14);
 
@@ -278,7 +278,7 @@ QWidget *BusinessSetupScreen::_commandBadge(char16_t icon, const QString &text, 
 QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
 {
     const bool fa = m_language == QLatin1String("fa");
-    QFrame *bar = darkBand("premiumCommandBar", 20);
+    QFrame *bar = darkBand("premiumCommandBar", 20, m_column ? m_column->parentWidget() : nullptr);
     auto *split = new showcase::SplitLayout(760, 1, 1, 14, 10, bar);
     split->setContentsMargins(wide ? 18 : 13, 11, wide ? 18 : 13, 11);
 
@@ -570,7 +570,7 @@ QWidget *BusinessSetupScreen::_step(const QString &number, const QString &text, 
 
 QWidget *BusinessSetupScreen::_hero(bool wide)
 {
-    QFrame *hero = darkBand("hero", 36);
+    QFrame *hero = darkBand("hero", 36, m_column ? m_column->parentWidget() : nullptr);
     hero->setStyleSheet(QStringLiteral("QFrame#hero { background: qradialgradient(cx:%1, cy:0, radius:0.7, fx:%1, fy:0,"
                                        " stop:0 rgba(216,163,62,46), stop:1 rgba(10,15,23,255));"
                                        " border: 1px solid rgba(216,163,62,120); border-radius: 36px; }")
@@ -642,7 +642,7 @@ QWidget *BusinessSetupScreen::_hero(bool wide)
 
 QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
 {
-    QFrame *rail = darkBand("enterpriseControlRail", 24);
+    QFrame *rail = darkBand("enterpriseControlRail", 24, m_column ? m_column->parentWidget() : nullptr);
     auto *grid = new showcase::TileGridLayout({{1060, 5}, {600, 2}}, 12, rail, 10);
     grid->setContentsMargins(wide ? 18 : 13, 14, wide ? 18 : 13, 14);
     struct Tile {

@@ -70,9 +70,11 @@ inline QString rgba(const QColor &color, int alpha)
 }
 
 // A dark card with a thin gold border (the frames of the gateway, command bar, hero and rail).
-inline QFrame *darkBand(const char *name, int radius)
+// Made inside the page it goes into, its widgets are styled and laid out once: a widget put into
+// another parent later is polished again with every widget below it.
+inline QFrame *darkBand(const char *name, int radius, QWidget *page = nullptr)
 {
-    auto *frame = new QFrame;
+    auto *frame = new QFrame(page);
     frame->setObjectName(QString::fromLatin1(name));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #0A0F17, stop:1 #0E141E);"
                                         " border: 1px solid rgba(216,163,62,110); border-radius: %2px; }")

@@ -50,6 +50,20 @@ void BusinessSetupScreen::rebuild()
                                           " QLineEdit, QPlainTextEdit { background: #0B141D; color: #F4F7FA; border: 1px solid #2A3544;"
                                           " border-radius: 10px; padding: 8px; lineedit-password-character: 8226; }"
                                           " QLineEdit:focus { border: 1px solid #D8A33E; }"));
+    const int scroll = m_scroll->verticalScrollBar()->value();
+    const auto putInPlace = [this, content] {
+        // Later: the page may be rebuilt from a signal of one of its own controls.
+        if (QWidget *old = m_scroll->takeWidget())
+            old->deleteLater();
+        m_scroll->setWidget(content);
+        content->setAttribute(Qt::WA_TranslucentBackground);
+    };
+    // A page not yet shown takes its place before its sections are made, so that they are styled
+    // and laid out once, in their place (a widget put into another parent is polished again with
+    // everything below it). A page on screen is put in place once whole: its sections show with it.
+    const bool inPlaceFirst = !isVisible();
+    if (inPlaceFirst)
+        putInPlace();
     auto *column = new QVBoxLayout(content);
     column->setSpacing(0);
     m_column = column;
@@ -97,12 +111,8 @@ void BusinessSetupScreen::rebuild()
         }
     });
 
-    const int scroll = m_scroll->verticalScrollBar()->value();
-    // Later: the page may be rebuilt from a signal of one of its own controls.
-    if (QWidget *old = m_scroll->takeWidget())
-        old->deleteLater();
-    m_scroll->setWidget(content);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    if (!inPlaceFirst)
+        putInPlace();
     m_scroll->verticalScrollBar()->setValue(scroll);
     setLayoutDirection(content->layoutDirection());
     if (content->layoutDirection() == Qt::RightToLeft)

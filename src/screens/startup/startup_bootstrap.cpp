@@ -26,6 +26,12 @@ ZeltoStartupBootstrap::RootWindow &defaultRootWindow()
     return rootWindow;
 }
 
+ZeltoStartupBootstrap::WhileOpening &defaultWhileOpening()
+{
+    static ZeltoStartupBootstrap::WhileOpening work;
+    return work;
+}
+
 // The dialogs and sheets shown over the windows, the one in front last.
 QList<QWidget *> openModals()
 {
@@ -46,6 +52,11 @@ void ZeltoStartupBootstrap::setDefaultRootWindow(RootWindow rootWindow)
     defaultRootWindow() = std::move(rootWindow);
 }
 
+void ZeltoStartupBootstrap::setDefaultWhileOpening(WhileOpening work)
+{
+    defaultWhileOpening() = std::move(work);
+}
+
 ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, QObject *parent)
     : ZeltoStartupBootstrap(state, Options{}, parent)
 {
@@ -60,6 +71,8 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
         m_options.configureDataFolder = [] { database_desktop::configureDesktopDatabaseFactory(); };
     if (!m_options.rootWindow)
         m_options.rootWindow = defaultRootWindow();
+    if (!m_options.whileOpening)
+        m_options.whileOpening = defaultWhileOpening();
     m_minimumSplashTimer.setSingleShot(true);
     connect(&m_minimumSplashTimer, &QTimer::timeout, this, &ZeltoStartupBootstrap::showRoot);
     connect(&m_state, &AppState::startupSettled, this, &ZeltoStartupBootstrap::takeFileVerdict);
@@ -91,6 +104,7 @@ void ZeltoStartupBootstrap::start()
             } catch (...) {
                 // The start-up work takes the failed step again and reports what it meets.
             }
+            m_opened = true;
         });
     }
     showWindow(std::make_unique<ZeltoStartupView>(), Stage::Splash);
@@ -101,8 +115,12 @@ void ZeltoStartupBootstrap::_initialize()
 {
     using namespace std::chrono;
     const microseconds started = m_workBegan.value_or(core::Clock::steady());
-    if (m_opening.joinable())
+    if (m_opening.joinable()) {
+        // The interface thread would wait here for the open: it does the given work meanwhile.
+        while (!m_opened && m_options.whileOpening && m_options.whileOpening(m_state)) {
+        }
         m_opening.join();
+    }
     try {
         if (!m_folderChosen)
             m_options.configureDataFolder();

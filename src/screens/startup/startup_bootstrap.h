@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -36,6 +37,14 @@ public:
     // The root window of every start-up whose options name none; the application installs it.
     static void setDefaultRootWindow(RootWindow rootWindow);
 
+    // One step of work the interface thread does while the file opens on its own thread (the fonts
+    // of the first window loaded, say); returns false once nothing is left. The steps stop when the
+    // file is open. Each step should be short, the start goes on only after it, and none may touch
+    // the file: its state holds nothing read from it yet.
+    using WhileOpening = std::function<bool(AppState &)>;
+    // The work of every start-up whose options name none; the application installs it.
+    static void setDefaultWhileOpening(WhileOpening work);
+
     struct Options
     {
         // Chooses the data folder; the default is the desktop database factory.
@@ -48,6 +57,8 @@ public:
         // (the program does so); the start-up work then finds the file open, or meets the same
         // failure again and reports it.
         bool openWhileSplashShows = false;
+        // Steps taken while the file opens on its thread; the installed default when empty.
+        WhileOpening whileOpening;
     };
 
     explicit ZeltoStartupBootstrap(AppState &state, QObject *parent = nullptr);
@@ -107,6 +118,7 @@ private:
     QTimer m_ledgerRebuildBeat;
     // The open made while the splash is made, and when the start-up work began.
     std::thread m_opening;
+    std::atomic<bool> m_opened{false};
     bool m_folderChosen = false;
     std::optional<std::chrono::microseconds> m_workBegan;
 };

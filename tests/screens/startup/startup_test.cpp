@@ -26,8 +26,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <limits>
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -344,6 +347,58 @@ TEST(StartupAhead, TheFileOpenedWhileTheSplashIsMadeIsTheOneTheStartGoesOn)
             EXPECT_TRUE(starting.database.isOpen());
             EXPECT_TRUE(QFileInfo::exists(starting.database.databasePath()));
         }
+    }
+}
+
+// While the file opens on its thread the interface thread takes the given steps of work instead of
+// waiting: until the work has nothing left, or until the file is open.
+TEST(StartupAhead, TheInterfaceThreadWorksWhileTheFileOpensUntilEitherIsDone)
+{
+    struct Case
+    {
+        const char *name;
+        int stepsOfWork; // 0: the work never ends
+        int stepsBeforeTheOpenEnds;
+        int leastSteps;
+        int mostSteps;
+    };
+    const Case cases[] = {
+        {"work left when the file is open", 0, 3, 3, std::numeric_limits<int>::max()},
+        {"the work done before the file is open", 2, 0, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataFolder files;
+        AppState starting{files.database()};
+        starting.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+        std::atomic<int> steps = 0;
+        std::atomic<bool> stepAside = false;
+        const std::thread::id interfaceThread = std::this_thread::get_id();
+        ZeltoStartupBootstrap::Options options;
+        options.rootWindow = [](AppState &root) { return std::make_unique<QWidget>(); };
+        options.minimumSplash = 0s;
+        options.openWhileSplashShows = true;
+        options.configureDataFolder = [&] {
+            // The open is held until the interface thread has taken its steps (or for 300 ms).
+            QElapsedTimer held;
+            held.start();
+            while (steps < (c.stepsBeforeTheOpenEnds > 0 ? c.stepsBeforeTheOpenEnds : 1000000) && held.elapsed() < 300)
+                std::this_thread::sleep_for(1ms);
+        };
+        options.whileOpening = [&](AppState &) {
+            if (std::this_thread::get_id() != interfaceThread)
+                stepAside = true;
+            ++steps;
+            return c.stepsOfWork == 0 || steps < c.stepsOfWork;
+        };
+        ZeltoStartupBootstrap startup(starting, options);
+        startup.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startup.stage() != ZeltoStartupBootstrap::Stage::Splash; }, 20000));
+        EXPECT_EQ(startup.stage(), ZeltoStartupBootstrap::Stage::Root);
+        EXPECT_GE(steps.load(), c.leastSteps);
+        EXPECT_LE(steps.load(), c.mostSteps);
+        EXPECT_FALSE(stepAside.load());
+        EXPECT_TRUE(starting.database.isOpen());
     }
 }
 

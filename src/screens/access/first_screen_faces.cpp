@@ -1,0 +1,72 @@
+#include "screens/access/first_screen_faces.h"
+
+#include "core/fonts.h"
+#include "screens/access/access_kit.h"
+#include "widgets/icon.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+namespace first_screen_faces {
+
+namespace {
+
+struct TextFace {
+    int pixelSize;
+    int weight;
+};
+
+// The pixel sizes and weights of the first screens' texts at the screen's 96 dots an inch (a label
+// of 9 points is 12 pixels), bold first: the headings and pills are most of them.
+constexpr TextFace textFaces[] = {
+    {12, 700}, {10, 700}, {11, 700}, {13, 700}, {14, 700}, {15, 700}, {16, 700}, {17, 700},
+    {9, 700},  {19, 700}, {21, 700}, {29, 700}, {30, 700}, {40, 700}, {12, 900}, {11, 400},
+    {10, 400}, {12, 400}, {13, 400}, {16, 400}, {17, 400}, {19, 400}, {21, 400},
+};
+
+// The pixel sizes of the icon glyphs the first screens draw: icons set as text, and icons drawn
+// into a picture at twice the resolution (an icon of 22 pixels from a glyph of 36).
+constexpr int iconFaces[] = {15, 13, 18, 19, 20, 22, 26, 36, 8};
+
+} // namespace
+
+QList<QFont> faces(const QString &language)
+{
+    fonts::registerBundledFonts();
+    const QStringList families = fonts::resolvedFamilies(access_kit::fontFamilyFor(language));
+    QList<QFont> list;
+    for (const TextFace &face : textFaces) {
+        QFont font;
+        font.setFamilies(families);
+        font.setPixelSize(face.pixelSize);
+        font.setWeight(QFont::Weight(face.weight));
+        list.append(font);
+    }
+    for (int size : iconFaces)
+        list.append(icons::font(size));
+    return list;
+}
+
+Loader::Loader(const QString &language) : m_due(faces(language)) {}
+
+bool Loader::loadNext()
+{
+    if (m_due.isEmpty())
+        return false;
+    const QFont font = m_due.takeFirst();
+    // The metrics load the face for the common script; a line of the language's letters, Latin
+    // letters and digits loads it for each script and the fallback face the Latin letters take.
+    QFontMetricsF(font).height();
+    if (font.styleStrategy() & QFont::NoFontMerging) {
+        QFontMetricsF(font).horizontalAdvance(QChar(0xE5CA));
+    } else {
+        QTextLayout line(QStringLiteral("ئەم کارە ZELTO 2026"), font);
+        line.beginLayout();
+        line.createLine();
+        line.endLayout();
+    }
+    m_loaded.append(font);
+    return !m_due.isEmpty();
+}
+
+} // namespace first_screen_faces
