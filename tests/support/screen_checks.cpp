@@ -931,4 +931,20 @@ void expectSheetReadableEverywhere(AppState &state, const QString &name,
     QApplication::processEvents();
 }
 
+std::pair<int, int> inkedColumns(QLabel *label)
+{
+    const QImage picture = label->grab().toImage();
+    const QRgb ground = picture.pixel(0, 0);
+    int first = picture.width();
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (picture.pixel(x, y) != ground) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                break;
+            }
+    return {first, last};
+}
+
 } // namespace screenChecks

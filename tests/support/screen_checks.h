@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class AppState;
+class QLabel;
 class QWidget;
 
 // Checks on what a page or sheet shows, read the way a shop owner reads it. One line in a
@@ -113,6 +115,10 @@ void expectSheetReadableEverywhere(AppState &state, const QString &name,
 double contrastRatio(const QColor &a, const QColor &b);
 // Latin words of the text (two letters or more) that are not allowed in a right-to-left language.
 QStringList foreignLatinWords(const QString &text, const QStringList &allowedWords = {});
+
+// The first and last columns of a label's picture that hold ink (any colour but its top-left
+// pixel's), as the label is drawn now; {width, -1} when nothing is drawn.
+std::pair<int, int> inkedColumns(QLabel *label);
 // Whether every digit and currency code of a text with right-to-left letters stands inside an
 // isolate; always true for a text without right-to-left letters.
 bool numbersIsolated(const QString &text);

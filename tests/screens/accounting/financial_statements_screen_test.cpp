@@ -698,27 +698,6 @@ TEST_F(AccountingScreenTest, TrialBalanceFiguresAlignWithTheirHeadingsInEveryDir
     applyInterfaceLanguage(QStringLiteral("ku"), QStringLiteral("light"));
 }
 
-namespace {
-
-// The first and last columns of the label that hold ink.
-std::pair<int, int> inkedColumns(QLabel *label)
-{
-    const QImage picture = label->grab().toImage();
-    const QRgb ground = picture.pixel(0, 0);
-    int first = picture.width();
-    int last = -1;
-    for (int x = 0; x < picture.width(); ++x)
-        for (int y = 0; y < picture.height(); ++y)
-            if (picture.pixel(x, y) != ground) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-                break;
-            }
-    return {first, last};
-}
-
-} // namespace
-
 // An amount is wrapped whole in an isolate, which gives the label no direction of its own: the
 // executive summary's and the key figures' amounts still stand under their captions.
 TEST_F(AccountingScreenTest, FiguresStandOnTheSideTheirPageReadsFrom)
@@ -733,7 +712,7 @@ TEST_F(AccountingScreenTest, FiguresStandOnTheSideTheirPageReadsFrom)
         ASSERT_EQ(figures.size(), 3);
         for (QLabel *figure : figures) {
             ASSERT_NE(figure, nullptr);
-            const auto [first, last] = inkedColumns(figure);
+            const auto [first, last] = screenChecks::inkedColumns(figure);
             ASSERT_LT(first, last) << figure->text().toStdString();
             if (fromRight)
                 EXPECT_GT(first, figure->width() / 3) << figure->text().toStdString();

@@ -273,17 +273,7 @@ TEST_F(AfterSalesCentreTest, TheTicketNumberStandsOnThePagesReadingSide)
             if (label->text().contains(QStringLiteral("JOB-")))
                 number = label;
         ASSERT_TRUE(number);
-        const QImage picture = number->grab().toImage();
-        const QRgb ground = picture.pixel(0, 0);
-        int first = picture.width();
-        int last = -1;
-        for (int x = 0; x < picture.width(); ++x)
-            for (int y = 0; y < picture.height(); ++y)
-                if (picture.pixel(x, y) != ground) {
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                    break;
-                }
+        const auto [first, last] = screenChecks::inkedColumns(number);
         ASSERT_LT(first, last);
         if (fromRight)
             EXPECT_GT(first, number->width() / 3) << first << " of " << number->width();

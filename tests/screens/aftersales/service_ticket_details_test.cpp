@@ -283,17 +283,7 @@ TEST_F(JobCardTest, DetailValuesStandAtTheRowsEndWhateverTheirScript)
             if (label->text().contains(QStringLiteral("Galaxy")))
                 value = label;
         ASSERT_TRUE(value);
-        const QImage picture = value->grab().toImage();
-        const QRgb ground = picture.pixel(0, 0);
-        int first = picture.width();
-        int last = -1;
-        for (int x = 0; x < picture.width(); ++x)
-            for (int y = 0; y < picture.height(); ++y)
-                if (picture.pixel(x, y) != ground) {
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                    break;
-                }
+        const auto [first, last] = screenChecks::inkedColumns(value);
         ASSERT_LT(first, last);
         ASSERT_GT(value->width(), 2 * (last - first)) << "the value fills its row";
         if (rightToLeft)

@@ -572,17 +572,7 @@ TEST_F(GlobalizationCentreTest, AFigureStandsOnThePagesReadingSide)
         open(0);
         QApplication::processEvents();
         QLabel *value = labelsNamed("metricValue").first();
-        const QImage picture = value->grab().toImage();
-        const QRgb ground = picture.pixel(0, 0);
-        int first = picture.width();
-        int last = -1;
-        for (int x = 0; x < picture.width(); ++x)
-            for (int y = 0; y < picture.height(); ++y)
-                if (picture.pixel(x, y) != ground) {
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                    break;
-                }
+        const auto [first, last] = screenChecks::inkedColumns(value);
         ASSERT_LT(first, last);
         if (direction == Qt::RightToLeft)
             EXPECT_GT(first, value->width() / 3) << first << " of " << value->width();

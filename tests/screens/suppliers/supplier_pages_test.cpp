@@ -891,27 +891,6 @@ TEST_F(SupplierPagesTest, APurchaseLineOfALatinNamedSupplierReadsInThePagesDirec
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
-namespace {
-
-// The columns of a label's picture that its text inks, as the label is drawn now.
-std::pair<int, int> inkedColumns(QLabel *label)
-{
-    const QImage picture = label->grab().toImage();
-    const QRgb ground = picture.pixel(0, 0);
-    int first = picture.width();
-    int last = -1;
-    for (int x = 0; x < picture.width(); ++x)
-        for (int y = 0; y < picture.height(); ++y)
-            if (picture.pixel(x, y) != ground) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-                break;
-            }
-    return {first, last};
-}
-
-} // namespace
-
 // The name, the figures and the receipt number of a supplier named in Latin letters stand on the
 // side the page reads from: on the right in Kurdish and Arabic, on the left in English.
 TEST_F(SupplierPagesTest, ALatinNamedSupplierStandsOnThePagesReadingSide)
@@ -937,7 +916,7 @@ TEST_F(SupplierPagesTest, ALatinNamedSupplierStandsOnThePagesReadingSide)
         ASSERT_EQ(lines.size(), 3) << language;
         for (QLabel *label : lines) {
             ASSERT_NE(label, nullptr) << language;
-            const auto [first, last] = inkedColumns(label);
+            const auto [first, last] = screenChecks::inkedColumns(label);
             ASSERT_LT(first, last) << language << " " << label->text().toStdString();
             // A short line in a wide label: its ink keeps to one end.
             if (fromRight)

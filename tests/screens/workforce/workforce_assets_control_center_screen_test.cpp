@@ -565,27 +565,6 @@ TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
 
 } // namespace
 
-namespace {
-
-// The first and last columns of the label that hold ink.
-std::pair<int, int> inkedColumns(QLabel *label)
-{
-    const QImage picture = label->grab().toImage();
-    const QRgb ground = picture.pixel(0, 0);
-    int first = picture.width();
-    int last = -1;
-    for (int x = 0; x < picture.width(); ++x)
-        for (int y = 0; y < picture.height(); ++y)
-            if (picture.pixel(x, y) != ground) {
-                first = std::min(first, x);
-                last = std::max(last, x);
-                break;
-            }
-    return {first, last};
-}
-
-} // namespace
-
 // A period's dates are isolated whole, which gives their label no direction of its own: they
 // still stand under the period's title, on the side the page reads from.
 TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
@@ -600,7 +579,7 @@ TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
         ASSERT_TRUE(card);
         auto *dates = card->findChild<QLabel *>(QStringLiteral("rowSubtitle"));
         ASSERT_TRUE(dates);
-        const auto [first, last] = inkedColumns(dates);
+        const auto [first, last] = screenChecks::inkedColumns(dates);
         ASSERT_LT(first, last);
         if (fromRight)
             EXPECT_GT(first, dates->width() / 3) << first << " of " << dates->width();
