@@ -198,7 +198,6 @@ void rawMessage(QWidget *host, const QString &text, int milliseconds)
 void pushPage(QWidget *host, const QString &kurdishTitle, QWidget *body, std::function<void()> onClosed)
 {
     auto *page = new FullPage(ZeltoI18n::translate(kurdishTitle), body);
-    page->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     if (onClosed) {
         QPointer<QWidget> guard(host);
         QObject::connect(page, &QObject::destroyed, host, [guard, onClosed] {
@@ -206,13 +205,7 @@ void pushPage(QWidget *host, const QString &kurdishTitle, QWidget *body, std::fu
                 onClosed();
         });
     }
-    if (PageStack *navigator = PageStack::of(host)) {
-        navigator->push(page);
-        return;
-    }
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(host ? host->window()->size().expandedTo(QSize(900, 700)) : QSize(900, 700));
-    page->show();
+    pushTitledPage(host, page);
 }
 
 void pushTitledPage(QWidget *host, QWidget *page)
