@@ -65,6 +65,8 @@ struct Voucher
 
     bool receipt() const { return in.kind == VoucherKind::receipt; }
     Qt::LayoutDirection dir() const { return f.direction(); }
+    // The document's reading start, whatever the script of the text set there.
+    Qt::Alignment start() const { return f.rtl() ? Qt::AlignRight : Qt::AlignLeft; }
     QString l(const QString &key) const
     {
         return PdfUnicodeService::prepareLocalized(kit::pick(lookup(voucherLabels(), key), f.language()), f.code());
@@ -206,16 +208,18 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
 
     // Party card.
     const QColor accent = v.receipt() ? color::green : color::navy;
+    // The card's lines span its width; caption, name, phone and address all stand at the
+    // reading start, so a name in another script stays under its caption.
     std::vector<ElementPtr> party{
         v.labelText(v.l(QStringLiteral("Direction line, receipt"), QStringLiteral("Direction line, disbursement")),
-                    Run{.size = 7.2, .color = color::slate}),
-        vgap(3), v.labelText(partyName(in.party, in.language), Run{.size = 14, .bold = true})};
+                    Run{.size = 7.2, .color = color::slate, .alignment = v.start()}),
+        vgap(3), v.labelText(partyName(in.party, in.language), Run{.size = 14, .bold = true, .alignment = v.start()})};
     if (!in.phone.trimmed().isEmpty() || !in.address.trimmed().isEmpty()) {
         party.push_back(vgap(6));
         if (!in.phone.trimmed().isEmpty())
-            party.push_back(v.valueText(in.phone, Run{.size = 7.2, .color = color::slate}));
+            party.push_back(v.valueText(in.phone, Run{.size = 7.2, .color = color::slate, .alignment = v.start()}));
         if (!in.address.trimmed().isEmpty())
-            party.push_back(v.labelText(in.address, Run{.size = 7.2, .color = color::slate}));
+            party.push_back(v.labelText(in.address, Run{.size = 7.2, .color = color::slate, .alignment = v.start()}));
     }
     party.push_back(vgap(10));
     party.push_back(box(row(v.dir(), {withFlex(v.labelText(v.l(QStringLiteral("Voucher amount")),
