@@ -255,7 +255,8 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     auto table = std::make_shared<Table>(std::vector<TableColumn>{{1.45}, {1.15}, {2.1}, {1.25}},
                                          TableGrid::uniform(hairline, 0.55));
     auto tableCell = [](ElementPtr content) { return box(std::move(content), BoxStyle{.padding = Insets::all(6)}); };
-    const Run captionRun{.size = 7, .color = color::white, .bold = true};
+    // Captions and values of a column stand on the same side: the document's reading start.
+    const Run captionRun{.size = 7, .color = color::white, .bold = true, .alignment = v.start()};
     table->addRow({tableCell(v.labelText(v.l(QStringLiteral("Column Document")), captionRun)),
                    tableCell(v.labelText(v.l(QStringLiteral("Date")), captionRun)),
                    tableCell(v.labelText(v.l(QStringLiteral("Column Details")), captionRun)),
@@ -264,10 +265,12 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     int index = 0;
     for (const auto &a : in.allocations) {
         table->addRow({tableCell(v.valueText(a.document.isEmpty() ? QStringLiteral("OPENING") : a.document,
-                                             Run{.size = 7.2, .bold = true})),
-                       tableCell(v.valueText(isoDateTime(a.date).left(10), Run{.size = 7.1})),
-                       tableCell(v.labelText(storedWord(a.details, in.language), Run{.size = 7.1, .color = color::slate})),
-                       tableCell(v.valueText(Voucher::money(a.amount, a.currency), Run{.size = 7.2, .bold = true}))},
+                                             Run{.size = 7.2, .bold = true, .alignment = v.start()})),
+                       tableCell(v.valueText(isoDateTime(a.date).left(10), Run{.size = 7.1, .alignment = v.start()})),
+                       tableCell(v.labelText(storedWord(a.details, in.language),
+                                             Run{.size = 7.1, .color = color::slate, .alignment = v.start()})),
+                       tableCell(v.valueText(Voucher::money(a.amount, a.currency),
+                                             Run{.size = 7.2, .bold = true, .alignment = v.start()}))},
                       index++ % 2 == 0 ? color::white : cellFill);
     }
     document.add(table);

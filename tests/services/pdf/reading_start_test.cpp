@@ -1,6 +1,7 @@
 #include "pdf_probe.h"
 #include "sample_documents.h"
 
+#include "services/pdf/contract_pdf.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "services/pdf/service_job_card_pdf_service.h"
 
@@ -95,6 +96,33 @@ TEST(DocumentReadingStart, VoucherPartyNameStandsWithItsCaptionAndPhone)
     }
 }
 
+// The allocation table of a voucher keeps its columns from the left, and each caption starts
+// where the values of its column start.
+TEST(DocumentReadingStart, VoucherAllocationCaptionsStandOverTheirValues)
+{
+    for (const LanguageCase &c : languageCases) {
+        const QString name = QStringLiteral("voucher_table_%1").arg(QLatin1String(c.code));
+        const Words words =
+            PdfProbe(PaymentVoucherPdfService::_build(sampleVoucher(VoucherKind::receipt, c.language)), name).words(1);
+        const auto values = lineOf(words, QStringLiteral("OPENING"));
+        ASSERT_TRUE(values) << name.toStdString();
+        const auto captions = lineAbove(words, *values);
+        ASSERT_TRUE(captions) << name.toStdString();
+        const auto edge = [&](const PdfProbe::Word &word) { return c.rtl ? word.box.right() : word.box.left(); };
+        int checked = 0;
+        for (const auto &caption : words) {
+            if (!sameLine(caption, *captions))
+                continue;
+            ++checked;
+            const bool overValue = std::any_of(words.begin(), words.end(), [&](const PdfProbe::Word &value) {
+                return sameLine(value, *values) && std::abs(edge(caption) - edge(value)) < 1.0;
+            });
+            EXPECT_TRUE(overValue) << name.toStdString() << " " << caption.text.toStdString();
+        }
+        EXPECT_EQ(checked, 4) << name.toStdString();
+    }
+}
+
 // The job card's tables run from the reading start, and every value of a row starts where the
 // caption of its column starts.
 TEST(DocumentReadingStart, JobCardTableValuesStandUnderTheirCaptions)
@@ -129,5 +157,36 @@ TEST(DocumentReadingStart, JobCardTableValuesStandUnderTheirCaptions)
             EXPECT_TRUE(underCaption) << name.toStdString() << " " << value.text.toStdString();
         }
         EXPECT_EQ(checked, 5) << name.toStdString();
+    }
+}
+
+// An English agreement in a right-to-left contract reads left to right: its full stop stays at
+// its end.
+TEST(DocumentReadingStart, ContractParagraphReadsInItsOwnDirection)
+{
+    ContractRecord contract;
+    contract.contractNo = QStringLiteral("CON-2026-000004");
+    contract.customerName = QStringLiteral("Aras");
+    contract.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+    contract.terms = QStringLiteral("Warranty of one year.");
+    for (const char *code : {"ar", "fa", "ku", "en"}) {
+        const QString name = QStringLiteral("contract_terms_%1").arg(QLatin1String(code));
+        const Words words = PdfProbe(ContractPdf::build({}, {}, contract, QString::fromLatin1(code), {},
+                                                        QStringLiteral("ZELTO Market"), 0, 1310),
+                                     name)
+                                .words(1);
+        const auto warranty = lineOf(words, QStringLiteral("Warranty"));
+        ASSERT_TRUE(warranty) << name.toStdString();
+        std::optional<QRectF> first, stop;
+        for (const auto &word : words) {
+            if (!sameLine(word, *warranty))
+                continue;
+            if (word.text == QLatin1String("Warranty"))
+                first = word.box;
+            if (word.text.endsWith(QLatin1Char('.')))
+                stop = word.box;
+        }
+        ASSERT_TRUE(first && stop) << name.toStdString();
+        EXPECT_GT(stop->left(), first->right()) << name.toStdString();
     }
 }
