@@ -286,8 +286,10 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
             }
         });
         check->fixedWidth = 10;
+        // The title stands beside its box, whatever its script.
+        const Run title{.size = 7.2, .alignment = f.rtl() ? Qt::AlignRight : Qt::AlignLeft};
         items.push_back(row(j.dir(), {check, gap(6), withFlex(j.text(storedIn("service_word", item.value(QStringLiteral("title")).toString(), code),
-                                                                     Run{.size = 7.2}))},
+                                                                     title))},
                             0, Align::center));
         items.push_back(vgap(4));
     }

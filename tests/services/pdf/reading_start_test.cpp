@@ -124,7 +124,7 @@ TEST(DocumentReadingStart, VoucherAllocationCaptionsStandOverTheirValues)
 }
 
 // The job card's tables run from the reading start, and every value of a row starts where the
-// caption of its column starts.
+// caption of its column starts; a checklist title stands beside its box.
 TEST(DocumentReadingStart, JobCardTableValuesStandUnderTheirCaptions)
 {
     const QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
@@ -133,12 +133,26 @@ TEST(DocumentReadingStart, JobCardTableValuesStandUnderTheirCaptions)
     const QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
                                     {QStringLiteral("reserved_qty"), 1},
                                     {QStringLiteral("unit_price"), 85}}};
+    // A done item: its box holds an "X".
+    const QList<QVariantMap> checklist{{{QStringLiteral("title"), QStringLiteral("Battery")}, {QStringLiteral("is_completed"), 1}}};
     for (const LanguageCase &c : languageCases) {
         const QString name = QStringLiteral("job_card_start_%1").arg(QLatin1String(c.code));
-        const PdfProbe probe(ServiceJobCardPdfService::build({}, {}, {}, {}, {}, QString::fromLatin1(c.code), parts,
+        const PdfProbe probe(ServiceJobCardPdfService::build({}, {}, checklist, {}, {}, QString::fromLatin1(c.code), parts,
                                                              QStringLiteral("ZELTO Service"), {}, ticket),
                              name);
         const Words words = probe.words(1);
+
+        // The checklist item's title stands beside its box.
+        std::optional<QRectF> mark, title;
+        for (const auto &word : words) {
+            if (word.text == QLatin1String("X"))
+                mark = word.box;
+            if (word.text == QLatin1String("Battery"))
+                title = word.box;
+        }
+        ASSERT_TRUE(mark && title) << name.toStdString();
+        EXPECT_LT(c.rtl ? mark->left() - title->right() : title->left() - mark->right(), 12) << name.toStdString();
+
         const auto values = lineOf(words, QStringLiteral("Screen"));
         ASSERT_TRUE(values) << name.toStdString();
         const auto captions = lineAbove(words, *values);
