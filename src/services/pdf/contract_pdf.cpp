@@ -137,8 +137,13 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
             document.add(vgap(8));
             continue;
         }
-        document.add(documentText(f, PdfUnicodeService::prepare(paragraph),
-                                  Run{.size = 11, .color = kInk, .lineSpacing = 5, .alignment = side}));
+        // Set on the card's side, but read in the direction of its own first letters: an English
+        // paragraph in a right-to-left contract keeps its full stop at its end.
+        const QString prepared = PdfUnicodeService::prepare(paragraph);
+        const Qt::LayoutDirection reading = paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const bool baseFace = f.rtl() || PdfUnicodeService::containsRtlScript(prepared);
+        document.add(faceText(f, baseFace ? f.set().base : f.set().latin, prepared, reading,
+                              Run{.size = 11, .color = kInk, .lineSpacing = 5, .alignment = side}));
     }
     document.add(vgap(28));
     document.add(vgap(10));

@@ -107,7 +107,9 @@ struct JobCard
     ElementPtr tableCell(const QString &content, bool header) const
     {
         static const QRegularExpression numeric(QStringLiteral("^[0-9.,:/+\\- %]+$"));
-        const Run run{.size = header ? 6.7 : 6.5, .color = header ? color::white : color::navy, .bold = header};
+        // Captions and values of a column stand on the same side: the page's reading start.
+        const Run run{.size = header ? 6.7 : 6.5, .color = header ? color::white : color::navy, .bold = header,
+                      .alignment = f.rtl() ? Qt::AlignRight : Qt::AlignLeft};
         return box(text(content, run, numeric.match(content).hasMatch()), BoxStyle{.padding = Insets::all(5)});
     }
     std::shared_ptr<Table> table(const std::vector<double> &widths, const QStringList &captions) const
@@ -115,7 +117,8 @@ struct JobCard
         std::vector<TableColumn> columns;
         for (double w : widths)
             columns.push_back({w});
-        auto t = std::make_shared<Table>(std::move(columns), TableGrid::uniform(color::line, 0.5));
+        // Columns run from the page's reading start, as its rows do.
+        auto t = std::make_shared<Table>(std::move(columns), TableGrid::uniform(color::line, 0.5), dir());
         std::vector<ElementPtr> cells;
         for (const QString &caption : captions)
             cells.push_back(tableCell(caption, true));
@@ -283,8 +286,10 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
             }
         });
         check->fixedWidth = 10;
+        // The title stands beside its box, whatever its script.
+        const Run title{.size = 7.2, .alignment = f.rtl() ? Qt::AlignRight : Qt::AlignLeft};
         items.push_back(row(j.dir(), {check, gap(6), withFlex(j.text(storedIn("service_word", item.value(QStringLiteral("title")).toString(), code),
-                                                                     Run{.size = 7.2}))},
+                                                                     title))},
                             0, Align::center));
         items.push_back(vgap(4));
     }
