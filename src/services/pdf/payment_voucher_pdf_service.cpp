@@ -65,8 +65,6 @@ struct Voucher
 
     bool receipt() const { return in.kind == VoucherKind::receipt; }
     Qt::LayoutDirection dir() const { return f.direction(); }
-    // The document's reading start, whatever the script of the text set there.
-    Qt::Alignment start() const { return f.rtl() ? Qt::AlignRight : Qt::AlignLeft; }
     QString l(const QString &key) const
     {
         return PdfUnicodeService::prepareLocalized(kit::pick(lookup(voucherLabels(), key), f.language()), f.code());
@@ -208,18 +206,16 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
 
     // Party card.
     const QColor accent = v.receipt() ? color::green : color::navy;
-    // The card's lines span its width; caption, name, phone and address all stand at the
-    // reading start, so a name in another script stays under its caption.
     std::vector<ElementPtr> party{
         v.labelText(v.l(QStringLiteral("Direction line, receipt"), QStringLiteral("Direction line, disbursement")),
-                    Run{.size = 7.2, .color = color::slate, .alignment = v.start()}),
-        vgap(3), v.labelText(partyName(in.party, in.language), Run{.size = 14, .bold = true, .alignment = v.start()})};
+                    Run{.size = 7.2, .color = color::slate}),
+        vgap(3), v.labelText(partyName(in.party, in.language), Run{.size = 14, .bold = true})};
     if (!in.phone.trimmed().isEmpty() || !in.address.trimmed().isEmpty()) {
         party.push_back(vgap(6));
         if (!in.phone.trimmed().isEmpty())
-            party.push_back(v.valueText(in.phone, Run{.size = 7.2, .color = color::slate, .alignment = v.start()}));
+            party.push_back(v.valueText(in.phone, Run{.size = 7.2, .color = color::slate}));
         if (!in.address.trimmed().isEmpty())
-            party.push_back(v.labelText(in.address, Run{.size = 7.2, .color = color::slate, .alignment = v.start()}));
+            party.push_back(v.labelText(in.address, Run{.size = 7.2, .color = color::slate}));
     }
     party.push_back(vgap(10));
     party.push_back(box(row(v.dir(), {withFlex(v.labelText(v.l(QStringLiteral("Voucher amount")),
@@ -255,8 +251,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     auto table = std::make_shared<Table>(std::vector<TableColumn>{{1.45}, {1.15}, {2.1}, {1.25}},
                                          TableGrid::uniform(hairline, 0.55));
     auto tableCell = [](ElementPtr content) { return box(std::move(content), BoxStyle{.padding = Insets::all(6)}); };
-    // Captions and values of a column stand on the same side: the document's reading start.
-    const Run captionRun{.size = 7, .color = color::white, .bold = true, .alignment = v.start()};
+    const Run captionRun{.size = 7, .color = color::white, .bold = true};
     table->addRow({tableCell(v.labelText(v.l(QStringLiteral("Column Document")), captionRun)),
                    tableCell(v.labelText(v.l(QStringLiteral("Date")), captionRun)),
                    tableCell(v.labelText(v.l(QStringLiteral("Column Details")), captionRun)),
@@ -265,12 +260,10 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     int index = 0;
     for (const auto &a : in.allocations) {
         table->addRow({tableCell(v.valueText(a.document.isEmpty() ? QStringLiteral("OPENING") : a.document,
-                                             Run{.size = 7.2, .bold = true, .alignment = v.start()})),
-                       tableCell(v.valueText(isoDateTime(a.date).left(10), Run{.size = 7.1, .alignment = v.start()})),
-                       tableCell(v.labelText(storedWord(a.details, in.language),
-                                             Run{.size = 7.1, .color = color::slate, .alignment = v.start()})),
-                       tableCell(v.valueText(Voucher::money(a.amount, a.currency),
-                                             Run{.size = 7.2, .bold = true, .alignment = v.start()}))},
+                                             Run{.size = 7.2, .bold = true})),
+                       tableCell(v.valueText(isoDateTime(a.date).left(10), Run{.size = 7.1})),
+                       tableCell(v.labelText(storedWord(a.details, in.language), Run{.size = 7.1, .color = color::slate})),
+                       tableCell(v.valueText(Voucher::money(a.amount, a.currency), Run{.size = 7.2, .bold = true}))},
                       index++ % 2 == 0 ? color::white : cellFill);
     }
     document.add(table);

@@ -107,9 +107,7 @@ struct JobCard
     ElementPtr tableCell(const QString &content, bool header) const
     {
         static const QRegularExpression numeric(QStringLiteral("^[0-9.,:/+\\- %]+$"));
-        // Captions and values of a column stand on the same side: the page's reading start.
-        const Run run{.size = header ? 6.7 : 6.5, .color = header ? color::white : color::navy, .bold = header,
-                      .alignment = f.rtl() ? Qt::AlignRight : Qt::AlignLeft};
+        const Run run{.size = header ? 6.7 : 6.5, .color = header ? color::white : color::navy, .bold = header};
         return box(text(content, run, numeric.match(content).hasMatch()), BoxStyle{.padding = Insets::all(5)});
     }
     std::shared_ptr<Table> table(const std::vector<double> &widths, const QStringList &captions) const
@@ -286,10 +284,8 @@ QByteArray ServiceJobCardPdfService::build(const QString &businessAddress, const
             }
         });
         check->fixedWidth = 10;
-        // The title stands beside its box, whatever its script.
-        const Run title{.size = 7.2, .alignment = f.rtl() ? Qt::AlignRight : Qt::AlignLeft};
         items.push_back(row(j.dir(), {check, gap(6), withFlex(j.text(storedIn("service_word", item.value(QStringLiteral("title")).toString(), code),
-                                                                     title))},
+                                                                     Run{.size = 7.2}))},
                             0, Align::center));
         items.push_back(vgap(4));
     }
