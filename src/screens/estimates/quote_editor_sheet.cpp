@@ -174,10 +174,11 @@ std::optional<std::pair<double, QString>> unitSheet(QWidget *anchor, const Produ
         });
         column->addWidget(button);
     };
-    tile("baseUnitTile", kRuler, product.unitLabel, QStringLiteral("1 ") + product.unitLabel, product.salePrice, 1);
+    const QString unit = ZeltoStoredWords::text(product.unitLabel);
+    tile("baseUnitTile", kRuler, product.unitLabel, QStringLiteral("1 ") + unit, product.salePrice, 1);
     tile("packageUnitTile", icons::glyph::inventory, product.packageUnitLabel,
-         QStringLiteral("1 ") + product.packageUnitLabel + QStringLiteral(" = ") + format::money(product.packageFactor)
-             + QLatin1Char(' ') + product.unitLabel,
+         QStringLiteral("1 ") + ZeltoStoredWords::text(product.packageUnitLabel) + QStringLiteral(" = ")
+             + format::money(product.packageFactor) + QLatin1Char(' ') + unit,
          product.salePrice * product.packageFactor, product.packageFactor);
     sheet.exec();
     return chosen;

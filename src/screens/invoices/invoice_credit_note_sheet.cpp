@@ -2,6 +2,7 @@
 
 #include "screens/invoices/invoice_sheets.h"
 
+#include "core/i18n/stored_words.h"
 #include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -239,7 +240,7 @@ void CreditNoteSheet::rebuild()
         tile->setProperty("selected", line.selected());
         auto *tileColumn = new QVBoxLayout(tile);
         tileColumn->addWidget(invoice_ui::plain(line.item.product.name, tile, 1.0, true));
-        const QString unitLabel = line.item.effectiveUnitLabel();
+        const QString unitLabel = ZeltoStoredWords::text(line.item.effectiveUnitLabel());
         const QString price = inCurrency(line.item.unitPrice);
         const QString returnable = format::money(line.returnable) + QLatin1Char(' ') + unitLabel;
         tileColumn->addWidget(new Text([price, returnable] {

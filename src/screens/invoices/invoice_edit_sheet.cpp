@@ -2,6 +2,7 @@
 
 #include "screens/invoices/invoice_sheets.h"
 
+#include "core/i18n/stored_words.h"
 #include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
@@ -275,9 +276,9 @@ void InvoiceEditSheet::rebuild()
         name->setWordWrap(false);
         name->setElided(true);
         names->addWidget(name);
-        QString unit = line.effectiveUnitLabel();
+        QString unit = ZeltoStoredWords::text(line.effectiveUnitLabel());
         if (line.unitFactor > 1)
-            unit += QStringLiteral(" • ×") + format::money(line.unitFactor) + QLatin1Char(' ') + line.product.unitLabel;
+            unit += QStringLiteral(" • ×") + format::money(line.unitFactor) + QLatin1Char(' ') + ZeltoStoredWords::text(line.product.unitLabel);
         if (!line.serialNumbers.isEmpty())
             unit += QStringLiteral(" • ") + QString::number(line.serialNumbers.size()) + QStringLiteral(" serial");
         names->addWidget(new Text([unit] { return tr_(QStringLiteral("یەکە: ")) + unit; }, tile));
@@ -481,7 +482,7 @@ void ProductPickerSheet::refill()
     for (const Product &product : products) {
         const bool available = product.stock > 0;
         const QString details = QStringList{product.sku, product.category, format::money(product.stock)}.join(QStringLiteral(" • "))
-            + QLatin1Char(' ') + product.unitLabel;
+            + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel);
         const QString price = format::transactionMoney(product.salePrice, m_invoice.currency, rate);
         auto *row = new QPushButton(m_list->parentWidget());
         row->setObjectName(QStringLiteral("productRow"));

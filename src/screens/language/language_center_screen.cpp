@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/i18n/service_messages.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/i18n/zelto_language_pack.h"
 #include "core/theme/contrast.h"
@@ -14,6 +15,7 @@
 #include "widgets/draws_in_place.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_alignment.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
@@ -116,8 +118,10 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
     auto *name = new Text(std::function<QString()>([code = m_code] { return ZeltoI18n::languageName(code); }), this);
     name->setElided(true);
     names->addWidget(name);
+    // The detail reads left to right and stands under the name, on the page's reading side.
     m_detail = new QLabel(this);
-    m_detail->setLayoutDirection(Qt::LeftToRight);
+    m_detail->setObjectName(QStringLiteral("packDetail"));
+    pageAlignment::follow(m_detail, Qt::AlignLeading | Qt::AlignVCenter);
     names->addWidget(m_detail);
     top->addLayout(names, 1);
     m_mark = new QLabel(this);
@@ -161,9 +165,10 @@ void LanguageCard::showRow(const QVariantMap &row, const QString &activeLanguage
     restyle(m_badge, QStringLiteral("background: %1; color: %2; border-radius: 10px; font-weight: 900;")
                          .arg(rgba(tinted(color, 0.16)), onTint(color, 0.16).name()));
     const QString direction = row.value(QStringLiteral("direction")).toString().toUpper();
-    m_detail->setText(row.value(QStringLiteral("locale_tag")).toString() + QStringLiteral(" • ")
-                      + (direction.isEmpty() ? QStringLiteral("LTR") : direction) + QStringLiteral(" • v")
-                      + row.value(QStringLiteral("version")).toString());
+    m_detail->setText(QChar(format::kLeftToRightIsolate) + row.value(QStringLiteral("locale_tag")).toString()
+                      + QStringLiteral(" • ") + (direction.isEmpty() ? QStringLiteral("LTR") : direction)
+                      + QStringLiteral(" • v") + row.value(QStringLiteral("version")).toString()
+                      + QChar(format::kPopDirectionalIsolate));
     restyle(m_detail, QStringLiteral("color: %1; font-size: 10px;").arg(ZeltoContrast::mutedText().name()));
     icons::setLabelGlyph(m_mark, glyph, color, 20);
     m_bar->setValue(int(std::lround(completeness * 1000)));

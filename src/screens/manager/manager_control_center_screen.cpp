@@ -1,5 +1,6 @@
 #include "screens/manager/manager_control_center_screen.h"
 
+#include "core/i18n/stored_words.h"
 #include "state/app_state.h"
 #include "state/credential_checks.h"
 #include "core/auto_lock.h"
@@ -761,7 +762,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         const bool low = p.stock <= p.minStock;
         QFrame *row = adminRow(low ? kOrange : kGold, QStringLiteral("productRow"), low ? icons::glyph::warning : icons::glyph::inventory, p.name,
                                p.sku + QStringLiteral(" • ") + t(ZELTO_I18N("تێچوو %1")).arg(dual(p.costPrice)),
-                               format::money(p.stock) + QLatin1Char(' ') + p.unitLabel, ink(low ? kOrange : kGold));
+                               format::money(p.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(p.unitLabel), ink(low ? kOrange : kGold));
         row->setProperty("low", low);
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *adjust = iconButton(kTune, kGold, QString(), QStringLiteral("productAdjust"));
@@ -927,7 +928,7 @@ public:
             return translated(state, key);
         };
         addTitle(icons::glyph::inventory, kGold, t(ZELTO_I18N("ڕێکخستنی کۆگا [stock adjustment]")),
-                 product.name + QStringLiteral(" • ") + format::money(product.stock) + QLatin1Char(' ') + product.unitLabel);
+                 product.name + QStringLiteral(" • ") + format::money(product.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel));
         body()->addWidget(segments({{QStringLiteral("add"), t(ZELTO_I18N("زیادکردن"))},
                                     {QStringLiteral("remove"), t(ZELTO_I18N("کەمکردن"))}},
                                    direction, QStringLiteral("stock_"), [this](const QString &v) { direction = v; }));

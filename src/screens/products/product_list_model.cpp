@@ -1,5 +1,6 @@
 #include "screens/products/product_list_model.h"
 
+#include "core/i18n/stored_words.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/format/bidi.h"
@@ -264,5 +265,5 @@ void ProductItemDelegate::paintCard(QPainter *painter, const QRect &rect, const 
     drawLine(painter, QRect(rtl ? x + w / 2 : x, y, w / 2, 24), m_money(product.salePrice), rtl);
     painter->setPen(ink(stockColor(product)));
     drawLine(painter, QRect(rtl ? x : x + w / 2, y, w / 2, 24),
-             format::money(product.stock) + QLatin1Char(' ') + product.unitLabel, rtl, true);
+             format::money(product.stock) + QLatin1Char(' ') + ZeltoStoredWords::text(product.unitLabel), rtl, true);
 }

@@ -23,8 +23,38 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A dropdown drawn at an opacity of its own. A graphics effect would paint it into a pixmap whose
+// painter reads left to right, and on a right-to-left page its entry then stands at the wrong end
+// with its last word cut off.
+class FadedComboBox : public QComboBox
+{
+public:
+    FadedComboBox(qreal opacity, QWidget *parent) : QComboBox(parent), m_opacity(opacity) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setOpacity(m_opacity);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+private:
+    qreal m_opacity;
+};
+
+} // namespace
 
 // The sections of the sale screen, each drawn afresh from the form at every redraw.
 
@@ -740,7 +770,10 @@ void SaleScreen::drawWalletPicker()
     auto *titleLabel = label(title, box, 9, true, kGrey);
     titleLabel->setObjectName(QStringLiteral("walletLabel"));
     column->addWidget(titleLabel);
-    auto *choice = new QComboBox(box);
+    // While nothing is received the whole picker reads at 55 %: its lines through an effect, the
+    // dropdown by its own painting.
+    constexpr qreal faded = 0.55;
+    auto *choice = new FadedComboBox(received ? 1.0 : faded, box);
     choice->setObjectName(QStringLiteral("walletChoice"));
     for (const WalletAccount &wallet : m_form.invoiceWallets())
         choice->addItem(icons::icon(icons::glyph::wallet, kGold, 18), format::isolateNumbers(ZeltoStoredWords::walletText(wallet.name, wallet.currency)), *wallet.id);
@@ -756,9 +789,11 @@ void SaleScreen::drawWalletPicker()
     helpLabel->setObjectName(QStringLiteral("walletHelp"));
     column->addWidget(helpLabel);
     if (!received) {
-        auto *effect = new QGraphicsOpacityEffect(box);
-        effect->setOpacity(0.55);
-        box->setGraphicsEffect(effect);
+        for (QLabel *line : {titleLabel, helpLabel}) {
+            auto *effect = new QGraphicsOpacityEffect(line);
+            effect->setOpacity(faded);
+            line->setGraphicsEffect(effect);
+        }
     }
     layout->addWidget(box);
 }

@@ -1,5 +1,6 @@
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/language/language_center_screen.h"
 #include "core/i18n/zelto_language_pack.h"
@@ -335,6 +336,30 @@ TEST_F(LanguageCenterTest, ARightToLeftPackTurnsTheLayoutAtOnce)
     QTest::mouseClick(screen->card(QStringLiteral("acm")), Qt::LeftButton);
     EXPECT_EQ(QApplication::layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(screen->layoutDirection(), Qt::RightToLeft);
+    state->setAppLanguage(QStringLiteral("ku"));
+    applyInterfaceLanguage(state->appLanguage, state->themeMode);
+}
+
+// A pack's detail line reads left to right whatever the page, and stands under the language's name
+// on the page's reading side.
+TEST_F(LanguageCenterTest, APacksDetailLineStandsUnderItsNameOnThePagesReadingSide)
+{
+    const struct {
+        const char *language;
+        Qt::Alignment side;
+    } cases[] = {{"fa", Qt::AlignRight}, {"ku", Qt::AlignRight}, {"en", Qt::AlignLeft}};
+    for (const auto &c : cases) {
+        state->setAppLanguage(QString::fromLatin1(c.language));
+        applyInterfaceLanguage(state->appLanguage, state->themeMode);
+        LanguageCenterScreen &center = make();
+        LanguageCard *card = center.card(QStringLiteral("ar"));
+        ASSERT_NE(card, nullptr);
+        auto *detail = card->findChild<QLabel *>(QStringLiteral("packDetail"));
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(format::withoutIsolates(detail->text()).left(8), QStringLiteral("ar_001 •")) << c.language;
+        EXPECT_EQ(detail->text().front(), QChar(format::kLeftToRightIsolate)) << c.language;
+        EXPECT_EQ(detail->alignment() & (Qt::AlignLeft | Qt::AlignRight), c.side) << c.language;
+    }
     state->setAppLanguage(QStringLiteral("ku"));
     applyInterfaceLanguage(state->appLanguage, state->themeMode);
 }

@@ -175,6 +175,30 @@ TEST(CatalogueTexts, BuiltInGroupAndUnitReadInThePageLanguage)
     EXPECT_EQ(format::withoutIsolates(statusLine(1, 1, QStringLiteral("General"), QStringLiteral("ku"))), QStringLiteral("1 لە 1 کاڵا • گشتی"));
 }
 
+// A unit from the editor's list stored as an Arabic or Persian page wrote it (an import, a typed
+// unit) reads in the page's language like the Kurdish form the editor stores.
+TEST(CatalogueTexts, AUnitStoredInArabicOrPersianReadsInThePageLanguage)
+{
+    const struct {
+        const char *stored;
+        const char *language;
+        const char *badge;
+    } cases[] = {
+        {"كيس", "ku", "9 کێس"},      {"كيس", "fa", "9 کیسه"},    {"كيس", "en", "9 Bag"},
+        {"كيس", "ar", "9 كيس"},      {"کیسه", "ar", "9 كيس"},    {"کیسه", "tr", "9 Torba"},
+        {"كيلو", "en", "9 kg"},      {"كرتونة", "fa", "9 کارتن"}, {"قطعة", "ku", "9 دانە"},
+        {"جعبه", "ar", "9 صندوق"},   {"زوج", "en", "9 Pair"},
+        // A unit the owner made up stays as typed.
+        {"قنينة", "en", "9 قنينة"},
+    };
+    for (const auto &c : cases) {
+        Product p = product(QStringLiteral("Rice"), 9, 1);
+        p.unitLabel = QString::fromUtf8(c.stored);
+        EXPECT_EQ(stockBadgeText(p, QString::fromLatin1(c.language)), QString::fromUtf8(c.badge))
+            << c.stored << " " << c.language;
+    }
+}
+
 TEST(CatalogueLayout, ColumnsFollowTheWidthSteps)
 {
     const std::pair<int, int> cards[] = {{1100, 4}, {1099, 3}, {760, 3}, {759, 2}, {500, 2}, {499, 1}};

@@ -876,3 +876,45 @@ TEST_F(SaleScreenTest, WebPhotosAreFetchedOnceAndFallBackWhenTheyFail)
     WebImageLoader::setInstance(nullptr);
     WebPhoto::clearCache();
 }
+
+TEST_F(SaleScreenTest, TheFadedWalletPickerShowsItsWholeEntryOnThePagesReadingSide)
+{
+    // Where the entry's letters stand in the dropdown: the columns the drawn text changes.
+    const auto inkOf = [](QWidget *box, QComboBox *choice) {
+        const QImage with = box->grab().toImage();
+        const QString entry = choice->itemText(0);
+        choice->setItemText(0, QString());
+        const QImage without = box->grab().toImage();
+        choice->setItemText(0, entry);
+        const QRect area(choice->mapTo(box, QPoint(0, 0)) * with.devicePixelRatio(), choice->size() * with.devicePixelRatio());
+        int left = area.right(), right = area.left();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (with.pixel(x, y) != without.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::pair{left - area.left(), right - area.left()};
+    };
+    for (const QString &language : {QStringLiteral("fa"), QStringLiteral("ar"), QStringLiteral("en")}) {
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        screen->redraw();
+        QApplication::processEvents();
+        auto *box = child<QWidget>(screen.get(), QStringLiteral("walletBox"));
+        auto *choice = child<QComboBox>(screen.get(), QStringLiteral("walletChoice"));
+        ASSERT_TRUE(box && choice && choice->count() > 0);
+        ASSERT_FALSE(choice->isEnabled());
+        const auto [left, right] = inkOf(box, choice);
+        const int wide = choice->fontMetrics().horizontalAdvance(format::withoutIsolates(choice->currentText()));
+        EXPECT_GE(right - left, wide * 8 / 10) << language.toStdString();
+        const bool rightToLeft = language != QLatin1String("en");
+        // The entry starts beside the icon at the reading side's edge, the arrow on the other.
+        if (rightToLeft)
+            EXPECT_GT(left, choice->width() / 2) << language.toStdString();
+        else
+            EXPECT_LT(right, choice->width() / 2) << language.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
