@@ -201,6 +201,8 @@ TEST_F(StoredWords, StoredCodesOfTheCentresReadInThePagesLanguage)
         {"", "بانکی بەڕێوەبەر", "ar", "بنك المدير"},
         {"", "پارەی تایبەت", "ar", "المال الخاص"},
         {"", "صندوقی بەڕێوەبەر", "ar", "صندوق المدير"},
+        // "صندوق" is the Kurdish cashbox an owner may name a wallet, never the Arabic unit "box".
+        {"", "صندوق", "en", "صندوق"},
         {"", "Internal transfer", "ar", "تحويل داخلي"},
         {"", "Cash Customer", "ar", "عميل نقدي"},
         {"", "EXEMPT", "ar", "معفى"},
