@@ -77,8 +77,9 @@ bool ZeltoStyle::eventFilter(QObject *watched, QEvent *event)
         option.state |= QStyle::State_On;
     if (!button->isFlat() && !button->isDown())
         option.state |= QStyle::State_Raised;
-    // Right-to-left marks keep the words in their order under the left-to-right painter.
-    option.text = QChar(0x200F) + button->text() + QChar(0x200F);
+    // A right-to-left isolate keeps the words in their order under the left-to-right painter, a
+    // Latin word at either end ("PDF ـی …") included.
+    option.text = QChar(0x2067) + button->text() + QChar(0x2069);
     option.icon = button->icon();
     option.iconSize = button->iconSize();
     QStylePainter painter(button);

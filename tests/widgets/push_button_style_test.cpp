@@ -3,6 +3,7 @@
 #include "widgets/theme_apply.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPixmap>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -97,6 +99,34 @@ TEST_P(PushButtonStyle, LeftToRightButtonDrawsAsQtPaintsIt)
     Page own(Qt::LeftToRight, sheet(), Page::OwnPaint);
     ASSERT_EQ(page.button->size(), own.button->size());
     EXPECT_EQ(page.button->grab().toImage(), own.button->grab().toImage());
+}
+
+// A right-to-left caption that starts with a Latin word ("PDF ـی کارتی کار") reads from the right:
+// the Latin word stands next to the icon, where it stands on a button holding that word alone.
+TEST_P(PushButtonStyle, ARightToLeftCaptionThatStartsWithALatinWordReadsFromTheRight)
+{
+    const auto picture = [this](const QString &text) {
+        Page page(Qt::RightToLeft, sheet());
+        page.button->setText(text);
+        QApplication::processEvents();
+        const buttonInk::Span span = buttonInk::span(page.button);
+        const QImage image = page.button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return std::make_pair(image, span.last);
+    };
+    const auto [alone, aloneEnd] = picture(QStringLiteral("PDF"));
+    const auto [caption, captionEnd] = picture(QStringLiteral("PDF ـی کارتی کار"));
+    ASSERT_GT(aloneEnd, 0);
+    ASSERT_GT(captionEnd, 0);
+    // The icon, the gap and the Latin word, counted back from the end of the ink.
+    const int width = 20 + 4 + QFontMetrics(Page(Qt::RightToLeft, sheet()).button->font()).horizontalAdvance(QStringLiteral("PDF"));
+    int differing = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = alone.height() / 4; y < alone.height() * 3 / 4; ++y) {
+            const QRgb a = alone.pixel(aloneEnd - x, y), b = caption.pixel(captionEnd - x, y);
+            if (std::abs(qGray(a) - qGray(b)) > 80)
+                ++differing;
+        }
+    EXPECT_LT(differing, width * alone.height() / 2 / 20) << "of " << width * alone.height() / 2;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, PushButtonStyle,

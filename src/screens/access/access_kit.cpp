@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLayout>
@@ -89,6 +90,73 @@ InkFilter *inkFilter()
     static auto *filter = new InkFilter(qApp);
     return filter;
 }
+
+const char *const kPageShown = "pageSideShown";
+
+// A label set left to right on its own resolves a leading or trailing alignment by that
+// direction, not its page's: it is aligned by the direction of the widget it stands in, again
+// when it moves to another one, when that one turns, and when it is shown (after an alignment
+// its caller gave it later).
+class PageSide : public QObject
+{
+public:
+    explicit PageSide(QLabel *label)
+        : QObject(label)
+        , m_label(label)
+    {
+        label->installEventFilter(this);
+        watchParent();
+        align();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label) {
+            if (event->type() == QEvent::ParentChange) {
+                watchParent();
+                align();
+            } else if (event->type() == QEvent::Show || event->type() == QEvent::LayoutDirectionChange) {
+                align();
+            }
+        } else if (watched == m_parent && event->type() == QEvent::LayoutDirectionChange) {
+            align();
+        }
+        return false;
+    }
+
+private:
+    void watchParent()
+    {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+        m_parent = m_label->parentWidget();
+        if (m_parent)
+            m_parent->installEventFilter(this);
+    }
+
+    void align()
+    {
+        const QVariant wantedValue = m_label->property(pageAlignment::wantedProperty);
+        Qt::Alignment wanted = wantedValue.isValid() ? Qt::Alignment(wantedValue.toInt()) : m_label->alignment();
+        const QVariant shownValue = m_label->property(kPageShown);
+        const Qt::Alignment current = m_label->alignment();
+        if (shownValue.isValid() && int(current) != shownValue.toInt()) {
+            // Given since by the caller: an absolute alignment is the caller's own to keep.
+            if (current & Qt::AlignAbsolute)
+                return;
+            wanted = current;
+        }
+        const Qt::LayoutDirection page = m_parent ? m_parent->layoutDirection() : QGuiApplication::layoutDirection();
+        const Qt::Alignment shown = pageAlignment::resolved(wanted, page);
+        m_label->setProperty(pageAlignment::wantedProperty, int(wanted));
+        m_label->setProperty(kPageShown, int(shown));
+        if (current != shown)
+            m_label->setAlignment(shown);
+    }
+
+    QLabel *m_label;
+    QPointer<QWidget> m_parent;
+};
 
 } // namespace
 
@@ -182,8 +250,10 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
     QLabel *widget = label(text, parent, pointSize, bold, color, false);
     // Right-to-left words in it ("-250 دولار") keep the page's direction, so the amount and its
     // sign read in the same order as the words around them.
-    if (!ZeltoI18n::containsArabicScript(text))
+    if (!ZeltoI18n::containsArabicScript(text)) {
         widget->setLayoutDirection(Qt::LeftToRight);
+        new PageSide(widget);
+    }
     return widget;
 }
 

@@ -531,9 +531,9 @@ QWidget *ServiceTicketDetails::historySection()
         layout->addWidget(icons::label(0xe889, grey, 18, row), 0, Qt::AlignTop);
         auto *titles = new QVBoxLayout;
         titles->addWidget(heavy(eventLabel(textOf(event, "action")), row));
-        // The program writes "Technician" as the actor of a part used at the bench.
-        const QString actor = textOf(event, "actor");
-        titles->addWidget(small((actor == QLatin1String("Technician") ? tr_(QStringLiteral("تەکنیکیان")) : actor)
+        // The program writes "Technician" (a part used at the bench) and "Service cashier" (the
+        // service invoice) as actors; a typed name reads as typed.
+        titles->addWidget(small(storedWord(textOf(event, "actor"))
                                 + QStringLiteral(" • ")
                                 + isolated(dateText(event.value(QStringLiteral("created_at")))) + QLatin1Char('\n')
                                 + textOf(event, "note")));

@@ -4,6 +4,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
@@ -442,7 +443,8 @@ QPushButton *EnterpriseIntelligenceCenterScreen::button(char16_t icon, Live labe
 QLabel *EnterpriseIntelligenceCenterScreen::liveText(Live text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    // A right-to-left text that opens with a Latin word still reads from the right.
+    live_part::add(label, [label, text = std::move(text)] { label->setText(format::pageParagraph(text())); });
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/app_version.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
@@ -188,7 +189,8 @@ QColor GlobalizationControlCenterScreen::ink(const QColor &color)
 QLabel *GlobalizationControlCenterScreen::liveText(Live text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    live_part::add(label, [label, text = std::move(text)] { label->setText(text()); });
+    // A right-to-left text that opens with a Latin word ("ZELTO ـی جیهانی") still reads from the right.
+    live_part::add(label, [label, text = std::move(text)] { label->setText(format::pageParagraph(text())); });
     // A figure or code isolated whole gives the label no direction of its own: it follows the page.
     pageAlignment::follow(label, label->alignment());
     return label;

@@ -63,6 +63,8 @@ QLabel *boldLabel(const QString &text, double scale = 1.0)
         font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     label->setWordWrap(true);
+    // A Latin text ("Diagnostic JSON") stands where the page starts, as the words around it.
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
     return label;
 }
 
@@ -77,6 +79,7 @@ QLabel *greyLabel(const QString &text)
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("rowSubtitle"));
     label->setWordWrap(true);
+    pageAlignment::follow(label, Qt::AlignLeading | Qt::AlignVCenter);
     live_part::add(label, [label] { live_part::setSheet(label, greySheet()); });
     return label;
 }

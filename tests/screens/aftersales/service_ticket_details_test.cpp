@@ -569,6 +569,46 @@ TEST_F(JobCardTest, WorkflowDialogsSteerTheTicket)
     EXPECT_FALSE(page->isBusy());
 }
 
+// The actors the program itself writes into the history read in the page's language; a typed
+// name reads as typed.
+TEST_F(JobCardTest, TheProgramsOwnActorsInTheHistoryReadInThePagesLanguage)
+{
+    const qint64 id = newTicket();
+    for (const char *actor : {"Service cashier", "Technician"})
+        sql::exec(raw(),
+                  QStringLiteral("INSERT INTO service_ticket_events(ticket_id, from_status, to_status, action, note, actor, "
+                                 "created_at) VALUES (?, 'received', 'received', 'invoiced', '', ?, '2026-03-05T10:00:00')"),
+                  {id, QString::fromLatin1(actor)});
+    struct Case
+    {
+        const char *language;
+        QStringList shown;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"ku", {QStringLiteral("کاشێری خزمەتگوزاری"), QStringLiteral("تەکنیکیان"), QStringLiteral("Owner")},
+         {QStringLiteral("Service cashier"), QStringLiteral("Technician")}},
+        {"ar", {QStringLiteral("أمين صندوق الخدمة"), QStringLiteral("الفني")},
+         {QStringLiteral("Service cashier"), QStringLiteral("Technician")}},
+        {"en", {QStringLiteral("Service cashier"), QStringLiteral("Technician")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        auto page = openCard(id);
+        QWidget *history = page->findChild<QWidget *>(QStringLiteral("jobCardHistory"));
+        ASSERT_TRUE(history);
+        QString text;
+        for (QLabel *label : history->findChildren<QLabel *>())
+            text += label->text() + QLatin1Char('\n');
+        for (const QString &word : c.shown)
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+        for (const QString &word : c.absent)
+            EXPECT_FALSE(text.contains(word)) << word.toStdString() << " in " << text.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(JobCardTest, JobCardIsReadableInEveryLanguage)
 {
     const qint64 product = addProduct(QStringLiteral("Screen"), 5, 10, 30);

@@ -186,6 +186,26 @@ TEST_F(EnterpriseCentre, ShowsTheHeadOfficeAndItsCounts)
     EXPECT_EQ(page->metricColumns(), 4);
 }
 
+// A note that opens with a Latin word ("AI هیچ Journal …") reads from the right on a right-to-left page.
+TEST_F(EnterpriseCentre, ANoteThatOpensWithALatinWordReadsAsItsPage)
+{
+    for (const auto &[language, rightToLeft] : {std::pair{"ku", true}, std::pair{"en", false}}) {
+        SCOPED_TRACE(language);
+        auto page = openPage(0, QString::fromLatin1(language));
+        QLabel *note = nullptr;
+        for (int tab = 0; tab < page->tabs()->count() && !note; ++tab) {
+            page->tabs()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            for (QLabel *label : page->findChildren<QLabel *>(QStringLiteral("enterpriseNote")))
+                if (label->text().contains(QStringLiteral("AI ")))
+                    note = label;
+        }
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->text().isRightToLeft(), rightToLeft) << note->text().toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(EnterpriseCentre, TheCompanyTheFileStartsWithIsTheBusiness)
 {
     db().saveSetting(QStringLiteral("shop_name"), QStringLiteral("Hawler Phones"));

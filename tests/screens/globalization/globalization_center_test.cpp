@@ -562,6 +562,24 @@ TEST_F(GlobalizationCentreTest, ReadinessReportIsOfferedUnderItsNumber)
 
 // A figure is isolated whole, which gives its label no direction of its own: it still stands
 // beside its tile's icon, on the side the page reads from.
+// A right-to-left title that opens with the brand ("ZELTO ـی جیهانی") reads from the right.
+TEST_F(GlobalizationCentreTest, ATitleThatOpensWithALatinWordReadsAsItsPage)
+{
+    for (const auto &[language, rightToLeft] : {std::pair{"ku", true}, std::pair{"ar", true}, std::pair{"en", false}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        open(0);
+        QLabel *title = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("ZELTO")) && label->isVisibleTo(page.get()))
+                title = title ? title : label;
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text().isRightToLeft(), rightToLeft) << title->text().toStdString();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(GlobalizationCentreTest, AFigureStandsOnThePagesReadingSide)
 {
     for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {

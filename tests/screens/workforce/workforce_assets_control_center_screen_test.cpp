@@ -567,6 +567,33 @@ TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
 
 // A period's dates are isolated whole, which gives their label no direction of its own: they
 // still stand under the period's title, on the side the page reads from.
+// The header's subtitle is Latin in every language and still stands under the title, where the
+// page starts.
+TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
+{
+    for (const auto &[language, fromRight] : {std::pair{"ku", true}, std::pair{"en", false}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage(0);
+        QWidget *hero = page->findChild<QWidget *>(QStringLiteral("workforceHero"));
+        ASSERT_TRUE(hero);
+        QLabel *subtitle = nullptr;
+        for (QLabel *label : hero->findChildren<QLabel *>())
+            if (label->text().startsWith(QStringLiteral("HR")))
+                subtitle = label;
+        ASSERT_TRUE(subtitle);
+        const auto [first, last] = inkedColumns(subtitle);
+        ASSERT_LT(first, last);
+        ASSERT_GT(subtitle->width(), 2 * (last - first)) << "the subtitle fills its column";
+        if (fromRight)
+            EXPECT_GT(first, subtitle->width() / 3) << first << " of " << subtitle->width();
+        else
+            EXPECT_LT(last, subtitle->width() * 2 / 3) << last << " of " << subtitle->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
 {
     seed();
