@@ -583,7 +583,7 @@ TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
             if (label->text().startsWith(QStringLiteral("HR")))
                 subtitle = label;
         ASSERT_TRUE(subtitle);
-        const auto [first, last] = inkedColumns(subtitle);
+        const auto [first, last] = screenChecks::inkedColumns(subtitle);
         ASSERT_LT(first, last);
         ASSERT_GT(subtitle->width(), 2 * (last - first)) << "the subtitle fills its column";
         if (fromRight)
