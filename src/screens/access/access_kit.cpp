@@ -54,18 +54,13 @@ void applyInk(QLabel *label)
         return;
     const QString sheet = label->property(kSheet).toString();
     const double minimum = label->property(kMinimum).toDouble();
-    const auto shaded = [&](bool light) {
-        return sheet.arg(ZeltoContrast::readableOn(hue, groundOf(label, light), minimum).name());
-    };
-    // A sheet of rules of its own takes the active theme's shade and is set again on a switch;
-    // declarations hold the shades of both themes, so a switch only polishes the label again.
-    if (sheet.contains(QLatin1Char('{'))) {
-        const QString wanted = shaded(isLightTheme);
-        if (label->styleSheet() != wanted)
-            label->setStyleSheet(wanted);
-        return;
-    }
-    setThemedSheet(label, QString(), shaded(true), shaded(false));
+    // The sheet holds the active theme's shade alone and is set again after a switch restyled
+    // the label: rules for both themes under a window's theme flag would make Qt look the flag up
+    // on every ancestor of the label each time it is polished.
+    const QString wanted =
+        sheet.arg(ZeltoContrast::readableOn(hue, groundOf(label, isLightTheme), minimum).name());
+    if (label->styleSheet() != wanted)
+        label->setStyleSheet(wanted);
 }
 
 // Shades the ink of marked labels when they are shown, that is once they sit in their frame, and

@@ -1,5 +1,8 @@
 #include "app/navigator.h"
 #include "core/format/bidi.h"
+#include "core/theme/contrast.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/login/login_screen.h"
 #include "screens/shell/home_shell.h"
 #include "support/screen_checks.h"
@@ -7,6 +10,7 @@
 #include "support/fake_biometric.h"
 #include "support/fixed_clock.h"
 #include "support/page_words.h"
+#include "widgets/theme_apply.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -545,4 +549,33 @@ TEST_F(LoginScreenTest, AsTheFirstWindowTheSignInComesFirstAndTheScreenEndsWhole
     QSignalSpy signedIn(&first, &LoginScreen::signedIn);
     clickSignIn(first);
     EXPECT_EQ(signedIn.count(), 1);
+}
+
+// An inked label reads against the ground of the theme it is shown in, switch after switch, inside
+// a frame that is part of the window and inside one that is not built yet when the theme changes.
+TEST(AccessInk, AnInkedLabelIsShadedAgainForEveryThemeItIsSwitchedTo)
+{
+    applyInterfaceLanguage(QStringLiteral("en"), QStringLiteral("light"));
+    const QColor hue(0xE0, 0xB0, 0x40);
+    QWidget window;
+    window.resize(240, 120);
+    auto *shown = new QLabel(QStringLiteral("Ink"), &window);
+    access_kit::setInk(shown, hue, 4.5);
+    window.show();
+    QApplication::processEvents();
+    QPointer<QLabel> later;
+    for (const char *mode : {"dark", "light", "dark"}) {
+        const bool light = QByteArray(mode) == "light";
+        applyInterfaceLanguage(QStringLiteral("en"), QString::fromLatin1(mode));
+        if (!later) {
+            later = new QLabel(QStringLiteral("Later"), &window);
+            access_kit::setInk(later, hue, 4.5);
+            later->show();
+        }
+        QApplication::processEvents();
+        const QColor expected = ZeltoContrast::readableOn(hue, light ? QColor(Qt::white) : ZeltoColors::darkSurface, 4.5);
+        for (QLabel *label : {shown, later.data()})
+            EXPECT_EQ(label->palette().color(label->foregroundRole()).name(), expected.name()) << mode << ' ' << label->text().toStdString();
+    }
+    applyInterfaceLanguage(QStringLiteral("en"), QStringLiteral("light"));
 }
