@@ -523,6 +523,8 @@ void QuoteEditorSheet::rebuildGroups()
         chip->setCheckable(true);
         chip->setChecked(name == m_groupFilter);
         chip->setFixedHeight(34);
+        // The program's buttons are padded for 50 points; a 34-point chip keeps room for its words.
+        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 14px; border-radius: 12px; }"));
         connect(chip, &QPushButton::clicked, this, [this, name] {
             m_groupFilter = name;
             QTimer::singleShot(0, this, [this] {
@@ -687,7 +689,11 @@ void QuoteEditorSheet::rebuildCart()
         empty->setObjectName(QStringLiteral("quoteCartEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->addWidget(icons::label(kAddToCart, kGrey, 34, empty), 0, Qt::AlignHCenter);
-        emptyColumn->addWidget(text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), empty, 9, false, kGrey), 0, Qt::AlignHCenter);
+        // The whole width, centred inside: a wrapping label placed at its own width is cut short.
+        Text *none = text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), empty, 9, false, kGrey);
+        none->setObjectName(QStringLiteral("quoteCartEmptyText"));
+        none->setAlignment(Qt::AlignHCenter);
+        emptyColumn->addWidget(none);
         m_cart->addWidget(empty);
     }
     const qsizetype last = m_lines.size() - 1;

@@ -533,3 +533,29 @@ TEST_F(EstimatesScreenTest, Screenshots)
                                                        db().getEstimateItems(*state.estimates.first().id), screen.get());
     }, options);
 }
+
+// Under the program's style sheet, in every language, the group chips and the empty line list
+// show their words whole.
+TEST_F(EstimatesScreenTest, TheGroupChipsAndTheEmptyLineListShowTheirWordsWhole)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE products SET category = 'General'"));
+    state.reload();
+    openScreen();
+    for (const char *language : {"en", "tr", "ku", "ar"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
+        editor.resize(1600, 1000);
+        editor.show();
+        QApplication::processEvents();
+        const QList<QPushButton *> chips = editor.findChildren<QPushButton *>(QStringLiteral("groupChip"));
+        ASSERT_GE(chips.size(), 2);
+        for (QPushButton *chip : chips)
+            EXPECT_GE(chip->height(), chip->sizeHint().height()) << chip->text().toStdString();
+        auto *none = editor.findChild<QLabel *>(QStringLiteral("quoteCartEmptyText"));
+        ASSERT_NE(none, nullptr);
+        EXPECT_GE(none->height(), none->heightForWidth(none->width()));
+        EXPECT_GE(none->width(), none->fontMetrics().horizontalAdvance(none->text()));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
