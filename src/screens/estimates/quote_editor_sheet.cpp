@@ -266,6 +266,7 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
     QVBoxLayout *cartBody = nullptr;
     QFrame *cartPanel = panel(cartHolder, "quoteCartPanel", kCart, ZELTO_I18N("کاڵاکانی پێشنیار"), QString(), &cartBody);
     m_cartSubtitle = access_kit::label(QString(), cartPanel, 8, false, kGrey);
+    m_cartSubtitle->setObjectName(QStringLiteral("quoteCartSubtitle"));
     cartBody->addWidget(m_cartSubtitle);
     auto *cartList = new QWidget(cartPanel);
     m_cart = new QVBoxLayout(cartList);
@@ -682,7 +683,7 @@ void QuoteEditorSheet::scheduleCartRebuild()
 void QuoteEditorSheet::rebuildCart()
 {
     access_kit::clearLayout(m_cart);
-    m_cartSubtitle->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ڕیز"))
+    m_cartSubtitle->setText(format::isolateNumbers(ZeltoI18n::counted(m_lines.size(), QStringLiteral("ڕیز"), QStringLiteral("ڕیز [one line]"))
                                                    + QStringLiteral(" • ") + tr_(QStringLiteral("ژمارە و نرخی هەر ڕیز بە جیاوازی دەستکاری دەکرێت"))));
     if (m_lines.isEmpty()) {
         auto *empty = new QWidget;
@@ -824,7 +825,7 @@ void QuoteEditorSheet::refreshTotals()
     m_discountText->setText(format::signedAmount(QStringLiteral("- "), format::moneyInCurrency(m_currency, t.discount, rate)));
     m_taxText->setText(format::moneyInCurrency(m_currency, t.tax, rate));
     m_totalText->setText(format::moneyInCurrency(m_currency, t.total, rate));
-    m_headerCount->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا"))
+    m_headerCount->setText(format::isolateNumbers(ZeltoI18n::counted(m_lines.size(), QStringLiteral("کاڵا [items]"), QStringLiteral("کاڵا [one item]"))
                                                   + QStringLiteral("\n") + format::moneyInCurrency(m_currency, t.total, rate)));
 }
 

@@ -559,3 +559,42 @@ TEST_F(EstimatesScreenTest, TheGroupChipsAndTheEmptyLineListShowTheirWordsWhole)
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// The builder counts its lines as a count reads: one item, two items.
+TEST_F(EstimatesScreenTest, TheBuilderCountsItsLinesAsTheLanguageCounts)
+{
+    addProduct(QStringLiteral("Fuse"), QStringLiteral("FUS-1"), 500, 30);
+    state.reload();
+    openScreen();
+    struct Case
+    {
+        const char *language, *one, *two, *oneLine, *twoLines;
+    };
+    const Case cases[] = {
+        {"en", "1 item", "2 items", "1 line • ", "2 lines • "},
+        {"tr", "1 ürün", "2 ürün", "1 satır • ", "2 satır • "},
+        {"ku", "1 کاڵا", "2 کاڵا", "1 ڕیز • ", "2 ڕیز • "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
+        const auto shown = [&](const char *name) {
+            return format::withoutIsolates(editor.findChild<QLabel *>(QString::fromLatin1(name))->text());
+        };
+        type(&editor, "quoteProductSearch", QStringLiteral("cab"));
+        click(&editor, "addProductButton");
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("quoteHeaderCount").startsWith(QString::fromUtf8(c.one))) << shown("quoteHeaderCount").toStdString();
+        EXPECT_TRUE(shown("quoteCartSubtitle").startsWith(QString::fromUtf8(c.oneLine)));
+        type(&editor, "quoteProductSearch", QStringLiteral("fus"));
+        QApplication::processEvents();
+        click(&editor, "addProductButton");
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("quoteHeaderCount").startsWith(QString::fromUtf8(c.two))) << shown("quoteHeaderCount").toStdString();
+        EXPECT_TRUE(shown("quoteCartSubtitle").startsWith(QString::fromUtf8(c.twoLines)));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    state.setAppLanguage(QStringLiteral("ku"));
+}
