@@ -595,6 +595,15 @@ TEST_F(EstimatesScreenTest, TheBuilderCountsItsLinesAsTheLanguageCounts)
         EXPECT_TRUE(shown("quoteHeaderCount").startsWith(QString::fromUtf8(c.two))) << shown("quoteHeaderCount").toStdString();
         EXPECT_TRUE(shown("quoteCartSubtitle").startsWith(QString::fromUtf8(c.twoLines)));
     }
+    // The page's own count, in English.
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    for (const char *expected : {"1 estimate found", "2 estimates found"}) {
+        storedQuote(true);
+        openScreen();
+        EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("quoteCount"))->text()),
+                  QString::fromLatin1(expected));
+    }
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
     state.setAppLanguage(QStringLiteral("ku"));
 }
