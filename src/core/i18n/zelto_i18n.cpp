@@ -591,6 +591,11 @@ QString ZeltoI18n::literalFor(const QString &languageCode, const QString &ku, co
     return ku;
 }
 
+QString ZeltoI18n::counted(qint64 count, const QString &many, const QString &one)
+{
+    return QString::number(count) + QLatin1Char(' ') + translate(count == 1 ? one : many);
+}
+
 QString ZeltoI18n::pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
                         const QString &tr, const QString &languageCode)
 {

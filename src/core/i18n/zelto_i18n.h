@@ -34,6 +34,10 @@ public:
     // One of the per-language literals; `languageCode` defaults to the active language.
     static QString pick(const QString &ku, const QString &ar, const QString &fa, const QString &en,
                         const QString &tr = {}, const QString &languageCode = {});
+    // A count and the word it counts in the active language: `many` and `one` are catalogue keys
+    // of the word's forms; exactly one takes `one` (a language without a singular after numbers
+    // gives both keys the same form).
+    static QString counted(qint64 count, const QString &many, const QString &one);
     // The literal of the code, trimmed and lower-cased: "ar", "fa", "en", "tr"; Kurdish for any
     // other code. No translation and no pack lookup.
     static QString literalFor(const QString &languageCode, const QString &ku, const QString &ar, const QString &fa,

@@ -237,7 +237,7 @@ void EstimatesScreen::rebuild()
 
     const QList<EstimateRecord> shown = visibleEstimates();
     auto *countRow = new QHBoxLayout;
-    auto *count = access_kit::label(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("پێشنیاری نرخ دۆزرایەوە")),
+    auto *count = access_kit::label(ZeltoI18n::counted(shown.size(), QStringLiteral("پێشنیاری نرخ دۆزرایەوە"), QStringLiteral("پێشنیاری نرخ دۆزرایەوە [one]")),
                                     content, 9, true, {}, false);
     count->setObjectName(QStringLiteral("quoteCount"));
     countRow->addWidget(count, 1);

@@ -267,6 +267,7 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
     QVBoxLayout *cartBody = nullptr;
     QFrame *cartPanel = panel(cartHolder, "quoteCartPanel", kCart, ZELTO_I18N("کاڵاکانی پێشنیار"), QString(), &cartBody);
     m_cartSubtitle = access_kit::label(QString(), cartPanel, 8, false, kGrey);
+    m_cartSubtitle->setObjectName(QStringLiteral("quoteCartSubtitle"));
     cartBody->addWidget(m_cartSubtitle);
     auto *cartList = new QWidget(cartPanel);
     m_cart = new QVBoxLayout(cartList);
@@ -524,6 +525,8 @@ void QuoteEditorSheet::rebuildGroups()
         chip->setCheckable(true);
         chip->setChecked(name == m_groupFilter);
         chip->setFixedHeight(34);
+        // The program's buttons are padded for 50 points; a 34-point chip keeps room for its words.
+        chip->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 14px; border-radius: 12px; }"));
         connect(chip, &QPushButton::clicked, this, [this, name] {
             m_groupFilter = name;
             QTimer::singleShot(0, this, [this] {
@@ -681,14 +684,18 @@ void QuoteEditorSheet::scheduleCartRebuild()
 void QuoteEditorSheet::rebuildCart()
 {
     access_kit::clearLayout(m_cart);
-    m_cartSubtitle->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ڕیز"))
+    m_cartSubtitle->setText(format::isolateNumbers(ZeltoI18n::counted(m_lines.size(), QStringLiteral("ڕیز"), QStringLiteral("ڕیز [one line]"))
                                                    + QStringLiteral(" • ") + tr_(QStringLiteral("ژمارە و نرخی هەر ڕیز بە جیاوازی دەستکاری دەکرێت"))));
     if (m_lines.isEmpty()) {
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("quoteCartEmpty"));
         auto *emptyColumn = new QVBoxLayout(empty);
         emptyColumn->addWidget(icons::label(kAddToCart, kGrey, 34, empty), 0, Qt::AlignHCenter);
-        emptyColumn->addWidget(text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), empty, 9, false, kGrey), 0, Qt::AlignHCenter);
+        // The whole width, centred inside: a wrapping label placed at its own width is cut short.
+        Text *none = text(ZELTO_I18N("هێشتا هیچ کاڵایەک زیاد نەکراوە"), empty, 9, false, kGrey);
+        none->setObjectName(QStringLiteral("quoteCartEmptyText"));
+        none->setAlignment(Qt::AlignHCenter);
+        emptyColumn->addWidget(none);
         m_cart->addWidget(empty);
     }
     const qsizetype last = m_lines.size() - 1;
@@ -819,7 +826,7 @@ void QuoteEditorSheet::refreshTotals()
     m_discountText->setText(format::signedAmount(QStringLiteral("- "), format::moneyInCurrency(m_currency, t.discount, rate)));
     m_taxText->setText(format::moneyInCurrency(m_currency, t.tax, rate));
     m_totalText->setText(format::moneyInCurrency(m_currency, t.total, rate));
-    m_headerCount->setText(format::isolateNumbers(QString::number(m_lines.size()) + QLatin1Char(' ') + tr_(QStringLiteral("کاڵا"))
+    m_headerCount->setText(format::isolateNumbers(ZeltoI18n::counted(m_lines.size(), QStringLiteral("کاڵا [items]"), QStringLiteral("کاڵا [one item]"))
                                                   + QStringLiteral("\n") + format::moneyInCurrency(m_currency, t.total, rate)));
 }
 

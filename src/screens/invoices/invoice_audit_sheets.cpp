@@ -148,7 +148,7 @@ void showAdminHistorySheet(QWidget *context, AppState &state, const InvoiceRecor
     titles->addWidget(invoice_ui::plain(invoice.invoiceNo, heading, 0.85, false, ZeltoColors::muted));
     row->addLayout(titles, 1);
     const int count = int(entries.size());
-    auto *countText = new Text([count] { return QString::number(count) + tr_(QStringLiteral(" تۆمار")); }, heading);
+    auto *countText = new Text([count] { return ZeltoI18n::counted(count, QStringLiteral("تۆمار"), QStringLiteral("تۆمار [one record]")); }, heading);
     countText->setObjectName(QStringLiteral("auditCount"));
     row->addWidget(countText);
     showHistory(context, entries, QStringLiteral("adminHistorySheet"), heading,

@@ -372,7 +372,7 @@ void InvoicesScreen::changeEvent(QEvent *event)
 void InvoicesScreen::refreshHeader()
 {
     const int count = m_index.summary().count;
-    m_subtitle->setProducer([count] { return QString::number(count) + tr_(QStringLiteral(" وەسڵی تۆمارکراو")); });
+    m_subtitle->setProducer([count] { return ZeltoI18n::counted(count, QStringLiteral("وەسڵی تۆمارکراو"), QStringLiteral("وەسڵی تۆمارکراو [one saved invoice]")); });
 
     access_kit::clearLayout(m_currencyLayout);
     auto *selector = new ProfessionalCurrencySelector(m_state.language(), currencyView(),
@@ -401,7 +401,7 @@ void InvoicesScreen::refreshSummary()
     titles->addWidget(invoice_ui::text(ZELTO_I18N("دۆخی فرۆشتن و کۆکردنەوەی پارە"), host, 0.9, false, ZeltoColors::muted));
     heading->addLayout(titles, 1);
     const int count = summary.count;
-    auto *countBadge = new Text([count] { return QString::number(count) + tr_(QStringLiteral(" وەسڵ")); }, host);
+    auto *countBadge = new Text([count] { return ZeltoI18n::counted(count, QStringLiteral("وەسڵ"), QStringLiteral("وەسڵ [one invoice]")); }, host);
     countBadge->setObjectName(QStringLiteral("countBadge"));
     countBadge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
                                   .arg(invoice_ui::readableInk(kGold).name(), rgba(tinted(kGold, 0.14))));
@@ -507,7 +507,7 @@ void InvoicesScreen::refreshList()
     QList<int> rows = m_index.shownRows(m_filter, m_search->text());
     const int shown = int(rows.size());
     m_model->setRows(&m_index, std::move(rows));
-    m_resultCount->setProducer([shown] { return QString::number(shown) + tr_(QStringLiteral(" دەرئەنجام")); });
+    m_resultCount->setProducer([shown] { return ZeltoI18n::counted(shown, QStringLiteral("دەرئەنجام"), QStringLiteral("دەرئەنجام [one result]")); });
     m_list->setVisible(shown > 0);
     m_empty->setVisible(shown == 0);
 }

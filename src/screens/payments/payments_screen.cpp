@@ -142,7 +142,7 @@ void PaymentsScreen::rebuild()
     const QList<PaymentRecord> shown = history(m_state.payments, m_filter, core::Clock::now());
     auto *historyRow = new QHBoxLayout;
     historyRow->addWidget(text(ZELTO_I18N("مێژووی وەرگرتنی پارە"), content, 12, true), 1);
-    auto *count = access_kit::label(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("تۆمار")), content, 9, false, kGrey, false);
+    auto *count = access_kit::label(ZeltoI18n::counted(shown.size(), QStringLiteral("تۆمار"), QStringLiteral("تۆمار [one record]")), content, 9, false, kGrey, false);
     count->setObjectName(QStringLiteral("historyCount"));
     historyRow->addWidget(count);
     column->addLayout(historyRow);

@@ -404,8 +404,11 @@ void ReportsScreen::rebuild()
                             : m_range == Range::month ? "ڕاپۆرتی مانگانە"
                                                       : "ڕاپۆرتی گشتی";
         titles->addWidget(report_ui::label(u8(title), bar, {}, 12, true));
-        titles->addWidget(report_ui::plain(QString::number(f.invoiceCount) + ZeltoI18n::translate(QStringLiteral(" وەسڵ لە ماوەی هەڵبژێردراو")),
-                                           bar, ZeltoColors::muted));
+        QLabel *count = report_ui::plain(ZeltoI18n::counted(f.invoiceCount, QStringLiteral("وەسڵ لە ماوەی هەڵبژێردراو"),
+                                                            QStringLiteral("وەسڵ لە ماوەی هەڵبژێردراو [one]")),
+                                         bar, ZeltoColors::muted);
+        count->setObjectName(QStringLiteral("commandCount"));
+        titles->addWidget(count);
         row->addLayout(titles, 1);
         auto *state = report_ui::label(good ? QStringLiteral("دۆخی باش") : QStringLiteral("چاودێری پێویستە"), bar, tone, 0, true);
         state->setObjectName(QStringLiteral("commandState"));
@@ -426,13 +429,14 @@ void ReportsScreen::rebuild()
         auto *top = new QHBoxLayout;
         top->addWidget(icons::label(positive ? glyph::trendUp : glyph::analytics, report_ui::ink(tone), 24, hero));
         top->addWidget(report_ui::label(positive ? QStringLiteral("قازانجی پاک") : QStringLiteral("دۆخی دارایی"), hero, tone, 0, true), 1);
-        const char *rangeLabel = m_range == Range::today ? "ئەمڕۆ"
-                                 : m_range == Range::week ? "7 ڕۆژی دواوە"
-                                 : m_range == Range::month ? "ئەم مانگە"
-                                                           : "هەموو کات";
-        top->addWidget(report_ui::plain(ZeltoI18n::translate(QStringLiteral("پوختەی")) + QLatin1Char(' ')
-                                            + ZeltoI18n::translate(u8(rangeLabel)),
-                                        hero, ZeltoColors::accent));
+        // The whole phrase per range: languages put "summary" on either side of the period.
+        const QString summaryOf = m_range == Range::today ? QStringLiteral("پوختەی ئەمڕۆ")
+                                  : m_range == Range::week ? QStringLiteral("پوختەی 7 ڕۆژی دواوە")
+                                  : m_range == Range::month ? QStringLiteral("پوختەی ئەم مانگە")
+                                                            : QStringLiteral("پوختەی هەموو کات");
+        QLabel *summary = report_ui::plain(ZeltoI18n::translate(summaryOf), hero, ZeltoColors::accent);
+        summary->setObjectName(QStringLiteral("heroRangeSummary"));
+        top->addWidget(summary);
         column->addLayout(top);
         QLabel *profit = report_ui::plain(view(f.netProfit), hero, tone, 20, true);
         profit->setObjectName(QStringLiteral("heroProfit"));
@@ -535,7 +539,7 @@ void ReportsScreen::rebuild()
         const QString language = m_state.language();
         QList<QWidget *> tiles;
         tiles << report_ui::tile(this, QStringLiteral("کۆی فرۆشتن"), view(f.netSales), ZeltoColors::blue,
-                                 QString::number(f.invoiceCount) + ZeltoI18n::translate(QStringLiteral(" وەسڵی فرۆشتن")), glyph::receipt);
+                                 ZeltoI18n::counted(f.invoiceCount, QStringLiteral("وەسڵی فرۆشتن"), QStringLiteral("وەسڵی فرۆشتن [one sales invoice]")), glyph::receipt);
         tiles << report_ui::tile(this, QStringLiteral("تێچووی کاڵای فرۆشراو"), view(f.costOfGoodsSold), ZeltoColors::purple,
                                  ZeltoI18n::translate(QStringLiteral("COGS لە ledger ـی حسابداری")));
         tiles << report_ui::tile(this, QStringLiteral("کۆی تێچوو و خەرجی"), view(f.totalCosts), ZeltoColors::error,

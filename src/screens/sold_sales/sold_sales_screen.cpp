@@ -370,7 +370,7 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
                                    glyph::shoppingBag);
     title->subtitleText()->setProducer([this] {
         return ZeltoI18n::translate(QStringLiteral("Sold items & complete sales archive •")) + QLatin1Char(' ')
-               + QString::number(m_summary.count) + ZeltoI18n::translate(QStringLiteral(" وەسڵ"));
+               + ZeltoI18n::counted(m_summary.count, QStringLiteral("وەسڵ"), QStringLiteral("وەسڵ [one invoice]"));
     });
     m_subtitleCount = title->subtitleText();
     outer->addWidget(title);

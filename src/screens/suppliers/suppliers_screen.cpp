@@ -857,8 +857,11 @@ QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)
     double total = 0;
     for (const PurchaseRecord *purchase : purchases)
         total += inView(purchase->currency, purchase->total, purchaseBase(*purchase, purchase->total));
-    texts->addWidget(fromReadingSide(plain(QString::number(purchases.size()) + (QStringLiteral(" ") + tr_(QStringLiteral("کڕین • کۆی کڕین:")) + QStringLiteral(" ")) + nativeView(total), card, 0.85,
-                                           false, kGrey)));
+    auto *purchaseLine = plain(ZeltoI18n::counted(purchases.size(), QStringLiteral("کڕین • کۆی کڕین:"), QStringLiteral("کڕین • کۆی کڕین: [one]"))
+                                     + QStringLiteral(" ") + nativeView(total),
+                                 card, 0.85, false, kGrey);
+    purchaseLine->setObjectName(QStringLiteral("supplierPurchaseLine"));
+    texts->addWidget(fromReadingSide(purchaseLine));
     auto *debtLine = owing ? plain((tr_(QStringLiteral("قەرزی ماوە:")) + QStringLiteral(" ")) + nativeView(debt), card, 0.95, true, color)
                            : text(ZELTO_I18N("هیچ قەرزێکی ماوە نییە"), card, 0.95, true, color);
     debtLine->setObjectName(QStringLiteral("supplierDebtLine"));

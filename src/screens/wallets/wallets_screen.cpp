@@ -405,7 +405,7 @@ QWidget *WalletsScreen::buildBalanceCard(const QList<WalletAccount> &shown, doub
                                   QStringLiteral("Bu toplam yalnızca ") + label + QStringLiteral(" içindir; para birimleri karıştırılmaz."), lang()));
     note->setObjectName(QStringLiteral("walletsTotalNote"));
     layout->addWidget(note);
-    auto *count = new QLabel(format::isolateNumbers(QString::number(shown.size()) + QLatin1Char(' ') + tr_(QStringLiteral("صندوق [cashboxes]"))));
+    auto *count = new QLabel(format::isolateNumbers(ZeltoI18n::counted(shown.size(), QStringLiteral("صندوق [cashboxes]"), QStringLiteral("صندوق [one cashbox]"))));
     count->setObjectName(QStringLiteral("walletsCount"));
     layout->addWidget(count);
     return frame;

@@ -533,3 +533,77 @@ TEST_F(EstimatesScreenTest, Screenshots)
                                                        db().getEstimateItems(*state.estimates.first().id), screen.get());
     }, options);
 }
+
+// Under the program's style sheet, in every language, the group chips and the empty line list
+// show their words whole.
+TEST_F(EstimatesScreenTest, TheGroupChipsAndTheEmptyLineListShowTheirWordsWhole)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE products SET category = 'General'"));
+    state.reload();
+    openScreen();
+    for (const char *language : {"en", "tr", "ku", "ar"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
+        editor.resize(1600, 1000);
+        editor.show();
+        QApplication::processEvents();
+        const QList<QPushButton *> chips = editor.findChildren<QPushButton *>(QStringLiteral("groupChip"));
+        ASSERT_GE(chips.size(), 2);
+        for (QPushButton *chip : chips)
+            EXPECT_GE(chip->height(), chip->sizeHint().height()) << chip->text().toStdString();
+        auto *none = editor.findChild<QLabel *>(QStringLiteral("quoteCartEmptyText"));
+        ASSERT_NE(none, nullptr);
+        EXPECT_GE(none->height(), none->heightForWidth(none->width()));
+        EXPECT_GE(none->width(), none->fontMetrics().horizontalAdvance(none->text()));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The builder counts its lines as a count reads: one item, two items.
+TEST_F(EstimatesScreenTest, TheBuilderCountsItsLinesAsTheLanguageCounts)
+{
+    addProduct(QStringLiteral("Fuse"), QStringLiteral("FUS-1"), 500, 30);
+    state.reload();
+    openScreen();
+    struct Case
+    {
+        const char *language, *one, *two, *oneLine, *twoLines;
+    };
+    const Case cases[] = {
+        {"en", "1 item", "2 items", "1 line • ", "2 lines • "},
+        {"tr", "1 ürün", "2 ürün", "1 satır • ", "2 satır • "},
+        {"ku", "1 کاڵا", "2 کاڵا", "1 ڕیز • ", "2 ڕیز • "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        QuoteEditorSheet editor(state, std::nullopt, {}, screen.get());
+        const auto shown = [&](const char *name) {
+            return format::withoutIsolates(editor.findChild<QLabel *>(QString::fromLatin1(name))->text());
+        };
+        type(&editor, "quoteProductSearch", QStringLiteral("cab"));
+        click(&editor, "addProductButton");
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("quoteHeaderCount").startsWith(QString::fromUtf8(c.one))) << shown("quoteHeaderCount").toStdString();
+        EXPECT_TRUE(shown("quoteCartSubtitle").startsWith(QString::fromUtf8(c.oneLine)));
+        type(&editor, "quoteProductSearch", QStringLiteral("fus"));
+        QApplication::processEvents();
+        click(&editor, "addProductButton");
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("quoteHeaderCount").startsWith(QString::fromUtf8(c.two))) << shown("quoteHeaderCount").toStdString();
+        EXPECT_TRUE(shown("quoteCartSubtitle").startsWith(QString::fromUtf8(c.twoLines)));
+    }
+    // The page's own count, in English.
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+    state.setAppLanguage(QStringLiteral("en"));
+    for (const char *expected : {"1 estimate found", "2 estimates found"}) {
+        storedQuote(true);
+        openScreen();
+        EXPECT_EQ(format::withoutIsolates(screen->findChild<QLabel *>(QStringLiteral("quoteCount"))->text()),
+                  QString::fromLatin1(expected));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    state.setAppLanguage(QStringLiteral("ku"));
+}

@@ -301,3 +301,38 @@ TEST_F(ReportsPage, Screenshots)
         return screen;
     }, seeded);
 }
+
+// Counts and the period's summary read as whole phrases in each language: one invoice is no
+// "invoices", and the summary chip puts the period where the language puts it.
+TEST_F(ReportsPage, CountsAndThePeriodSummaryReadAsTheLanguageWritesThem)
+{
+    struct Case
+    {
+        const char *language;
+        int sales;
+        ReportsScreen::Range range;
+        QString count, summary;
+    };
+    const Case cases[] = {
+        {"en", 1, ReportsScreen::Range::month, QStringLiteral("1 invoice in the chosen period"), QStringLiteral("This month's summary")},
+        {"en", 1, ReportsScreen::Range::week, QStringLiteral("1 invoice in the chosen period"), QStringLiteral("Summary of the last 7 days")},
+        {"tr", 1, ReportsScreen::Range::month, QStringLiteral("1 fatura, seçilen dönemde"), QStringLiteral("Bu ayın özeti")},
+        {"en", 2, ReportsScreen::Range::today, QStringLiteral("2 invoices in the chosen period"), QStringLiteral("Today's summary")},
+        {"tr", 2, ReportsScreen::Range::all, QStringLiteral("2 fatura, seçilen dönemde"), QStringLiteral("Tüm zamanların özeti")},
+        {"ku", 2, ReportsScreen::Range::month, QStringLiteral("2 وەسڵ لە ماوەی هەڵبژێردراو"), QStringLiteral("پوختەی ئەم مانگە")},
+    };
+    int sold = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.sales));
+        for (; sold < c.sales; ++sold)
+            sell(1, 10000);
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        ReportsScreen screen(state);
+        show(screen);
+        screen.setRange(c.range);
+        ASSERT_TRUE(waitLoaded(screen));
+        EXPECT_EQ(format::withoutIsolates(labelText(&screen, "commandCount")), c.count);
+        EXPECT_EQ(format::withoutIsolates(labelText(&screen, "heroRangeSummary")), c.summary);
+    }
+}

@@ -927,3 +927,28 @@ TEST_F(SupplierPagesTest, ALatinNamedSupplierStandsOnThePagesReadingSide)
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// A supplier's card counts its purchases as a count reads: one purchase, two purchases.
+TEST_F(SupplierPagesTest, TheCardCountsThePurchasesAsTheLanguageCounts)
+{
+    const Supplier gulf = addSupplier(QStringLiteral("Gulf Grain Co"), 0);
+    const struct
+    {
+        const char *language, *starts;
+    } cases[] = {{"en", "1 purchase • total purchases: "}, {"tr", "1 alış • toplam alış: "}, {"en", "2 purchases • total purchases: "}};
+    int stored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.starts);
+        const int wanted = QString::fromUtf8(c.starts).left(1).toInt();
+        for (; stored < wanted; ++stored)
+            storedPurchase(gulf, box, 10, 4000, 15000, 2);
+        state.reload();
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        SuppliersScreen screen(state, false);
+        auto *line = screen.findChild<QLabel *>(QStringLiteral("supplierPurchaseLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(format::withoutIsolates(line->text()).startsWith(QString::fromUtf8(c.starts)))
+            << format::withoutIsolates(line->text()).toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}

@@ -470,3 +470,27 @@ TEST_F(WalletsTest, MovementAndNewWalletSheetsReadInEveryLanguageAndTheme)
     screenChecks::expectReadableEverywhere(state, QStringLiteral("wallet_new"),
                                            [&] { return std::make_unique<NewWalletSheet>(state, nullptr); }, options);
 }
+
+// The wallets count reads as a count: one cashbox is no "cashboxes".
+TEST_F(WalletsTest, TheWalletCountReadsAsTheLanguageCounts)
+{
+    struct Case
+    {
+        const char *language, *view;
+        QString count;
+    };
+    const Case cases[] = {
+        {"en", "USD", QStringLiteral("1 cashbox")},
+        {"en", "IQD", QStringLiteral("4 cashboxes")},
+        {"tr", "USD", QStringLiteral("1 kasa")},
+        {"ku", "USD", QStringLiteral("1 صندوق")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language + std::string(" ") + c.view);
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        state.setAppLanguage(QString::fromLatin1(c.language));
+        auto screen = openPage();
+        click(screen.get(), (std::string("viewCurrency_") + c.view).c_str());
+        EXPECT_EQ(labelText(screen.get(), "walletsCount"), c.count);
+    }
+}
