@@ -14,6 +14,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_alignment.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
@@ -179,6 +180,8 @@ void CurrencyExchangeScreen::build()
     headLayout->addLayout(headRow);
     auto *value = bold(QString(), 1.6);
     value->setObjectName(QStringLiteral("rateHeadline"));
+    // "1 USD = …" opens with a Latin word: it still stands under the title, where the page starts.
+    pageAlignment::follow(value, Qt::AlignLeading | Qt::AlignVCenter);
     access_kit::setInk(value, ZeltoColors::accent, 4.5);
     headLayout->addWidget(value);
     headLayout->addWidget(muted(t(QStringLiteral("تەنها IQD و USD پیشان دەدرێن؛ مامەڵە مێژووییەکان نرخە هەڵگیراوەکانی خۆیان دەپارێزن."),

@@ -152,6 +152,23 @@ TEST_F(DailyRateTest, StandardModeSavesTheUsdRateAndAddsHistory)
     EXPECT_EQ(state.exchangeRates.size(), 2);
 }
 
+// The rate headline opens with a Latin word; it stands where its page starts reading.
+TEST_F(DailyRateTest, TheRateHeadlineStandsWhereThePageStarts)
+{
+    for (const auto &[language, side] : {std::pair{"ku", Qt::AlignRight}, std::pair{"en", Qt::AlignLeft}}) {
+        SCOPED_TRACE(language);
+        state.setAppLanguage(QString::fromLatin1(language));
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        auto screen = openPage();
+        QLabel *headline = child<QLabel>(screen.get(), "rateHeadline");
+        ASSERT_TRUE(headline->text().startsWith(QStringLiteral("1 USD = ")));
+        EXPECT_EQ(headline->alignment() & (Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignRight), Qt::AlignAbsolute | side);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST_F(DailyRateTest, PersianModeNeedsATomanRate)
 {
     state.setAppLanguage(QStringLiteral("fa"));
