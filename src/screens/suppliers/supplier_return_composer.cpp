@@ -17,6 +17,7 @@
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
 
 #include <QCheckBox>
@@ -157,6 +158,13 @@ SupplierReturnComposer::SupplierReturnComposer(AppState &state, QWidget *anchor)
     column->addWidget(m_record);
     column->addStretch(1);
     rebuild();
+}
+
+void SupplierReturnComposer::showEvent(QShowEvent *event)
+{
+    access_kit::BottomSheet::showEvent(event);
+    if (const QWidget *owner = parentWidget(); owner && owner->window()->isVisible())
+        setGeometry(sheet_geometry::overlayArea(owner->window()));
 }
 
 double SupplierReturnComposer::returnRate() const

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 class QVBoxLayout;
 class Text;
 
@@ -73,6 +74,10 @@ public:
     void chooseWallet(std::optional<qint64> walletId);
     void setReason(const QString &reason);
     void _save();
+
+protected:
+    // Opens as a whole page over its window: the page under it stays hidden.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QList<PurchaseItem> countingItems() const;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace suppliers_screen;
 
@@ -619,6 +620,33 @@ TEST_F(SupplierPagesTest, ReturnComposerReadsInEveryLanguageAndTheme)
         composer->_purchase(state.purchases.last(), box.id);
         return composer;
     }, options);
+}
+
+// The composer opens as a whole page: none of the returns page under it (its header, its history
+// title) shows around or below it.
+TEST_F(SupplierPagesTest, TheReturnComposerCoversTheWholeWindowItOpensOver)
+{
+    registerOwner();
+    addSupplier(QStringLiteral("Azad"));
+    state.reload();
+    for (const QSize size : {QSize(760, 720), QSize(640, 480)}) {
+        SCOPED_TRACE(size.width());
+        QWidget window;
+        auto *page = new SupplierReturnsScreen(state, &window);
+        window.resize(size);
+        page->resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QRect opened;
+        QTimer::singleShot(0, page, [&] {
+            if (auto *composer = qobject_cast<SupplierReturnComposer *>(QApplication::activeModalWidget())) {
+                opened = QRect(composer->mapToGlobal(QPoint(0, 0)), composer->size());
+                composer->reject();
+            }
+        });
+        page->findChild<QPushButton *>(QStringLiteral("newReturnButton"))->click();
+        EXPECT_EQ(opened, QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+    }
 }
 
 // The directory's search over names, phones, addresses and the receipts' references and notes, in
