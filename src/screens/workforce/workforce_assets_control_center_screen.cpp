@@ -471,12 +471,15 @@ QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, st
         icons::setButtonIcon(button, icon, filled ? ZeltoColors::inkOnAccent : ZeltoColors::accent, 16);
     if (!filled) {
         live_part::add(button, [button] {
+            // Disabled, the text drops to a grey of about 3.5:1 on the theme's surfaces (still legible,
+            // well below body text) and the border nearly fades, so the button reads as unavailable.
+            const QColor ink = isLightTheme ? QColor(0x17, 0x20, 0x33) : QColor(0xF4, 0xF7, 0xFA);
+            const QColor faded = isLightTheme ? QColor(0x7C, 0x85, 0x93) : QColor(0x66, 0x71, 0x80);
             live_part::setSheet(button, QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
                                                        "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
                                                        "QPushButton:disabled { border-color: %2; color: %4; }")
-                                            .arg(ZeltoColors::accent.name(), tinted(ZeltoColors::accent, 0.4).name(QColor::HexArgb),
-                                                 isLightTheme ? QStringLiteral("#172033") : QStringLiteral("#F4F7FA"),
-                                                 isLightTheme ? QStringLiteral("#5A6475") : QStringLiteral("#A9B3C1")));
+                                            .arg(ZeltoColors::accent.name(), tinted(ZeltoColors::accent, 0.25).name(QColor::HexArgb),
+                                                 ink.name(), faded.name()));
         });
     } else {
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "

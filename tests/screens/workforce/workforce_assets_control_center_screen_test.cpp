@@ -2,6 +2,7 @@
 #include "screens/wallets/screen_helpers.h"
 
 #include "core/errors.h"
+#include "core/theme/contrast.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -259,6 +260,43 @@ TEST_F(WorkforceCentreTest, EmptyCentreDisablesWhatNeedsRecords)
     EXPECT_FALSE(find(page.get(), "runDepreciation")->isEnabled());
     EXPECT_FALSE(find(page.get(), "assetRegisterPdf")->isEnabled());
     EXPECT_FALSE(find(page.get(), "recordAttendance")->isEnabled());
+}
+
+// The strongest contrast between the text half of an outlined button and the surface inside its
+// border, as drawn on the page.
+double textContrast(QWidget *page, QPushButton *button)
+{
+    const QImage image = page->grab(QRect(button->mapTo(page, QPoint(0, 0)), button->size())).toImage();
+    const QColor surface = image.pixelColor(5, image.height() / 2);
+    double strongest = 1;
+    for (int x = image.width() / 2; x < image.width() * 85 / 100; ++x) {
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            strongest = std::max(strongest, ZeltoContrast::ratio(image.pixelColor(x, y), surface));
+    }
+    return strongest;
+}
+
+TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
+{
+    for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), theme);
+        auto page = openPage(3);
+        for (const char *name : {"runDepreciation", "assetRegisterPdf"}) {
+            SCOPED_TRACE(name);
+            QPushButton *button = find(page.get(), name);
+            ASSERT_FALSE(button->isEnabled());
+            const double disabled = textContrast(page.get(), button);
+            button->setEnabled(true);
+            const double enabled = textContrast(page.get(), button);
+            button->setEnabled(false);
+            // Legible, yet clearly below the contrast of body text.
+            EXPECT_GE(enabled, 4.5);
+            EXPECT_GE(disabled, 3.0);
+            EXPECT_LT(disabled, 4.5);
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST_F(WorkforceCentreTest, FormsCheckRequiredFieldsAndReportBadDates)
