@@ -45,6 +45,16 @@ QColor mutedText()
     return mutedText(isLightTheme);
 }
 
+QColor disabledText(bool light)
+{
+    return light ? QColor(0x7C, 0x85, 0x93) : QColor(0x66, 0x71, 0x80);
+}
+
+QColor disabledText()
+{
+    return disabledText(isLightTheme);
+}
+
 QColor captionText(bool light)
 {
     return light ? QColor(0x39, 0x42, 0x4E) : QColor(0xB8, 0xC1, 0xCE);

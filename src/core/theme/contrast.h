@@ -36,6 +36,10 @@ double textMinimum(double pointSize);
 // active theme when no brightness is given).
 QColor mutedText(bool light);
 QColor mutedText();
+// The text and outline of a disabled button: about 3.5:1 on the surfaces of its theme, legible
+// yet clearly below body and secondary text, so the button reads as unavailable.
+QColor disabledText(bool light);
+QColor disabledText();
 // Secondary text in small captions (9 to 11 px): their thin strokes draw lighter than their
 // colour, so the grey is deeper (lighter in the dark theme) than mutedText.
 QColor captionText(bool light);

@@ -11,6 +11,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "screens/common/disabled_look.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -152,9 +153,9 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
                                                   "QPushButton:disabled { background: %3; color: %4; }")
                                        .arg(fill.name(), ink.name(), rgba(tinted(fill, 0.3)), rgba(tinted(ink, 0.6)))
                                  : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                                  " border-radius: 14px; padding: 8px 16px; font-weight: 700; }"
-                                                  "QPushButton:disabled { color: %3; border-color: %3; }")
-                                       .arg(ink.name(), rgba(tinted(color, 0.6)), rgba(tinted(ZeltoColors::muted, 0.6))));
+                                                  " border-radius: 14px; padding: 8px 16px; font-weight: 700; }")
+                                           .arg(ink.name(), rgba(tinted(color, 0.6)))
+                                       + disabled_look::outlineRule());
     return button;
 }
 

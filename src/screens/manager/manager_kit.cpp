@@ -18,6 +18,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
+#include "screens/common/disabled_look.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -371,9 +372,9 @@ QPushButton *button(const QString &text, const QColor &color, bool filled, char1
                                 .arg(color.name(), textColor.name(), tinted(color, 0.4).name(QColor::HexArgb)));
     else
         push->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
-                                           "border-radius: 12px; padding: 8px 14px; font-weight: 600; } "
-                                           "QPushButton:disabled { color: %3; border-color: %3; }")
-                                .arg(textColor.name(), tinted(color, 0.35).name(QColor::HexArgb), kGrey.name()));
+                                           "border-radius: 12px; padding: 8px 14px; font-weight: 600; } ")
+                                    .arg(textColor.name(), tinted(color, 0.35).name(QColor::HexArgb))
+                                + disabled_look::outlineRule());
     return push;
 }
 

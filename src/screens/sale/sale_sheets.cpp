@@ -19,6 +19,7 @@
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 #include "widgets/web_photo.h"
+#include "screens/common/disabled_look.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -75,9 +76,9 @@ QString buttonStyle(const QColor &color, bool filled)
                   // Outlined: no fill of its own (the application sheet fills plain buttons), the text in
                   // the hue deepened until it reads on the sheet.
                   : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; border-radius: 12px;"
-                                   " padding: 10px 14px; font-weight: bold; }"
-                                   " QPushButton:disabled { color: #7C8799; border-color: #7C8799; }")
-                        .arg(ZeltoContrast::readable(color).name());
+                                   " padding: 10px 14px; font-weight: bold; }")
+                            .arg(ZeltoContrast::readable(color).name())
+                        + disabled_look::outlineRule();
 }
 
 // A small grey label over a bold value; the value label is returned for updates.

@@ -6,6 +6,7 @@
 #include "screens/access/access_kit.h"
 #include "widgets/icon.h"
 #include "screens/sale/sale_screen.h"
+#include "screens/common/disabled_look.h"
 
 #include <QColor>
 #include <QFrame>
@@ -127,8 +128,9 @@ inline QString styledButton(const QColor &color, bool filled)
                         .arg(color.name())
                   // The outline keeps the hue; the text takes a shade that reads on the page.
                   : QStringLiteral("QPushButton { background: transparent; color: %2; border: 1px solid %1; border-radius: 10px;"
-                                   " padding: 8px 12px; font-weight: bold; } QPushButton:disabled { color: #7C8799; border-color: #7C8799; }")
-                        .arg(color.name(), ZeltoContrast::readable(color, 5.3).name());
+                                   " padding: 8px 12px; font-weight: bold; }")
+                            .arg(color.name(), ZeltoContrast::readable(color, 5.3).name())
+                        + disabled_look::outlineRule();
 }
 
 struct PaymentOption

@@ -9,6 +9,7 @@
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "core/theme/contrast.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/invoices/invoice_ui.h"
@@ -474,7 +475,7 @@ QPushButton *WorkforceAssetsControlCenterScreen::button(const QString &label, st
             // Disabled, the text drops to a grey of about 3.5:1 on the theme's surfaces (still legible,
             // well below body text) and the border nearly fades, so the button reads as unavailable.
             const QColor ink = isLightTheme ? QColor(0x17, 0x20, 0x33) : QColor(0xF4, 0xF7, 0xFA);
-            const QColor faded = isLightTheme ? QColor(0x7C, 0x85, 0x93) : QColor(0x66, 0x71, 0x80);
+            const QColor faded = ZeltoContrast::disabledText();
             live_part::setSheet(button, QStringLiteral("QPushButton { background: transparent; color: %3; border: 1px solid %1; "
                                                        "border-radius: 10px; padding: 6px 14px; font-weight: 700; } "
                                                        "QPushButton:disabled { border-color: %2; color: %4; }")
