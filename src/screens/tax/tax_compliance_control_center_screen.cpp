@@ -11,6 +11,7 @@
 #include "platform/file_dialogs.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
+#include "screens/common/disabled_look.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -488,11 +489,14 @@ QPushButton *TaxComplianceControlCenterScreen::action(char16_t icon, Words label
                                                  ZeltoContrast::mutedText().name()));
         });
     } else {
-        // Drawn without a fill: the theme gives it the page's text colour, and its muted one when disabled.
+        // Drawn without a fill: the theme gives it the page's text colour, and the disabled grey when disabled.
         button->setProperty("variant", QStringLiteral("outlined"));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 10px; "
-                                             "padding: 6px 14px; font-weight: 700; }")
-                                  .arg(ZeltoColors::accent.name()));
+        live_part::add(button, [button] {
+            live_part::setSheet(button, QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
+                                                       "border-radius: 10px; padding: 6px 14px; font-weight: 700; }")
+                                                .arg(ZeltoColors::accent.name())
+                                            + disabled_look::outlineRule());
+        });
     }
     connect(button, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
     trackBusy(button);

@@ -5,6 +5,7 @@
 #include "services/database/sql.h"
 #include "services/tax/tax_compliance_schema.h"
 #include "services/tax/tax_compliance_service.h"
+#include "support/button_looks.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
 #include "core/i18n/service_messages.h"
@@ -652,3 +653,16 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
 }
 
 } // namespace
+
+TEST_F(TaxCentreTest, OutlinedActionsReadAsDisabledInBothThemes)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), theme);
+        auto page = openPage(0);
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("taxQuickPurchase"));
+        ASSERT_NE(button, nullptr);
+        button_looks::expectReadsAsDisabledWhenDisabled(page.get(), button);
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
