@@ -5,6 +5,8 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
+#include "screens/common/disabled_look.h"
+#include "core/theme/contrast.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 
@@ -244,7 +246,7 @@ QToolButton *chipButton(QWidget *parent, const char *objectName)
                                        "QToolButton:disabled { color: %6; }")
                             .arg(textInk().name(), report_ui::cardColor().name(), report_ui::lineColor().name(),
                                  tinted(colour::gold, isLightTheme ? 0.22 : 0.30).name(QColor::HexArgb),
-                                 colour::gold.name(), greyInk().name()));
+                                 colour::gold.name(), ZeltoContrast::disabledText().name()));
     return chip;
 }
 
@@ -255,10 +257,9 @@ QPushButton *pushButton(QWidget *parent, const char *objectName, bool filled)
     button->setCursor(Qt::PointingHandCursor);
     const QColor fill = filled ? tinted(colour::gold, isLightTheme ? 0.25 : 0.32) : QColor(Qt::transparent);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 12px; "
-                                         "padding: 7px 14px; font-weight: 700; }"
-                                         "QPushButton:disabled { color: %4; border-color: %5; }")
-                              .arg(textInk().name(), fill.name(QColor::HexArgb), colour::gold.name(), greyInk().name(),
-                                   report_ui::lineColor().name()));
+                                         "padding: 7px 14px; font-weight: 700; }")
+                                  .arg(textInk().name(), fill.name(QColor::HexArgb), colour::gold.name())
+                              + disabled_look::outlineRule());
     return button;
 }
 

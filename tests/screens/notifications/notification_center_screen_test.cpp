@@ -3,6 +3,7 @@
 
 #include "screens/shell/home_shell.h"
 #include "services/database/sql.h"
+#include "support/button_looks.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 #include "support/screen_checks.h"
@@ -467,4 +468,21 @@ TEST_F(NotificationCentreTest, ATitleInAnotherScriptStandsOnThePagesReadingSide)
                 }
         EXPECT_LT(first, shown.width() / 4) << name;
     }
+}
+
+TEST_F(NotificationCentreTest, TheOutlinedRefreshReadsAsDisabledInBothThemes)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), theme);
+        auto page = std::make_unique<NotificationCenterScreen>(state);
+        page->resize(1280, 900);
+        page->show();
+        QCoreApplication::processEvents();
+        page->finishTimeline();
+        auto *refresh = page->findChild<QPushButton *>(QStringLiteral("heroRefresh"));
+        ASSERT_NE(refresh, nullptr);
+        button_looks::expectReadsAsDisabledWhenDisabled(page.get(), refresh);
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
