@@ -1,6 +1,7 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
+#include "screens/common/disabled_look.h"
 
 #include "state/app_state.h"
 #include "core/errors.h"
@@ -540,23 +541,39 @@ QWidget *ErpControlCenterScreen::compactRow(char16_t icon, const HeldRow &row, s
     return frame;
 }
 
-QPushButton *ErpControlCenterScreen::smallAction(char16_t icon, const QString &label, std::function<void()> onPress,
-                                                 const char *objectName)
+QPushButton *ErpControlCenterScreen::plainAction(char16_t icon, const QString &label, std::function<void()> onPress,
+                                            const char *objectName)
 {
     auto *button = new TextButton(label);
     if (objectName)
         button->setObjectName(QString::fromLatin1(objectName));
     icons::setButtonIcon(button, icon, ZeltoColors::accent, 16);
-    button->setProperty("erpAction", true);
     QObject::connect(button, &QPushButton::clicked, this, [onPress] { onPress(); });
     trackBusy(button);
+    return button;
+}
+
+QPushButton *ErpControlCenterScreen::smallAction(char16_t icon, const QString &label, std::function<void()> onPress,
+                                                 const char *objectName)
+{
+    QPushButton *button = plainAction(icon, label, std::move(onPress), objectName);
+    // Outlined in gold on the page's own ground, in the text colour of the theme; the icon takes the
+    // gold that reads on that ground.
+    button->setProperty("variant", QStringLiteral("outlined"));
+    live_part::add(button, [button, icon] {
+        icons::setButtonIcon(button, icon, ZeltoContrast::readable(ZeltoColors::accent, 8.0), 16);
+        live_part::setSheet(button, QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; "
+                                                   "border-radius: 10px; padding: 6px 14px; font-weight: 700; }")
+                                            .arg(ZeltoColors::accent.name())
+                                        + disabled_look::outlineRule());
+    });
     return button;
 }
 
 QPushButton *ErpControlCenterScreen::filledAction(char16_t icon, const QString &label, std::function<void()> onPress,
                                                   const char *objectName)
 {
-    QPushButton *button = smallAction(icon, label, std::move(onPress), objectName);
+    QPushButton *button = plainAction(icon, label, std::move(onPress), objectName);
     icons::setButtonIcon(button, icon, ZeltoColors::inkOnAccent, 16);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 6px 14px; "
                                          "font-weight: 700; } QPushButton:disabled { background: %3; }")

@@ -91,6 +91,7 @@ private:
         QColor color;
     };
     QWidget *compactRow(char16_t icon, const HeldRow &row, std::function<Compact(const Row &)> describe);
+    QPushButton *plainAction(char16_t icon, const QString &label, std::function<void()> onPress, const char *objectName);
     QPushButton *smallAction(char16_t icon, const QString &label, std::function<void()> onPress,
                              const char *objectName = nullptr);
     QPushButton *filledAction(char16_t icon, const QString &label, std::function<void()> onPress,

@@ -7,6 +7,7 @@
 #include "screens/common/form_ui.h"
 #include "services/database/sql.h"
 #include "services/erp/erp_service.h"
+#include "support/button_looks.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
 
@@ -821,3 +822,21 @@ TEST_P(ErpCentreReadable, InEveryLanguageAndTheme)
 INSTANTIATE_TEST_SUITE_P(Tabs, ErpCentreReadable, ::testing::Range(0, 6));
 
 } // namespace
+
+// The warehouse and count actions are outlined beside the filled transfer; while the centre is busy
+// they read as unavailable, in the dark theme too.
+TEST_F(ErpCentreTest, OutlinedInventoryActionsReadAsDisabledInBothThemes)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(theme.toStdString());
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), theme);
+        auto page = openPage(2);
+        for (const char *name : {"invNewWarehouse", "invCount", "invReorderRule"}) {
+            SCOPED_TRACE(name);
+            auto *button = page->findChild<QPushButton *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr);
+            button_looks::expectReadsAsDisabledWhenDisabled(page.get(), button);
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
