@@ -1,4 +1,5 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
+#include "widgets/page_alignment.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 
@@ -275,6 +276,8 @@ QWidget *AfterSalesControlCenterScreen::ticketCard(const HeldRow &ticket)
     auto *issue = new QLabel(frame);
     issue->setWordWrap(true);
     issue->setMaximumHeight(issue->fontMetrics().lineSpacing() * 2 + 4);
+    // The customer's words start where the page reads from, whatever script they were typed in.
+    pageAlignment::follow(issue, Qt::AlignLeading | Qt::AlignVCenter);
     live_part::add(issue, [issue, ticket] { issue->setText(textOf(*ticket, "issue")); });
     column->addWidget(issue);
     auto *chipRow = new QHBoxLayout;

@@ -284,3 +284,36 @@ TEST_F(AfterSalesCentreTest, TheTicketNumberStandsOnThePagesReadingSide)
 }
 
 } // namespace
+
+// The customer's own words, in whatever script they were typed, start where the page reads from.
+TEST_F(AfterSalesCentreTest, TheIssueStandsOnThePagesReadingSideWhateverItsScript)
+{
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService(folder.database())
+        .createTicket(customer, "repair", "normal", "شاشەکەی شکاوە", {}, {}, {}, {}, {}, std::nullopt, std::nullopt, "Owner");
+    AfterSalesService(folder.database())
+        .createTicket(customer, "repair", "normal", "No power", {}, {}, {}, {}, {}, std::nullopt, std::nullopt, "Owner");
+    for (const auto &[language, fromRight] : {std::pair{"tr", false}, std::pair{"en", false}, std::pair{"ku", true}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage();
+        QApplication::processEvents();
+        int seen = 0;
+        for (QLabel *label : page->tabs()->widget(0)->findChildren<QLabel *>()) {
+            if (label->text() != QStringLiteral("شاشەکەی شکاوە") && label->text() != QStringLiteral("No power"))
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            ++seen;
+            const auto [first, last] = screenChecks::inkedColumns(label);
+            ASSERT_LT(first, last);
+            if (fromRight)
+                EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
+            else
+                EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+        }
+        EXPECT_EQ(seen, 2);
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
