@@ -1,4 +1,5 @@
 #include "screens/aftersales/after_sales_control_center_screen.h"
+#include "core/format/bidi_text.h"
 #include "widgets/page_alignment.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
@@ -341,9 +342,11 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         auto *titles = new QVBoxLayout;
         titles->addWidget(liveHeavy([technician] { return textOf(*technician, "name"); }, frame));
         titles->addWidget(liveSmall([technician] {
-            return textOf(*technician, "employee_code") + QStringLiteral(" • ") + textOf(*technician, "specialization")
-                + QStringLiteral(" • ") + QString::number(qint64(numberOf(*technician, "open_jobs"))) + QLatin1Char(' ')
-                + tr_(QStringLiteral("کاری کراوە"));
+            // The specialty is typed in any script: the line keeps its pieces in the page's order.
+            return format::pageLine(textOf(*technician, "employee_code") + QStringLiteral(" • ")
+                                    + textOf(*technician, "specialization") + QStringLiteral(" • ")
+                                    + QString::number(qint64(numberOf(*technician, "open_jobs"))) + QLatin1Char(' ')
+                                    + tr_(QStringLiteral("کاری کراوە")));
         }));
         row->addLayout(titles, 1);
         auto *active = new QCheckBox(frame);

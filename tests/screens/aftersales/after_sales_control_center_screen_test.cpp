@@ -7,6 +7,7 @@
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
 
+#include <QTextLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -315,5 +316,46 @@ TEST_F(AfterSalesCentreTest, TheIssueStandsOnThePagesReadingSideWhateverItsScrip
         EXPECT_EQ(seen, 2);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// Where the logical position `at` of the label's text is drawn, in pixels from the left.
+static qreal drawnAt(const QLabel *label, int at)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.lineAt(0).cursorToX(at);
+}
+
+// A technician's line joins the code, the specialty (typed in any script) and the count of open
+// jobs: on a left-to-right page they read in that order from the left.
+TEST_F(AfterSalesCentreTest, ATechniciansLineReadsCodeSpecialtyAndCountInOrder)
+{
+    const QString specialty = QStringLiteral("شاشە");
+    AfterSalesService(folder.database()).createTechnician(QStringLiteral("T-1"), QStringLiteral("Rebwar"), {}, specialty, 10);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
+    auto page = openPage();
+    page->tabs()->setCurrentIndex(2);
+    QApplication::processEvents();
+    QLabel *line = nullptr;
+    for (QLabel *label : page->tabs()->widget(2)->findChildren<QLabel *>())
+        if (label->text().contains(specialty))
+            line = label;
+    ASSERT_TRUE(line);
+    const QString text = line->text();
+    const int code = text.indexOf(QStringLiteral("T-1"));
+    const int word = text.indexOf(specialty);
+    const int count = text.indexOf(QLatin1Char('0'), word);
+    ASSERT_GE(code, 0);
+    ASSERT_GT(count, word);
+    const qreal wordLeft = std::min(drawnAt(line, word), drawnAt(line, word + specialty.size()));
+    const qreal wordRight = std::max(drawnAt(line, word), drawnAt(line, word + specialty.size()));
+    EXPECT_LT(drawnAt(line, code), wordLeft);
+    EXPECT_GT(drawnAt(line, count), wordRight);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
