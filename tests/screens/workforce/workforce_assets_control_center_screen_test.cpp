@@ -590,6 +590,33 @@ TEST_F(WorkforceCentreTest, CentreIsReadableRightToLeft)
     expectCentreReadable(state, {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa")});
 }
 
+// No action of a tab reads in Turkish as a phrase made only of the English page's own words.
+TEST_F(WorkforceCentreTest, TheActionsOfEveryTabReadInTurkish)
+{
+    for (int tab = 0; tab < 5; ++tab) {
+        SCOPED_TRACE(tab);
+        QSet<QString> englishWords;
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+        {
+            auto page = openPage(tab);
+            for (QPushButton *button : page->tabs()->currentWidget()->findChildren<QPushButton *>())
+                for (const QString &word : button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    englishWords.insert(word.toLower());
+        }
+        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
+        auto page = openPage(tab);
+        for (QPushButton *button : page->tabs()->currentWidget()->findChildren<QPushButton *>()) {
+            const QStringList words = button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() < 2)
+                continue; // one word may be the same in both ("PDF")
+            const bool allEnglish = std::all_of(words.cbegin(), words.cend(),
+                                                [&](const QString &word) { return englishWords.contains(word.toLower()); });
+            EXPECT_FALSE(allEnglish) << button->objectName().toStdString() << ": " << button->text().toStdString();
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
 {
     seed(true);
