@@ -7,6 +7,8 @@
 #include "core/clock.h"
 #include "core/format/format.h"
 #include "support/fixed_clock.h"
+#include <QLabel>
+#include "support/screen_checks.h"
 #include "widgets/text.h"
 
 #include <QTest>
@@ -459,4 +461,24 @@ TEST_F(ControlCenterFigures, NetSalesLeaveTheTaxOutAndWorkingCapitalOwesIt)
         - ManagerControlCenterScreen::supplierPayables(state) - 2000;
     EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::workingCapital(state, ledger), working);
     EXPECT_EQ(kpi(screen.get(), "kpiWorking"), money(working));
+}
+
+// The reason the program itself writes for a closed period reads in the page's language.
+TEST_F(ControlCenter, TheProgramsOwnAuditReasonReadsInThePagesLanguage)
+{
+    addProduct(QStringLiteral("Tea"), 10);
+    db().adminAdjustProductStock(*db().getProducts().first().id, QStringLiteral("count"), 1);
+    sql::exec(db().database(), QStringLiteral("UPDATE admin_action_log SET reason = 'period_close'"));
+    for (const auto &[language, expected] : {std::pair{"tr", "Dönem kapanışı"}, std::pair{"en", "Period close"},
+                                             std::pair{"ar", "إقفال الفترة"}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        auto screen = openUnlocked(ManagerControlCenterScreen::Area::audit);
+        QStringList texts;
+        for (QLabel *label : screen->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("period_close")));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
