@@ -570,7 +570,8 @@ void SaleScreen::drawCart()
         auto *photo = sale_sheets::productPhoto(line.product.imagePath, kGold, true, 42, 18, frame);
         row->addWidget(photo);
         auto *middle = new QVBoxLayout;
-        auto *name = new Text(line.product.name, frame);
+        // The owner's own name for the product: shown as typed, never through the catalogue.
+        auto *name = new Text([shown = line.product.name] { return shown; }, frame);
         name->setElided(true);
         middle->addWidget(name);
         const bool overridden = SaleScreenState::isPriceOverridden(line);

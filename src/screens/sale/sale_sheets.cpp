@@ -728,7 +728,8 @@ void receipt(QWidget *anchor, const Receipt &receipt)
     for (int i = 0; i < receipt.lines.size(); ++i) {
         const SaleItem &item = receipt.lines.at(i);
         auto *row = new QHBoxLayout;
-        auto *name = new Text(item.product.name, stock);
+        // The owner's own name for the product, as typed.
+        auto *name = new Text([shown = item.product.name] { return shown; }, stock);
         name->setElided(true);
         row->addWidget(name, 1);
         row->addWidget(latinLabel(item.product.sku.isEmpty() ? QStringLiteral("NO-CODE") : item.product.sku, stock, 8, false, kGrey));

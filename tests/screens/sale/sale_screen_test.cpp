@@ -1,4 +1,5 @@
 #include "platform/barcode_scanner.h"
+#include "screens/sale/sale_sheets.h"
 #include "platform/web_image.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -915,6 +916,44 @@ TEST_F(SaleScreenTest, TheFadedWalletPickerShowsItsWholeEntryOnThePagesReadingSi
             EXPECT_GT(left, choice->width() / 2) << language.toStdString();
         else
             EXPECT_LT(right, choice->width() / 2) << language.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// A product's name is the owner's own text: the sale's line shows it as typed in every language,
+// even where a word of it is also a word of the catalogue.
+TEST_F(SaleScreenTest, ALinesProductNameReadsAsTyped)
+{
+    const QString name = QStringLiteral("بەرگی مۆبایل");
+    const qint64 cover = addProduct(name, QStringLiteral("CASE-1"), 7500, 5);
+    for (const char *language : {"tr", "en", "ar"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        click(screen.get(), QStringLiteral("clearCartButton"));
+        click(screen.get(), QStringLiteral("productRow_%1").arg(cover));
+        ASSERT_EQ(form().cart.size(), 1);
+        QStringList shown;
+        for (QLabel *label : screen->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("بەرگی")))
+                shown << label->text();
+        EXPECT_FALSE(shown.isEmpty());
+        for (const QString &text : shown)
+            EXPECT_TRUE(text.contains(name)) << text.toStdString();
+
+        // The receipt after the sale lists the same line.
+        sale_sheets::Receipt receipt;
+        receipt.currency = QStringLiteral("IQD");
+        receipt.lines = form().cart;
+        QStringList listed;
+        whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+            for (QLabel *label : sheet->findChildren<QLabel *>())
+                if (label->text().contains(QStringLiteral("بەرگی")))
+                    listed << label->text();
+            sheet->reject();
+        });
+        sale_sheets::receipt(screen.get(), receipt);
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_TRUE(listed.first().contains(name)) << listed.first().toStdString();
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
