@@ -278,14 +278,17 @@ void PaymentEditorSheet::refresh()
 
     const QString code = m_model.currency();
     const QString due = format::money(m_model.currentDue()) + QLatin1Char(' ') + code;
+    // The summary opens with the customer's name, in whatever script it was typed: a mark of the
+    // page's direction in front keeps both lines in the page's order.
+    const QString pageMark = ZeltoI18n::isRtl() ? QString(QChar(0x200F)) : QString(QChar(0x200E));
     if (m_model.wholeAccount && m_model.customer) {
-        m_summary->setText(format::isolateNumbers(
+        m_summary->setText(pageMark + format::isolateNumbers(
             m_model.customer->name + QStringLiteral(" • ") + QString::number(m_model.customerInvoices().size())
             + ZeltoI18n::pick(QStringLiteral(" وەسڵی ماوە\nکۆی قەرز: "), QStringLiteral(" فاتورة مستحقة\nإجمالي الدين: "),
                               QStringLiteral(" فاکتور باز\nکل بدهی: "), QStringLiteral(" open invoices\nTotal debt: "), QStringLiteral(" açık fatura\nToplam borç: "))
             + due));
     } else if (m_model.invoice) {
-        m_summary->setText(format::isolateNumbers(ZeltoStoredWords::text(m_model.invoice->customerName) + QStringLiteral(" • ") + m_model.invoice->invoiceNo
+        m_summary->setText(pageMark + format::isolateNumbers(ZeltoStoredWords::text(m_model.invoice->customerName) + QStringLiteral(" • ") + m_model.invoice->invoiceNo
                                                   + ZeltoI18n::pick(QStringLiteral("\nپارەی ماوە: "), QStringLiteral("\nالمبلغ المستحق: "),
                                                                     QStringLiteral("\nمانده: "), QStringLiteral("\nAmount due: "),
                                                                     QStringLiteral("\nÖdenecek tutar: "))

@@ -262,7 +262,8 @@ TEST_F(PaymentsScreenTest, AWholeAccountPaymentIsSpreadOldestFirst)
         save(sheet);
     });
     clickIn(screen.get(), "receivePaymentButton");
-    EXPECT_EQ(format::withoutIsolates(summary), QStringLiteral("Shvan • 2 وەسڵی ماوە\nکۆی قەرز: 130 IQD"));
+    // The right-to-left mark keeps the Latin name from turning the Kurdish page's lines around.
+    EXPECT_EQ(format::withoutIsolates(summary), QChar(0x200F) + QStringLiteral("Shvan • 2 وەسڵی ماوە\nکۆی قەرز: 130 IQD"));
     EXPECT_TRUE(screenChecks::numbersIsolated(summary));
     QList<PaymentRecord> payments = storedPayments();
     ASSERT_EQ(payments.size(), 2);
@@ -453,4 +454,28 @@ TEST_F(PaymentsScreenTest, LongListsShowEveryRowAsTheyAreScrolledTo)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(count("outstandingCard"), rows);
     EXPECT_EQ(count("paymentTile"), LazyRows::kBatch);
+}
+
+// The sheet's summary names the customer (typed in any script), the invoice and what is due: it
+// reads in the page's direction, so the caption stays before its amount.
+TEST_F(PaymentsScreenTest, TheSummaryLinesReadInThePagesDirectionWhateverTheCustomersScript)
+{
+    creditSale(60000, 1);
+    sql::exec(raw(), QStringLiteral("UPDATE customers SET name = 'هەژار محەمەد'"));
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET customer_name = 'هەژار محەمەد'"));
+    for (const auto &[language, fromRight] : {std::pair{"tr", false}, std::pair{"en", false}, std::pair{"ku", true}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        openScreen();
+        QString summary;
+        onNextModal([&](QDialog *dialog) {
+            summary = dialog->findChild<QLabel *>(QStringLiteral("paymentSummary"))->text();
+            dialog->reject();
+        });
+        clickIn(screen.get(), "collectButton");
+        // A label lays its lines out as one paragraph, in the direction its text opens with.
+        ASSERT_EQ(summary.count(QLatin1Char('\n')), 1);
+        EXPECT_EQ(summary.isRightToLeft(), fromRight) << summary.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
