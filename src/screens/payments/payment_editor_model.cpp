@@ -94,6 +94,20 @@ double PaymentEditorModel::currentDue() const
     return invoice ? invoiceDue(*invoice) : 0;
 }
 
+double PaymentEditorModel::baseAmount() const
+{
+    const double typed = typedAmount();
+    const double base = typed * targetRate();
+    double owed = 0;
+    if (wholeAccount) {
+        for (const InvoiceRecord &open : customerInvoices())
+            owed += baseDue(open);
+    } else if (invoice) {
+        owed = baseDue(*invoice);
+    }
+    return amountInRange(typed, currentDue()) && base > owed ? owed : base;
+}
+
 std::optional<Customer> PaymentEditorModel::customerFor(const InvoiceRecord &target) const
 {
     for (const Customer &candidate : m_customers)

@@ -39,6 +39,9 @@ public:
     // The message that refuses a save, or none when it may go ahead.
     std::optional<QString> refusal() const;
     double typedAmount() const { return collection_rules::readAmount(amount); }
+    // The typed amount in the base currency, what the payment stores. An amount the sheet accepts as
+    // the whole due (the due as offered, rounded to the currency's digits) pays the due exactly.
+    double baseAmount() const;
 
     std::optional<InvoiceRecord> invoice;
     QString amount;

@@ -358,7 +358,7 @@ void PaymentEditorSheet::_save()
     const QDateTime date = core::Clock::now();
     const double typed = m_model.typedAmount();
     const double due = m_model.currentDue();
-    const double base = typed * m_model.targetRate();
+    const double base = m_model.baseAmount();
     QString receipt;
     try {
         if (m_model.wholeAccount)

@@ -479,3 +479,41 @@ TEST_F(PaymentsScreenTest, TheSummaryLinesReadInThePagesDirectionWhateverTheCust
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// 7,500 IQD at 1,310 is 5.725… dollars, offered as 5.73: paying what the sheet offers settles the
+// invoice, for one invoice and for the whole account; a smaller amount stays a part payment.
+TEST_F(PaymentsScreenTest, PayingTheOfferedRoundedDollarAmountSettlesTheInvoice)
+{
+    const struct {
+        const char *choice;
+        const char *typed;
+        double stored;
+    } cases[] = {{nullptr, nullptr, 7500}, {"fullAccountChoice", nullptr, 7500}, {nullptr, "5", 6550}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : (c.typed ? c.typed : "offered"));
+        sql::exec(raw(), QStringLiteral("DELETE FROM payments"));
+        sql::exec(raw(), QStringLiteral("UPDATE invoices SET paid = total"));
+        creditSale(7500, 1, QStringLiteral("USD"), 1310);
+        openScreen();
+        QString offered, refusal;
+        onNextModal([&](QDialog *sheet) {
+            if (c.choice)
+                clickIn(sheet, c.choice);
+            offered = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
+            if (c.typed)
+                typeAmount(sheet, QString::fromLatin1(c.typed));
+            save(sheet);
+            if (sheet->isVisible()) {
+                refusal = messageOf(sheet);
+                sheet->reject();
+            }
+        });
+        clickIn(screen.get(), c.choice ? "receivePaymentButton" : "collectButton");
+        EXPECT_EQ(offered, QStringLiteral("5.73"));
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        double stored = 0;
+        for (const PaymentRecord &payment : storedPayments())
+            stored += payment.amount;
+        EXPECT_NEAR(stored, c.stored, 1e-6);
+    }
+}
