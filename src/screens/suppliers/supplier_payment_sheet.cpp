@@ -19,6 +19,7 @@
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
 
+#include <cmath>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -371,12 +372,18 @@ void SupplierPaymentSheet::_save()
     if (m_busy)
         return;
     const double amount = number(m_amount->text());
-    const double base = amount * _paymentRate();
+    const double owed = _debtRate() * _targetDue();
+    double base = amount * _paymentRate();
     if (!(base > 0)) {
         message(this, ZELTO_I18N("بڕی پارە دەبێت لە سفر زیاتر بێت."));
         return;
     }
-    if (base > _debtRate() * _targetDue() + 0.01) {
+    // The most the sheet offers is the debt rounded to the payment currency's smallest unit: up to
+    // half of that unit over the debt, the payment settles the debt exactly.
+    const double halfUnit = 0.5 * std::pow(10.0, -format::currencyFractionDigits(m_paymentCurrency)) * _paymentRate();
+    if (base > owed && base <= owed + halfUnit + 1e-9)
+        base = owed;
+    if (base > owed + 0.01) {
         message(this, ZELTO_I18N("بڕی پارە لە قەرزی ماوە زیاترە."));
         return;
     }

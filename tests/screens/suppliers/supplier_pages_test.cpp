@@ -980,3 +980,32 @@ TEST_F(SupplierPagesTest, TheCardCountsThePurchasesAsTheLanguageCounts)
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// 7,500 IQD owed is 5.725… dollars, offered as 5.73 when the owner pays in dollars: paying what
+// the sheet offers settles the debt; a smaller amount stays a part payment.
+TEST_F(SupplierPagesTest, PayingTheOfferedRoundedDollarAmountSettlesADinarDebt)
+{
+    state.usdRate = 1310;
+    const struct {
+        const char *typed;
+        double stored;
+    } cases[] = {{nullptr, 7500}, {"5", 6550}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "offered");
+        const Supplier supplier = addSupplier(QStringLiteral("Dara %1").arg(++n), 7500);
+        state.reload();
+        state.usdRate = 1310;
+        SupplierPaymentSheet sheet(state, fresh(supplier), std::nullopt, nullptr);
+        sheet._selectPaymentCurrency(QStringLiteral("USD"));
+        EXPECT_EQ(sheet.findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text(), QStringLiteral("5.73"));
+        if (c.typed)
+            type(&sheet, "paymentAmountField", QString::fromLatin1(c.typed));
+        sheet._save();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << messageOf(&sheet).toStdString();
+        double stored = 0;
+        for (const SupplierPaymentRecord &row : paymentsOf(supplier))
+            stored += row.amount;
+        EXPECT_NEAR(stored, c.stored, 1e-6);
+    }
+}
