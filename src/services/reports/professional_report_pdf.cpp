@@ -56,6 +56,8 @@ struct TextOptions
     QColor color = palette::navy;
     int maxLines = 2;
     double size = 8;
+    // The owner's own text (the business's name): printed as typed, not through the catalogue.
+    bool asTyped = false;
 };
 
 // Takes the room of its child on every page and paints it only where asked (the running header
@@ -354,7 +356,7 @@ public:
     // Every text of the document: translated, prepared, then set in its own direction.
     ElementPtr text(const QString &source, TextOptions o = {}) const
     {
-        QString prepared = PdfUnicodeService::prepareLocalized(translated(source), m_language);
+        QString prepared = PdfUnicodeService::prepareLocalized(o.asTyped ? source : translated(source), m_language);
         if (prepared.trimmed().isEmpty())
             prepared = QStringLiteral("-");
         const bool rtl = PdfUnicodeService::isRtlPrepared(prepared);
@@ -379,7 +381,7 @@ public:
         logoTile->fixedWidth = 50;
         auto identity = column(direction(),
                                {text(doc.storeName.toUpper(), {.align = start(), .bold = true, .color = palette::white,
-                                                               .maxLines = 1, .size = 13.2}),
+                                                               .maxLines = 1, .size = 13.2, .asTyped = true}),
                                 text(QStringLiteral("PROFESSIONAL ACCOUNTING & BUSINESS STATEMENT"),
                                      {.align = start(), .bold = true, .color = palette::gold, .maxLines = 1, .size = 6.3}),
                                 vgap(2),
@@ -512,9 +514,9 @@ public:
     // The store line of the footer, the same on every page.
     ElementPtr footerStore(const ReportDocument &doc) const
     {
-        // The report's name is known to the catalogues apart from the store's.
+        // The report's name is known to the catalogues apart from the store's, which prints as typed.
         return withFlex(text(doc.storeName + QStringLiteral(" • ") + translated(QStringLiteral("Davazerovovu Business Report")),
-                             {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1}));
+                             {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1, .asTyped = true}));
     }
 
     ElementPtr footer(const ElementPtr &store, int page, int pages) const

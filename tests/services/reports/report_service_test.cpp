@@ -694,3 +694,18 @@ TEST_F(ReportService, InvoiceColumnsAreHeadedAsWhatTheyHold)
     EXPECT_EQ(heading(customers, 3, "en"), QStringLiteral("Invoices"));
     EXPECT_EQ(heading(customers, 3, "tr"), QStringLiteral("Faturalar"));
 }
+
+// The business's name is the owner's own text: the report prints it as typed in every language,
+// even where a word of it is also a word of the catalogue ("مۆبایل" is "Mobile" there).
+TEST_F(ReportService, TheBusinessNamePrintsAsTyped)
+{
+    for (const char *language : {"tr", "en"}) {
+        SCOPED_TRACE(language);
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        ReportDocument doc = sampleSalesList(QStringLiteral("ئاراس مۆبایل"), 30);
+        const QString text = pdf_text::collapsed(
+            pdf_text::pages(ProfessionalReportService::_buildPdf(doc), QStringLiteral("business_name_%1").arg(language)).join(' '));
+        EXPECT_FALSE(text.contains(QStringLiteral("Mobile"), Qt::CaseInsensitive)) << text.left(400).toStdString();
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+}
