@@ -1,4 +1,6 @@
 #include "screens/suppliers/supplier_invoices_screen.h"
+#include "core/format/bidi_text.h"
+#include "core/format/bidi.h"
 
 #include "state/app_state.h"
 #include "core/errors.h"
@@ -412,12 +414,14 @@ QWidget *SupplierInvoicesScreen::receiptCard(const PurchaseRecord &purchase)
     texts->addLayout(first);
     QStringList meta = {purchase.supplierName};
     if (supplier) {
-        for (const QString &part : {supplier->company.trimmed(), supplier->phone.trimmed()})
-            if (!part.isEmpty())
-                meta << part;
+        if (!supplier->company.trimmed().isEmpty())
+            meta << supplier->company.trimmed();
+        // A phone number reads as dialled, its groups never turned around by the words beside it.
+        if (!supplier->phone.trimmed().isEmpty())
+            meta << format::isolated(supplier->phone.trimmed());
     }
     meta << format::dateText(purchase.date);
-    auto *metaLine = plain(meta.join(QStringLiteral(" • ")), card, 0.85, false, kGrey);
+    auto *metaLine = plain(format::pageLine(meta.join(QStringLiteral(" • "))), card, 0.85, false, kGrey);
     metaLine->setMaximumHeight(metaLine->fontMetrics().lineSpacing() * (m_compact ? 2 : 4) + 4);
     texts->addWidget(metaLine);
     auto *money = new QHBoxLayout;

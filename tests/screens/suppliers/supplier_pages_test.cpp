@@ -17,6 +17,7 @@
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 
+#include <QTextLayout>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -1008,4 +1009,48 @@ TEST_F(SupplierPagesTest, PayingTheOfferedRoundedDollarAmountSettlesADinarDebt)
             stored += row.amount;
         EXPECT_NEAR(stored, c.stored, 1e-6);
     }
+}
+
+// Where the logical position `at` of a wrapping label's text is drawn, in pixels from the left:
+// each paragraph takes its direction from its own text, as such a label lays it out.
+static qreal drawnAt(const QLabel *label, int at)
+{
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return layout.lineAt(0).cursorToX(at);
+}
+
+// A receipt's line joins the supplier's name (in any script), its phone and the date: the phone
+// reads as dialled, and the name comes first on the side the page reads from.
+TEST_F(SupplierPagesTest, AReceiptsLineKeepsThePhoneWholeAndTheNameFirst)
+{
+    const QString name = QStringLiteral("کۆمپانیای ئاسیا");
+    const Supplier asia = addSupplier(name);
+    storedPurchase(asia, box, 10, 4000, 0, 2);
+    state.reload();
+    for (const auto &[language, fromRight] : {std::pair{"tr", false}, std::pair{"en", false}, std::pair{"ku", true}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        SupplierInvoicesScreen reg(state);
+        reg.resize(1000, 900);
+        reg.show();
+        QApplication::processEvents();
+        QLabel *line = nullptr;
+        for (QLabel *label : reg.findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("5566")) && label->text().contains(name))
+                line = label;
+        ASSERT_NE(line, nullptr);
+        const QString text = line->text();
+        const qreal dialledFirst = drawnAt(line, int(text.indexOf(QStringLiteral("0750"))));
+        const qreal dialledLast = drawnAt(line, int(text.indexOf(QStringLiteral("5566"))));
+        EXPECT_LT(dialledFirst, dialledLast) << text.toStdString();
+        const qreal nameAt = drawnAt(line, int(text.indexOf(name) + name.size() / 2));
+        if (fromRight)
+            EXPECT_GT(nameAt, dialledLast) << text.toStdString();
+        else
+            EXPECT_LT(nameAt, dialledFirst) << text.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
