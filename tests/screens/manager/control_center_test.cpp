@@ -444,6 +444,15 @@ TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithThePayroll)
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
     EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::ledgerFigures(db()).expenses, expenses);
     EXPECT_EQ(kpi(screen.get(), "kpiExpenses"), money(expenses));
+
+    // The cash-flow area's expenses are the expense records: the two cards do not share a name.
+    const QString overviewName = child<QWidget>(screen.get(), QStringLiteral("kpiExpenses"))->property("label").toString();
+    screen->setArea(ManagerControlCenterScreen::Area::cashflow);
+    QWidget *records = child<QWidget>(screen.get(), QStringLiteral("kpiCashExpenses"));
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->property("value").toString(), money(25000));
+    EXPECT_NE(records->property("label").toString(), overviewName);
+    EXPECT_EQ(overviewName, ZeltoI18n::translate(QStringLiteral("خەرجی کردار و خەرجی تر")));
 }
 
 TEST_F(ControlCenterFigures, NetSalesLeaveTheTaxOutAndWorkingCapitalOwesIt)
