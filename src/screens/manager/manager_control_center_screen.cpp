@@ -977,7 +977,7 @@ public:
         box->setObjectName(QStringLiteral("expenseWallet"));
         for (const WalletAccount &w : state.wallets)
             if (w.id)
-                box->addItem(w.name, *w.id);
+                box->addItem(ZeltoStoredWords::text(w.name, state.language()), *w.id);
         box->setCurrentIndex(walletId ? box->findData(*walletId) : -1);
         connect(box, &QComboBox::activated, this, [this, box](int i) {
             if (i >= 0)
