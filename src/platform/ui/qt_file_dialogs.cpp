@@ -1,11 +1,13 @@
 #include "platform/ui/qt_file_dialogs.h"
 
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QStandardPaths>
 
@@ -45,7 +47,9 @@ QString isolated(const QString &text)
     return QChar(0x2066) + text + QChar(0x2069);
 }
 
-// Keeps "17.28 KiB" and dates in reading order inside a right-to-left list.
+// Keeps "17.28 KiB" and dates in reading order inside a right-to-left list. The toolkit writes a
+// file's kind ("plain text document") and its date ("18 Dec 2026 03:01:13") in the system's
+// language; they read here in the interface language and as the program writes dates.
 class LeftToRightFigures : public QIdentityProxyModel
 {
 public:
@@ -54,17 +58,29 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         QVariant value = QIdentityProxyModel::data(index, role);
-        if (role == Qt::DisplayRole && index.column() > 0 && value.typeId() == QMetaType::QString) {
-            const QString text = value.toString();
-            // The kind of a folder, which the toolkit leaves in English.
-            if (index.column() == 2 && text == QLatin1String("Folder"))
+        if (role != Qt::DisplayRole || index.column() == 0 || value.typeId() != QMetaType::QString)
+            return value;
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        const QModelIndex source = mapToSource(index);
+        if (files && index.column() == 2) {
+            if (files->isDir(source))
                 return ZeltoI18n::translate(QStringLiteral("فۆڵدەر"));
-            if (index.column() == 2 && text.endsWith(QLatin1String(" File")))
-                return ZeltoI18n::translate(QStringLiteral("فایلی %1")).arg(isolated(text.chopped(5)));
-            if (!text.isEmpty())
-                return isolated(text);
+            const QString suffix = files->fileInfo(source).suffix();
+            if (!suffix.isEmpty())
+                return ZeltoI18n::translate(QStringLiteral("فایلی %1")).arg(isolated(suffix.toUpper()));
         }
-        return value;
+        if (files && index.column() == 3) {
+            const QDateTime modified = files->lastModified(source);
+            if (modified.isValid())
+                return isolated(format::dateTimeText(modified));
+        }
+        const QString text = value.toString();
+        // Without the file model: the toolkit's English kinds.
+        if (index.column() == 2 && text == QLatin1String("Folder"))
+            return ZeltoI18n::translate(QStringLiteral("فۆڵدەر"));
+        if (index.column() == 2 && text.endsWith(QLatin1String(" File")))
+            return ZeltoI18n::translate(QStringLiteral("فایلی %1")).arg(isolated(text.chopped(5)));
+        return text.isEmpty() ? value : QVariant(isolated(text));
     }
 };
 

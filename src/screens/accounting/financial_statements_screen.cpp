@@ -95,10 +95,21 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     subsidiaryLedgerPage = [](AppState &state) -> QWidget * { return new SubsidiaryLedgerScreen(state); };
     askManagerPin = [this] { return promptManagerPin(); };
     pickDateRange = [this](const QDate &from, const QDate &to) { return promptDateRange(from, to); };
+    // The period-lock controls follow the manager and control centres' sessions: opened or locked
+    // elsewhere, the loaded page is drawn again with or without them.
+    connect(&m_state, &AppState::changed, this, [this] {
+        if (m_status == LoadStatus::finished && unlockedCentre() != m_drawnUnlocked)
+            rebuild();
+    });
     rebuild();
 }
 
 FinancialStatementsScreen::~FinancialStatementsScreen() = default;
+
+bool FinancialStatementsScreen::unlockedCentre() const
+{
+    return m_state.managerCenterUnlocked || m_state.controlCenterUnlocked;
+}
 
 void FinancialStatementsScreen::showEvent(QShowEvent *event)
 {
@@ -315,7 +326,8 @@ QWidget *FinancialStatementsScreen::buildPage(QWidget *parent)
 
     layout->addWidget(el::currencyStrip(m_state.language(), m_state.usdRate, m_state.tomanPerUsd));
 
-    if (m_state.managerCenterUnlocked || m_state.controlCenterUnlocked) {
+    m_drawnUnlocked = unlockedCentre();
+    if (m_drawnUnlocked) {
         layout->addWidget(el::accountingControlBar(
             accounting_view::lockedPeriodCount(data.periodLocks), [this] { showManualJournal(); },
             [this] { showAddAccount(); }, [this] { showPeriodControls(); }, [this] { openAccountingCenter(); },

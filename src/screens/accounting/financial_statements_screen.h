@@ -105,6 +105,7 @@ private:
     void runLoadStep(int generation, int step);
     void finishLoad(int generation, const QString &error);
     void rebuild();
+    bool unlockedCentre() const;
     void rebuildJournals();
     QWidget *buildPage(QWidget *parent);
     void detachSearchField();
@@ -125,6 +126,7 @@ private:
     QString m_error;
     QList<std::function<void(const QString &)>> m_waiting;
     bool m_repairing = false;
+    bool m_drawnUnlocked = false; // the controls bar was drawn for an unlocked centre
     bool m_checkingPin = false; // a reversal's manager PIN is hashing
     bool m_activeOnly = true;
     QString m_search;

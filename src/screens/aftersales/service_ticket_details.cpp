@@ -991,7 +991,7 @@ void ServiceTicketDetails::invoice()
     wallet->setObjectName(QStringLiteral("invoiceWallet"));
     for (const WalletAccount &w : m_state.wallets) {
         if (w.id && w.isActive && format::normalizeCurrency(w.currency) == format::normalizeCurrency(currency))
-            wallet->addItem(w.name, *w.id);
+            wallet->addItem(ZeltoStoredWords::text(w.name), *w.id);
     }
     fields->addRow(tr_(QStringLiteral("پارەی وەرگیراو [amount received]")), amount);
     fields->addRow(tr_(QStringLiteral("قاسە / والێت")), wallet);

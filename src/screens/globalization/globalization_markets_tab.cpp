@@ -7,6 +7,7 @@
 #include "screens/common/live_part.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/page_alignment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,13 +112,19 @@ QWidget *GlobalizationControlCenterScreen::countryCard(const QVariantMap &pack)
         head->addWidget(statusBadge([] { return tr_(QStringLiteral("چالاک [active badge]")); }, ZeltoColors::green));
     head->addStretch();
     column->addLayout(head);
-    column->addWidget(new QLabel(isolated(QStringList{text(pack, "default_currency"), text(pack, "locale_tag"),
-                                                      text(pack, "time_zone")}
-                                              .join(QStringLiteral(" • "))),
-                                 frame));
-    column->addWidget(new QLabel(
-        isolated(text(pack, "tax_jurisdiction_code") + QStringLiteral(" • ") + text(pack, "compliance_adapter_code")),
-        frame));
+    // Codes isolated whole give a label no direction of its own: each line stands under the name.
+    auto *codes = new QLabel(isolated(QStringList{text(pack, "default_currency"), text(pack, "locale_tag"),
+                                                  text(pack, "time_zone")}
+                                          .join(QStringLiteral(" • "))),
+                             frame);
+    codes->setObjectName(QStringLiteral("countryCodes"));
+    pageAlignment::follow(codes, Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(codes);
+    auto *standards = new QLabel(
+        isolated(text(pack, "tax_jurisdiction_code") + QStringLiteral(" • ") + text(pack, "compliance_adapter_code")), frame);
+    standards->setObjectName(QStringLiteral("countryStandards"));
+    pageAlignment::follow(standards, Qt::AlignLeading | Qt::AlignVCenter);
+    column->addWidget(standards);
     row->addLayout(column, 1);
     QPushButton *action = active
         ? button(icons::glyph::check, [] { return tr_(QStringLiteral("چالاکە")); }, "countryActive", [] {})
@@ -445,6 +452,8 @@ QWidget *GlobalizationControlCenterScreen::adapterCard(const QVariantMap &adapte
     row->addWidget(mark);
     auto *column = new QVBoxLayout;
     auto *title = new QLabel(isolated(text(adapter, "country_code") + QStringLiteral(" • ") + code), frame);
+    title->setObjectName(QStringLiteral("adapterTitle"));
+    pageAlignment::follow(title, Qt::AlignLeading | Qt::AlignVCenter);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);

@@ -561,7 +561,9 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
     const QList<Kpi> kpis{
         {QStringLiteral("kpiSales"), t(ZELTO_I18N("فرۆشتنی خاوێن")), t(ZELTO_I18N("فرۆشتن [sales 2]")), ledger.netSales, kGreen, kUp},
         {QStringLiteral("kpiPurchases"), t(ZELTO_I18N("کڕینەکان")), t(ZELTO_I18N("کڕین [buy]")), purchaseValue(m_state), kBlue, kCart},
-        {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجییەکان")), t(ZELTO_I18N("خەرجی [opex]")), ledger.expenses, kRed, kNorthEast},
+        // The ledger's expenses hold more than the expense records of the cash-flow area: named so.
+        {QStringLiteral("kpiExpenses"), t(ZELTO_I18N("خەرجی کردار و خەرجی تر")), t(ZELTO_I18N("خەرجی [opex]")), ledger.expenses,
+         kRed, kNorthEast},
         {QStringLiteral("kpiReceivables"), t(ZELTO_I18N("قەرزی کڕیاران [receivables]")), t(ZELTO_I18N("قەرزی کڕیار [a/r]")), total("due"), kOrange, kQuote},
         {QStringLiteral("kpiPayables"), t(ZELTO_I18N("قەرزی فرۆشیاران [payables]")), t(ZELTO_I18N("قەرزی فرۆشیار [a/p]")), payables, kRed, kShipping},
         {QStringLiteral("kpiStock"), t(ZELTO_I18N("بەهای کۆگا [inventory value]")), t(ZELTO_I18N("کۆگا [stock]")), total("stockValue"), kGold, icons::glyph::inventory},
@@ -975,7 +977,7 @@ public:
         box->setObjectName(QStringLiteral("expenseWallet"));
         for (const WalletAccount &w : state.wallets)
             if (w.id)
-                box->addItem(w.name, *w.id);
+                box->addItem(ZeltoStoredWords::text(w.name, state.language()), *w.id);
         box->setCurrentIndex(walletId ? box->findData(*walletId) : -1);
         connect(box, &QComboBox::activated, this, [this, box](int i) {
             if (i >= 0)

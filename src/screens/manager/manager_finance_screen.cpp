@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -172,6 +173,15 @@ void ManagerFinanceScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+// The wallet grid takes four columns from 760 wide: a page built before it had its width is
+// laid out again once it has it.
+void ManagerFinanceScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if ((std::max(width(), 320) >= 760) != m_builtWide)
         rebuild();
 }
 
@@ -330,7 +340,8 @@ void ManagerFinanceScreen::rebuild()
     }
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
-    fillGrid(grid, tiles, w >= 760 ? 4 : 2);
+    m_builtWide = w >= 760;
+    fillGrid(grid, tiles, m_builtWide ? 4 : 2);
     column->addLayout(grid);
 
     m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان لە مامەڵەکانی بەڕێوەبەر...")));

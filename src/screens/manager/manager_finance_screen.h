@@ -51,6 +51,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The catalogue text of the key in the state\'s language.
@@ -60,6 +61,7 @@ private:
 
     AppState &m_state;
     bool m_checkingPin = false; // the current code of a change is hashing
+    bool m_builtWide = false;   // the wallet grid was laid out in four columns
     QScrollArea *m_scroll;
     QLineEdit *m_search;
     QVBoxLayout *m_movements = nullptr;

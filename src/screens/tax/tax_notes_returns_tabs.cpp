@@ -8,6 +8,7 @@
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "services/tax/tax_compliance_pdf_service.h"
+#include "widgets/page_alignment.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "core/i18n/zelto_i18n.h"
@@ -201,9 +202,12 @@ QWidget *TaxComplianceControlCenterScreen::returnsAuditTab()
         QFont font = title->font();
         font.setWeight(QFont::ExtraBold);
         title->setFont(font);
+        // Both lines open with an isolated number: they stand where the page starts reading.
+        pageAlignment::follow(title, Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(title);
         auto *subtitle = new QLabel(frame);
         subtitle->setObjectName(QStringLiteral("auditDetail"));
+        pageAlignment::follow(subtitle, Qt::AlignLeading | Qt::AlignTop);
         subtitle->setWordWrap(true);
         subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 4);
         column->addWidget(subtitle);

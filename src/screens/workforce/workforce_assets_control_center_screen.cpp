@@ -7,6 +7,7 @@
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_word_groups.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "core/theme/contrast.h"
@@ -187,7 +188,7 @@ WorkforceAssetsControlCenterScreen::Options WorkforceAssetsControlCenterScreen::
     const QString main = m_state.currency.trimmed().toUpper();
     for (const WalletAccount &wallet : m_state.wallets) {
         if (wallet.isActive && wallet.id && wallet.currency.trimmed().toUpper() == main)
-            options.append({QString::number(*wallet.id), wallet.name});
+            options.append({QString::number(*wallet.id), ZeltoStoredWords::text(wallet.name)});
     }
     return options;
 }

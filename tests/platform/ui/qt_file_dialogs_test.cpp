@@ -1,5 +1,6 @@
 #include "platform/ui/qt_file_dialogs.h"
 
+#include "core/format/format.h"
 #include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "support/qt_printers.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QStandardPaths>
@@ -193,6 +195,65 @@ TEST_F(QtFileDialogsTest, SpeaksThePageLanguageWithWholeWords)
         EXPECT_TRUE(seen.buttonsWhole) << seen.buttons.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(seen.filter, c.filter);
         EXPECT_EQ(seen.folderKind, c.folderKind);
+    }
+}
+
+// The kind and the date of a file as the dialog's list shows them.
+QStringList readFileColumns(const QString &path)
+{
+    QStringList seen;
+    QTimer::singleShot(0, [&seen, path] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *model = static_cast<QAbstractProxyModel *>(dialog->proxyModel());
+        const auto *files = model ? qobject_cast<QFileSystemModel *>(model->sourceModel()) : nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (files && waited.elapsed() < 3000) {
+            const QModelIndex kind = model->mapFromSource(files->index(path, 2));
+            const QModelIndex date = model->mapFromSource(files->index(path, 3));
+            if (!kind.data().toString().isEmpty() && !date.data().toString().isEmpty()) {
+                seen = QStringList{kind.data().toString(), date.data().toString()};
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        dialog->reject();
+    });
+    QtFileDialogs::run(nullptr, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {}, QFileInfo(path).absolutePath(),
+                       QStringLiteral("ZELTOBACKUP (*.zeltobackup)"));
+    return seen;
+}
+
+// A backup file in the list: its kind in the interface language (the toolkit names it from the
+// system's language) and its date as the program writes dates, with no month name.
+TEST_F(QtFileDialogsTest, AFilesKindAndDateReadInThePageLanguage)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/shop.zeltobackup");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    const QDateTime modified = QFileInfo(path).lastModified();
+    struct Case
+    {
+        const char *language;
+        QString kind;
+    };
+    const Case cases[] = {
+        {"ar", QStringLiteral("ملف ") + QChar(0x2066) + QStringLiteral("ZELTOBACKUP") + QChar(0x2069)},
+        {"ku", QStringLiteral("فایلی ") + QChar(0x2066) + QStringLiteral("ZELTOBACKUP") + QChar(0x2069)},
+        {"en", QChar(0x2066) + QStringLiteral("ZELTOBACKUP") + QChar(0x2069) + QStringLiteral(" file")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        const QStringList seen = readFileColumns(path);
+        ASSERT_EQ(seen.size(), 2);
+        EXPECT_EQ(seen.at(0), c.kind);
+        EXPECT_EQ(seen.at(1), QChar(0x2066) + format::dateTimeText(modified) + QChar(0x2069));
     }
 }
 

@@ -127,6 +127,32 @@ TEST_F(AccountingScreenTest, ARefreshThatReplacesARunningLoadIsTheOnlyOneShown)
     EXPECT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished);
 }
 
+// The page stays loaded while the owner opens or locks a centre elsewhere: its controls come and
+// go with the centre's session, without a refresh of the page.
+TEST_F(AccountingScreenTest, TheControlsFollowTheCentresSessionWhileThePageStaysLoaded)
+{
+    seedDocuments();
+    openScreen();
+    ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished);
+    EXPECT_NE(find("accountingControlsLocked"), nullptr);
+    struct Step
+    {
+        void (AppState::*change)();
+        bool controls;
+    };
+    const Step steps[] = {
+        {&AppState::unlockManagerCenterSession, true},  {&AppState::lockManagerCenterSession, false},
+        {&AppState::unlockControlCenterSession, true},  {&AppState::lockControlCenterSession, false},
+    };
+    for (const Step &step : steps) {
+        (state.get()->*step.change)();
+        QApplication::processEvents();
+        EXPECT_EQ(find("accountingControlBar") != nullptr, step.controls);
+        EXPECT_EQ(find("accountingControlsLocked") != nullptr, !step.controls);
+        EXPECT_EQ(find<QPushButton>("periodsButton") != nullptr, step.controls);
+    }
+}
+
 TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
 {
     seedDocuments();

@@ -1,5 +1,6 @@
 #include "screens/aftersales/service_ticket_details.h"
 
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/aftersales/after_sales_ui.h"
 
@@ -492,6 +493,33 @@ TEST_F(JobCardTest, InvoiceUsesTheTillRateAndAWalletOfItsCurrency)
     bool error = false;
     EXPECT_EQ(bar(page.get(), &error), "Service ticket is already invoiced");
     EXPECT_TRUE(error);
+}
+
+// The invoice dialog offers the seeded cash wallet in the page's language and a typed name as typed.
+TEST_F(JobCardTest, TheInvoiceDialogNamesItsWalletsInThePagesLanguage)
+{
+    const qint64 id = newTicket();
+    folder.database().addWallet("IQD", "Cash", QStringLiteral("درج المحل"), 0, 1);
+    const QString seededCash = QStringLiteral("Cash • IQD"); // every new shop has it
+    for (const char *language : {"ar", "en"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("dark"));
+        state.currency = QStringLiteral("IQD");
+        auto page = openCard(id);
+        QStringList offered;
+        whenDialog(QStringLiteral("jobCardInvoiceForm"), [&offered](QDialog *dialog) {
+            auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("invoiceWallet"));
+            for (int i = 0; i < wallet->count(); ++i)
+                offered << wallet->itemText(i);
+            dialog->reject();
+        });
+        page->findChild<QPushButton *>(QStringLiteral("actionInvoice"))->click();
+        EXPECT_TRUE(offered.contains(ZeltoStoredWords::text(seededCash, QString::fromLatin1(language))))
+            << offered.join(QStringLiteral(" | ")).toStdString();
+        if (QString::fromLatin1(language) == QLatin1String("ar"))
+            EXPECT_FALSE(offered.contains(seededCash));
+        EXPECT_TRUE(offered.contains(QStringLiteral("درج المحل")));
+    }
 }
 
 TEST_F(JobCardTest, JobCardPdfIsPreviewedUnderTheTicketNumber)

@@ -599,3 +599,33 @@ TEST_F(GlobalizationCentreTest, AFigureStandsOnThePagesReadingSide)
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
+
+// A country's codes and a compliance connector's title are Latin codes isolated whole: on a
+// right-to-left page they stand under the name beside them, where the page starts reading.
+TEST_F(GlobalizationCentreTest, CodeLinesStandWhereTheirPageStarts)
+{
+    const struct {
+        int tab;
+        const char *name;
+    } lines[] = {{1, "countryCodes"}, {1, "countryStandards"}, {4, "adapterTitle"}};
+    for (const auto direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        const bool fromRight = direction == Qt::RightToLeft;
+        screenChecks::useLanguageAndTheme(state, fromRight ? QStringLiteral("ar") : QStringLiteral("en"), QStringLiteral("dark"));
+        QApplication::setLayoutDirection(direction);
+        for (const auto &line : lines) {
+            SCOPED_TRACE(std::string(line.name) + (fromRight ? " right to left" : " left to right"));
+            open(line.tab);
+            QApplication::processEvents();
+            const QList<QLabel *> found = labelsNamed(line.name);
+            ASSERT_FALSE(found.isEmpty());
+            QLabel *label = found.first();
+            const auto [first, last] = screenChecks::inkedColumns(label);
+            ASSERT_LT(first, last);
+            if (fromRight)
+                EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
+            else
+                EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}

@@ -6,11 +6,14 @@
 
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
+#include "support/screen_checks.h"
 #include "support/fixed_clock.h"
 #include <QLabel>
 #include "support/screen_checks.h"
 #include "widgets/text.h"
 
+#include <QComboBox>
 #include <QTest>
 
 #include <QAction>
@@ -309,6 +312,33 @@ TEST_F(ControlCenter, ExpenseCorrectionKeepsAnUnchangedAmount)
     EXPECT_TRUE(screen->findChildren<QWidget *>(QStringLiteral("expenseRow")).isEmpty());
 }
 
+// The correction sheet offers the business wallets by name in the page's language: the seeded
+// cash wallet is stored as "Cash • IQD".
+TEST_F(ControlCenter, TheExpenseCorrectionNamesItsWalletsInThePagesLanguage)
+{
+    const qint64 cash = sql::scalar(db().database(), QStringLiteral("SELECT id FROM wallets WHERE name = ?"),
+                                    {QStringLiteral("Cash \u2022 IQD")})
+                            .toLongLong();
+    ASSERT_GT(cash, 0);
+    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), cash);
+    ExpenseInput input;
+    input.title = QStringLiteral("Rent");
+    input.amount = 1000;
+    input.walletId = cash;
+    db().addExpense(input);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), QStringLiteral("dark"));
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::cashflow);
+    QString shown;
+    onDialog(QStringLiteral("expenseEditSheet"), [&shown, cash](QDialog *sheet) {
+        auto *box = sheet->findChild<QComboBox *>(QStringLiteral("expenseWallet"));
+        shown = box->itemText(box->findData(cash));
+        sheet->reject();
+    });
+    screen->_editExpense(state.expenses.first());
+    EXPECT_EQ(shown, ZeltoStoredWords::text(QStringLiteral("Cash \u2022 IQD"), QStringLiteral("ar")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Cash")));
+}
+
 TEST_F(ControlCenter, EditingAPurchaseOpensThatPurchaseInTheForm)
 {
     const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
@@ -446,6 +476,15 @@ TEST_F(ControlCenterFigures, ExpensesAreTheStatementsExpensesWithThePayroll)
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
     EXPECT_DOUBLE_EQ(ManagerControlCenterScreen::ledgerFigures(db()).expenses, expenses);
     EXPECT_EQ(kpi(screen.get(), "kpiExpenses"), money(expenses));
+
+    // The cash-flow area's expenses are the expense records: the two cards do not share a name.
+    const QString overviewName = child<QWidget>(screen.get(), QStringLiteral("kpiExpenses"))->property("label").toString();
+    screen->setArea(ManagerControlCenterScreen::Area::cashflow);
+    QWidget *records = child<QWidget>(screen.get(), QStringLiteral("kpiCashExpenses"));
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->property("value").toString(), money(25000));
+    EXPECT_NE(records->property("label").toString(), overviewName);
+    EXPECT_EQ(overviewName, ZeltoI18n::translate(QStringLiteral("خەرجی کردار و خەرجی تر")));
 }
 
 TEST_F(ControlCenterFigures, NetSalesLeaveTheTaxOutAndWorkingCapitalOwesIt)

@@ -11,6 +11,7 @@
 #include "support/pin_hashing.h"
 #include "widgets/text.h"
 
+#include <QSet>
 #include <QPointer>
 #include <QTest>
 
@@ -550,4 +551,30 @@ TEST_F(ManagerCenter, TheGatesLineShowsEveryLineItWrapsTo)
     ASSERT_NE(screen->gate()->findChild<QLineEdit *>(QStringLiteral("managerPinField")), nullptr);
     whole(screen->gate(), "locked");
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
+// The vault is built before it is shown at its width: its wallet grid takes four columns from
+// 760 wide and two below, whatever width it was built at.
+TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
+{
+    state.reload();
+    ASSERT_GE(state.managerWallets.size(), 4);
+    ManagerFinanceScreen screen(state);
+    const auto rows = [&screen] {
+        QSet<int> tops;
+        for (QWidget *tile : screen.findChildren<QWidget *>(QStringLiteral("vaultWallet")))
+            tops << tile->geometry().top();
+        return int(tops.size());
+    };
+    const struct {
+        int width;
+        int rows;
+    } cases[] = {{1200, 1}, {600, 2}, {1000, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        screen.resize(c.width, 900);
+        screen.show();
+        QApplication::processEvents();
+        EXPECT_EQ(rows(), c.rows);
+    }
 }

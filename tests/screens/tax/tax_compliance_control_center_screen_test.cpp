@@ -613,6 +613,43 @@ TEST_F(TaxCentreTest, TheChosenTabLeavesRoomAroundItsBoldText)
     }
 }
 
+// An audit card's lines open with an isolated number; they stand where the page starts reading,
+// and the kind of record the event is about reads in the page's language.
+TEST_F(TaxCentreTest, AnAuditCardReadsFromThePagesSideInItsLanguage)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    const struct {
+        const char *language;
+        bool fromRight;
+        QString document;
+    } cases[] = {{"ar", true, QStringLiteral("مستند ضريبي")},
+                 {"ku", true, QStringLiteral("بەڵگەی باج")},
+                 {"en", false, QStringLiteral("tax_document")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("dark"));
+        QApplication::setLayoutDirection(c.fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage(4);
+        QStringList details;
+        QLabel *first = nullptr;
+        for (QLabel *detail : currentTab(page.get())->findChildren<QLabel *>(QStringLiteral("auditDetail"))) {
+            details << detail->text();
+            if (!first && detail->text().contains(c.document))
+                first = detail;
+        }
+        ASSERT_NE(first, nullptr) << details.join(QStringLiteral(" | ")).toStdString();
+        if (c.fromRight)
+            EXPECT_FALSE(details.join(QLatin1Char(' ')).contains(QStringLiteral("tax_")));
+        const auto [left, right] = screenChecks::inkedColumns(first);
+        ASSERT_LT(left, right);
+        if (c.fromRight)
+            EXPECT_GT(right, first->width() * 9 / 10) << right << " of " << first->width();
+        else
+            EXPECT_LT(left, first->width() / 10) << left << " of " << first->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
 {
     finalizedSale(QStringLiteral("S-1"));

@@ -5,6 +5,7 @@
 #include "core/theme/contrast.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "widgets/common.h"
 #include "platform/pdf_presenter.h"
@@ -217,6 +218,26 @@ TEST_F(WorkforceCentreTest, OffersOnlyActiveMainCurrencyWalletsAndNamesTheActor)
     EXPECT_FALSE(offered.contains(QStringLiteral("دۆلار"))) << "another currency";
     EXPECT_FALSE(offered.contains(QStringLiteral("داخراو"))) << "inactive";
     EXPECT_EQ(page->actor(), QStringLiteral("ZELTO Zuzozuva"));
+}
+
+// A built-in wallet ("Cash • IQD", seeded with every shop) keeps its stored name and is offered in
+// the page's language; a name the owner typed is offered as typed.
+TEST_F(WorkforceCentreTest, OfferedWalletsReadInThePagesLanguage)
+{
+    db().addWallet(QStringLiteral("IQD"), QStringLiteral("Cash"), QStringLiteral("درج المحل"), 100, 1);
+    auto page = openPage();
+    for (const char *language : {"ar", "ku", "en"}) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        QStringList offered;
+        for (const auto &[value, label] : page->walletOptions())
+            offered << label;
+        EXPECT_TRUE(offered.contains(ZeltoStoredWords::text(QStringLiteral("Cash • IQD"), QString::fromLatin1(language))))
+            << language << ": " << offered.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(offered.contains(QStringLiteral("درج المحل"))) << language;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    for (const auto &[value, label] : page->walletOptions())
+        EXPECT_FALSE(label.contains(QStringLiteral("کاش")) || label.contains(QStringLiteral("Cash"))) << label.toStdString();
 }
 
 // ---------------------------------------------------------------- the centre
