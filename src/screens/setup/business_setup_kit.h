@@ -99,9 +99,9 @@ inline QFrame *surfaceCard(const char *name, bool light, int radius = 22, const 
 }
 
 // The gold gradient square with a dark icon.
-inline QLabel *goldSquare(char16_t icon, int side = 42)
+inline QLabel *goldSquare(char16_t icon, int side = 42, QWidget *parent = nullptr)
 {
-    QLabel *square = icons::label(icon, QColor(0x07, 0x10, 0x19), side / 2);
+    QLabel *square = icons::label(icon, QColor(0x07, 0x10, 0x19), side / 2, parent);
     square->setFixedSize(side, side);
     square->setStyleSheet(square->styleSheet()
                           + QStringLiteral(" background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #F0C66D, stop:1 #D8A33E);"
