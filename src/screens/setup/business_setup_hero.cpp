@@ -438,7 +438,7 @@ QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    QLabel *icon = showcase::iconSquare(glyph::dashboard, kGold, 40, console);
+    QLabel *icon = showcase::iconSquare(glyph::dashboard, kGold, 40);
     icon->setObjectName(QStringLiteral("consoleIcon"));
     head->addWidget(icon);
     auto *titles = new QVBoxLayout;
@@ -601,9 +601,8 @@ QWidget *BusinessSetupScreen::_hero(bool wide)
 
     auto *main = new QWidget(hero);
     auto *split = new showcase::SplitLayout(wide ? 0 : INT_MAX, 7, 5, 24, 18, main);
-    QWidget *console = _heroConsole(main);
     QWidget *narrative = _heroNarrative(wide, main);
-    split->setParts(narrative, console);
+    split->setParts(narrative, _heroConsole(main));
     layout->addWidget(main);
 
     auto *rule = new QFrame(hero);
