@@ -344,8 +344,8 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
         textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + format::percentText(percent, language)));
         setInk(textGuard, accent, inkMinimum(textGuard->font().pointSizeF()));
         frameGuard->setProperty("complete", complete);
-        frameGuard->setStyleSheet(QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                      .arg(rgba(accent, 24), rgba(accent, 90)));
+        restyle(frameGuard, QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                .arg(rgba(accent, 24), rgba(accent, 90)));
     });
     split->setParts(titleBlock, pills);
     split->setFixedEndWidth(flow->sizeHint().width());
@@ -431,8 +431,14 @@ QWidget *BusinessSetupScreen::_consoleMetric(const char *name, const QString &va
 
 QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
 {
+    const auto consoleSheet = [](const QColor &accent) {
+        return QStringLiteral("QFrame#heroConsole { background: #070C13; border: 1px solid %1; border-radius: 24px; }")
+            .arg(rgba(accent, 110));
+    };
     auto *console = new QFrame(parent);
     console->setObjectName(QStringLiteral("heroConsole"));
+    // Its border follows the form (below); it is given now, while nothing in it is styled yet.
+    console->setStyleSheet(consoleSheet(readinessPercent(_setupCompletedSteps()) == 100 ? kGreen : kGold));
     auto *column = new QVBoxLayout(console);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -492,8 +498,7 @@ QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
         const bool done = value == 100;
         const QColor accent = done ? kGreen : kGold;
         consoleGuard->setProperty("complete", done);
-        consoleGuard->setStyleSheet(QStringLiteral("QFrame#heroConsole { background: #070C13; border: 1px solid %1; border-radius: 24px; }")
-                                        .arg(rgba(accent, 110)));
+        restyle(consoleGuard, consoleSheet(accent));
         icons::setLabelGlyph(iconGuard, done ? glyph::rocket : glyph::dashboard, accent, 22);
         iconGuard->setStyleSheet(iconGuard->styleSheet()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")

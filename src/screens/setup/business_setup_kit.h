@@ -98,6 +98,14 @@ inline QFrame *surfaceCard(const char *name, bool light, int radius = 22, const 
     return frame;
 }
 
+// Puts the sheet on the widget unless it has it already: a sheet put on a widget restyles it and
+// every widget below it, even when it is the same.
+inline void restyle(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 // The gold gradient square with a dark icon.
 inline QLabel *goldSquare(char16_t icon, int side = 42, QWidget *parent = nullptr)
 {
