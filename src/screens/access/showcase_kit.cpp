@@ -51,17 +51,17 @@ QColor withAlpha(const QColor &color, int alpha)
     return QColor(color.red(), color.green(), color.blue(), alpha);
 }
 
-QLabel *glyphLabel(char16_t glyph, const QColor &color, int pixelSize)
+QLabel *glyphLabel(char16_t glyph, const QColor &color, int pixelSize, QWidget *parent = nullptr)
 {
-    QLabel *icon = icons::label(glyph, color, pixelSize);
+    QLabel *icon = icons::label(glyph, color, pixelSize, parent);
     access_kit::inkIcon(icon, color);
     return icon;
 }
 
 QWidget *chip(char16_t glyph, const QColor &iconColor, const QString &text, const QColor &textColor, const QColor &fill,
-              const QString &border, bool latin)
+              const QString &border, bool latin, QWidget *parent = nullptr)
 {
-    auto *frame = new QFrame;
+    auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("showcaseChip"));
     frame->setStyleSheet(QStringLiteral("QFrame#showcaseChip { background: %1; border: 1px solid %2; border-radius: 12px; }")
                              .arg(fill.name(QColor::HexArgb), border));
@@ -70,7 +70,7 @@ QWidget *chip(char16_t glyph, const QColor &iconColor, const QString &text, cons
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(9, 4, 10, 4);
     row->setSpacing(5);
-    row->addWidget(glyphLabel(glyph, iconColor, 13));
+    row->addWidget(glyphLabel(glyph, iconColor, 13, frame));
     QLabel *caption = latin ? access_kit::latinLabel(text, frame, 7.6, true, textColor)
                             : access_kit::label(text, frame, 7.6, true, textColor, false);
     caption->setObjectName(QStringLiteral("chipText"));
@@ -115,9 +115,9 @@ QString twoDigits(int number)
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
-QFrame *tintedFrame(const QColor &color, int radius, int fillAlpha, int borderAlpha)
+QFrame *tintedFrame(const QColor &color, int radius, int fillAlpha, int borderAlpha, QWidget *parent)
 {
-    auto *frame = new QFrame;
+    auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("tinted"));
     frame->setStyleSheet(QStringLiteral("QFrame#tinted { background: %1; border: 1px solid %2; border-radius: %3px; }")
                              .arg(rgba(color, fillAlpha), rgba(color, borderAlpha))
@@ -139,17 +139,17 @@ QLabel *iconSquare(char16_t glyph, const QColor &color, int side, QWidget *paren
     return square;
 }
 
-QWidget *eyebrow(char16_t glyph, const QString &text, bool latin)
+QWidget *eyebrow(char16_t glyph, const QString &text, bool latin, QWidget *parent)
 {
     QWidget *widget = chip(glyph, access_kit::kGold, text, access_kit::kGold, withAlpha(access_kit::kGold, 30),
-                           rgba(access_kit::kGold, 90), latin);
+                           rgba(access_kit::kGold, 90), latin, parent);
     widget->setProperty("role", QStringLiteral("eyebrow"));
     return widget;
 }
 
-QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bool latin)
+QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bool latin, QWidget *parent)
 {
-    QWidget *widget = chip(glyph, color, text, color, withAlpha(color, 19), rgba(color, 46), latin);
+    QWidget *widget = chip(glyph, color, text, color, withAlpha(color, 19), rgba(color, 46), latin, parent);
     widget->setProperty("role", QStringLiteral("status"));
     return widget;
 }

@@ -41,16 +41,20 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A rounded frame tinted with a colour (fill and border at low opacity).
-QFrame *tintedFrame(const QColor &color, int radius = 14, int fillAlpha = 22, int borderAlpha = 90);
+// A rounded frame tinted with a colour (fill and border at low opacity). The pills and frames below
+// are made in the parent given, where they are styled once (a widget with a style sheet of its own
+// that is put into a parent later is polished again with every widget below it).
+QFrame *tintedFrame(const QColor &color, int radius = 14, int fillAlpha = 22, int borderAlpha = 90,
+                    QWidget *parent = nullptr);
 
 // A square holding one icon, tinted with the colour.
 QLabel *iconSquare(char16_t glyph, const QColor &color, int side = 34, QWidget *parent = nullptr);
 
 // Eyebrow pill: gold tint and border, a small gold icon and the label in gold heavy type.
-QWidget *eyebrow(char16_t glyph, const QString &text, bool latin = false);
+QWidget *eyebrow(char16_t glyph, const QString &text, bool latin = false, QWidget *parent = nullptr);
 // Status pill: tinted with the colour (fill 7.5 %, border 18 %), icon and label in the colour.
-QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bool latin = false);
+QWidget *statusPill(char16_t glyph, const QString &text, const QColor &color, bool latin = false,
+                    QWidget *parent = nullptr);
 // Story chip (light or dark surface): a pill on the neutral surface with a small gold icon and a short label.
 QWidget *storyChip(char16_t glyph, const QString &text, bool light);
 // Preview tile: a small card bordered in the colour; the icon and the two-digit number on the

@@ -197,10 +197,12 @@ void LoginScreen::rebuild()
     // The first screen ends with the sign-in row; until the page has been whole once, the
     // sections below it follow on later turns.
     m_sections->start(column, m_build, 5);
-    m_sections->add(0, [this, wide] { return _luxuryBrandBar(wide); });
-    m_sections->add(10, [this, wide] { return _hero(wide); });
-    m_sections->add(12, [this] { return _premiumAccessRail(); });
-    m_sections->add(14, [this, wide] { return _accessCommandDeck(wide); });
+    // The sections are made in the page (a widget with a style sheet of its own that is put into
+    // another parent later is polished again with every widget below it).
+    m_sections->add(0, [this, content, wide] { return _luxuryBrandBar(wide, content); });
+    m_sections->add(10, [this, content, wide] { return _hero(wide, content); });
+    m_sections->add(12, [this, content] { return _premiumAccessRail(content); });
+    m_sections->add(14, [this, content, wide] { return _accessCommandDeck(wide, content); });
     m_sections->add(14, [this, content, wide] {
         auto *signIn = new QWidget(content);
         QBoxLayout *signInLayout = wide ? static_cast<QBoxLayout *>(new QHBoxLayout(signIn))
@@ -208,11 +210,11 @@ void LoginScreen::rebuild()
         signInLayout->setContentsMargins(0, 0, 0, 0);
         signInLayout->setSpacing(14);
         if (wide) {
-            signInLayout->addWidget(_introPanel(), 7, Qt::AlignTop);
-            signInLayout->addWidget(_loginPanel(), 5, Qt::AlignTop);
+            signInLayout->addWidget(_introPanel(signIn), 7, Qt::AlignTop);
+            signInLayout->addWidget(_loginPanel(signIn), 5, Qt::AlignTop);
         } else {
-            signInLayout->addWidget(_loginPanel());
-            signInLayout->addWidget(_introPanel());
+            signInLayout->addWidget(_loginPanel(signIn));
+            signInLayout->addWidget(_introPanel(signIn));
         }
         return signIn;
     });
@@ -260,15 +262,15 @@ void LoginScreen::bringSignInIntoView()
     m_scroll->ensureWidgetVisible(m_signInButton, 0, 24);
 }
 
-QWidget *LoginScreen::_statusBadge(const QString &symbol, const QString &word, const QColor &color)
+QWidget *LoginScreen::_statusBadge(const QString &symbol, const QString &word, const QColor &color, QWidget *parent)
 {
-    return pill(symbol.isEmpty() ? word : symbol + QLatin1Char(' ') + word, color, nullptr, true);
+    return pill(symbol.isEmpty() ? word : symbol + QLatin1Char(' ') + word, color, parent, true);
 }
 
-QWidget *LoginScreen::_loginPanel()
+QWidget *LoginScreen::_loginPanel(QWidget *parent)
 {
     const bool dark = m_state.themeMode == QLatin1String("dark");
-    QFrame *panel = card(nullptr, kGold, dark, 22);
+    QFrame *panel = card(parent, kGold, dark, 22);
     panel->setObjectName(QStringLiteral("accessCard"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 0, 18, 18);
@@ -312,7 +314,7 @@ QWidget *LoginScreen::_loginPanel()
                                        QStringLiteral("İşletme verileri yalnızca güvenli doğrulamadan sonra açılır.")),
                                  panel, 8.5, false, kGrey));
     heading->addLayout(headingText, 1);
-    heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("SECURE"), kGreen), 0, Qt::AlignTop);
+    heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("SECURE"), kGreen, panel), 0, Qt::AlignTop);
     layout->addLayout(heading);
 
     layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاراستنی PIN • Offline-first • داتای ناوخۆیی"),

@@ -85,20 +85,20 @@ private:
     QString layoutKey() const;
     int bodyWidth() const;
 
-    QWidget *_loginPanel();
+    QWidget *_loginPanel(QWidget *parent);
     QWidget *_securityPanel();
-    QWidget *_luxuryBrandBar(bool wide);
-    QWidget *_hero(bool wide);
-    QWidget *_premiumAccessRail();
-    QWidget *_accessCommandDeck(bool wide);
-    QWidget *_introPanel();
+    QWidget *_luxuryBrandBar(bool wide, QWidget *parent);
+    QWidget *_hero(bool wide, QWidget *parent);
+    QWidget *_premiumAccessRail(QWidget *parent);
+    QWidget *_accessCommandDeck(bool wide, QWidget *parent);
+    QWidget *_introPanel(QWidget *parent);
     QWidget *_catalogExecutiveHeader(int count);
     QWidget *_catalogGrid();
     QWidget *_moduleCard(const _CatalogModule &entry, int number, int height);
     QWidget *_sectionHeading(const QString &subtitle, const QString &title);
     QWidget *_workflowPanel();
     QWidget *_ownershipFooter();
-    QWidget *_statusBadge(const QString &symbol, const QString &word, const QColor &color);
+    QWidget *_statusBadge(const QString &symbol, const QString &word, const QColor &color, QWidget *parent);
 
     // A successful sign-in: the home shell takes this page's place.
     void _openHomeShell();

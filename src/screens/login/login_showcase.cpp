@@ -92,9 +92,9 @@ QList<_CatalogModule> LoginScreen::_modules()
     };
 }
 
-QWidget *LoginScreen::_luxuryBrandBar(bool wide)
+QWidget *LoginScreen::_luxuryBrandBar(bool wide, QWidget *parent)
 {
-    QFrame *bar = card(nullptr, kGold, true, 18);
+    QFrame *bar = card(parent, kGold, true, 18);
     bar->setObjectName(QStringLiteral("accessCard"));
     const int inner = bodyWidth() - 2 * (wide ? 34 : 16) - 2 * (wide ? 18 : 13);
     auto *layout = new QVBoxLayout(bar);
@@ -110,9 +110,9 @@ QWidget *LoginScreen::_luxuryBrandBar(bool wide)
     top->addLayout(lines, 1);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(6);
-    badges->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("VERIFIED"), kGreen));
-    badges->addWidget(_statusBadge(QStringLiteral("▣"), QStringLiteral("LOCAL CORE"), kBlue));
-    badges->addWidget(_statusBadge(QStringLiteral("★"), QStringLiteral("PRO"), kGold));
+    badges->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("VERIFIED"), kGreen, bar));
+    badges->addWidget(_statusBadge(QStringLiteral("▣"), QStringLiteral("LOCAL CORE"), kBlue, bar));
+    badges->addWidget(_statusBadge(QStringLiteral("★"), QStringLiteral("PRO"), kGold, bar));
     if (inner >= 720) {
         top->addLayout(badges);
         layout->addLayout(top);
@@ -125,9 +125,9 @@ QWidget *LoginScreen::_luxuryBrandBar(bool wide)
     return bar;
 }
 
-QWidget *LoginScreen::_hero(bool wide)
+QWidget *LoginScreen::_hero(bool wide, QWidget *parent)
 {
-    QFrame *hero = card(nullptr, kGold, m_state.themeMode == QLatin1String("dark"), 26);
+    QFrame *hero = card(parent, kGold, m_state.themeMode == QLatin1String("dark"), 26);
     hero->setObjectName(QStringLiteral("accessCard"));
     auto *layout = new QVBoxLayout(hero);
     const int pad = wide ? 22 : 16;
@@ -157,8 +157,8 @@ QWidget *LoginScreen::_hero(bool wide)
                            hero, 10, false, kGrey));
     row->addLayout(stack, 1);
     if (wide) {
-        row->addWidget(_statusBadge(QStringLiteral("🛡"), QStringLiteral("PRIVATE"), kGreen), 0, Qt::AlignTop);
-        row->addWidget(_statusBadge(QStringLiteral("⚡"), QStringLiteral("OFFLINE READY"), kBlue), 0, Qt::AlignTop);
+        row->addWidget(_statusBadge(QStringLiteral("🛡"), QStringLiteral("PRIVATE"), kGreen, hero), 0, Qt::AlignTop);
+        row->addWidget(_statusBadge(QStringLiteral("⚡"), QStringLiteral("OFFLINE READY"), kBlue, hero), 0, Qt::AlignTop);
     }
     layout->addLayout(row);
 
@@ -203,9 +203,9 @@ QWidget *LoginScreen::_hero(bool wide)
     return hero;
 }
 
-QWidget *LoginScreen::_premiumAccessRail()
+QWidget *LoginScreen::_premiumAccessRail(QWidget *parent)
 {
-    QFrame *rail = card(nullptr, kGold, m_state.themeMode == QLatin1String("dark"), 18);
+    QFrame *rail = card(parent, kGold, m_state.themeMode == QLatin1String("dark"), 18);
     rail->setObjectName(QStringLiteral("accessCard"));
     const bool wide = bodyWidth() >= 920;
     const int available = bodyWidth() - 2 * (wide ? 34 : 16);
@@ -242,9 +242,9 @@ QWidget *LoginScreen::_premiumAccessRail()
     return rail;
 }
 
-QWidget *LoginScreen::_accessCommandDeck(bool wide)
+QWidget *LoginScreen::_accessCommandDeck(bool wide, QWidget *parent)
 {
-    QFrame *deck = card(nullptr, kGold, m_state.themeMode == QLatin1String("dark"), 18);
+    QFrame *deck = card(parent, kGold, m_state.themeMode == QLatin1String("dark"), 18);
     deck->setObjectName(QStringLiteral("accessCard"));
     const int pad = wide ? 14 : 11;
     const int inner = bodyWidth() - 2 * (wide ? 34 : 16) - 2 * pad;
@@ -271,7 +271,7 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
     };
     QList<QWidget *> widgets;
     for (const Tile &tile : tiles) {
-        QFrame *frame = tintedFrame(tile.accent);
+        QFrame *frame = tintedFrame(tile.accent, 14, 22, 90, deck);
         auto *row = new QHBoxLayout(frame);
         row->addWidget(label(QString::fromUtf8(tile.icon), frame, 14, false, tile.accent, false));
         auto *stack = new QVBoxLayout;
@@ -288,9 +288,9 @@ QWidget *LoginScreen::_accessCommandDeck(bool wide)
     return deck;
 }
 
-QWidget *LoginScreen::_introPanel()
+QWidget *LoginScreen::_introPanel(QWidget *parent)
 {
-    QFrame *panel = card(nullptr, kBlue, m_state.themeMode == QLatin1String("dark"), 22);
+    QFrame *panel = card(parent, kBlue, m_state.themeMode == QLatin1String("dark"), 22);
     panel->setObjectName(QStringLiteral("accessCard"));
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -312,10 +312,10 @@ QWidget *LoginScreen::_introPanel()
                                   QStringLiteral("Birleşik işletme yönetim platformu")),
                             panel, 8.5, false, kGrey));
     header->addLayout(titles, 1);
-    header->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("BUSINESS OS"), kGreen), 0, Qt::AlignTop);
+    header->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("BUSINESS OS"), kGreen, panel), 0, Qt::AlignTop);
     layout->addLayout(header);
 
-    QFrame *description = tintedFrame(kBlue);
+    QFrame *description = tintedFrame(kBlue, 14, 22, 90, panel);
     auto *descriptionLayout = new QVBoxLayout(description);
     descriptionLayout->addWidget(label(
         shown(QStringLiteral("ئەم بەرنامەیە ناوەندێکی یەکگرتووی کاروبارە بۆ فرۆشتن، کڕین، کۆگا، کڕیار، فرۆشیار، پارەدان، صندوق، وەسڵ، "
@@ -390,7 +390,7 @@ QWidget *LoginScreen::_introPanel()
     auto *metricRow = new QBoxLayout(inner >= 500 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     metricRow->setSpacing(7);
     for (const Metric &metric : metrics) {
-        QFrame *tile = tintedFrame(metric.accent);
+        QFrame *tile = tintedFrame(metric.accent, 14, 22, 90, panel);
         auto *row = new QHBoxLayout(tile);
         row->addWidget(label(QString::fromUtf8(metric.icon), tile, 13, false, metric.accent, false));
         auto *stack = new QVBoxLayout;
@@ -665,7 +665,7 @@ QWidget *LoginScreen::_ownershipFooter()
     auto *heading = new QHBoxLayout;
     heading->addWidget(label(QStringLiteral("⌬"), footer, 14, false, kGold, false));
     heading->addWidget(latinLabel(QStringLiteral("ZELTO ECOSYSTEM"), footer, 10, true, kGold), 1);
-    heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("OFFICIAL"), kGreen));
+    heading->addWidget(_statusBadge(QStringLiteral("✓"), QStringLiteral("OFFICIAL"), kGreen, footer));
     layout->addLayout(heading);
     layout->addSpacing(13);
     QFrame *account = tintedFrame(kGold);

@@ -160,11 +160,11 @@ QWidget *BusinessSetupScreen::_languageGateway(bool wide)
     auto *split = new showcase::SplitLayout(790, 1, 1, 16, 12, band);
     split->setContentsMargins(wide ? 18 : 13, 14, wide ? 18 : 13, 14);
 
-    auto *titleBlock = new QWidget;
+    auto *titleBlock = new QWidget(band);
     auto *titleRow = new QHBoxLayout(titleBlock);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(12);
-    titleRow->addWidget(goldSquare(glyph::translate, 40), 0, Qt::AlignTop);
+    titleRow->addWidget(goldSquare(glyph::translate, 40, titleBlock), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(label(shown(QStringLiteral("زمانەکەت هەڵبژێرە"), QStringLiteral("اختر لغتك"), QStringLiteral("Choose your language"),
@@ -176,21 +176,23 @@ QWidget *BusinessSetupScreen::_languageGateway(bool wide)
                             titleBlock, pt(8.6), false, kGrey));
     titleRow->addLayout(titles, 1);
 
-    auto *choices = new QWidget;
+    auto *choices = new QWidget(band);
     choices->setObjectName(QStringLiteral("languageChoices"));
     auto *flow = new showcase::FlowLayout(7, 7, choices);
     flow->setAlignEnd(true);
     for (const LanguageOffer &offer : kLanguages)
-        flow->addWidget(_languageChoice(QString::fromLatin1(offer.code), QString::fromUtf8(offer.nativeName), QString::fromLatin1(offer.badge)));
+        flow->addWidget(_languageChoice(QString::fromLatin1(offer.code), QString::fromUtf8(offer.nativeName), QString::fromLatin1(offer.badge),
+                                        choices));
     split->setParts(titleBlock, choices);
     split->setFixedEndWidth(flow->sizeHint().width());
     return band;
 }
 
-QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString &nativeName, const QString &badge)
+QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString &nativeName, const QString &badge,
+                                              QWidget *parent)
 {
     const bool selected = code == m_language;
-    auto *choice = new QPushButton;
+    auto *choice = new QPushButton(parent);
     choice->setObjectName(QStringLiteral("languageChoice_") + code);
     choice->setProperty("selected", selected);
     choice->setCursor(Qt::PointingHandCursor);
@@ -259,10 +261,10 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
 
 // ---- Premium command bar ----
 
-QWidget *BusinessSetupScreen::_commandBadge(char16_t icon, const QString &text, const QColor &accent)
+QWidget *BusinessSetupScreen::_commandBadge(char16_t icon, const QString &text, const QColor &accent, QWidget *parent)
 {
     const bool fa = m_language == QLatin1String("fa");
-    auto *badge = new QFrame;
+    auto *badge = new QFrame(parent);
     badge->setObjectName(QStringLiteral("commandBadge"));
     badge->setStyleSheet(QStringLiteral("QFrame#commandBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
                              .arg(rgba(accent, 24), rgba(accent, 80)));
@@ -282,11 +284,11 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
     auto *split = new showcase::SplitLayout(760, 1, 1, 14, 10, bar);
     split->setContentsMargins(wide ? 18 : 13, 11, wide ? 18 : 13, 11);
 
-    auto *titleBlock = new QWidget;
+    auto *titleBlock = new QWidget(bar);
     auto *titleRow = new QHBoxLayout(titleBlock);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(11);
-    titleRow->addWidget(goldSquare(glyph::award, 38), 0, Qt::AlignVCenter);
+    titleRow->addWidget(goldSquare(glyph::award, 38, titleBlock), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(1);
     titles->addWidget(label(shown(QStringLiteral("زەلتۆ زوزوزوڤا پڕۆفیشناڵ"), QStringLiteral("زيلتو زوزوزوفا الاحترافي"),
@@ -297,23 +299,23 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
                             titleBlock, pt(fa ? 8.7 : 7.4), false, kGrey));
     titleRow->addLayout(titles, 1);
 
-    auto *pills = new QWidget;
+    auto *pills = new QWidget(bar);
     auto *flow = new showcase::FlowLayout(7, 7, pills);
     flow->setAlignEnd(true);
     flow->addWidget(_commandBadge(glyph::darkMode,
                                   shown(QStringLiteral("ڕووکارى تاریک"), QStringLiteral("الوضع الداكن"), QStringLiteral("DARK MODE"),
                                         QStringLiteral("حالت تیره")),
-                                  kPurple));
+                                  kPurple, pills));
     flow->addWidget(_commandBadge(glyph::security,
                                   shown(QStringLiteral("ناوەندی پارێزراو"), QStringLiteral("نواة آمنة"), QStringLiteral("SECURE CORE"),
                                         QStringLiteral("هسته امن")),
-                                  kGreen));
+                                  kGreen, pills));
     flow->addWidget(_commandBadge(glyph::offlineBolt,
                                   shown(QStringLiteral("ئامادەی کارکردنی ئۆفلاین"), QStringLiteral("جاهز دون اتصال"),
                                         QStringLiteral("OFFLINE READY"), QStringLiteral("آماده آفلاین")),
-                                  kBlue));
+                                  kBlue, pills));
     // The readiness badge follows the form.
-    auto *readiness = new QFrame;
+    auto *readiness = new QFrame(pills);
     readiness->setObjectName(QStringLiteral("readinessBadge"));
     readiness->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(readiness);
@@ -342,8 +344,8 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
         textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + format::percentText(percent, language)));
         setInk(textGuard, accent, inkMinimum(textGuard->font().pointSizeF()));
         frameGuard->setProperty("complete", complete);
-        frameGuard->setStyleSheet(QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                                      .arg(rgba(accent, 24), rgba(accent, 90)));
+        restyle(frameGuard, QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                .arg(rgba(accent, 24), rgba(accent, 90)));
     });
     split->setParts(titleBlock, pills);
     split->setFixedEndWidth(flow->sizeHint().width());
@@ -352,14 +354,14 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
 
 // ---- Hero ----
 
-QWidget *BusinessSetupScreen::_heroSignal(char16_t icon, const QString &text, const QColor &accent)
+QWidget *BusinessSetupScreen::_heroSignal(char16_t icon, const QString &text, const QColor &accent, QWidget *parent)
 {
-    return showcase::statusPill(icon, text, accent, false);
+    return showcase::statusPill(icon, text, accent, false, parent);
 }
 
-QWidget *BusinessSetupScreen::_heroNarrative(bool wide)
+QWidget *BusinessSetupScreen::_heroNarrative(bool wide, QWidget *parent)
 {
-    auto *narrative = new QWidget;
+    auto *narrative = new QWidget(parent);
     narrative->setObjectName(QStringLiteral("heroNarrative"));
     auto *column = new QVBoxLayout(narrative);
     column->setContentsMargins(0, 0, 0, 0);
@@ -388,21 +390,24 @@ QWidget *BusinessSetupScreen::_heroNarrative(bool wide)
                                   QStringLiteral("Identity, accounting, sales, inventory and security in one connected workflow."),
                                   QStringLiteral("هویت، حسابداری، فروش، انبار و امنیت در یک گردش کار یکپارچه.")),
                             narrative, pt(10), false, kGrey));
-    auto *signals = new QWidget;
+    auto *signals = new QWidget(narrative);
     auto *flow = new showcase::FlowLayout(8, 8, signals);
-    flow->addWidget(_heroSignal(glyph::pointOfSale, QStringLiteral("POS"), kGold));
-    flow->addWidget(_heroSignal(glyph::inventory, shown(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("INVENTORY")), kBlue));
-    flow->addWidget(_heroSignal(glyph::wallet, shown(QStringLiteral("صندوق"), QStringLiteral("المحافظ"), QStringLiteral("WALLETS")), kGreen));
-    flow->addWidget(_heroSignal(glyph::analytics, shown(QStringLiteral("ڕاپۆرت"), QStringLiteral("التقارير"), QStringLiteral("REPORTS")), kPurple));
+    flow->addWidget(_heroSignal(glyph::pointOfSale, QStringLiteral("POS"), kGold, signals));
+    flow->addWidget(_heroSignal(glyph::inventory, shown(QStringLiteral("کۆگا"), QStringLiteral("المخزون"), QStringLiteral("INVENTORY")), kBlue,
+                                signals));
+    flow->addWidget(_heroSignal(glyph::wallet, shown(QStringLiteral("صندوق"), QStringLiteral("المحافظ"), QStringLiteral("WALLETS")), kGreen,
+                                signals));
+    flow->addWidget(_heroSignal(glyph::analytics, shown(QStringLiteral("ڕاپۆرت"), QStringLiteral("التقارير"), QStringLiteral("REPORTS")),
+                                kPurple, signals));
     column->addWidget(signals);
     column->addStretch(1);
     return narrative;
 }
 
 QWidget *BusinessSetupScreen::_consoleMetric(const char *name, const QString &value, const QString &text, char16_t icon,
-                                             const QColor &accent)
+                                             const QColor &accent, QWidget *parent)
 {
-    QFrame *tile = showcase::tintedFrame(accent, 14, 26, 70);
+    QFrame *tile = showcase::tintedFrame(accent, 14, 26, 70, parent);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(8);
@@ -424,10 +429,16 @@ QWidget *BusinessSetupScreen::_consoleMetric(const char *name, const QString &va
     return tile;
 }
 
-QWidget *BusinessSetupScreen::_heroConsole()
+QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
 {
-    auto *console = new QFrame;
+    const auto consoleSheet = [](const QColor &accent) {
+        return QStringLiteral("QFrame#heroConsole { background: #070C13; border: 1px solid %1; border-radius: 24px; }")
+            .arg(rgba(accent, 110));
+    };
+    auto *console = new QFrame(parent);
     console->setObjectName(QStringLiteral("heroConsole"));
+    // Its border follows the form (below); it is given now, while nothing in it is styled yet.
+    console->setStyleSheet(consoleSheet(readinessPercent(_setupCompletedSteps()) == 100 ? kGreen : kGold));
     auto *column = new QVBoxLayout(console);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -460,17 +471,17 @@ QWidget *BusinessSetupScreen::_heroConsole()
     progress->setFixedHeight(8);
     column->addWidget(progress);
 
-    auto *metrics = new QWidget;
+    auto *metrics = new QWidget(console);
     auto *grid = new showcase::TileGridLayout({{0, 2}}, 8, metrics);
     const QString n = QStringLiteral("0/8");
     grid->addWidget(_consoleMetric("consoleMetric_complete", n,
-                                   shown(QStringLiteral("تەواوکراو"), QStringLiteral("مكتمل"), QStringLiteral("COMPLETE")), glyph::taskDone, kGreen));
+                                   shown(QStringLiteral("تەواوکراو"), QStringLiteral("مكتمل"), QStringLiteral("COMPLETE")), glyph::taskDone, kGreen, metrics));
     grid->addWidget(_consoleMetric("consoleMetric_remaining", QStringLiteral("8"),
-                                   shown(QStringLiteral("ماوە"), QStringLiteral("متبقٍ"), QStringLiteral("REMAINING")), glyph::pendingActions, kGold));
+                                   shown(QStringLiteral("ماوە"), QStringLiteral("متبقٍ"), QStringLiteral("REMAINING")), glyph::pendingActions, kGold, metrics));
     grid->addWidget(_consoleMetric("consoleMetric_languages", QStringLiteral("05"),
-                                   shown(QStringLiteral("زمان"), QStringLiteral("لغات"), QStringLiteral("LANGUAGES")), glyph::translate, kBlue));
+                                   shown(QStringLiteral("زمان"), QStringLiteral("لغات"), QStringLiteral("LANGUAGES")), glyph::translate, kBlue, metrics));
     grid->addWidget(_consoleMetric("consoleMetric_offline", format::percentText(100, m_language),
-                                   shown(QStringLiteral("Offline"), QStringLiteral("دون اتصال"), QStringLiteral("OFFLINE")), glyph::cloudDone, kPurple));
+                                   shown(QStringLiteral("Offline"), QStringLiteral("دون اتصال"), QStringLiteral("OFFLINE")), glyph::cloudDone, kPurple, metrics));
     column->addWidget(metrics);
 
     const bool light = lightTheme();
@@ -487,8 +498,7 @@ QWidget *BusinessSetupScreen::_heroConsole()
         const bool done = value == 100;
         const QColor accent = done ? kGreen : kGold;
         consoleGuard->setProperty("complete", done);
-        consoleGuard->setStyleSheet(QStringLiteral("QFrame#heroConsole { background: #070C13; border: 1px solid %1; border-radius: 24px; }")
-                                        .arg(rgba(accent, 110)));
+        restyle(consoleGuard, consoleSheet(accent));
         icons::setLabelGlyph(iconGuard, done ? glyph::rocket : glyph::dashboard, accent, 22);
         iconGuard->setStyleSheet(iconGuard->styleSheet()
                                  + QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 13px;")
@@ -506,12 +516,12 @@ QWidget *BusinessSetupScreen::_heroConsole()
     return console;
 }
 
-QWidget *BusinessSetupScreen::_themeControl()
+QWidget *BusinessSetupScreen::_themeControl(QWidget *parent)
 {
     // The theme the page opens in counts as chosen until the state has stored it.
     const bool dark = m_opensDark || state.themeMode == QLatin1String("dark");
     const bool light = lightTheme();
-    auto *control = new QPushButton;
+    auto *control = new QPushButton(parent);
     control->setObjectName(QStringLiteral("setupThemeControl"));
     control->setFixedSize(42, 42);
     icons::setButtonIcon(control, dark ? glyph::lightMode : glyph::darkMode, kGold, 22);
@@ -534,9 +544,10 @@ QWidget *BusinessSetupScreen::_themeControl()
     return control;
 }
 
-QWidget *BusinessSetupScreen::_step(const QString &number, const QString &text, std::function<bool(int)> highlighted)
+QWidget *BusinessSetupScreen::_step(const QString &number, const QString &text, std::function<bool(int)> highlighted,
+                                    QWidget *parent)
 {
-    auto *marker = new QWidget;
+    auto *marker = new QWidget(parent);
     marker->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(marker);
     column->setContentsMargins(0, 0, 0, 0);
@@ -580,56 +591,58 @@ QWidget *BusinessSetupScreen::_hero(bool wide)
     layout->setContentsMargins(pad, pad, pad, pad);
     layout->setSpacing(18);
 
-    auto *pills = new QWidget;
+    auto *pills = new QWidget(hero);
     auto *flow = new showcase::FlowLayout(8, 8, pills);
     flow->addWidget(_eyebrow(glyph::autoAwesome, shown(QStringLiteral("پلاتفۆرمی نوێی کاروبار"), QStringLiteral("منصة أعمال من الجيل الجديد"),
-                                                       QStringLiteral("NEXT-GENERATION BUSINESS PLATFORM"), QStringLiteral("پلتفرم نسل جدید کسبوکار"))));
+                                                       QStringLiteral("NEXT-GENERATION BUSINESS PLATFORM"), QStringLiteral("پلتفرم نسل جدید کسبوکار")),
+                             false, pills));
     flow->addWidget(_statusBadge(glyph::verifiedUser, shown(QStringLiteral("پاراستنی پیشەیی"), QStringLiteral("حماية مؤسسية"),
                                                             QStringLiteral("ENTERPRISE SECURE"), QStringLiteral("امنیت سازمانی")),
-                                 kGreen));
+                                 kGreen, false, pills));
     flow->addWidget(_statusBadge(glyph::offlineBolt, shown(QStringLiteral("کارکردنی ئۆفلاین"), QStringLiteral("يعمل دون اتصال"),
                                                            QStringLiteral("OFFLINE-FIRST"), QStringLiteral("آفلاینمحور")),
-                                 kBlue));
+                                 kBlue, false, pills));
     layout->addWidget(pills);
 
-    auto *main = new QWidget;
+    auto *main = new QWidget(hero);
     auto *split = new showcase::SplitLayout(wide ? 0 : INT_MAX, 7, 5, 24, 18, main);
-    split->setParts(_heroNarrative(wide), _heroConsole());
+    QWidget *narrative = _heroNarrative(wide, main);
+    split->setParts(narrative, _heroConsole(main));
     layout->addWidget(main);
 
-    auto *rule = new QFrame;
+    auto *rule = new QFrame(hero);
     rule->setFixedHeight(1);
     rule->setStyleSheet(QStringLiteral("background: rgba(216,163,62,70); border: none;"));
     layout->addWidget(rule);
 
-    auto *bottom = new QWidget;
+    auto *bottom = new QWidget(hero);
     bottom->setObjectName(QStringLiteral("heroBottom"));
     auto *bottomSplit = new showcase::SplitLayout(760, 1, 1, 16, 16, bottom);
     bottomSplit->setFixedEndWidth(390);
-    auto *themeBlock = new QWidget;
+    auto *themeBlock = new QWidget(bottom);
     auto *themeRow = new QHBoxLayout(themeBlock);
     themeRow->setContentsMargins(0, 0, 0, 0);
     themeRow->setSpacing(10);
-    themeRow->addWidget(_themeControl());
+    themeRow->addWidget(_themeControl(themeBlock));
     themeRow->addWidget(label(shown(QStringLiteral("ڕووکارى سیستەم"), QStringLiteral("مظهر النظام"), QStringLiteral("System appearance"),
                                     QStringLiteral("ظاهر سیستم")),
                               themeBlock, pt(9), true, kInk, false));
     themeRow->addStretch(1);
-    auto *steps = new QWidget;
+    auto *steps = new QWidget(bottom);
     steps->setObjectName(QStringLiteral("stepRow"));
     auto *stepRow = new QHBoxLayout(steps);
     stepRow->setContentsMargins(0, 0, 0, 0);
     stepRow->setSpacing(0);
     stepRow->addWidget(_step(QStringLiteral("01"), shown(QStringLiteral("ناسنامە"), QStringLiteral("الهوية"), QStringLiteral("Identity")),
-                             [](int) { return true; }),
+                             [](int) { return true; }, steps),
                        1);
-    stepRow->addWidget(new SetupStepLine(16), 1, Qt::AlignTop);
+    stepRow->addWidget(new SetupStepLine(16, steps), 1, Qt::AlignTop);
     stepRow->addWidget(_step(QStringLiteral("02"), shown(QStringLiteral("هەژمار"), QStringLiteral("الحساب"), QStringLiteral("Account")),
-                             [](int n) { return n >= 4; }),
+                             [](int n) { return n >= 4; }, steps),
                        1);
-    stepRow->addWidget(new SetupStepLine(16), 1, Qt::AlignTop);
+    stepRow->addWidget(new SetupStepLine(16, steps), 1, Qt::AlignTop);
     stepRow->addWidget(_step(QStringLiteral("03"), shown(QStringLiteral("پاراستن"), QStringLiteral("الحماية"), QStringLiteral("Security")),
-                             [](int n) { return n == 8; }),
+                             [](int n) { return n == 8; }, steps),
                        1);
     for (SetupStepLine *line : steps->findChildren<SetupStepLine *>())
         line->setFixedHeight(32);
@@ -659,7 +672,7 @@ QWidget *BusinessSetupScreen::_enterpriseControlRail(bool wide)
         {glyph::cloudDone, kGreen, "READY", ZELTO_I18N("Backup [backup rail]")},
     };
     for (const Tile &tile : tiles) {
-        auto *frame = new QFrame;
+        auto *frame = new QFrame(rail);
         frame->setObjectName(QStringLiteral("railTile"));
         frame->setStyleSheet(QStringLiteral("QFrame#railTile { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 %1, stop:1 %2);"
                                             " border: 1px solid %3; border-radius: 16px; }")

@@ -98,10 +98,18 @@ inline QFrame *surfaceCard(const char *name, bool light, int radius = 22, const 
     return frame;
 }
 
-// The gold gradient square with a dark icon.
-inline QLabel *goldSquare(char16_t icon, int side = 42)
+// Puts the sheet on the widget unless it has it already: a sheet put on a widget restyles it and
+// every widget below it, even when it is the same.
+inline void restyle(QWidget *widget, const QString &sheet)
 {
-    QLabel *square = icons::label(icon, QColor(0x07, 0x10, 0x19), side / 2);
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+// The gold gradient square with a dark icon.
+inline QLabel *goldSquare(char16_t icon, int side = 42, QWidget *parent = nullptr)
+{
+    QLabel *square = icons::label(icon, QColor(0x07, 0x10, 0x19), side / 2, parent);
     square->setFixedSize(side, side);
     square->setStyleSheet(square->styleSheet()
                           + QStringLiteral(" background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #F0C66D, stop:1 #D8A33E);"

@@ -96,16 +96,17 @@ private:
 
     // Hero, command bar, language gateway, control rail and trust strip.
     QWidget *_languageGateway(bool wide);
-    QWidget *_languageChoice(const QString &code, const QString &nativeName, const QString &badge);
+    QWidget *_languageChoice(const QString &code, const QString &nativeName, const QString &badge, QWidget *parent);
     QWidget *_premiumCommandBar(bool wide);
-    QWidget *_commandBadge(char16_t icon, const QString &text, const QColor &accent);
+    QWidget *_commandBadge(char16_t icon, const QString &text, const QColor &accent, QWidget *parent);
     QWidget *_hero(bool wide);
-    QWidget *_heroNarrative(bool wide);
-    QWidget *_heroSignal(char16_t icon, const QString &text, const QColor &accent);
-    QWidget *_heroConsole();
-    QWidget *_consoleMetric(const char *name, const QString &value, const QString &text, char16_t icon, const QColor &accent);
-    QWidget *_themeControl();
-    QWidget *_step(const QString &number, const QString &text, std::function<bool(int)> highlighted);
+    QWidget *_heroNarrative(bool wide, QWidget *parent);
+    QWidget *_heroSignal(char16_t icon, const QString &text, const QColor &accent, QWidget *parent);
+    QWidget *_heroConsole(QWidget *parent);
+    QWidget *_consoleMetric(const char *name, const QString &value, const QString &text, char16_t icon, const QColor &accent,
+                            QWidget *parent);
+    QWidget *_themeControl(QWidget *parent);
+    QWidget *_step(const QString &number, const QString &text, std::function<bool(int)> highlighted, QWidget *parent);
     QWidget *_enterpriseControlRail(bool wide);
     QWidget *_signupTrustStrip();
 
@@ -118,8 +119,9 @@ private:
     QWidget *_capabilityDeck();
     QWidget *_onboardingJourney();
     QWidget *_registrationHeader();
-    QWidget *_eyebrow(char16_t icon, const QString &text, bool latin = false);
-    QWidget *_statusBadge(char16_t icon, const QString &text, const QColor &color, bool latin = false);
+    QWidget *_eyebrow(char16_t icon, const QString &text, bool latin = false, QWidget *parent = nullptr);
+    QWidget *_statusBadge(char16_t icon, const QString &text, const QColor &color, bool latin = false,
+                         QWidget *parent = nullptr);
     QWidget *_storyChip(char16_t icon, const QString &text);
     QWidget *_previewMetric(const QString &number, const QString &text, char16_t icon, const QColor &color);
     QWidget *_panel(char16_t icon, const QString &title, const QString &subtitle);

@@ -34,14 +34,14 @@ struct StoryItem {
 
 } // namespace
 
-QWidget *BusinessSetupScreen::_eyebrow(char16_t icon, const QString &text, bool latin)
+QWidget *BusinessSetupScreen::_eyebrow(char16_t icon, const QString &text, bool latin, QWidget *parent)
 {
-    return showcase::eyebrow(icon, text, latin);
+    return showcase::eyebrow(icon, text, latin, parent);
 }
 
-QWidget *BusinessSetupScreen::_statusBadge(char16_t icon, const QString &text, const QColor &color, bool latin)
+QWidget *BusinessSetupScreen::_statusBadge(char16_t icon, const QString &text, const QColor &color, bool latin, QWidget *parent)
 {
-    return showcase::statusPill(icon, text, color, latin);
+    return showcase::statusPill(icon, text, color, latin, parent);
 }
 
 QWidget *BusinessSetupScreen::_storyChip(char16_t icon, const QString &text)
