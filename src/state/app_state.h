@@ -123,6 +123,9 @@ public:
     bool startupPending() const { return m_fileVerdict == FileVerdict::Pending || startWaitsForRecords(); }
     // Whether the file's whole verdict (its rows too) is still to come; the start may have settled.
     bool fileCheckPending() const { return verdictPending(); }
+    // Takes what the file's check and the lists read beside the window have given by now, at once
+    // rather than at the next look of the event loop; the start may settle on it.
+    void takeStartupProgress() { _pollStartup(); }
     // Why the start failed after initialize returned (a damaged file); empty while it has not.
     QString startupError() const { return m_startupError; }
     // Reads everything again. A reload asked for while one runs is folded into one more pass

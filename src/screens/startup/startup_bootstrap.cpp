@@ -163,6 +163,8 @@ void ZeltoStartupBootstrap::showRoot()
         return;
     m_rootLoopLevel = QThread::currentThread()->loopLevel();
     showWindow(m_options.rootWindow ? m_options.rootWindow(m_state) : std::make_unique<QWidget>(), Stage::Root);
+    // Pages that passed while the window was made settle the start now, not after its first paint.
+    m_state.takeStartupProgress();
     showLedgerRebuild();
 }
 
