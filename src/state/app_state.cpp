@@ -77,8 +77,8 @@ AppState::AppState(DatabaseService &db)
     m_notificationTimer.setInterval(2000);
     connect(&m_notificationTimer, &QTimer::timeout, this,
             [this] { dropErrors([this] { refreshNotificationCount(); }); });
-    // The check's verdict is looked for on the event loop, so the window is up while it runs; often,
-    // since the start settles on it.
+    // The check's verdicts are looked for on the event loop, so the window is up while it runs;
+    // every few milliseconds, since the start settles on the pages' verdict.
     m_verdictPoll.setInterval(5);
     connect(&m_verdictPoll, &QTimer::timeout, this, &AppState::_pollStartup);
     m_deferredRead.setSingleShot(true);
