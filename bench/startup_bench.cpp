@@ -1,12 +1,14 @@
 // The program's start on a copy of the large database (bench/support/large_database) that the
 // program has opened before, each run in a home folder of its own:
 //  - ProgramStart runs the real program with ZELTO_EXIT_AFTER_STARTUP=1 (it quits once the window
-//    is up, the file's check has passed and the record lists are in) and gives the whole process's
-//    wall time, CPU time and peak resident memory;
+//    is up and the file's whole check has passed) and gives the whole process's wall time, CPU
+//    time and peak resident memory;
 //  - StartStages runs this program's own copy of the program's start (the same bootstrap and the
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
-//    window is up and until the start is settled, with its peak memory then; and, since the record
-//    lists of a long history are read after the start, until they are in, with the peak then.
+//    window is up and until the start is settled (the file's pages checked: writes go), with its
+//    peak memory then; until the file's whole verdict (its rows checked too: the background work
+//    waits for it); and, since the record lists of a long history are read after that verdict,
+//    until they are in, with the peak then.
 //  - FloorWindow runs floor_window (a bare Qt Widgets window with one label) the same way, and
 //    ProgramStartEmptyFile / ProgramStartNoDatabase the real program on a file it made before
 //    with no records in it and on a first start that makes the file; every start figure is
@@ -122,13 +124,16 @@ int runStages(int argc, char **argv)
                      });
     double settled = -1;
     double settledPeak = -1;
+    double checked = -1;
+    QObject::connect(&state, &AppState::fileChecked, &application, [&] { checked = sinceLaunch(); });
     QTimer listsIn;
     listsIn.setInterval(5);
     QObject::connect(&listsIn, &QTimer::timeout, &application, [&] {
-        if (state.recordsDeferred() || state.recordsPending() || wholeWatch.isActive())
+        if (state.fileCheckPending() || state.recordsDeferred() || state.recordsPending() || wholeWatch.isActive())
             return;
         listsIn.stop();
-        std::printf("%.1f %.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(), ownPeakMiB(), whole);
+        std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(), ownPeakMiB(),
+                    whole, checked);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
@@ -390,16 +395,18 @@ void BM_StartStages(benchmark::State &state)
         double lists = -1;
         double listsPeak = -1;
         double whole = -1;
+        double checked = -1;
         if (run.status != 0
-            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %lf", &window, &settled, &peak, &lists, &listsPeak,
-                           &whole)
-                != 6) {
+            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &window, &settled, &peak, &lists,
+                           &listsPeak, &whole, &checked)
+                != 7) {
             state.SkipWithError("the start did not settle");
             return;
         }
         g_figures["window ms"].push_back(window);
         g_figures["page whole ms"].push_back(whole);
         g_figures["settled ms"].push_back(settled);
+        g_figures["file verdict ms"].push_back(checked);
         g_figures["stages peak MiB"].push_back(peak);
         g_figures["lists in ms"].push_back(lists);
         g_figures["with lists peak MiB"].push_back(listsPeak);
@@ -445,9 +452,10 @@ int main(int argc, char **argv)
                 median("floor window ms"), median("floor wall s"));
     line("first window", "window ms", "floor window ms", 1, "ms", "<= 300 ms, <= 5x");
     line("  its page whole (sections below made)", "page whole ms", "floor window ms", 1, "ms", "");
-    line("start settled", "settled ms", "floor window ms", 1, "ms", "<= 800 ms, <= 12x");
+    line("start settled (the file's pages checked)", "settled ms", "floor window ms", 1, "ms", "<= 800 ms, <= 12x");
+    line("  the file's whole verdict (its rows too)", "file verdict ms", "floor window ms", 1, "ms", "");
     line("lists in", "lists in ms", "floor window ms", 1, "ms", "<= 1,200 ms");
-    line("real program, opened file, until exit", "program wall s", "floor wall s", 1000, "ms", "");
+    line("real program, opened file, until exit (verdict)", "program wall s", "floor wall s", 1000, "ms", "");
     line("real program, empty file, until exit", "empty file wall s", "floor wall s", 1000, "ms", "<= 400 ms");
     line("real program, no database, until exit", "new file wall s", "floor wall s", 1000, "ms", "<= 500 ms");
     line("  its CPU", "new file CPU s", "floor CPU s", 1000, "ms", "");

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -391,6 +392,7 @@ void BM_OpenCopyAndFirstReload(benchmark::State &state)
     }
     const QString source = QString::fromStdString(db.database().getFilename());
     double total = 0;
+    double pages = 0;
     double checked = 0;
     double cpu = 0;
     double cpuChecked = 0;
@@ -408,12 +410,17 @@ void BM_OpenCopyAndFirstReload(benchmark::State &state)
             appState.reload();
             total += seconds(start);
             cpu += cpuSeconds() - cpuStart;
+            // What the start settles on (beside the window): writes go once the pages have passed.
+            while (!opened.integrityWritesThrough() && opened.integrityCheckPending())
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            pages += seconds(start);
             opened.awaitIntegrityCheck();
             checked += seconds(start);
             cpuChecked += cpuSeconds() - cpuStart;
         }
     }
     record(state, "open", total);
+    g_figures["open_pages"] = pages / double(state.iterations());
     g_figures["open_checked"] = checked / double(state.iterations());
     g_cpuFigures["open"] = cpu / double(state.iterations());
     g_cpuFigures["open_checked"] = cpuChecked / double(state.iterations());
@@ -550,7 +557,9 @@ int main(int argc, char **argv)
                 ratio("trial_balance", "group_by"), ms("trial_balance"), ms("group_by"));
     std::printf("  open a copy + first reload         %9.1f ms   (target <= 1000 ms; the first window is up)\n",
                 ms("open"));
-    std::printf("    until the check has passed       %9.1f ms   (the start settles on it; writes wait only for the pages)%s\n",
+    std::printf("    until the pages have passed      %9.1f ms   (writes go; the start settles on it)%s\n",
+                ms("open_pages"), beside("open_pages").c_str());
+    std::printf("    until the whole check has passed %9.1f ms   (the rows too; the background work waits for it)%s\n",
                 ms("open_checked"), beside("open_checked").c_str());
     std::printf("  the first sale right after a start %9.1f ms   (target <= 500 ms: its wait for the pages' check)%s\n",
                 ms("first_sale"), beside("first_sale").c_str());

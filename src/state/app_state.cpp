@@ -77,8 +77,9 @@ AppState::AppState(DatabaseService &db)
     m_notificationTimer.setInterval(2000);
     connect(&m_notificationTimer, &QTimer::timeout, this,
             [this] { dropErrors([this] { refreshNotificationCount(); }); });
-    // The check's verdict is looked for on the event loop, so the window is up while it runs.
-    m_verdictPoll.setInterval(20);
+    // The check's verdicts are looked for on the event loop, so the window is up while it runs;
+    // every few milliseconds, since the start settles on the pages' verdict.
+    m_verdictPoll.setInterval(5);
     connect(&m_verdictPoll, &QTimer::timeout, this, &AppState::_pollStartup);
     m_deferredRead.setSingleShot(true);
     m_deferredRead.setInterval(0);
@@ -113,11 +114,12 @@ void AppState::initialize()
         chooseFile();
     // A later start (another workspace) reads the registry again.
     m_fileChosen = false;
-    // The file's quick check runs beside the first read; writes wait for it, and no background
-    // work (sync, backup, polling) starts before its verdict.
+    // The file's check runs beside the first read; writes wait for its pages, and no background
+    // work (sync, backup, polling) starts before its whole verdict.
     database.setIntegrityCheckAside(true);
     m_fileVerdict = FileVerdict::Pending;
     m_settled = false;
+    m_backgroundDecided = false;
     m_startupError.clear();
     try {
         _upgradeLocalPinStorage();
@@ -130,32 +132,46 @@ void AppState::initialize()
         _stopBackgroundWork();
         m_fileVerdict = FileVerdict::Damaged;
         m_settled = true;
+        m_backgroundDecided = true;
         // What fails on a damaged file is reported as the damage the check found.
         database.awaitIntegrityCheck();
         throw;
     }
-    // A new file, or a check already through: the verdict is taken now, a damaged one thrown.
+    // A new file, or a check already through: the verdict is taken now, a damaged one thrown. Pages
+    // already through settle the start now.
     if (!database.integrityCheckPending()) {
         if (const std::exception_ptr failure = _takeFileVerdict())
             std::rethrow_exception(failure);
+    } else {
+        _takePagesVerdict();
     }
-    if (!m_settled)
+    if (!m_settled || verdictPending())
         m_verdictPoll.start();
 }
 
 void AppState::_pollStartup()
 {
-    if (m_fileVerdict == FileVerdict::Pending && !database.integrityCheckPending())
+    if (verdictPending() && !database.integrityCheckPending())
         _takeFileVerdict();
+    else
+        _takePagesVerdict();
     if (recordsPending() && recordsAsideRead())
         _takeRecordsAside();
-    if (m_settled && !recordsPending())
+    if (m_settled && !recordsPending() && !verdictPending())
         m_verdictPoll.stop();
+}
+
+void AppState::_takePagesVerdict()
+{
+    if (m_fileVerdict != FileVerdict::Pending || !database.integrityWritesThrough())
+        return;
+    m_fileVerdict = FileVerdict::PagesPassed;
+    _settleStartup();
 }
 
 std::exception_ptr AppState::_takeFileVerdict()
 {
-    if (m_fileVerdict != FileVerdict::Pending)
+    if (!verdictPending())
         return {};
     std::exception_ptr failure;
     try {
@@ -183,7 +199,7 @@ std::exception_ptr AppState::_takeRecordsAside()
         m_recordsFailure = std::current_exception();
         const QString readError = core::errorText(error);
         // A read that fails on a damaged file fails as the damage the check finds.
-        if (m_fileVerdict == FileVerdict::Pending) {
+        if (verdictPending()) {
             try {
                 database.awaitIntegrityCheck();
                 m_fileVerdict = FileVerdict::Sound;
@@ -240,26 +256,34 @@ void AppState::_readDeferredRecordsAside()
 
 std::exception_ptr AppState::_settleStartup()
 {
-    if (m_settled || m_fileVerdict == FileVerdict::Pending)
+    if (m_fileVerdict == FileVerdict::Pending)
         return {};
-    if (m_startupError.isEmpty() && recordsPending())
+    const bool settling = !m_settled && (!m_startupError.isEmpty() || !recordsPending());
+    const bool deciding = !m_backgroundDecided && !verdictPending() && (m_settled || settling);
+    if (!settling && !deciding)
         return {};
     m_settled = true;
-    m_verdictPoll.stop();
     std::exception_ptr notStarted;
-    if (backgroundAllowed()) {
-        try {
-            _startBackgroundWork();
-        } catch (const std::exception &error) {
-            notStarted = std::current_exception();
-            m_startupError = core::errorText(error);
+    if (deciding) {
+        m_backgroundDecided = true;
+        if (backgroundAllowed()) {
+            try {
+                _startBackgroundWork();
+            } catch (const std::exception &error) {
+                notStarted = std::current_exception();
+                m_startupError = core::errorText(error);
+                _stopBackgroundWork();
+            }
+        } else {
             _stopBackgroundWork();
         }
-    } else {
-        _stopBackgroundWork();
     }
-    Q_EMIT startupSettled();
-    // The lists left for after the start are read beside the window from the next turn on.
+    if (settling)
+        Q_EMIT startupSettled();
+    if (deciding)
+        Q_EMIT fileChecked();
+    // The lists left for after the start are read beside the window from the next turn on, once
+    // the whole verdict is in.
     if (m_recordsDeferred)
         m_deferredRead.start();
     return notStarted;

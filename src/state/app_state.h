@@ -92,9 +92,10 @@ public:
     const QString &language() const { return appLanguage; }
 
     // Once, at start-up: opens the database and reads everything; throws when that fails. The
-    // quick check of an existing file goes on beside it: the timers and the other background work
-    // start only once it has passed (startupSettled), and a file it finds damaged keeps them off
-    // for good (startupError).
+    // check of an existing file goes on beside it: the start settles once the file's pages have
+    // passed (writes go from then on, startupSettled), the timers and the other background work
+    // start only once the rows have passed too (fileChecked), and a file found damaged at either
+    // step keeps them off for good (startupError).
     void initialize();
     // The two first steps of initialize, which it takes itself when they were not taken: the file
     // of the active workspace chosen from the registry of workspaces, then opened (an existing
@@ -118,8 +119,13 @@ public:
     // after the start) and puts them in the state; false when that read failed (the program then
     // ends on the recovery screen, see startupError).
     bool awaitRecords();
-    // Whether the start still waits for the verdict of the file's check or for the record lists.
+    // Whether the start still waits for the check of the file's pages or for the record lists.
     bool startupPending() const { return m_fileVerdict == FileVerdict::Pending || startWaitsForRecords(); }
+    // Whether the file's whole verdict (its rows too) is still to come; the start may have settled.
+    bool fileCheckPending() const { return verdictPending(); }
+    // Takes what the file's check and the lists read beside the window have given by now, at once
+    // rather than at the next look of the event loop; the start may settle on it.
+    void takeStartupProgress() { _pollStartup(); }
     // Why the start failed after initialize returned (a damaged file); empty while it has not.
     QString startupError() const { return m_startupError; }
     // Reads everything again. A reload asked for while one runs is folded into one more pass
@@ -215,17 +221,27 @@ public:
 Q_SIGNALS:
     // Emitted whenever a field changes (the "notify listeners" of the state).
     void changed();
-    // Emitted once the start no longer waits for the file's check and the record lists:
-    // startupError() tells how it went.
+    // Emitted once the start no longer waits for the check of the file's pages and the record
+    // lists: startupError() tells how it went.
     void startupSettled();
+    // Emitted once the file's whole verdict is in and the start has settled, with or after
+    // startupSettled: startupError() tells how it went (a file damaged in its rows, found after
+    // the start settled, ends the run as a damaged file does).
+    void fileChecked();
     // The record lists read after the start could not be read: startupError() tells why.
     void recordsFailed();
 
 private:
     // The file's check: known sound (a new file, or a state without initialize), still running,
-    // or found damaged.
-    enum class FileVerdict { Sound, Pending, Damaged };
+    // its pages passed and its rows still being checked, or found damaged.
+    enum class FileVerdict { Sound, Pending, PagesPassed, Damaged };
     FileVerdict m_fileVerdict = FileVerdict::Sound;
+    bool verdictPending() const
+    {
+        return m_fileVerdict == FileVerdict::Pending || m_fileVerdict == FileVerdict::PagesPassed;
+    }
+    // Whether the background work was begun or kept off for good, on the whole verdict.
+    bool m_backgroundDecided = true;
     QString m_startupError;
     QTimer m_verdictPoll;
     // Begins the read of the lists left for after the start, once the events of the start are
@@ -233,12 +249,15 @@ private:
     QTimer m_deferredRead;
     // Takes the check's verdict, a damaged one as the start's failure, which it also gives.
     std::exception_ptr _takeFileVerdict();
+    // Settles the start once the check of the file's pages lets writes through.
+    void _takePagesVerdict();
     // Takes the record lists read beside the window once the readers are through (or waits for
     // them); a failed read is the start's failure.
     std::exception_ptr _takeRecordsAside();
-    // Once the verdict and the lists are in: starts the background work on a sound start, or keeps
-    // it off for good, and tells the listeners. Work that cannot start (the workspace registry not
-    // written) fails the start as a damaged file does; that failure is also given.
+    // Settles the start once the pages have passed (or the verdict is in) and the lists it waits
+    // for are in; once the whole verdict is in too, starts the background work on a sound start,
+    // or keeps it off for good. Tells the listeners of each. Work that cannot start (the workspace
+    // registry not written) fails the start as a damaged file does; that failure is also given.
     std::exception_ptr _settleStartup();
     void _pollStartup();
     void _startBackgroundWork();

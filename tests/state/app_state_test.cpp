@@ -399,6 +399,52 @@ TEST_F(AppStateTest, BackgroundWorkWaitsForTheVerdictOfTheFileCheckAndADamagedOn
     }
 }
 
+// The start settles once the file's pages have passed: writes go while its rows are still being
+// checked, and only the background work waits for their verdict. Rows found damaged then keep the
+// background work off, give the failure and refuse the next write.
+TEST_F(AppStateTest, TheStartSettlesOnThePagesAndTheBackgroundWorkWaitsForTheRows)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "rows damaged" : "rows sound");
+        TempDataFolder existing;
+        startOnce(existing.database());
+        existing.reopen();
+        HeldRows held;
+        held.damaged = damaged;
+        existing.database().setTableCheck(held.check());
+        AppState starting{existing.database()};
+        QSignalSpy settled(&starting, &AppState::startupSettled);
+        QSignalSpy checked(&starting, &AppState::fileChecked);
+
+        ASSERT_NO_THROW(starting.initialize());
+        ASSERT_TRUE(settled.count() == 1 || settled.wait(5000)) << "settled while the rows are held";
+        EXPECT_FALSE(starting.startupPending());
+        EXPECT_TRUE(starting.fileCheckPending());
+        EXPECT_TRUE(starting.startupError().isEmpty());
+        EXPECT_NO_THROW(existing.database().saveSetting(QStringLiteral("shop_name"), QStringLiteral("Before the rows")));
+        QTest::qWait(60);
+        EXPECT_EQ(checked.count(), 0);
+        EXPECT_FALSE(starting.liveSyncArmed());
+        EXPECT_FALSE(starting.backupTimerArmed());
+
+        held.letGo();
+        ASSERT_TRUE(checked.wait(5000));
+        EXPECT_FALSE(starting.fileCheckPending());
+        EXPECT_EQ(settled.count(), 1);
+        EXPECT_EQ(starting.liveSyncArmed(), !damaged);
+        EXPECT_EQ(starting.backupTimerArmed(), !damaged);
+        if (damaged) {
+            EXPECT_TRUE(starting.startupError().contains(QStringLiteral("is damaged")))
+                << starting.startupError().toStdString();
+            EXPECT_THROW(existing.database().saveSetting(QStringLiteral("shop_name"), QStringLiteral("After")),
+                         std::exception);
+        } else {
+            EXPECT_TRUE(starting.startupError().isEmpty());
+        }
+        EXPECT_EQ(existing.database().getSetting(QStringLiteral("shop_name")), QStringLiteral("Before the rows"));
+    }
+}
+
 namespace {
 
 // A protected store that reads but cannot be written.

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "services/database/integrity_gate.h"
+#include "services/database/page_check.h"
 
 #include <QStringList>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <memory>
 
 // A check of the file run aside that gives its verdict only once the test lets it go: the one it
 // is told, or with none told the file's own quick check.
@@ -37,3 +43,69 @@ inline QStringList damagedVerdict()
 {
     return {QStringLiteral("*** in database main ***\nPage 4: btreeInitPage() returns error code 11")};
 }
+
+// A check of the rows that holds at its first table until the test lets it go, stepping aside for
+// a write meanwhile as the check of a table does (and taking the table again after it). Let go,
+// it finds the rows sound (each table's own check) or, with `damaged`, that first table damaged.
+struct HeldRows
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool let = false;
+    bool damaged = false;
+
+    using TableCheck = std::function<QStringList(sqlite3 *, const QString &, bool *, bool *)>;
+    TableCheck check() const
+    {
+        auto holding = std::make_shared<std::atomic<bool>>(true);
+        return [released = released, damaged = damaged, holding](sqlite3 *connection, const QString &table,
+                                                                 bool *interrupted, bool *gone) -> QStringList {
+            *gone = false;
+            if (!holding->load())
+                return integrity::tableCheck(connection, table, interrupted, gone);
+            if (!holdUntil(connection, released)) {
+                *interrupted = true;
+                return {QStringLiteral("interrupted")};
+            }
+            holding->store(false);
+            if (!damaged)
+                return integrity::tableCheck(connection, table, interrupted, gone);
+            *interrupted = false;
+            return damagedVerdict();
+        };
+    }
+    void letGo()
+    {
+        if (!let)
+            release.set_value();
+        let = true;
+    }
+    ~HeldRows() { letGo(); }
+
+private:
+    // Reads on until let go (true) or interrupted by a writer (false); after 20 s it gives up, so
+    // that a test that never lets go fails instead of hanging.
+    static bool holdUntil(sqlite3 *connection, const std::shared_future<void> &released)
+    {
+        struct Hold
+        {
+            const std::shared_future<void> &released;
+            std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        } hold{released};
+        sqlite3_progress_handler(
+            connection, 1000,
+            [](void *held) {
+                const auto *hold = static_cast<Hold *>(held);
+                return int(hold->released.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+                           || std::chrono::steady_clock::now() > hold->end);
+            },
+            &hold);
+        sqlite3_stmt *endless = nullptr;
+        sqlite3_prepare_v2(connection, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM n",
+                           -1, &endless, nullptr);
+        sqlite3_step(endless);
+        sqlite3_finalize(endless);
+        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+        return released.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+};

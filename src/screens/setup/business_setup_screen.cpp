@@ -290,10 +290,10 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent, Pa
         rebuild();
     });
     // The setup always opens in the dark theme, stored right after its first frame. A write waits
-    // for the file's check: while it runs, the theme is stored once it has passed, so that the page
-    // is not held up meanwhile (it shows the dark theme already).
+    // for the check of the file's pages: while it runs, the theme is stored once the start has
+    // settled on it, so that the page is not held up meanwhile (it shows the dark theme already).
     QTimer::singleShot(0, this, [this] {
-        if (!state.database.integrityCheckPending()) {
+        if (state.database.integrityWritesThrough()) {
             storeOpeningTheme();
             return;
         }

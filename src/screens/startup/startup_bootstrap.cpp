@@ -16,6 +16,9 @@
 #include <QDialog>
 #include <QThread>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 constexpr int failureExitCode = 3;
@@ -76,6 +79,9 @@ ZeltoStartupBootstrap::ZeltoStartupBootstrap(AppState &state, Options options, Q
     m_minimumSplashTimer.setSingleShot(true);
     connect(&m_minimumSplashTimer, &QTimer::timeout, this, &ZeltoStartupBootstrap::showRoot);
     connect(&m_state, &AppState::startupSettled, this, &ZeltoStartupBootstrap::takeFileVerdict);
+    // The rows of the file are checked on under the settled start: a damage found there ends the run
+    // all the same.
+    connect(&m_state, &AppState::fileChecked, this, &ZeltoStartupBootstrap::takeFileVerdict);
     // Lists read after the start that cannot be read end the run as a damaged file does.
     connect(&m_state, &AppState::recordsFailed, this, &ZeltoStartupBootstrap::takeFileVerdict);
     m_ledgerRebuildBeat.setInterval(int(IntegrityGate::waitViewInterval.count()));
@@ -157,6 +163,8 @@ void ZeltoStartupBootstrap::showRoot()
         return;
     m_rootLoopLevel = QThread::currentThread()->loopLevel();
     showWindow(m_options.rootWindow ? m_options.rootWindow(m_state) : std::make_unique<QWidget>(), Stage::Root);
+    // Pages that passed while the window was made settle the start now, not after its first paint.
+    m_state.takeStartupProgress();
     showLedgerRebuild();
 }
 
@@ -277,10 +285,21 @@ int ZeltoStartupBootstrap::run(QApplication &application)
     options.openWhileSplashShows = true;
     ZeltoStartupBootstrap bootstrap(state, options);
     if (exitAfterStartup) {
-        connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application, [](Stage stage) {
-            const int code = stage == Stage::Root ? 0 : failureExitCode;
+        // Once settled, the run also waits for the file's whole verdict, so that the exit code tells
+        // a file damaged in its rows too.
+        const auto quitWhenChecked = [&bootstrap, &state, quitting = std::make_shared<bool>(false)] {
+            int code = 0;
+            if (bootstrap.stage() == Stage::Failure)
+                code = failureExitCode;
+            else if (!bootstrap.settled() || state.fileCheckPending() || !state.startupError().isEmpty())
+                return;
+            if (std::exchange(*quitting, true))
+                return;
             QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
-        });
+        };
+        connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application, quitWhenChecked);
+        connect(&bootstrap, &ZeltoStartupBootstrap::stageChanged, &application, quitWhenChecked);
+        connect(&state, &AppState::fileChecked, &application, quitWhenChecked);
     }
     bootstrap.start();
     return application.exec();

@@ -19,9 +19,10 @@ class QWidget;
 
 // Runs the start-up: shows the splash while the data folder is chosen and the state initialised,
 // keeps it up for a minimum time, then shows the root application or the recovery screen. The
-// quick check of the file may still run under the root application: writes wait for it (showing
-// "checking the file…"), and a file it finds damaged ends on the recovery screen all the same, once
-// any open dialog or sheet has been closed.
+// check of the file may still run under the root application: writes wait for the check of its
+// pages (showing "checking the file…"), its rows are checked on after the start has settled, and a
+// file found damaged at either step ends on the recovery screen all the same, once any open dialog
+// or sheet has been closed.
 class ZeltoStartupBootstrap : public QObject
 {
     Q_OBJECT
@@ -67,8 +68,8 @@ public:
 
     // Runs the whole program on the given application: the splash, the start-up and the event
     // loop. ZELTO_EXIT_AFTER_STARTUP=1 skips the minimum splash time and quits once the start is
-    // settled: the root application is shown, the file's check has passed and the record lists are
-    // in (exit code 0), or the recovery screen is shown (exit code 3).
+    // settled and the file's whole check has passed (exit code 0), or the recovery screen is shown
+    // (exit code 3).
     static int run(QApplication &application);
 
     // Shows the splash and runs the start-up work on the next turn of the event loop.
@@ -77,8 +78,9 @@ public:
     void _initialize();
 
     Stage stage() const { return m_stage; }
-    // The root application is shown, the file's check has passed and the record lists are in, or the
-    // recovery screen is up.
+    // The root application is shown, the check of the file's pages has passed (writes go) and the
+    // record lists the start waits for are in, or the recovery screen is up. The rows of the file
+    // may still be being checked (AppState::fileCheckPending).
     bool settled() const;
     QWidget *currentWindow() const { return m_window.get(); }
     QString startupError() const { return m_error; }

@@ -162,6 +162,11 @@ bool DatabaseService::integrityCheckPending() const
     return m_integrityGate && !m_integrityGate->finished();
 }
 
+bool DatabaseService::integrityWritesThrough() const
+{
+    return !m_integrityGate || m_integrityGate->writesThrough();
+}
+
 void DatabaseService::setIntegrityWaitView(std::function<void(bool waiting)> view)
 {
     m_integrityWaitView = std::move(view);

@@ -84,6 +84,9 @@ public:
     }
     // Whether a check running aside has yet to give its verdict (it never blocks).
     bool integrityCheckPending() const;
+    // Whether writes go to the file by now: no check runs aside, or its check of the pages has
+    // passed and nothing was found since (it never blocks). The check of the rows may go on.
+    bool integrityWritesThrough() const;
     // Shows a statement of this connection that waits for the check running aside: called on the
     // waiting thread every few tens of milliseconds with `true`, then once with `false`. It must
     // not use this service.

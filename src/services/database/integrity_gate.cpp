@@ -251,6 +251,12 @@ bool IntegrityGate::passed()
     return awaitWrites();
 }
 
+bool IntegrityGate::writesThrough()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_writesDecided && m_writesLetThrough && (!m_finished || m_findings == QStringList{QStringLiteral("ok")});
+}
+
 void IntegrityGate::setWaitView(WaitView view)
 {
     const std::lock_guard lock(m_mutex);

@@ -55,6 +55,9 @@ public:
     bool finished();
     // Whether writes may go to the file, waiting for the pages' verdict when it is not given yet.
     bool passed();
+    // Whether writes go to the file by now: the pages have passed and nothing was found since. It
+    // never waits.
+    bool writesThrough();
     void setWaitView(WaitView view);
 
 private:

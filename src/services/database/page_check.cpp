@@ -238,33 +238,50 @@ public:
     std::vector<std::unique_ptr<Tree>> trees;
 
 private:
+    // Each thread walks the pages it finds on a stack of its own, and hands the upper half of it
+    // (the larger subtrees) to the shared queue only when another thread waits for work: the queue's
+    // lock is then taken a few times per thread, not twice per page.
     void work()
     {
         PageFile file(m_path, m_pageSize);
         std::vector<unsigned char> page(m_pageSize);
         std::vector<unsigned char> overflow(m_pageSize);
         std::vector<Visit> children;
+        std::vector<Interval> used;
+        std::vector<Visit> mine;
         for (;;) {
-            Visit visit{};
-            {
+            if (mine.empty()) {
                 std::unique_lock lock(m_queueMutex);
+                ++m_waiting;
                 m_queueReady.wait(lock, [this] { return !m_queue.empty() || m_active == 0 || stopped(); });
+                --m_waiting;
                 if (m_queue.empty() || stopped()) {
                     m_queueReady.notify_all();
                     return;
                 }
-                visit = m_queue.back();
+                mine.push_back(m_queue.back());
                 m_queue.pop_back();
                 ++m_active;
             }
+            const Visit visit = mine.back();
+            mine.pop_back();
             children.clear();
-            checkPage(file, visit, page.data(), overflow.data(), children);
-            {
+            checkPage(file, visit, page.data(), overflow.data(), children, used);
+            mine.insert(mine.end(), children.begin(), children.end());
+            if (mine.empty() || stopped()) {
+                mine.clear();
                 const std::lock_guard lock(m_queueMutex);
-                m_queue.insert(m_queue.end(), children.begin(), children.end());
-                --m_active;
+                if (--m_active == 0 || stopped())
+                    m_queueReady.notify_all();
+            } else if (mine.size() > 1 && m_waiting.load(std::memory_order_relaxed) > 0) {
+                const auto half = mine.begin() + qsizetype(mine.size() / 2);
+                {
+                    const std::lock_guard lock(m_queueMutex);
+                    m_queue.insert(m_queue.end(), mine.begin(), half);
+                }
+                mine.erase(mine.begin(), half);
+                m_queueReady.notify_all();
             }
-            m_queueReady.notify_all();
         }
     }
 
@@ -346,7 +363,7 @@ private:
     }
 
     void checkPage(PageFile &file, const Visit &visit, unsigned char *b, unsigned char *overflow,
-                   std::vector<Visit> &children)
+                   std::vector<Visit> &children, std::vector<Interval> &used)
     {
         const quint32 p = visit.page;
         if (!file.read(p, b))
@@ -378,7 +395,7 @@ private:
         if (cellArrayEnd > m_usable || contentStart > m_usable || contentStart < cellArrayEnd)
             return find(pageFinding(p, QStringLiteral("cell content area out of range")));
 
-        std::vector<Interval> used;
+        used.clear();
         used.reserve(cells + 8);
         const unsigned char *end = b + m_usable;
         qint64 previousKey = 0;
@@ -505,7 +522,9 @@ private:
     std::mutex m_queueMutex;
     std::condition_variable m_queueReady;
     std::vector<Visit> m_queue;
+    // Threads with pages of their own to walk, and threads waiting for the queue.
     int m_active = 0;
+    std::atomic<int> m_waiting{0};
 };
 
 // A statement's rows as texts; its error as the one finding.
@@ -569,7 +588,7 @@ std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, i
         return QStringList{QStringLiteral("ok")};
 
     if (threads <= 0)
-        threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+        threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
     Checker checker(path, pageSize, usable, pageCount, maxFindings);
     // The schema's tree first: its rows name the other trees' roots.
     checker.trees.push_back(std::make_unique<Tree>(1));

@@ -1112,3 +1112,33 @@ TEST(BusinessSetupStart, WhileTheFileIsCheckedThePageGoesOnAndStoresItsThemeAfte
     EXPECT_EQ(starting.themeMode, QStringLiteral("dark"));
     EXPECT_EQ(existing.database().getSetting(QStringLiteral("app_theme_mode"), QString()), QStringLiteral("dark"));
 }
+
+// Made once the start has settled on the file's pages, while its rows are still being checked, the
+// page stores its theme at once: writes go.
+TEST(BusinessSetupStart, MadeOnceTheStartSettledOnThePagesThePageStoresItsThemeAtOnce)
+{
+    TempDataFolder existing;
+    {
+        AppState first{existing.database()};
+        first.initialize();
+    }
+    existing.reopen();
+    HeldRows held;
+    existing.database().setTableCheck(held.check());
+    AppState starting{existing.database()};
+    QSignalSpy settled(&starting, &AppState::startupSettled);
+    starting.initialize();
+    ASSERT_TRUE(settled.count() == 1 || settled.wait(10000));
+    ASSERT_TRUE(starting.fileCheckPending());
+    ASSERT_NE(starting.themeMode, QStringLiteral("dark"));
+
+    Navigator navigator;
+    navigator.resize(1100, 900);
+    auto *page = new BusinessSetupScreen(starting, &navigator, PageBuild::FirstScreenFirst);
+    navigator.push(page);
+    navigator.show();
+    turnUntilWhole(page);
+    QApplication::processEvents();
+    EXPECT_EQ(starting.themeMode, QStringLiteral("dark"));
+    EXPECT_EQ(existing.database().getSetting(QStringLiteral("app_theme_mode"), QString()), QStringLiteral("dark"));
+}

@@ -300,6 +300,51 @@ TEST(StartupLists, ListsReadAfterTheStartThatCannotBeReadEndTheRunOnTheRecoveryS
     EXPECT_FALSE(starting.liveSyncArmed());
 }
 
+// The start settles on the root window once the file's pages have passed, while its rows are still
+// being checked; rows found damaged after that end the run on the recovery screen all the same.
+TEST(StartupRows, TheStartSettlesBeforeTheRowsAndADamageFoundInThemEndsOnTheRecoveryScreen)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "rows damaged" : "rows sound");
+        TempDataFolder files;
+        {
+            AppState first{files.database()};
+            first.initialize();
+            files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
+        }
+        files.reopen();
+        HeldRows held;
+        held.damaged = damaged;
+        files.database().setTableCheck(held.check());
+        AppState starting{files.database()};
+        ZeltoStartupBootstrap::Options options;
+        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
+        options.minimumSplash = 0s;
+        options.configureDataFolder = [] {};
+        ZeltoStartupBootstrap startup(starting, options);
+        QSignalSpy settled(&startup, &ZeltoStartupBootstrap::startupSettled);
+
+        startup.start();
+        ASSERT_TRUE(settled.wait(10000));
+        EXPECT_EQ(startup.stage(), ZeltoStartupBootstrap::Stage::Root);
+        EXPECT_TRUE(starting.fileCheckPending()) << "the rows are still held";
+
+        held.letGo();
+        const ZeltoStartupBootstrap::Stage end = damaged ? ZeltoStartupBootstrap::Stage::Failure
+                                                         : ZeltoStartupBootstrap::Stage::Root;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !starting.fileCheckPending(); }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(startup.stage(), end);
+        EXPECT_EQ(settled.count(), 1);
+        if (damaged) {
+            auto *recovery = qobject_cast<StartupFailureApp *>(startup.currentWindow());
+            ASSERT_TRUE(recovery);
+            EXPECT_TRUE(recovery->errorText().contains(QStringLiteral("is damaged"))) << recovery->errorText().toStdString();
+        }
+        EXPECT_EQ(starting.liveSyncArmed(), !damaged);
+    }
+}
+
 // The program chooses the folder and opens the file on another thread while the splash is made.
 // The start's own work then takes no step twice; a step that failed on that thread is taken again
 // and its failure ends on the recovery screen as before.
