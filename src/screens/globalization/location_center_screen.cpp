@@ -1,4 +1,5 @@
 #include "screens/globalization/location_center_screen.h"
+#include "widgets/page_alignment.h"
 
 #include "state/app_state.h"
 #include "core/i18n/service_messages.h"
@@ -290,6 +291,8 @@ void LocationCenterScreen::build()
     m_verifiedAddress = new QLabel(verified);
     m_verifiedAddress->setObjectName(QStringLiteral("verifiedAddress"));
     m_verifiedAddress->setWordWrap(true);
+    // The address starts where the page reads from, whatever script it was typed in.
+    pageAlignment::follow(m_verifiedAddress, Qt::AlignLeading | Qt::AlignVCenter);
     verifiedLayout->addWidget(m_verifiedAddress);
     auto *buttons = new form_ui::FlowRow(verified);
     const auto action = [&](char16_t icon, const QString &kurdishLabel, const char *name) {

@@ -1,4 +1,6 @@
 #include "screens/workforce/workforce_assets_control_center_screen.h"
+#include "widgets/page_alignment.h"
+#include "core/format/bidi_text.h"
 
 #include "state/app_state.h"
 #include "core/clock.h"
@@ -50,10 +52,13 @@ QWidget *WorkforceAssetsControlCenterScreen::periodCard(const HeldRow &period)
     column->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(boldLabelFor([period] {
-        return isolated(period->value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ")
-            + period->value(QStringLiteral("title")).toString();
-    }));
+    QLabel *periodTitle = boldLabelFor([period] {
+        // The title is typed in any script: the line keeps the number first in the page's direction.
+        return format::pageLine(isolated(period->value(QStringLiteral("period_no")).toString()) + QStringLiteral(" • ")
+                                + period->value(QStringLiteral("title")).toString());
+    });
+    pageAlignment::follow(periodTitle, Qt::AlignLeading | Qt::AlignVCenter);
+    titles->addWidget(periodTitle);
     QLabel *dates = liveLabel([period] {
         return isolated(period->value(QStringLiteral("start_date")).toString().left(10) + QStringLiteral(" → ")
                         + period->value(QStringLiteral("end_date")).toString().left(10));

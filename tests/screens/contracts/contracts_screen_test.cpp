@@ -461,3 +461,13 @@ TEST_F(ContractsScreenTest, APersianPageShowsNoKurdishWords)
             left << button->text();
     EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
 }
+
+// A shop without contracts yet: the empty list says so in the page's language (in Turkish too,
+// whose texts must not stay the English ones).
+TEST_F(ContractsScreenTest, TheEmptyPageReadsInEveryLanguage)
+{
+    screenChecks::Options options;
+    options.size = QSize(900, 1000);
+    screenChecks::expectReadableEverywhere(state, QStringLiteral("contracts_empty"),
+                                           [&] { return std::make_unique<ContractsScreen>(state, std::function<void()>{}); }, options);
+}

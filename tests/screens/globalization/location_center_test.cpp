@@ -299,3 +299,27 @@ TEST_F(LocationCentreTest, ReadableInEveryLanguage)
 }
 
 } // namespace
+
+// The shop's address, in whatever script it was typed, starts where the page reads from.
+TEST_F(LocationCentreTest, TheVerifiedAddressStandsOnThePagesReadingSideWhateverItsScript)
+{
+    for (const char *typed : {"البصرة، شارع الكورنيش", "Erbil, 100m Street"}) {
+        state.businessAddress = QString::fromUtf8(typed);
+        for (const auto &[language, fromRight] : {std::pair{"tr", false}, std::pair{"en", false}, std::pair{"ku", true}}) {
+            SCOPED_TRACE(std::string(language) + " " + typed);
+            screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+            QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+            open(false);
+            auto *label = page->findChild<QLabel *>(QStringLiteral("verifiedAddress"));
+            ASSERT_NE(label, nullptr);
+            const auto [first, last] = screenChecks::inkedColumns(label);
+            ASSERT_LT(first, last);
+            if (fromRight)
+                EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
+            else
+                EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}

@@ -15,6 +15,7 @@
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
 
+#include <QTextLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -700,4 +701,45 @@ TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
             EXPECT_LT(last, dates->width() * 2 / 3) << last << " of " << dates->width();
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// A period's title is typed in any script: its card reads the number first and the title after
+// it, from the side the page starts.
+TEST_F(WorkforceCentreTest, APeriodsNumberComesBeforeItsTitleInThePagesDirection)
+{
+    WorkforceAssetService service(db());
+    service.createPayrollPeriod(QStringLiteral("رواتب آذار"), QDateTime(QDate(2026, 3, 1), QTime()),
+                                QDateTime(QDate(2026, 3, 31), QTime()), std::nullopt, QStringLiteral("Aram"));
+    for (const auto &[language, fromRight] : {std::pair{"tr", false}, std::pair{"en", false}, std::pair{"ku", true}}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        auto page = openPage(2);
+        QWidget *card = page->findChild<QWidget *>(QStringLiteral("periodCard"));
+        ASSERT_TRUE(card);
+        QLabel *title = nullptr;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("رواتب آذار")))
+                title = label;
+        ASSERT_TRUE(title);
+        const QString text = title->text();
+        QTextLayout layout(text, title->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const qreal number = layout.lineAt(0).cursorToX(int(text.indexOf(QStringLiteral("PAY-"))) + 2);
+        const qreal words = layout.lineAt(0).cursorToX(int(text.indexOf(QStringLiteral("رواتب"))) + 2);
+        if (fromRight)
+            EXPECT_GT(number, words) << text.toStdString();
+        else
+            EXPECT_LT(number, words) << text.toStdString();
+        const auto [first, last] = screenChecks::inkedColumns(title);
+        ASSERT_LT(first, last);
+        if (fromRight)
+            EXPECT_GT(first, title->width() / 3) << first << " of " << title->width();
+        else
+            EXPECT_LT(last, title->width() * 2 / 3) << last << " of " << title->width();
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
