@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -192,7 +193,8 @@ void EstimatesScreen::rebuild()
     // Metrics.
     auto *metrics = new QGridLayout;
     metrics->setSpacing(9);
-    const int perRow = width() >= 980 ? 4 : 2;
+    m_builtWide = width() >= 980;
+    const int perRow = m_builtWide ? 4 : 2;
     const QList<std::tuple<QString, int, QColor, const char *>> tiles = {
         {ZELTO_I18N("چالاک / نێردراو"), f.open, kBlue, "metricOpen"},
         {ZELTO_I18N("قبوڵکراو"), f.accepted, kGreen, "metricAccepted"},
@@ -254,6 +256,15 @@ void EstimatesScreen::rebuild()
     m_content = content;
     m_topHolder->addWidget(topContent);
     m_holder->addWidget(content);
+}
+
+// The metric tiles stand four to a row from 980 wide: a page built before it had its width is
+// laid out again once it has it.
+void EstimatesScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() >= 980) != m_builtWide)
+        rebuild();
 }
 
 QWidget *EstimatesScreen::quoteCard(const EstimateRecord &estimate, bool expired, QWidget *parent)

@@ -11,6 +11,7 @@
 
 class AppState;
 class QLineEdit;
+class QResizeEvent;
 class QVBoxLayout;
 
 // Home-shell page 7: quotations are created, found, printed, changed, converted into invoices and
@@ -42,6 +43,9 @@ public:
     using ProductCreator = std::function<std::optional<Product>(QWidget *context, AppState &state)>;
     static void setDefaultProductCreator(ProductCreator creator);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
     QWidget *quoteCard(const EstimateRecord &estimate, bool expired, QWidget *parent);
@@ -58,4 +62,5 @@ private:
     QPointer<QWidget> m_topContent;
     QPointer<QWidget> m_content;
     PageRefresh *m_redraw = nullptr;
+    bool m_builtWide = false; // the metric tiles were laid out four to a row
 };

@@ -168,6 +168,30 @@ QString actionLabel(const QString &key)
     return forms ? forms->in(ZeltoI18n::language()) : key;
 }
 
+QString titleText(const QString &title)
+{
+    const QString language = ZeltoI18n::language();
+    const QString join = QStringLiteral(" \u2022 ");
+    QStringList pieces = title.split(join);
+    for (QString &piece : pieces) {
+        const QString trimmed = piece.trimmed();
+        if (const auto whole = ZeltoStoredWords::groupForms(QStringLiteral("notification_title"), trimmed)) {
+            piece = whole->in(language);
+            continue;
+        }
+        // "<lead> <number>": numbers hold no blank, so the lead is all before the last one.
+        const qsizetype blank = trimmed.lastIndexOf(QLatin1Char(' '));
+        if (blank > 0) {
+            if (const auto lead = ZeltoStoredWords::groupForms(QStringLiteral("notification_title"), trimmed.left(blank))) {
+                piece = lead->in(language) + trimmed.mid(blank);
+                continue;
+            }
+        }
+        piece = ZeltoStoredWords::text(piece, language);
+    }
+    return pieces.join(join);
+}
+
 QString severityLabel(const QString &key)
 {
     static const ZeltoStoredWords::Group severities(QStringLiteral("notification_severity"), QStringLiteral("info"));

@@ -43,6 +43,10 @@ QDateTime parsedDate(const QVariant &value);
 QString moduleLabel(const QString &key);
 char16_t moduleIcon(const QString &key);
 QString actionLabel(const QString &key);
+// A stored title in the interface language: the program's lead words ("Invoice SOI-7",
+// "Service ticket JOB-1", "Payroll PAY-1 • posted") and stored words read in the language; numbers
+// and names stay as they are.
+QString titleText(const QString &title);
 QString severityLabel(const QString &key);
 QColor severityColor(const QString &key);
 char16_t severityIcon(const QString &key);

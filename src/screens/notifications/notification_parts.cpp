@@ -1037,7 +1037,7 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_severityPill->setText(pillText(severityIcon(row.severity), severityLabel(row.severity)));
     m_time->setText(ltr(timeText));
     const QString title = row.title.trimmed();
-    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : title);
+    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : titleText(title));
     m_title->setStyleSheet(css(textInk(), 0, unread ? 800 : 600));
     const QString message = row.message.trimmed();
     m_message->setVisible(!message.isEmpty());
@@ -1193,7 +1193,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     rowTitle->setWordWrap(true);
     const QString trimmedTitle = row.title.trimmed();
     rowTitle->setText(trimmedTitle.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم"))
-                                             : trimmedTitle);
+                                             : titleText(trimmedTitle));
     textColumn->addWidget(rowTitle);
     const QString message = row.message.trimmed();
     if (!message.isEmpty()) {

@@ -551,11 +551,12 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
     }
     case ProfessionalReportKind::sales: {
         doc.subtitle = u8("وردەکاری وەسڵەکان، پارەی وەرگیراو و قەرزی ماوە");
-        // Sales as the statements count them: net of tax and of returns.
+        // Sales as the statements count them, net of tax and of returns, and named so: the table's
+        // totals are the invoices' own, tax included.
         double paid = 0;
         for (const InvoiceRecord &invoice : records.sales)
             paid += invoice.paid;
-        doc.metrics = {{u8("کۆی فرۆشتن"), b.dual(statement_figures::netSales(summary))},
+        doc.metrics = {{u8("فرۆشتنی پاک"), b.dual(statement_figures::netSales(summary))},
                        {u8("وەرگیراو"), b.dual(paid)},
                        {u8("ماوە"), b.dual(b.salesDue())},
                        {u8("ژمارەی وەسڵ [count]"), count(records.sales.size())}};

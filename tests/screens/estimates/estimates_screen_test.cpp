@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -606,4 +607,32 @@ TEST_F(EstimatesScreenTest, TheBuilderCountsItsLinesAsTheLanguageCounts)
     }
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
     state.setAppLanguage(QStringLiteral("ku"));
+}
+
+// The page is built before it is shown at its width: its metric tiles stand four to a row from
+// 980 wide and two to a row below, whatever width the page was built at.
+TEST_F(EstimatesScreenTest, TheMetricTilesFollowTheWidthThePageIsShownAt)
+{
+    storedQuote(true);
+    EstimatesScreen page(state);
+    const auto rows = [&page] {
+        QSet<int> tops;
+        for (const char *name : {"metricOpen", "metricAccepted", "metricExpired", "metricAll"}) {
+            QWidget *tile = page.findChild<QWidget *>(QString::fromLatin1(name));
+            if (tile)
+                tops << tile->mapTo(&page, QPoint(0, 0)).y();
+        }
+        return int(tops.size());
+    };
+    const struct {
+        int width;
+        int rows;
+    } cases[] = {{1100, 1}, {980, 1}, {979, 2}, {700, 2}, {1300, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        page.resize(c.width, 1000);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(rows(), c.rows);
+    }
 }

@@ -486,3 +486,17 @@ TEST_F(NotificationCentreTest, TheOutlinedRefreshReadsAsDisabledInBothThemes)
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// The titles the database writes in English read in the page's language on the tile and in the
+// details sheet; the number stays as written.
+TEST_F(NotificationCentreTest, AStoredTitleReadsInThePagesLanguage)
+{
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Invoice SOI-2026-000001"),
+           QDateTime(QDate(2026, 12, 16), QTime(11, 59)), 0, QString());
+    auto page = openPage(QStringLiteral("ar"));
+    const QList<QWidget *> tiles = shownTiles(page.get());
+    ASSERT_EQ(tiles.size(), 1);
+    QLabel *title = labelIn(tiles.first(), "tileTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("فاتورة SOI-2026-000001"));
+}

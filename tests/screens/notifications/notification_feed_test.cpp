@@ -85,6 +85,32 @@ TEST_F(FeedTest, LabelsFollowTheTablesAndFallBack)
     EXPECT_EQ(severityLabel(QStringLiteral("critical")), QStringLiteral("زۆر گرنگ"));
 }
 
+// The titles the database writes read in the interface language; numbers and names stay.
+TEST_F(FeedTest, StoredTitlesReadInTheInterfaceLanguage)
+{
+    const struct {
+        const char *language;
+        QString stored;
+        QString shown;
+    } cases[] = {
+        {"ar", QStringLiteral("Customer collection"), QStringLiteral("تحصيل من العميل")},
+        {"ar", QStringLiteral("Invoice SOI-2026-000001"), QStringLiteral("فاتورة SOI-2026-000001")},
+        {"ar", QStringLiteral("Service ticket JOB-2026-000001"), QStringLiteral("تذكرة خدمة JOB-2026-000001")},
+        {"ar", QStringLiteral("Payment • مطعم النخيل"), QStringLiteral("دفعة • مطعم النخيل")},
+        {"ar", QStringLiteral("Payroll PAY-2026-000001 • posted"), QStringLiteral("رواتب PAY-2026-000001 • مرحَّل")},
+        {"ar", QStringLiteral("Supplier payment • Gulf Grain Co"), QStringLiteral("دفعة للمورد • Gulf Grain Co")},
+        {"ku", QStringLiteral("Estimate QTN-7"), QStringLiteral("پێشنیاری نرخ QTN-7")},
+        {"en", QStringLiteral("Invoice SOI-2026-000001"), QStringLiteral("Invoice SOI-2026-000001")},
+        // A name the owner typed is no lead word.
+        {"ar", QStringLiteral("زيت دوار الشمس"), QStringLiteral("زيت دوار الشمس")},
+        {"ar", QStringLiteral("Gulf Grain Co"), QStringLiteral("Gulf Grain Co")},
+    };
+    for (const auto &c : cases) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(titleText(c.stored), c.shown) << c.language << " " << c.stored.toStdString();
+    }
+}
+
 TEST_F(FeedTest, AgeFilters)
 {
     const QList<Row> rows = {

@@ -167,7 +167,7 @@ TEST_F(ReportService, SalesAndComprehensiveFiguresOfTheMonth)
     const ReportDocument sales = build(ProfessionalReportKind::sales);
     // The voided sale and the February sale stay out; the credit sale keeps 20,000 paid + 10,000 collected.
     EXPECT_EQ(metric(sales, QStringLiteral("ژمارەی وەسڵ [count]")), QStringLiteral("2"));
-    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), dual(150000));
+    EXPECT_EQ(metric(sales, QStringLiteral("فرۆشتنی پاک")), dual(150000));
     EXPECT_EQ(metric(sales, QStringLiteral("وەرگیراو")), dual(130000));
     EXPECT_EQ(metric(sales, QStringLiteral("ماوە")), dual(20000));
     ASSERT_EQ(sales.sections.size(), 1);
@@ -207,8 +207,10 @@ TEST_F(ReportService, SalesReportTotalIsNetOfTaxAndCreditSalesReadAsDebt)
     const AccountingPeriodSummary month = db().getAccountingPeriodSummary(
         ProfessionalReportService::_resolveWindow(ReportPreset::month, {}, {}, context.language).start, core::Clock::now());
     EXPECT_DOUBLE_EQ(month.revenue, 180000);
-    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), dual(180000));
-    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), metric(all, QStringLiteral("فرۆشتنی پاک")));
+    // The total bears the statements' name, not that of the table's tax-inclusive "total" column.
+    EXPECT_EQ(metric(sales, QStringLiteral("فرۆشتنی پاک")), dual(180000));
+    EXPECT_EQ(metric(sales, QStringLiteral("فرۆشتنی پاک")), metric(all, QStringLiteral("فرۆشتنی پاک")));
+    EXPECT_EQ(metric(sales, QStringLiteral("کۆی فرۆشتن")), QStringLiteral("<none>"));
     // Received and remaining stay invoice money, tax included.
     EXPECT_EQ(metric(sales, QStringLiteral("وەرگیراو")), dual(105200));
     EXPECT_EQ(metric(sales, QStringLiteral("ماوە")), dual(75000));
