@@ -851,7 +851,8 @@ public:
     // own glyph is drawn later, with all of the page's others, under an empty text. Its characters
     // keep their place in the text layer (readers break words at the spaces, so the stand-in's
     // width does not matter), and the cell is written as one operation instead of three: cairo's
-    // cost is mostly per operation, and its threads wait on one another in each.
+    // cost is mostly per operation, and its threads wait on one another in each. Clipped text is
+    // left as it is (the glyphs drawn later are not clipped).
     void showText(const ShapedText &text, qsizetype first, qsizetype count, double dx, double dy, const QColor &color,
                   bool fold = false)
     {
@@ -859,7 +860,7 @@ public:
             const ShapedText::Run &run = text.runs()[size_t(r)];
             cairo_scaled_font_t *scaled = d->scaledFont(run.font);
             const auto clusters = text.clusters(run);
-            if (fold && scaled && gatheredFont && scaled != gatheredFont && gatheredColor == color
+            if (fold && !(clipEnabled && clip) && scaled && gatheredFont && scaled != gatheredFont && gatheredColor == color
                 && run.glyphCount == 1 && clusters.size() == 1 && r + 1 < first + count && !gatheredText.empty()
                 && gatheredText.back() == ' ' && foldable(text, text.runs()[size_t(r + 1)])
                 && foldRun(text, run, scaled, dx, dy))
