@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTextLayout>
 
+#include <QtGui/private/qfont_p.h>
 #include <QtGui/private/qfontengine_p.h>
 #include <QtGui/private/qtextengine_p.h>
 
@@ -1255,6 +1256,11 @@ QPaintEngine *Canvas::paintEngine() const
 int Canvas::metric(PaintDeviceMetric metric) const
 {
     return pointMetric(metric, m_pageSize);
+}
+
+void clearThreadFontCache()
+{
+    QFontCache::instance()->clear();
 }
 
 void registerFontData(const QByteArray &bytes)
