@@ -1,6 +1,7 @@
 // Milliseconds per document: a 20-line invoice, a 500-row party statement and a report of 36,697
-// rows drawn on threads and joined (wall time, and the CPU time of the whole process); and what
-// writing a finished file's properties (information dictionary, subset names) costs on its own.
+// rows drawn on threads and joined, plain and with sums in both currencies (wall time, and the
+// CPU time of the whole process); and what writing a finished file's properties (information
+// dictionary, subset names) costs on its own.
 #include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_service.h"
@@ -67,8 +68,10 @@ void BM_Statement500Rows(benchmark::State &state)
 }
 BENCHMARK(BM_Statement500Rows)->Unit(benchmark::kMillisecond);
 
-// A sales list of 36,697 rows in Kurdish, as the long reports of the large shop are.
-ReportDocument longReport()
+// A sales list of 36,697 rows in Kurdish, as the long reports of the large shop are; with
+// `amounts`, its last column is a sum in both currencies ("38,000 دینار / 29.01 دولار"), as the
+// sales report's are, whose slash comes from another face than the Arabic text around it.
+ReportDocument longReport(bool amounts = false)
 {
     ReportDocument doc;
     doc.title = QStringLiteral("ڕاپۆرتی گشتگیر");
@@ -79,17 +82,22 @@ ReportDocument longReport()
                           {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
                           {1.0, 1.25, 1.9, 1.05},
                           {}};
-    for (int i = 0; i < 36'697; ++i)
+    for (int i = 0; i < 36'697; ++i) {
+        const int total = 1000 * (1 + i % 97);
         section.rows.append({QStringLiteral("07/03/2026"), QStringLiteral("INV-2026-%1").arg(i, 6, 10, QLatin1Char('0')),
-                             QStringLiteral("ئاراس %1").arg(i % 500), QString::number(1000 + i % 97)});
+                             QStringLiteral("ئاراس %1").arg(i % 500),
+                             amounts ? QStringLiteral("%1 دینار / %2 دولار").arg(total).arg(total / 1310.0, 0, 'f', 2)
+                                     : QString::number(1000 + i % 97)});
+    }
     doc.sections = {section};
     return doc;
 }
 
 // The long report drawn on its threads and joined; the CPU column is the whole process's.
+// Argument 1: with the sums in both currencies.
 void BM_Report36697Rows(benchmark::State &state)
 {
-    const ReportDocument doc = longReport();
+    const ReportDocument doc = longReport(state.range(0) == 1);
     qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
@@ -97,14 +105,15 @@ void BM_Report36697Rows(benchmark::State &state)
         benchmark::DoNotOptimize(pdf.data());
         // ZELTO_REPORT_PDF_DIR keeps the file, to compare renders between builds.
         if (const QString dir = qEnvironmentVariable("ZELTO_REPORT_PDF_DIR"); !dir.isEmpty()) {
-            QFile file(QDir(dir).filePath(QStringLiteral("long_report.pdf")));
+            QFile file(QDir(dir).filePath(state.range(0) == 1 ? QStringLiteral("long_report_amounts.pdf")
+                                                              : QStringLiteral("long_report.pdf")));
             if (file.open(QIODevice::WriteOnly))
                 file.write(pdf);
         }
     }
     state.counters["pdf_kb"] = double(bytes) / 1024.0;
 }
-BENCHMARK(BM_Report36697Rows)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Report36697Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The properties pass over a finished file: the 20-line invoice (argument 0) and the long report
 // (argument 1).

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTextLayout>
 
+#include <QtGui/private/qfont_p.h>
 #include <QtGui/private/qfontengine_p.h>
 #include <QtGui/private/qtextengine_p.h>
 
@@ -532,10 +533,24 @@ struct Canvas::Data
         QTransform transform;
         QColor color;
         double opacity = -1;
+        // Glyphs whose text stands elsewhere, to be drawn in the context's colour without text.
+        std::vector<cairo_glyph_t> hidden;
     };
     std::map<cairo_scaled_font_t *, TextContext> textContexts;
     cairo_t *textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity);
+    void showHidden(TextContext &context);
+    void showHidden();
     void endTextContexts();
+
+    // A font's glyph that shows nothing (its space), or none; and whether this file's text layer
+    // already maps it to a space.
+    struct Blank
+    {
+        std::optional<quint32> glyph;
+        bool mapped = false;
+    };
+    std::map<cairo_scaled_font_t *, Blank> blanks;
+    Blank &blank(cairo_scaled_font_t *font);
 
     // The advances of the glyphs drawn, by font (NaN for a glyph not yet asked for).
     std::map<cairo_scaled_font_t *, std::vector<double>> advances;
@@ -816,6 +831,7 @@ public:
     {
         flushLine();
         flushGlyphs();
+        d->showHidden();
     }
 
     void flushLine()
@@ -829,12 +845,27 @@ public:
 
     // Runs of one font and colour that follow one another (a table's cells) are gathered and
     // written by one call into cairo, whose cost is mostly per call.
-    void showText(const ShapedText &text, qsizetype first, qsizetype count, double dx, double dy, const QColor &color)
+    //
+    // With `fold`, a word of one glyph in another font between spaces of the gathered one (the "/"
+    // of "38,000 دینار / 29.01 دولار", which the Arabic face lacks) stays in the gathered
+    // operation: its text stands there on a glyph of the gathered font that shows nothing, and its
+    // own glyph is drawn later, with all of the page's others, under an empty text. Its characters
+    // keep their place in the text layer (readers break words at the spaces, so the stand-in's
+    // width does not matter), and the cell is written as one operation instead of three: cairo's
+    // cost is mostly per operation, and its threads wait on one another in each. Clipped text is
+    // left as it is (the glyphs drawn later are not clipped).
+    void showText(const ShapedText &text, qsizetype first, qsizetype count, double dx, double dy, const QColor &color,
+                  bool fold = false)
     {
         for (qsizetype r = first; r < first + count; ++r) {
             const ShapedText::Run &run = text.runs()[size_t(r)];
             cairo_scaled_font_t *scaled = d->scaledFont(run.font);
             const auto clusters = text.clusters(run);
+            if (fold && !(clipEnabled && clip) && scaled && gatheredFont && scaled != gatheredFont && gatheredColor == color
+                && run.glyphCount == 1 && clusters.size() == 1 && r + 1 < first + count && !gatheredText.empty()
+                && gatheredText.back() == ' ' && foldable(text, text.runs()[size_t(r + 1)])
+                && foldRun(text, run, scaled, dx, dy))
+                continue;
             if (!scaled || clusters.empty()) {
                 flushGlyphs();
                 enter();
@@ -852,6 +883,39 @@ public:
                 this->clusters.push_back({cluster.bytes, cluster.glyphs});
             gatheredText.append(text.text(run), size_t(run.byteCount));
         }
+    }
+
+    // Whether the run after a word to be folded goes on in the gathered font with a space.
+    bool foldable(const ShapedText &text, const ShapedText::Run &next)
+    {
+        return next.byteCount > 0 && text.text(next)[0] == ' ' && !text.clusters(next).empty()
+            && d->scaledFont(next.font) == gatheredFont;
+    }
+
+    // Adds a word of one glyph in another font to the gathered operation, as above; false when
+    // the gathered font has no glyph that shows nothing.
+    bool foldRun(const ShapedText &text, const ShapedText::Run &run, cairo_scaled_font_t *scaled, double dx, double dy)
+    {
+        Canvas::Data::Blank &blank = d->blank(gatheredFont);
+        if (!blank.glyph)
+            return false;
+        const size_t from = glyphs.size();
+        placeGlyphs(scaled, text.glyphs(run), dx, dy);
+        d->textContext(scaled, transform, gatheredColor, opacity);
+        std::vector<cairo_glyph_t> &hidden = d->textContexts[scaled].hidden;
+        hidden.insert(hidden.end(), glyphs.begin() + qsizetype(from), glyphs.end());
+        glyphs[from].index = *blank.glyph;
+        if (!blank.mapped) {
+            // The first use in a file maps the glyph to a space; every other text on it is then
+            // written as that text's own (a glyph maps to the first text it is written with).
+            glyphs.insert(glyphs.begin() + qsizetype(from), glyphs[from]);
+            clusters.push_back({1, 1});
+            gatheredText.push_back(' ');
+            blank.mapped = true;
+        }
+        clusters.push_back({int(run.byteCount), 1});  // the run's one cluster
+        gatheredText.append(text.text(run), size_t(run.byteCount));
+        return true;
     }
 
     // Qt's layout steps from glyph to glyph by advances rounded to 1/64 of a point; the file
@@ -933,6 +997,9 @@ cairo_t *Canvas::Data::textContext(cairo_scaled_font_t *font, const QTransform &
                                    double opacity)
 {
     TextContext &context = textContexts[font];
+    if (!context.hidden.empty()
+        && (context.transform != transform || context.opacity != opacity || context.color != color))
+        showHidden(context);
     if (!context.cr) {
         context.cr = cairo_create(surface);
         cairo_set_scaled_font(context.cr, font);
@@ -972,6 +1039,44 @@ double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
     if (std::isnan(advance))
         advance = measure(glyph);
     return advance;
+}
+
+void Canvas::Data::showHidden(TextContext &context)
+{
+    // One cluster of no characters: the text layer reads nothing of them.
+    const cairo_text_cluster_t none{0, int(context.hidden.size())};
+    cairo_show_text_glyphs(context.cr, "", 0, context.hidden.data(), int(context.hidden.size()), &none, 1,
+                           cairo_text_cluster_flags_t(0));
+    context.hidden.clear();
+}
+
+void Canvas::Data::showHidden()
+{
+    for (auto &[font, context] : textContexts) {
+        if (!context.hidden.empty())
+            showHidden(context);
+    }
+}
+
+Canvas::Data::Blank &Canvas::Data::blank(cairo_scaled_font_t *font)
+{
+    const auto found = blanks.find(font);
+    if (found != blanks.end())
+        return found->second;
+    Blank &blank = blanks[font];
+    FT_Face face = cairo_ft_scaled_font_lock_face(font);
+    if (!face)
+        return blank;
+    const FT_UInt space = FT_Get_Char_Index(face, ' ');
+    cairo_ft_scaled_font_unlock_face(font);
+    if (space == 0)
+        return blank;
+    const cairo_glyph_t one{space, 0, 0};
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+    if (extents.width == 0 && extents.height == 0)
+        blank.glyph = space;
+    return blank;
 }
 
 void Canvas::Data::endTextContexts()
@@ -1107,7 +1212,7 @@ void Canvas::drawText(QPainter &painter, QPointF origin, const ShapedText &text,
         engine.flushGlyphs();
     engine.transform = painter.transform();
     engine.opacity = painter.opacity();
-    engine.showText(text, firstRun, runCount, origin.x(), origin.y(), painter.pen().color());
+    engine.showText(text, firstRun, runCount, origin.x(), origin.y(), painter.pen().color(), true);
 }
 
 void Canvas::addLink(QPainter &painter, const QRectF &area, const QString &uri)
@@ -1151,6 +1256,11 @@ QPaintEngine *Canvas::paintEngine() const
 int Canvas::metric(PaintDeviceMetric metric) const
 {
     return pointMetric(metric, m_pageSize);
+}
+
+void clearThreadFontCache()
+{
+    QFontCache::instance()->clear();
 }
 
 void registerFontData(const QByteArray &bytes)

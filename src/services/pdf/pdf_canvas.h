@@ -138,4 +138,8 @@ private:
 // (fonts registered with Qt from memory carry no file to read them again from).
 void registerFontData(const QByteArray &bytes);
 
+// Empties Qt's font cache of the calling thread (Qt empties only the cache of the thread that
+// changes the font database).
+void clearThreadFontCache();
+
 } // namespace pdf

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QGuiApplication>
+#include <QThreadPool>
 
 #include "core/errors.h"
 #include "services/pdf/pdf_canvas.h"
@@ -15,6 +17,7 @@
 #include <barrier>
 #include <cmath>
 #include <exception>
+#include <latch>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +38,34 @@ struct DeviceScope
     ~DeviceScope() { currentDevice() = previous; }
     QPaintDevice *previous;
 };
+
+// Counts the changes of the font database. Qt empties the font cache of the thread that makes a
+// change and no other, so a pool thread that drew before one empties its own before it draws
+// again (else it would keep the engines of the fonts as they were). Without a GUI application
+// nothing is counted, and the pool is not used.
+std::atomic<quint64> *fontChanges()
+{
+    static std::atomic<quint64> *const changes = []() -> std::atomic<quint64> * {
+        if (!qGuiApp)
+            return nullptr;
+        auto *counter = new std::atomic<quint64>(0);
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [counter] { ++*counter; },
+                         Qt::DirectConnection);
+        return counter;
+    }();
+    return changes;
+}
+
+// On a pool thread, before it draws: its font cache as fresh as the font database.
+void refreshThreadFonts(const std::atomic<quint64> &changes)
+{
+    static thread_local quint64 seen = 0;
+    const quint64 now = changes.load();
+    if (seen != now) {
+        clearThreadFontCache();
+        seen = now;
+    }
+}
 
 // A device at 72 dots per inch for measuring outside a render (one unit is one point).
 QPaintDevice *fallbackDevice()
@@ -961,12 +992,30 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
         documents[size_t(t)].reset();
     };
 
+    // Shares go to the shared pool's idle threads where it has them: a thread that drew a report
+    // before has its fonts loaded already, which a new thread does under Qt's font lock, one
+    // thread after the other. Every share must run at once (they meet at each step), so a share
+    // no pool thread is free for right now gets a thread of its own.
+    std::latch done(threads - 1);
+    std::atomic<quint64> *const changes = threads > 1 ? fontChanges() : nullptr;
+    const auto pooled = [&work, &done, changes](int t) {
+        refreshThreadFonts(*changes);
+        work(t);
+        done.count_down();
+    };
+    const auto own = [&work, &done](int t) {
+        work(t);
+        done.count_down();
+    };
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work, t);
+    for (int t = 1; t < threads; ++t) {
+        if (!changes || !QThreadPool::globalInstance()->tryStart([&pooled, t] { pooled(t); }))
+            workers.emplace_back(own, t);
+    }
     work(0);
     for (std::thread &worker : workers)
         worker.join();
+    done.wait();
     if (error)
         std::rethrow_exception(error);
     std::erase_if(parts, [](const QByteArray &part) { return part.isEmpty(); });

@@ -20,7 +20,6 @@
 #include <deque>
 #include <memory>
 #include <span>
-#include <unordered_map>
 
 using namespace pdf;
 using namespace pdf::kit;
@@ -107,16 +106,22 @@ public:
     const Laid &laid(const QString &source, double width)
     {
         const qint64 widthKey = qRound64(width * 1000);
-        auto &byWidth = m_laid[widthKey];
-        auto it = byWidth.constFind(source);
-        if (it != byWidth.constEnd())
-            return *it.value();
-        const Prepared &prepared = prepare(source);
+        // One look-up per cell: a text's preparation and its layouts by width in one entry.
+        Entry *&slot = m_entries[source];
+        if (!slot) {
+            slot = &m_entryStore.emplace_back();
+            prepare(source, *slot);
+        }
+        Entry &entry = *slot;
+        for (const auto &[key, laid] : entry.byWidth) {
+            if (key == widthKey)
+                return *laid;
+        }
         // Measured on the device the document renders to, as every text of the document is.
-        QTextLayout layout(prepared.text, deviceFont(prepared.rtl), metricsDevice());
+        QTextLayout layout(entry.text, deviceFont(entry.rtl), metricsDevice());
         QTextOption option;
-        option.setTextDirection(prepared.rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setAlignment((prepared.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        option.setTextDirection(entry.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment((entry.rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
@@ -134,7 +139,8 @@ public:
         Laid &laid = m_store.emplace_back();
         std::tie(laid.firstRun, laid.runCount) = m_recorder.record(layout);
         laid.height = y;
-        return *byWidth.insert(source, &laid).value();
+        entry.byWidth.emplace_back(widthKey, &laid);
+        return laid;
     }
 
     // Draws a laid-out text with its top left at `origin`.
@@ -147,24 +153,22 @@ public:
     static constexpr double kSize = 6.25;
 
 private:
-    struct Prepared
+    // A cell text as it is drawn, and its layouts by column width (a text rarely stands in more
+    // than one column).
+    struct Entry
     {
         QString text;
         bool rtl = false;
+        std::vector<std::pair<qint64, const Laid *>> byWidth;
     };
 
-    const Prepared &prepare(const QString &source)
+    void prepare(const QString &source, Entry &entry) const
     {
-        auto it = m_prepared.constFind(source);
-        if (it != m_prepared.constEnd())
-            return it.value();
-        Prepared prepared;
-        prepared.text = PdfUnicodeService::prepareLocalized(translated(source), m_language);
-        if (prepared.text.trimmed().isEmpty())
-            prepared.text = QStringLiteral("-");
-        prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        prepared.rtl = PdfUnicodeService::isRtlPrepared(prepared.text);
-        return m_prepared.insert(source, prepared).value();
+        entry.text = PdfUnicodeService::prepareLocalized(translated(source), m_language);
+        if (entry.text.trimmed().isEmpty())
+            entry.text = QStringLiteral("-");
+        entry.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        entry.rtl = PdfUnicodeService::isRtlPrepared(entry.text);
     }
 
     // The cell fonts resolved for the measuring device once, so that every layout shares their
@@ -185,8 +189,8 @@ private:
     QPaintDevice *m_fontDevice = nullptr;
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
-    QHash<QString, Prepared> m_prepared;
-    std::unordered_map<qint64, QHash<QString, const Laid *>> m_laid;
+    QHash<QString, Entry *> m_entries;
+    std::deque<Entry> m_entryStore;
     // Every laid-out text, its runs and their glyphs (few allocations however many texts).
     std::deque<Laid> m_store;
     pdf::TextRecorder m_recorder;
@@ -285,6 +289,7 @@ public:
 
 private:
     static constexpr double kPad = 4;
+    static inline const QString kNoText;
 
     // Column widths and the header row for a width; body rows are measured when first asked for, so
     // a thread measures or draws only its own rows.
@@ -316,12 +321,12 @@ private:
             return height;
         const qsizetype r = piece - 1;
         const qsizetype n = qsizetype(m_columns.size());
-        const QStringList &values = m_rows[r];
+        const QStringList &values = m_rows.at(r);
         const CellTexts::Laid **cells = &m_cells[size_t(r) * size_t(n)];
         double tallest = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype c = m_mirror ? n - 1 - i : i;
-            cells[i] = &m_texts->laid(values.value(c), m_widths[size_t(i)] - 2 * kPad);
+            cells[i] = &m_texts->laid(c < values.size() ? values.at(c) : kNoText, m_widths[size_t(i)] - 2 * kPad);
             tallest = std::max(tallest, cells[i]->height);
         }
         height = tallest + 2 * kPad;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace pdf;
 
 namespace {
@@ -52,6 +55,104 @@ TEST(CanvasText, TheWordsOfALongLineStandWhereTheLayoutPutsThem)
             EXPECT_NEAR(words[w].box.right(), end, kTolerance) << expected[w].toStdString();
             at += expected[w].size() + 1;
         }
+    }
+}
+
+// A table cell drawn from its recording (as the reports draw their rows) and the same text drawn
+// by its layout: the same page image, and pdftotext reads the same words in the same order, in
+// both of its modes. In the recorded cell a slash between spaces of an Arabic amount stays in
+// the Arabic face's text operation, so this holds the text it stands for and the glyph it shows
+// to that of the plain road: neither lost nor read twice, nor drawn on another place.
+enum class Road
+{
+    layout,
+    recording
+};
+
+// The largest difference of one colour channel between two images of one size.
+int largestDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                std::abs(qBlue(p[col]) - qBlue(q[col]))});
+        }
+    }
+    return largest;
+}
+
+QByteArray cellPdf(const QString &text, bool rightToLeft, Road road)
+{
+    const PdfFontSet set = PdfFontService::load(QStringLiteral("ku"));
+    const PdfTheme theme = set.createTheme();
+    Canvas canvas(QSizeF(595, 842));
+    QPainter painter(&canvas);
+    const QFont font(theme.font(set.base, 9), &canvas);
+    QTextLayout layout(text, font, &canvas);
+    QTextOption option;
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(400);
+    layout.endLayout();
+    painter.setPen(QColor(0x17, 0x20, 0x33));
+    const QPointF origin(60, 100);
+    TextRecorder recorder;
+    if (road == Road::layout) {
+        layout.draw(&painter, origin);
+    } else {
+        const auto [first, count] = recorder.record(layout);
+        Canvas::drawText(painter, origin, recorder.text(), first, count);
+    }
+    painter.end();
+    return canvas.finish();
+}
+
+TEST(CanvasText, ARecordedCellReadsAndLooksAsItsLayoutDrawsIt)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        bool rightToLeft;
+    } cases[] = {
+        {"amount", QStringLiteral("38,000 دینار / 29.01 دولار"), true},
+        {"slashes in a row", QStringLiteral("دینار / دولار / 5 / لیرە"), true},
+        {"slash without spaces", QStringLiteral("سەرمایە/کۆگا"), true},
+        {"slash first", QStringLiteral("/ دینار"), true},
+        {"slash last", QStringLiteral("دینار /"), true},
+        {"latin code between arabic", QStringLiteral("کاش • TRY • 0"), true},
+        {"left to right", QStringLiteral("Total 38,000 / 29.01 IQD"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("canvas_cell_%1").arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const PdfProbe plain(cellPdf(c.text, c.rightToLeft, Road::layout), name + QStringLiteral("_layout"));
+        const PdfProbe recorded(cellPdf(c.text, c.rightToLeft, Road::recording), name + QStringLiteral("_recorded"));
+        EXPECT_EQ(recorded.rawText(), plain.rawText());
+        QStringList plainWords, recordedWords;
+        for (const PdfProbe::Word &word : plain.words(1))
+            plainWords << word.text;
+        for (const PdfProbe::Word &word : recorded.words(1))
+            recordedWords << word.text;
+        EXPECT_EQ(recordedWords, plainWords);
+        EXPECT_EQ(PdfProbe::run(QStringLiteral("pdftotext"), {recorded.path(), QStringLiteral("-")}),
+                  PdfProbe::run(QStringLiteral("pdftotext"), {plain.path(), QStringLiteral("-")}));
+        // Glyphs may land a rounding of the file's positions apart (thousandths of a point), which
+        // the renderer may turn into a step of a quarter pixel, where it places glyphs: at most a
+        // quarter of the ink's depth in their edges, never a glyph more, less or moved.
+        const QImage plainImage = plain.pageImage(1, 200);
+        const QImage recordedImage = recorded.pageImage(1, 200);
+        ASSERT_FALSE(plainImage.isNull());
+        ASSERT_EQ(recordedImage.size(), plainImage.size());
+        EXPECT_LE(largestDifference(recordedImage, plainImage), 64);
+        EXPECT_TRUE(recorded.qpdfComplaint().isEmpty()) << recorded.qpdfComplaint().toStdString();
     }
 }
 

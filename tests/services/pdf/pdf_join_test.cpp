@@ -7,6 +7,7 @@
 #include "services/pdf/pdf_layout.h"
 #include "services/pdf/pdf_canvas.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QTemporaryDir>
@@ -304,6 +305,60 @@ TEST(PdfThreads, AFontFileFirstDrawnOnManyThreadsAtOnceIsEmbeddedInEveryFile)
             EXPECT_TRUE(embedded) << name.toStdString();
             EXPECT_EQ(probe.text().count(line), 40) << name.toStdString();
         }
+    }
+}
+
+// A family whose file changes between two renders (one font taken out of the font database and
+// another put in under its name): the second render draws with the new file on every thread,
+// also on the threads that drew the first.
+TEST(PdfThreads, ARenderAfterTheFontsChangedDrawsWithTheNewFiles)
+{
+    const auto utf16 = [](const QByteArray &latin) {
+        QByteArray wide;
+        for (const char c : latin)
+            wide.append('\0').append(c);
+        return wide;
+    };
+    const QTemporaryDir dir;
+    // As long as "Noto Sans", so that the names of the file keep their lengths.
+    const QByteArray family = "Ztest Swp";
+    const auto document = [&family] {
+        TextStyle style;
+        style.font = QFont(QString::fromLatin1(family));
+        style.font.setPixelSize(9);
+        auto document = std::make_unique<Document>(QMarginsF(26, 28, 26, 35));
+        auto table = std::make_shared<Table>(std::vector<TableColumn>{{1.0}}, TableGrid::uniform(Qt::gray, 0.5));
+        for (int r = 0; r < 400; ++r)
+            table->addRow({std::make_shared<Text>(QStringLiteral("Ledger row %1").arg(r), style)});
+        document->add(table);
+        return document;
+    };
+    const std::pair<const char *, const char *> rounds[] = {
+        {"assets/fonts/CabinetGrotesk-Regular.ttf", "NotoSans-Regular"},
+        {"assets/fonts/CabinetGrotesk-Bold.ttf", "NotoSans-Bold"},
+    };
+    for (const auto &[asset, postscript] : rounds) {
+        QByteArray face = PdfAssets::read(QString::fromLatin1(asset));
+        ASSERT_TRUE(face.contains(utf16("Noto Sans"))) << asset;
+        face.replace(utf16("Noto Sans"), utf16(family)).replace("Noto Sans", family);
+        const QString path = dir.filePath(QStringLiteral("swap-%1.ttf").arg(QLatin1String(postscript)));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(face);
+        }
+        const int id = QFontDatabase::addApplicationFont(path);
+        ASSERT_GE(id, 0);
+        const QByteArray bytes = Document::renderOnThreads(document, 4);
+        QFontDatabase::removeApplicationFont(id);
+        const PdfProbe probe(bytes, QStringLiteral("fonts_changed_%1").arg(QLatin1String(postscript)));
+        bool embedded = false;
+        const QStringList fonts = probe.fonts(&embedded);
+        ASSERT_FALSE(fonts.isEmpty()) << postscript;
+        EXPECT_TRUE(embedded) << postscript;
+        for (const QString &font : fonts)
+            EXPECT_TRUE(font.endsWith(QLatin1String(postscript))) << postscript << ": " << font.toStdString();
+        EXPECT_TRUE(probe.rawText().contains(QStringLiteral("Ledger row 399"))) << postscript;
     }
 }
 
