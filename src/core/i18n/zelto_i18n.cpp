@@ -540,6 +540,12 @@ QString ZeltoI18n::language()
     return current();
 }
 
+void ZeltoI18n::prepareReverseLookups()
+{
+    neutralReverse();
+    canonicalReverse();
+}
+
 QString ZeltoI18n::translate(const QString &text)
 {
     if (text.isEmpty())

@@ -25,6 +25,10 @@ public:
 
     // The text in the active language.
     static QString translate(const QString &text);
+    // Builds the maps that read a text of any language back to its key, which the first text
+    // found in no table of the language asks for (a few milliseconds: the program builds them
+    // while it waits for its file).
+    static void prepareReverseLookups();
     // The text in the given language; the active language is unchanged afterwards.
     static QString translateFor(const QString &language, const QString &text);
     static QString translateTo(const QString &text, const QString &language)

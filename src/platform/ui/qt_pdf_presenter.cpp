@@ -30,7 +30,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #if ZELTO_HAVE_CUPS
+#include <QLibrary>
+
 #include <cups/cups.h>
 #endif
 
@@ -192,13 +196,43 @@ void QtPdfPresenter::reportFailures(QWidget *page, const QString &caption, const
 namespace {
 
 #if ZELTO_HAVE_CUPS
+// The print system's library, loaded when the first job goes to it: linked to the program, it and
+// the libraries it brings were loaded on every start.
+struct Cups
+{
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsPrintFile) printFile = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+};
+
+// The library's calls, or none when it cannot be loaded.
+const Cups *cups()
+{
+    static const std::optional<Cups> calls = []() -> std::optional<Cups> {
+        QLibrary library(QStringLiteral("cups"), 2);
+        if (!library.load())
+            return std::nullopt;
+        Cups found;
+        found.addOption = reinterpret_cast<decltype(found.addOption)>(library.resolve("cupsAddOption"));
+        found.printFile = reinterpret_cast<decltype(found.printFile)>(library.resolve("cupsPrintFile"));
+        found.freeOptions = reinterpret_cast<decltype(found.freeOptions)>(library.resolve("cupsFreeOptions"));
+        found.lastErrorString =
+            reinterpret_cast<decltype(found.lastErrorString)>(library.resolve("cupsLastErrorString"));
+        if (!found.addOption || !found.printFile || !found.freeOptions || !found.lastErrorString)
+            return std::nullopt;
+        return found;
+    }();
+    return calls ? &*calls : nullptr;
+}
+
 // Queues the file on the print system with what was chosen in the dialog; the job number.
-int queueWithCups(const QString &path, const QPrinter &printer, const QString &jobName)
+int queueWithCups(const Cups &cups, const QString &path, const QPrinter &printer, const QString &jobName)
 {
     cups_option_t *options = nullptr;
     int count = 0;
     const auto add = [&](const char *name, const QByteArray &value) {
-        count = cupsAddOption(name, value.constData(), count, &options);
+        count = cups.addOption(name, value.constData(), count, &options);
     };
     add("copies", QByteArray::number(std::max(1, printer.copyCount())));
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0)
@@ -220,9 +254,9 @@ int queueWithCups(const QString &path, const QPrinter &printer, const QString &j
     if (printer.collateCopies())
         add("collate", "true");
     add("fit-to-page", "true");
-    const int job = cupsPrintFile(printer.printerName().toLocal8Bit().constData(), QFile::encodeName(path).constData(),
-                                  jobName.toUtf8().constData(), count, options);
-    cupsFreeOptions(count, options);
+    const int job = cups.printFile(printer.printerName().toLocal8Bit().constData(), QFile::encodeName(path).constData(),
+                                   jobName.toUtf8().constData(), count, options);
+    cups.freeOptions(count, options);
     return job;
 }
 #endif
@@ -236,13 +270,13 @@ void QtPdfPresenter::sendToPrinter(const QByteArray &bytes, QPrinter &printer, c
         return;
     }
 #if ZELTO_HAVE_CUPS
-    if (!printer.printerName().isEmpty()) {
+    if (const Cups *system = cups(); system && !printer.printerName().isEmpty()) {
         QTemporaryFile file(QDir::tempPath() + QStringLiteral("/zelto-print-XXXXXX.pdf"));
         if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
             throw FileSystemError(file.errorString());
         file.close();
-        if (queueWithCups(file.fileName(), printer, jobName) == 0) {
-            qWarning("Printing to %s failed: %s", qPrintable(printer.printerName()), cupsLastErrorString());
+        if (queueWithCups(*system, file.fileName(), printer, jobName) == 0) {
+            qWarning("Printing to %s failed: %s", qPrintable(printer.printerName()), system->lastErrorString());
             throw StateError(QStringLiteral("The printer could not be started"));
         }
         return;

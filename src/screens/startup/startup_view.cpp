@@ -2,7 +2,8 @@
 
 #include "core/fonts.h"
 #include "core/theme/zelto_theme.h"
-#include "screens/startup/translated_label.h"
+#include "core/i18n/zelto_i18n.h"
+#include "widgets/text.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -25,6 +26,27 @@ constexpr int logoSize = 196;
 constexpr int pulseMs = 1100;
 constexpr int captionTransitionMs = 380;
 constexpr double captionSlide = 0.18;
+
+// The splash's texts as they read in Kurdish, the language of every start until the settings are
+// read: the splash shows them at once, while the phrase catalogue is still being read.
+QString splashText(const QString &source)
+{
+    if (ZeltoI18n::language() != QLatin1String("ku"))
+        return ZeltoI18n::translate(source);
+    static const QHash<QString, QString> kurdish = [] {
+        QHash<QString, QString> texts{
+            {QStringLiteral("ZELTO Zuzozuva"), QStringLiteral("ZELTO Zuzozuva")},
+            {QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"), QStringLiteral("سیستەمی پیشەیی بازرگانی")},
+        };
+        for (const _StartupCaption &caption : startupCaptions()) {
+            texts.insert(caption.text, caption.text);
+            texts.insert(caption.languageName, caption.languageName);
+        }
+        return texts;
+    }();
+    const auto found = kurdish.constFind(source);
+    return found != kurdish.constEnd() ? *found : ZeltoI18n::translate(source);
+}
 
 } // namespace
 
@@ -138,13 +160,13 @@ StartupCaptionBox::StartupCaptionBox(QWidget *parent)
 
 void StartupCaptionBox::showCaption(const _StartupCaption &caption, bool animate)
 {
-    m_text->setText(ZeltoI18n::translate(caption.text));
+    m_text->setText(splashText(caption.text));
     m_text->setLayoutDirection(caption.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     fonts::registerBundledFonts();
     QFont face = m_text->font();
     face.setFamilies(fonts::resolvedFamilies(caption.fontFamily));
     m_text->setFont(face);
-    m_language->setText(ZeltoI18n::translate(caption.languageName));
+    m_language->setText(splashText(caption.languageName));
     m_transition->stop();
     if (animate) {
         placeContent(0);
@@ -201,19 +223,19 @@ ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
     m_logo = new StartupLogo(this);
     layout->addWidget(m_logo, 0, Qt::AlignHCenter);
 
-    auto *title = new TranslatedLabel(QStringLiteral("ZELTO Zuzozuva"), this);
+    auto *title = new QLabel(splashText(QStringLiteral("ZELTO Zuzozuva")), this);
     title->setObjectName(QStringLiteral("title"));
     title->setLayoutDirection(Qt::LeftToRight);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #F4EBDD; font-size: 28px; font-weight: 700;"));
     layout->addWidget(title);
 
-    auto *line = new TranslatedLabel(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"), this);
+    auto *line = new QLabel(splashText(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM")), this);
     line->setObjectName(QStringLiteral("subtitle"));
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignCenter);
     line->setStyleSheet(QStringLiteral("color: #D8A33E; font-size: 12px;"));
-    line->setLatinLetterSpacing(3);
+    spaceLatinLetters(line, 3);
     layout->addWidget(line);
 
     m_captionBox = new StartupCaptionBox(this);

@@ -498,6 +498,30 @@ TEST(StartupView, CaptionsRotateThroughTheFiveLanguagesEvery1200Ms)
     savePicture(still, "startup_splash.png");
 }
 
+// The splash shows its Kurdish texts before the phrase catalogue is read: they must read as the
+// catalogue gives them, and in any other language the splash translates as every label does.
+TEST(StartupView, EveryTextReadsAsTheCatalogueGivesItInTheLanguageOfTheStart)
+{
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        ZeltoStartupView view;
+        view.stopCaptionRotation();
+        const auto *title = view.findChild<QLabel *>(QStringLiteral("title"));
+        const auto *subtitle = view.findChild<QLabel *>(QStringLiteral("subtitle"));
+        ASSERT_TRUE(title && subtitle) << language;
+        EXPECT_EQ(title->text(), ZeltoI18n::translate(QStringLiteral("ZELTO Zuzozuva"))) << language;
+        EXPECT_EQ(subtitle->text(), ZeltoI18n::translate(QStringLiteral("PROFESSIONAL BUSINESS SYSTEM"))) << language;
+        for (int index = 0; index < int(startupCaptions().size()); ++index) {
+            const _StartupCaption &caption = startupCaptions()[size_t(index)];
+            view.showCaption(index, false);
+            EXPECT_EQ(view.captionBox()->text(), ZeltoI18n::translate(caption.text)) << language << index;
+            EXPECT_EQ(view.captionBox()->languageName(), ZeltoI18n::translate(caption.languageName))
+                << language << index;
+        }
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST(StartupView, EachCaptionIsDrawnInTheFamilyOfItsLanguage)
 {
     ZeltoStartupView view;
