@@ -947,4 +947,14 @@ std::pair<int, int> inkedColumns(QLabel *label)
     return {first, last};
 }
 
+void expectInkOnReadingSide(QLabel *label, bool fromRight)
+{
+    const auto [first, last] = inkedColumns(label);
+    ASSERT_LT(first, last) << label->text().toStdString();
+    if (fromRight)
+        EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
+    else
+        EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+}
+
 } // namespace screenChecks

@@ -119,6 +119,9 @@ QStringList foreignLatinWords(const QString &text, const QStringList &allowedWor
 // The first and last columns of a label's picture that hold ink (any colour but its top-left
 // pixel's), as the label is drawn now; {width, -1} when nothing is drawn.
 std::pair<int, int> inkedColumns(QLabel *label);
+// Expects a short line drawn in a wide label to keep its ink to the side it reads from: the right
+// two thirds when `fromRight`, else the left two thirds.
+void expectInkOnReadingSide(QLabel *label, bool fromRight);
 // Whether every digit and currency code of a text with right-to-left letters stands inside an
 // isolate; always true for a text without right-to-left letters.
 bool numbersIsolated(const QString &text);

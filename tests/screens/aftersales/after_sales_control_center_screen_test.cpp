@@ -306,12 +306,7 @@ TEST_F(AfterSalesCentreTest, TheIssueStandsOnThePagesReadingSideWhateverItsScrip
                 continue;
             SCOPED_TRACE(label->text().toStdString());
             ++seen;
-            const auto [first, last] = screenChecks::inkedColumns(label);
-            ASSERT_LT(first, last);
-            if (fromRight)
-                EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
-            else
-                EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+            screenChecks::expectInkOnReadingSide(label, fromRight);
         }
         EXPECT_EQ(seen, 2);
     }

@@ -619,12 +619,7 @@ TEST_F(GlobalizationCentreTest, CodeLinesStandWhereTheirPageStarts)
             const QList<QLabel *> found = labelsNamed(line.name);
             ASSERT_FALSE(found.isEmpty());
             QLabel *label = found.first();
-            const auto [first, last] = screenChecks::inkedColumns(label);
-            ASSERT_LT(first, last);
-            if (fromRight)
-                EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
-            else
-                EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+            screenChecks::expectInkOnReadingSide(label, fromRight);
         }
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);

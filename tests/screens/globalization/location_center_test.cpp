@@ -312,12 +312,7 @@ TEST_F(LocationCentreTest, TheVerifiedAddressStandsOnThePagesReadingSideWhatever
             open(false);
             auto *label = page->findChild<QLabel *>(QStringLiteral("verifiedAddress"));
             ASSERT_NE(label, nullptr);
-            const auto [first, last] = screenChecks::inkedColumns(label);
-            ASSERT_LT(first, last);
-            if (fromRight)
-                EXPECT_GT(first, label->width() / 3) << first << " of " << label->width();
-            else
-                EXPECT_LT(last, label->width() * 2 / 3) << last << " of " << label->width();
+            screenChecks::expectInkOnReadingSide(label, fromRight);
         }
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);

@@ -11,6 +11,7 @@
 #include "platform/pdf_presenter.h"
 #include "services/database/sql.h"
 #include "services/workforce/workforce_asset_service.h"
+#include "support/button_looks.h"
 #include "support/fixed_clock.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
@@ -284,20 +285,6 @@ TEST_F(WorkforceCentreTest, EmptyCentreDisablesWhatNeedsRecords)
     EXPECT_FALSE(find(page.get(), "recordAttendance")->isEnabled());
 }
 
-// The strongest contrast between the text half of an outlined button and the surface inside its
-// border, as drawn on the page.
-double textContrast(QWidget *page, QPushButton *button)
-{
-    const QImage image = page->grab(QRect(button->mapTo(page, QPoint(0, 0)), button->size())).toImage();
-    const QColor surface = image.pixelColor(5, image.height() / 2);
-    double strongest = 1;
-    for (int x = image.width() / 2; x < image.width() * 85 / 100; ++x) {
-        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
-            strongest = std::max(strongest, ZeltoContrast::ratio(image.pixelColor(x, y), surface));
-    }
-    return strongest;
-}
-
 TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
 {
     for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
@@ -308,9 +295,9 @@ TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
             SCOPED_TRACE(name);
             QPushButton *button = find(page.get(), name);
             ASSERT_FALSE(button->isEnabled());
-            const double disabled = textContrast(page.get(), button);
+            const double disabled = button_looks::textContrast(page.get(), button);
             button->setEnabled(true);
-            const double enabled = textContrast(page.get(), button);
+            const double enabled = button_looks::textContrast(page.get(), button);
             button->setEnabled(false);
             // Legible, yet clearly below the contrast of body text.
             EXPECT_GE(enabled, 4.5);
