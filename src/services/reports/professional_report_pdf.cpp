@@ -104,10 +104,13 @@ public:
 
     // Laid out for the inner width of a cell (the width less its padding). Only valid while the
     // document renders, as texts are measured on the PDF device.
-    const Laid &laid(const QString &source, double width)
+    // A text `asTyped` skips the catalogue (it keeps only ASCII digits).
+    const Laid &laid(const QString &text, double width, bool asTyped = false)
     {
         const qint64 widthKey = qRound64(width * 1000);
         auto &byWidth = m_laid[widthKey];
+        // A typed text is kept apart from the same program word.
+        const QString source = asTyped ? kTypedMark + text : text;
         auto it = byWidth.constFind(source);
         if (it != byWidth.constEnd())
             return *it.value();
@@ -147,6 +150,8 @@ public:
     static constexpr double kSize = 6.25;
 
 private:
+    static constexpr QChar kTypedMark{0xFDD0};
+
     struct Prepared
     {
         QString text;
@@ -159,7 +164,9 @@ private:
         if (it != m_prepared.constEnd())
             return it.value();
         Prepared prepared;
-        prepared.text = PdfUnicodeService::prepareLocalized(translated(source), m_language);
+        const QString shown = source.startsWith(kTypedMark) ? ZeltoI18n::preserveAsciiDigits(source.mid(1))
+                                                            : translated(source);
+        prepared.text = PdfUnicodeService::prepareLocalized(shown, m_language);
         if (prepared.text.trimmed().isEmpty())
             prepared.text = QStringLiteral("-");
         prepared.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -198,10 +205,15 @@ class SectionTable : public Element
 {
 public:
     SectionTable(std::vector<TableColumn> columns, std::vector<ElementPtr> header, const QList<QStringList> &rows,
-                 bool mirror, std::shared_ptr<CellTexts> texts)
+                 const QList<qsizetype> &asTyped, bool mirror, std::shared_ptr<CellTexts> texts)
         : m_columns(std::move(columns)), m_header(std::move(header)), m_rows(rows), m_mirror(mirror),
           m_texts(std::move(texts))
     {
+        m_asTyped.assign(m_columns.size(), false);
+        for (qsizetype c : asTyped) {
+            if (c >= 0 && size_t(c) < m_asTyped.size())
+                m_asTyped[size_t(c)] = true;
+        }
     }
 
     int pieceCount() const override { return int(m_rows.size()) + 1; }
@@ -321,7 +333,7 @@ private:
         double tallest = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype c = m_mirror ? n - 1 - i : i;
-            cells[i] = &m_texts->laid(values.value(c), m_widths[size_t(i)] - 2 * kPad);
+            cells[i] = &m_texts->laid(values.value(c), m_widths[size_t(i)] - 2 * kPad, m_asTyped[size_t(c)]);
             tallest = std::max(tallest, cells[i]->height);
         }
         height = tallest + 2 * kPad;
@@ -332,6 +344,8 @@ private:
     std::vector<ElementPtr> m_header;
     QList<QStringList> m_rows;
     bool m_mirror;
+    // By the section's column order.
+    std::vector<bool> m_asTyped;
     std::shared_ptr<CellTexts> m_texts;
     mutable double m_measuredWidth = -1;
     mutable std::vector<double> m_widths;
@@ -468,7 +482,7 @@ public:
                 std::reverse(columns.begin(), columns.end());
                 std::reverse(header.begin(), header.end());
             }
-            out.push_back(std::make_shared<SectionTable>(columns, std::move(header), section.rows, mirror, m_cells));
+            out.push_back(std::make_shared<SectionTable>(columns, std::move(header), section.rows, section.asTyped, mirror, m_cells));
             return out;
         }
         auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45), direction());
