@@ -1,4 +1,6 @@
 #include "screens/notifications/notification_parts.h"
+
+#include "core/i18n/stored_words.h"
 #include "widgets/page_alignment.h"
 
 #include "widgets/sheet_geometry.h"
@@ -161,6 +163,27 @@ QString ltr(const QString &text)
 }
 
 namespace {
+
+// A row's title in the page's language. The program writes a document's title as its stored word
+// and number ("Contract CON-7") and the other titles from stored words joined by " • "; a
+// product's, customer's or supplier's title is its name, shown as typed.
+QString shownTitle(const QString &module, const QString &title)
+{
+    static const QStringList typedNames{QStringLiteral("inventory"), QStringLiteral("customers"),
+                                        QStringLiteral("suppliers"), QStringLiteral("expenses"),
+                                        QStringLiteral("wallets"),   QStringLiteral("manager_finance"),
+                                        QStringLiteral("manager_people"), QStringLiteral("manager_projects")};
+    static const QStringList documents{QStringLiteral("Invoice"), QStringLiteral("Purchase"), QStringLiteral("Estimate"),
+                                       QStringLiteral("Contract"), QStringLiteral("Credit note")};
+    const bool joined = title.contains(QStringLiteral(" \u2022 "));
+    if (typedNames.contains(module) && !joined)
+        return title;
+    for (const QString &word : documents) {
+        if (title.startsWith(word + QLatin1Char(' ')) && !joined)
+            return ZeltoStoredWords::text(word) + title.mid(word.size());
+    }
+    return ZeltoStoredWords::text(title);
+}
 
 QString css(const QColor &color, int pixelSize = 0, int weight = 0)
 {
@@ -1037,7 +1060,8 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_severityPill->setText(pillText(severityIcon(row.severity), severityLabel(row.severity)));
     m_time->setText(ltr(timeText));
     const QString title = row.title.trimmed();
-    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : title);
+    // The program writes its titles from stored words ("Contract " + number); a name stays as typed.
+    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : shownTitle(row.module, title));
     m_title->setStyleSheet(css(textInk(), 0, unread ? 800 : 600));
     const QString message = row.message.trimmed();
     m_message->setVisible(!message.isEmpty());
@@ -1193,7 +1217,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     rowTitle->setWordWrap(true);
     const QString trimmedTitle = row.title.trimmed();
     rowTitle->setText(trimmedTitle.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم"))
-                                             : trimmedTitle);
+                                             : shownTitle(row.module, trimmedTitle));
     textColumn->addWidget(rowTitle);
     const QString message = row.message.trimmed();
     if (!message.isEmpty()) {
