@@ -174,15 +174,24 @@ QString shownTitle(const QString &module, const QString &title)
                                         QStringLiteral("wallets"),   QStringLiteral("manager_finance"),
                                         QStringLiteral("manager_people"), QStringLiteral("manager_projects")};
     static const QStringList documents{QStringLiteral("Invoice"), QStringLiteral("Purchase"), QStringLiteral("Estimate"),
-                                       QStringLiteral("Contract"), QStringLiteral("Credit note")};
-    const bool joined = title.contains(QStringLiteral(" \u2022 "));
-    if (typedNames.contains(module) && !joined)
+                                       QStringLiteral("Contract"), QStringLiteral("Credit note"), QStringLiteral("Payroll")};
+    const QString join = QStringLiteral(" \u2022 ");
+    if (typedNames.contains(module) && !title.contains(join))
         return title;
-    for (const QString &word : documents) {
-        if (title.startsWith(word + QLatin1Char(' ')) && !joined)
-            return ZeltoStoredWords::text(word) + title.mid(word.size());
+    QStringList parts = title.split(join);
+    for (QString &part : parts) {
+        bool led = false;
+        for (const QString &word : documents) {
+            if (part.startsWith(word + QLatin1Char(' '))) {
+                part = ZeltoStoredWords::text(word) + part.mid(word.size());
+                led = true;
+                break;
+            }
+        }
+        if (!led)
+            part = ZeltoStoredWords::text(part);
     }
-    return ZeltoStoredWords::text(title);
+    return parts.join(join);
 }
 
 QString css(const QColor &color, int pixelSize = 0, int weight = 0)

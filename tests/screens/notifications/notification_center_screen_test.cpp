@@ -499,6 +499,7 @@ TEST_F(NotificationCentreTest, TheProgramsTitlesReadInThePagesLanguageAndNamesAs
         {"payments", QStringLiteral("Payment • ئاراس"), QStringLiteral("Ödeme • ئاراس")},
         {"supplier_payments", QStringLiteral("Supplier payment • Gulf Grain Co"),
          QStringLiteral("Tedarikçi ödemesi • Gulf Grain Co")},
+        {"system", QStringLiteral("Payroll PAY-2026-000001 • paid"), QStringLiteral("Bordro PAY-2026-000001 • Ödendi")},
         {"customers", QStringLiteral("Contract Cafe"), QStringLiteral("Contract Cafe")},
     };
     int minutes = 0;
