@@ -524,6 +524,8 @@ QFrame *adminRow(const QColor &accent, const QString &name, char16_t glyph, cons
     layout->addWidget(icons::label(glyph, accent, 22));
     auto *texts = new QVBoxLayout;
     Text *firstLine = label(first, 0.95, true, {}, false);
+    // A number and a name as typed (a stored name already reads in the page's language).
+    firstLine->setProducer([first] { return first; });
     firstLine->setObjectName(QStringLiteral("rowFirst"));
     firstLine->setElided(true);
     texts->addWidget(firstLine);
@@ -694,7 +696,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         if (!query.isEmpty() && !p.referenceNo.toLower().contains(query) && !p.supplierName.toLower().contains(query))
             continue;
         ++shown;
-        QFrame *row = adminRow(kBlue, QStringLiteral("purchaseRow"), kCart, p.referenceNo + QStringLiteral(" • ") + p.supplierName,
+        QFrame *row = adminRow(kBlue, QStringLiteral("purchaseRow"), kCart, p.referenceNo + QStringLiteral(" • ") + ZeltoStoredWords::text(p.supplierName),
                                format::dateText(p.date) + QStringLiteral(" • ")
                                    + t(ZELTO_I18N("ماوە %1")).arg(dual(party_balance::purchaseBase(p, p.due()))),
                                dual(party_balance::purchaseBase(p, p.total)), {});
@@ -733,7 +735,7 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
                                           : format::dateText(i.date) + QStringLiteral(" • ")
                                               + t(ZELTO_I18N("ماوە %1")).arg(dual(i.total - i.paid));
         QFrame *row = adminRow(i.isVoided ? kRed : kGold, QStringLiteral("invoiceRow"), i.isVoided ? kBlocked : icons::glyph::receiptLong,
-                               i.invoiceNo + QStringLiteral(" • ") + i.customerName, second, dual(i.total), {});
+                               i.invoiceNo + QStringLiteral(" • ") + ZeltoStoredWords::text(i.customerName), second, dual(i.total), {});
         row->setProperty("voided", i.isVoided);
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *admin = iconButton(kAdmin, kGold, QString(), QStringLiteral("invoiceAdmin"));
@@ -832,7 +834,7 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
         if (!query.isEmpty() && !e.title.toLower().contains(query) && !e.note.toLower().contains(query))
             continue;
         ++shown;
-        QFrame *row = adminRow(kRed, QStringLiteral("expenseRow"), kNorthEast, e.title, format::dateTimeText(e.date), dual(e.amount), ink(kRed));
+        QFrame *row = adminRow(kRed, QStringLiteral("expenseRow"), kNorthEast, ZeltoI18n::translate(e.title), format::dateTimeText(e.date), dual(e.amount), ink(kRed));
         auto *layout = static_cast<QHBoxLayout *>(row->layout());
         QToolButton *edit = iconButton(kEdit, kGold, QString(), QStringLiteral("expenseEdit"));
         QToolButton *remove = iconButton(kDelete, kRed, QString(), QStringLiteral("expenseDelete"));

@@ -168,10 +168,17 @@ QString actionLabel(const QString &key)
     return forms ? forms->in(ZeltoI18n::language()) : key;
 }
 
-QString titleText(const QString &title)
+QString titleText(const QString &module, const QString &title)
 {
+    // A product's, customer's or supplier's title is its name: shown as typed.
+    static const QStringList typedNames{QStringLiteral("inventory"),       QStringLiteral("customers"),
+                                        QStringLiteral("suppliers"),       QStringLiteral("expenses"),
+                                        QStringLiteral("wallets"),         QStringLiteral("manager_finance"),
+                                        QStringLiteral("manager_people"),  QStringLiteral("manager_projects")};
     const QString language = ZeltoI18n::language();
     const QString join = QStringLiteral(" \u2022 ");
+    if (typedNames.contains(module) && !title.contains(join))
+        return title;
     QStringList pieces = title.split(join);
     for (QString &piece : pieces) {
         const QString trimmed = piece.trimmed();

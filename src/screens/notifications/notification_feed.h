@@ -45,8 +45,9 @@ char16_t moduleIcon(const QString &key);
 QString actionLabel(const QString &key);
 // A stored title in the interface language: the program's lead words ("Invoice SOI-7",
 // "Service ticket JOB-1", "Payroll PAY-1 • posted") and stored words read in the language; numbers
-// and names stay as they are.
-QString titleText(const QString &title);
+// and names stay as they are; the title of a product, customer or supplier (its module's) is its
+// name, shown as typed.
+QString titleText(const QString &module, const QString &title);
 QString severityLabel(const QString &key);
 QColor severityColor(const QString &key);
 char16_t severityIcon(const QString &key);

@@ -1,4 +1,6 @@
 #include "screens/notifications/notification_parts.h"
+
+#include "core/i18n/stored_words.h"
 #include "widgets/page_alignment.h"
 
 #include "widgets/sheet_geometry.h"
@@ -1037,7 +1039,8 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_severityPill->setText(pillText(severityIcon(row.severity), severityLabel(row.severity)));
     m_time->setText(ltr(timeText));
     const QString title = row.title.trimmed();
-    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : titleText(title));
+    // The program writes its titles from stored words ("Contract " + number); a name stays as typed.
+    m_title->setText(title.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم")) : titleText(row.module, title));
     m_title->setStyleSheet(css(textInk(), 0, unread ? 800 : 600));
     const QString message = row.message.trimmed();
     m_message->setVisible(!message.isEmpty());
@@ -1193,7 +1196,7 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     rowTitle->setWordWrap(true);
     const QString trimmedTitle = row.title.trimmed();
     rowTitle->setText(trimmedTitle.isEmpty() ? tr_(QStringLiteral("ئاگادارکردنەوەی سیستەم"))
-                                             : titleText(trimmedTitle));
+                                             : titleText(row.module, trimmedTitle));
     textColumn->addWidget(rowTitle);
     const QString message = row.message.trimmed();
     if (!message.isEmpty()) {

@@ -464,7 +464,7 @@ QString friendlyCheckoutError(const QString &errorText)
          pick(QStringLiteral("بۆ فرۆشتنی قەرزدار، کڕیارێکی تۆمارکراو دیاری بکە."), QStringLiteral("للبيع الآجل، اختر عميلاً مسجلاً."),
               QStringLiteral("برای فروش نسیه، یک مشتری ثبت\u200Cشده انتخاب کنید."),
               QStringLiteral("Credit sales require a saved customer."),
-              QStringLiteral("Veresiye satış için kayıtlı bir müşteri seçin."))},
+              QStringLiteral("Kredili satış için kayıtlı bir müşteri seçin."))},
         {{QStringLiteral("Insufficient stock for")},
          pick(QStringLiteral("بڕی کۆگا بۆ یەکێک لە کاڵاکان بەس نییە. بڕی بەردەست بپشکنە."),
               QStringLiteral("المخزون غير كافٍ لأحد الأصناف. تحقق من الكمية المتاحة."),

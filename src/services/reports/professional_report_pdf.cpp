@@ -103,14 +103,16 @@ public:
 
     // Laid out for the inner width of a cell (the width less its padding). Only valid while the
     // document renders, as texts are measured on the PDF device.
-    const Laid &laid(const QString &source, double width)
+    // A text `asTyped` skips the catalogue (it keeps only ASCII digits).
+    const Laid &laid(const QString &source, double width, bool asTyped = false)
     {
         const qint64 widthKey = qRound64(width * 1000);
         // One look-up per cell: a text's preparation and its layouts by width in one entry.
-        Entry *&slot = m_entries[source];
+        // A typed text is kept apart from the same program word.
+        Entry *&slot = (asTyped ? m_typedEntries : m_entries)[source];
         if (!slot) {
             slot = &m_entryStore.emplace_back();
-            prepare(source, *slot);
+            prepare(source, asTyped, *slot);
         }
         Entry &entry = *slot;
         for (const auto &[key, laid] : entry.byWidth) {
@@ -162,9 +164,10 @@ private:
         std::vector<std::pair<qint64, const Laid *>> byWidth;
     };
 
-    void prepare(const QString &source, Entry &entry) const
+    void prepare(const QString &source, bool asTyped, Entry &entry) const
     {
-        entry.text = PdfUnicodeService::prepareLocalized(translated(source), m_language);
+        const QString shown = asTyped ? ZeltoI18n::preserveAsciiDigits(source) : translated(source);
+        entry.text = PdfUnicodeService::prepareLocalized(shown, m_language);
         if (entry.text.trimmed().isEmpty())
             entry.text = QStringLiteral("-");
         entry.text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -190,6 +193,7 @@ private:
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
     QHash<QString, Entry *> m_entries;
+    QHash<QString, Entry *> m_typedEntries;
     std::deque<Entry> m_entryStore;
     // Every laid-out text, its runs and their glyphs (few allocations however many texts).
     std::deque<Laid> m_store;
@@ -202,10 +206,15 @@ class SectionTable : public Element
 {
 public:
     SectionTable(std::vector<TableColumn> columns, std::vector<ElementPtr> header, const QList<QStringList> &rows,
-                 bool mirror, std::shared_ptr<CellTexts> texts)
+                 const QList<qsizetype> &asTyped, bool mirror, std::shared_ptr<CellTexts> texts)
         : m_columns(std::move(columns)), m_header(std::move(header)), m_rows(rows), m_mirror(mirror),
           m_texts(std::move(texts))
     {
+        m_asTyped.assign(m_columns.size(), false);
+        for (qsizetype c : asTyped) {
+            if (c >= 0 && size_t(c) < m_asTyped.size())
+                m_asTyped[size_t(c)] = true;
+        }
     }
 
     int pieceCount() const override { return int(m_rows.size()) + 1; }
@@ -326,7 +335,8 @@ private:
         double tallest = 0;
         for (qsizetype i = 0; i < n; ++i) {
             const qsizetype c = m_mirror ? n - 1 - i : i;
-            cells[i] = &m_texts->laid(c < values.size() ? values.at(c) : kNoText, m_widths[size_t(i)] - 2 * kPad);
+            cells[i] = &m_texts->laid(c < values.size() ? values.at(c) : kNoText, m_widths[size_t(i)] - 2 * kPad,
+                                      m_asTyped[size_t(c)]);
             tallest = std::max(tallest, cells[i]->height);
         }
         height = tallest + 2 * kPad;
@@ -337,6 +347,8 @@ private:
     std::vector<ElementPtr> m_header;
     QList<QStringList> m_rows;
     bool m_mirror;
+    // By the section's column order.
+    std::vector<bool> m_asTyped;
     std::shared_ptr<CellTexts> m_texts;
     mutable double m_measuredWidth = -1;
     mutable std::vector<double> m_widths;
@@ -473,7 +485,7 @@ public:
                 std::reverse(columns.begin(), columns.end());
                 std::reverse(header.begin(), header.end());
             }
-            out.push_back(std::make_shared<SectionTable>(columns, std::move(header), section.rows, mirror, m_cells));
+            out.push_back(std::make_shared<SectionTable>(columns, std::move(header), section.rows, section.asTyped, mirror, m_cells));
             return out;
         }
         auto table = std::make_shared<Table>(columns, TableGrid::uniform(palette::hairline, 0.45), direction());

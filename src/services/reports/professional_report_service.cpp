@@ -271,8 +271,9 @@ public:
                               {}};
         section.rows.reserve(r.sales.size());
         for (const InvoiceRecord &invoice : r.sales)
-            section.rows.append({dateOf(invoice.date), invoice.invoiceNo, invoice.customerName,
+            section.rows.append({dateOf(invoice.date), invoice.invoiceNo, stored(invoice.customerName),
                                  dual(invoice.total), dual(due(invoice))});
+        section.asTyped = {1, 2};
         return section;
     }
     ReportSection purchasesSection(const QString &title) const
@@ -282,9 +283,10 @@ public:
                               {1.0, 1.4, 2.4, 1.1, 1.1},
                               {}};
         for (const PurchaseRecord &p : r.purchases)
-            section.rows.append({dateOf(p.date), p.referenceNo, p.supplierName,
+            section.rows.append({dateOf(p.date), p.referenceNo, stored(p.supplierName),
                                  dual(ProfessionalReportService::purchaseBase(p, p.total)),
                                  dual(ProfessionalReportService::purchaseBase(p, p.due()))});
+        section.asTyped = {1, 2};
         return section;
     }
     ReportSection expensesSection(const QString &title, double titleWidth) const
@@ -566,9 +568,10 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         section.rows.reserve(records.sales.size());
         for (const InvoiceRecord &invoice : records.sales)
-            section.rows.append({b.dateOf(invoice.date), invoice.invoiceNo, invoice.customerName,
+            section.rows.append({b.dateOf(invoice.date), invoice.invoiceNo, b.stored(invoice.customerName),
                                  b.dual(invoice.total), b.dual(invoice.paid), b.dual(b.due(invoice)),
                                  b.paidBy(invoice)});
+        section.asTyped = {1, 2, 6};
         doc.sections = {section};
         break;
     }
@@ -616,8 +619,9 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {1.0, 2.0, 1.3, 1.0, 1.2, 1.4},
                               {}};
         for (const PaymentRecord &p : records.payments)
-            section.rows.append({b.dateOf(p.date), p.customerName, p.invoiceNo,
+            section.rows.append({b.dateOf(p.date), b.stored(p.customerName), p.invoiceNo,
                                  b.movementMoney(p.amount, p.currency, p.exchangeRate), b.stored(p.method), p.reference});
+        section.asTyped = {1, 2, 4, 5};
         doc.sections = {section};
         break;
     }
@@ -643,6 +647,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             for (const CustomerDebt &d : debts)
                 section.rows.append({d.customer.name, d.customer.phone, b.dual(party_balance::customerOpeningBase(d.customer)),
                                      count(d.invoiceCount), b.dual(d.invoiceDues), b.dual(d.totalDebt)});
+            section.asTyped = {0, 1};
             doc.sections = {section};
         } else {
             doc.subtitle = u8("زانیاری کڕیار، ژمارەی وەسڵ و باڵانسی ماوە");
@@ -656,6 +661,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             for (const CustomerDebt &d : debts)
                 section.rows.append({d.customer.name, d.customer.phone, d.customer.address, count(d.invoiceCount),
                                      b.dual(d.totalDebt)});
+            section.asTyped = {0, 1, 2};
             doc.sections = {section};
         }
         break;
@@ -677,9 +683,10 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {1.0, 1.25, 1.8, 1.0, 1.0, 1.0, 1.15},
                               {}};
         for (const PurchaseRecord &p : records.purchases)
-            section.rows.append({b.dateOf(p.date), p.referenceNo, p.supplierName, b.dual(purchaseBase(p, p.total)),
+            section.rows.append({b.dateOf(p.date), p.referenceNo, b.stored(p.supplierName), b.dual(purchaseBase(p, p.total)),
                                  b.dual(purchaseBase(p, p.paid)), b.dual(purchaseBase(p, p.due())),
                                  b.stored(p.paymentMethod)});
+        section.asTyped = {1, 2, 6};
         doc.sections = {section};
         break;
     }
@@ -707,6 +714,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
         for (const SupplierDebt &d : debts)
             debtsSection.rows.append({d.supplier.name, d.supplier.phone, b.dual(d.openingRemaining),
                                       count(d.purchaseCount), b.dual(d.purchaseDues), b.dual(d.totalDebt)});
+        debtsSection.asTyped = {0, 1};
         ReportSection paymentsSection{u8("مێژووی پارەدان بۆ فرۆشیاران"),
                                       {u8("بەروار"), u8("فرۆشیار"), u8("پسوولە"), u8("بڕ"), u8("شێواز"), u8("والێت"),
                                        QStringLiteral("Reference")},
@@ -714,11 +722,13 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                                       {}};
         for (const SupplierPaymentRecord &p : records.supplierPayments)
             paymentsSection.rows.append(
-                {b.dateOf(p.date), p.supplierName,
-                 p.purchaseNo.isEmpty() ? QStringLiteral("Opening / General") : p.purchaseNo,
+                {b.dateOf(p.date), b.stored(p.supplierName),
+                 p.purchaseNo.isEmpty() ? ZeltoI18n::translateFor(context.language, QStringLiteral("Opening / General"))
+                                        : p.purchaseNo,
                  b.movementMoney(p.amount, p.currency, p.exchangeRate), b.stored(p.method),
                  b.stored(walletName(records, p.walletId)),
                  p.reference});
+        paymentsSection.asTyped = {1, 2, 4, 5, 6};
         doc.sections = {debtsSection, paymentsSection};
         break;
     }
@@ -747,8 +757,9 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
                               {}};
         section.rows.reserve(products.size());
         for (const Product &p : products)
-            section.rows.append({p.sku, p.name, p.category, format::money(p.stock), b.dual(p.costPrice),
+            section.rows.append({p.sku, p.name, b.stored(p.category), format::money(p.stock), b.dual(p.costPrice),
                                  b.dual(p.salePrice), b.dual(p.stock * p.costPrice)});
+        section.asTyped = {0, 1, 2};
         doc.sections = {section};
         break;
     }
@@ -798,6 +809,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             balances.rows.append({b.stored(w.name), b.stored(w.kind), b.movementMoney(w.openingBalance * rate, w.currency, rate),
                                   b.movementMoney(current * rate, w.currency, rate)});
         }
+        balances.asTyped = {0, 1};
         ReportSection history{u8("مێژووی مامەڵەی والێت"),
                               {u8("بەروار"), u8("والێت"), u8("جۆر"), u8("ناونیشان"), u8("بڕ"), QStringLiteral("Reference")},
                               {1.0, 1.6, 1.0, 1.8, 1.0, 1.5},
@@ -807,6 +819,7 @@ ReportDocument ProfessionalReportService::_buildReport(const AccountingPeriodSum
             history.rows.append({b.dateOf(t->date), b.stored(walletName(records, t->walletId)), b.stored(t->type),
                                  b.stored(t->title),
                                  b.movementMoney(t->amount, t->currency, t->exchangeRate), t->reference});
+        history.asTyped = {1, 2, 5};
         doc.sections = {balances, history};
         break;
     }

@@ -60,6 +60,10 @@ struct ReportSection
     QStringList headers;
     QList<double> widths;
     QList<QStringList> rows;
+    // Columns whose cells print as they stand: what the owner typed (names, numbers, notes) and
+    // stored words already read in the document's language. Other cells are the program's own
+    // texts, read in the document's language when drawn.
+    QList<qsizetype> asTyped = {};
 };
 
 struct ReportDocument

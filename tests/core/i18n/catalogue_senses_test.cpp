@@ -29,6 +29,15 @@ struct SenseCase
 TEST_F(CatalogueSensesTest, EachKeyShowsTheFormOfItsOwnSense)
 {
     const SenseCase cases[] = {
+        // One Turkish name for the control centres: the page title, its unlock button, the ERP
+        // and workforce centres and the handbook.
+        {"tr", "ناوەندی کۆنترۆڵ", "Kontrol Merkezi", "control centre title"},
+        {"tr", "کردنەوەی ناوەندی کۆنترۆڵ", "Kontrol Merkezinin kilidini aç", "control centre unlock button"},
+        {"tr", "ناوەندی پلاندانی سەرچاوەکان", "ERP Kontrol Merkezi", "ERP centre in the sidebar"},
+        {"tr", "ناوەندی کۆنترۆڵی کارمەندان و سامانەکان", "İşgücü ve Varlık Kontrol Merkezi", "handbook"},
+        // The backup centre has one Turkish name short enough for its sidebar tile.
+        {"tr", "ناوەندی پاشەکەوت و هاوکاتکردن", "Yedekleme ve Senkron", "backup centre in the sidebar"},
+        {"tr", "Backup & Sync Center", "Yedekleme ve Senkron", "dashboard"},
         // Stock: the invoice audit, the dashboard and the reports, no longer the setup hero's capitals.
         {"en", "کۆگا", "Inventory", "stock"},
         {"tr", "کۆگا", "Stok", "stock"},

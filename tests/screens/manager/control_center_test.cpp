@@ -521,3 +521,41 @@ TEST_F(ControlCenter, TheProgramsOwnAuditReasonReadsInThePagesLanguage)
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
+
+// The data control's rows name purchases, invoices and products as typed, even where a word of
+// the name is also a catalogue word ("مۆبایل"); the cash customer's stored name reads in the page's
+// language.
+TEST_F(ControlCenter, TheDataControlsRowsShowNamesAsTyped)
+{
+    const QString name = QStringLiteral("ئاسیا مۆبایل");
+    addProduct(name, 10);
+    Supplier supplier;
+    supplier.name = name;
+    supplier.id = db().addSupplier(supplier);
+    PurchaseInput input;
+    input.referenceNumber = QStringLiteral("PUR-9");
+    PurchaseItem item;
+    item.product = db().getProducts().first();
+    item.qty = 2;
+    item.unitCost = 5;
+    input.items = {item};
+    input.paymentMethod = QStringLiteral("Credit");
+    input.supplier = supplier;
+    input.currency = QStringLiteral("IQD");
+    input.exchangeRate = 1;
+    db().createPurchase(input);
+    for (const char *language : {"tr", "en", "ar"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("dark"));
+        ASSERT_NE(ZeltoI18n::translate(name), name);
+        auto screen = openUnlocked(ManagerControlCenterScreen::Area::operations);
+        for (const char *row : {"purchaseRow", "productRow"}) {
+            auto *tile = child<QWidget>(screen.get(), QString::fromLatin1(row));
+            ASSERT_NE(tile, nullptr) << row;
+            auto *first = tile->findChild<QLabel *>(QStringLiteral("rowFirst"));
+            ASSERT_NE(first, nullptr) << row;
+            EXPECT_TRUE(first->text().contains(name)) << row << " " << first->text().toStdString();
+        }
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}

@@ -500,3 +500,29 @@ TEST_F(NotificationCentreTest, AStoredTitleReadsInThePagesLanguage)
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QStringLiteral("فاتورة SOI-2026-000001"));
 }
+
+// The titles the program writes from its stored words read in the page's language; a name the
+// owner typed stays as typed, even when it begins with one of those words.
+TEST_F(NotificationCentreTest, TheProgramsTitlesReadInThePagesLanguageAndNamesAsTyped)
+{
+    const QDateTime now = core::Clock::now();
+    const struct { const char *module; QString stored; QString turkish; } cases[] = {
+        {"contracts", QStringLiteral("Contract CON-7"), QStringLiteral("Sözleşme CON-7")},
+        {"purchases", QStringLiteral("Purchase PUR-3"), QStringLiteral("Alış PUR-3")},
+        {"estimates", QStringLiteral("Estimate EST-2"), QStringLiteral("Teklif EST-2")},
+        {"payments", QStringLiteral("Payment • ئاراس"), QStringLiteral("Ödeme • ئاراس")},
+        {"supplier_payments", QStringLiteral("Supplier payment • Gulf Grain Co"),
+         QStringLiteral("Tedarikçi ödemesi • Gulf Grain Co")},
+        {"system", QStringLiteral("Payroll PAY-2026-000001 • paid"), QStringLiteral("Bordro PAY-2026-000001 • Ödendi")},
+        {"customers", QStringLiteral("Contract Cafe"), QStringLiteral("Contract Cafe")},
+    };
+    int minutes = 0;
+    for (const auto &c : cases)
+        addRow(QString::fromLatin1(c.module), QStringLiteral("info"), c.stored, now.addSecs(-60 * ++minutes));
+    auto page = openPage(QStringLiteral("tr"));
+    QStringList titles;
+    for (QWidget *tile : shownTiles(page.get()))
+        titles << labelIn(tile, "tileTitle")->text();
+    for (const auto &c : cases)
+        EXPECT_TRUE(titles.contains(c.turkish)) << c.turkish.toStdString() << "\n" << titles.join('|').toStdString();
+}

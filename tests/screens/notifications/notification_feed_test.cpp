@@ -107,7 +107,7 @@ TEST_F(FeedTest, StoredTitlesReadInTheInterfaceLanguage)
     };
     for (const auto &c : cases) {
         ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
-        EXPECT_EQ(titleText(c.stored), c.shown) << c.language << " " << c.stored.toStdString();
+        EXPECT_EQ(titleText(QStringLiteral("system"), c.stored), c.shown) << c.language << " " << c.stored.toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "pdf_probe.h"
 #include "sample_documents.h"
 
+#include "core/i18n/stored_words.h"
+#include "services/pdf/invoice_text.h"
 #include "services/pdf/party_statement_pdf_service.h"
 #include "services/pdf/pdf_service.h"
 #include "services/pdf/service_job_card_pdf_service.h"
@@ -150,4 +152,15 @@ TEST(TurkishDocuments, StatementLanguageSheetAsksInTurkish)
 {
     EXPECT_EQ(PartyStatementPdfService::_label(InvoiceLanguage::turkish, QStringLiteral("Sheet title")),
               QStringLiteral("Ekstre dilini seçin"));
+}
+
+// A sale on credit reads with one word in a language: the till and the lists (the stored word)
+// say what the invoice prints for its payment method.
+TEST(TurkishDocuments, ACreditSaleReadsWithTheInvoicesWordEverywhere)
+{
+    const InvoiceText labels(InvoiceLanguage::turkish, false);
+    for (const char *method : {"Debt", "Credit"}) {
+        const QString stored = QString::fromLatin1(method);
+        EXPECT_EQ(ZeltoStoredWords::text(stored, QStringLiteral("tr")), labels.localizePaymentMethod(stored)) << method;
+    }
 }

@@ -711,3 +711,49 @@ TEST_F(ReportService, TheBusinessNamePrintsAsTyped)
     }
     ZeltoI18n::setLanguage(QStringLiteral("en"));
 }
+
+// Names the owner typed print as typed in the report tables of every language, even where a word
+// of them is also a word of the catalogue; the program's own words beside them still read in the
+// document's language.
+TEST_F(ReportService, TypedNamesInTheTablesPrintAsTyped)
+{
+    const QString name = QStringLiteral("ئاراس مۆبایل");
+    addCustomer(name);
+    addSupplier(name);
+    addProduct(name, 3, 1000, 2000);
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    const auto plain = [](const QString &text) {
+        return pdf_text::collapsed(text.normalized(QString::NormalizationForm_KC).remove(marks));
+    };
+    const QStringList typedWords = name.split(QLatin1Char(' '));
+    for (const char *code : {"ar", "fa", "en", "tr"}) {
+        const QString language = QString::fromLatin1(code);
+        ZeltoI18n::setLanguage(language);
+        context.language = language;
+        // The words the catalogue would put in place of the name's own.
+        QStringList foreign;
+        for (const QString &word : ZeltoI18n::translateFor(language, name).split(QLatin1Char(' '))) {
+            if (!typedWords.contains(word))
+                foreign << plain(word);
+        }
+        ASSERT_FALSE(foreign.isEmpty()) << code;
+        const struct { ProfessionalReportKind kind; const char *what; } reports[] = {
+            {ProfessionalReportKind::customers, "customers"},
+            {ProfessionalReportKind::supplierDebts, "supplier_debts"},
+            {ProfessionalReportKind::inventory, "inventory"},
+        };
+        for (const auto &r : reports) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(language, QLatin1String(r.what)).toStdString());
+            const ReportDocument doc = build(r.kind, ReportPreset::all);
+            const QString text = plain(pdf_text::pages(ProfessionalReportService::_buildPdf(doc),
+                                                       QStringLiteral("typed_names_%1_%2").arg(language, QLatin1String(r.what)))
+                                           .join(' '));
+            for (const QString &word : foreign)
+                EXPECT_FALSE(text.contains(word)) << word.toStdString() << "\n" << text.left(600).toStdString();
+            // A column heading beside the name still reads in the document's language.
+            const QString heading = plain(ZeltoI18n::translate(doc.sections.first().headers.first()));
+            EXPECT_TRUE(text.contains(heading.split(QLatin1Char(' ')).first())) << heading.toStdString();
+        }
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+}
