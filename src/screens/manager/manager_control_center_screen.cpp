@@ -47,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -218,6 +219,25 @@ void ManagerControlCenterScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange && m_redraw)
         m_redraw->request();
+}
+
+namespace {
+
+// The header chips, the overview cards and the cash-flow cards choose their columns from the
+// width: one number that changes whenever any of them would.
+int columnsKey(int width)
+{
+    return (width >= 720 ? 4 : 2) * 10 + (width >= 1050 ? 4 : width >= 620 ? 3 : 2);
+}
+
+} // namespace
+
+// A centre laid out before it had its width is laid out again once it has it.
+void ManagerControlCenterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_builtColumns && columnsKey(width()) != m_builtColumns && m_stack->currentWidget() == m_scroll)
+        rebuild();
 }
 
 void ManagerControlCenterScreen::_unlock()
@@ -468,6 +488,7 @@ QWidget *ManagerControlCenterScreen::buildSelector()
 
 void ManagerControlCenterScreen::rebuild()
 {
+    m_builtColumns = columnsKey(width());
     const int scrolled = m_scroll->verticalScrollBar()->value();
     m_search->setParent(nullptr);
     m_areaColumn = nullptr;

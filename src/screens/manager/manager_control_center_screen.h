@@ -10,6 +10,7 @@ class DatabaseService;
 class IdleWatch;
 class PageRefresh;
 class QLineEdit;
+class QResizeEvent;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -89,6 +90,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The catalogue text of the key in the state\'s language.
@@ -115,6 +117,7 @@ private:
     QVBoxLayout *m_areaColumn = nullptr;
     bool m_loading = false;
     Area m_area = Area::overview;
+    int m_builtColumns = 0; // columnsKey() of the width the centre was last laid out for
     QList<AdminActionLogRecord> m_auditLog;
     QStringList m_chainProblems;
 };

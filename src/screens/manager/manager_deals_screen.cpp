@@ -830,7 +830,7 @@ public:
             body()->addWidget(label(t(ZELTO_I18N("صندوقی بەڕێوەبەر [manager wallet]")), 0.9, true));
             QComboBox *box = choiceBox(QStringLiteral("postWallet"));
             for (const ManagerWalletAccount &w : wallets)
-                box->addItem(w.name, *w.id);
+                box->addItem(ZeltoStoredWords::text(w.name), *w.id);
             box->setCurrentIndex(box->findData(walletId ? QVariant(*walletId) : QVariant()));
             connect(box, &QComboBox::activated, this, [this, box](int i) {
                 if (i >= 0)

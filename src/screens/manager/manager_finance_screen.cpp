@@ -159,7 +159,7 @@ QString ManagerFinanceScreen::_managerWalletName(qint64 id) const
 {
     for (const ManagerWalletAccount &w : m_state.managerWallets)
         if (w.id && *w.id == id)
-            return w.name;
+            return ZeltoStoredWords::text(w.name);
     return QStringLiteral("صندوق #") + QString::number(id);
 }
 
@@ -645,7 +645,7 @@ ManagerMovementSheet::ManagerMovementSheet(AppState &state, qint64 walletId, QWi
     QComboBox *wallets = choiceBox(QStringLiteral("movementWallet"));
     for (const ManagerWalletAccount &w : state.managerWallets)
         if (w.id)
-            wallets->addItem(w.name + QStringLiteral(" • ") + money(state, state.managerWalletBalances.value(*w.id, 0)), *w.id);
+            wallets->addItem(ZeltoStoredWords::text(w.name) + QStringLiteral(" • ") + money(state, state.managerWalletBalances.value(*w.id, 0)), *w.id);
     wallets->setCurrentIndex(std::max(0, wallets->findData(walletId)));
     if (wallets->currentIndex() >= 0)
         m_walletId = wallets->currentData().toLongLong();
@@ -885,7 +885,7 @@ void ManagerTransferSheet::fillLists()
     for (QComboBox *box : {m_sourceList, m_destinationList}) {
         box->clear();
         for (const ManagerWalletAccount &w : m_wallets)
-            box->addItem(w.name + QStringLiteral(" • ") + money(m_state, balanceOf(*w.id)), *w.id);
+            box->addItem(ZeltoStoredWords::text(w.name) + QStringLiteral(" • ") + money(m_state, balanceOf(*w.id)), *w.id);
     }
     m_sourceList->setCurrentIndex(m_sourceList->findData(m_source));
     m_destinationList->setCurrentIndex(m_destinationList->findData(m_destination));
@@ -900,7 +900,7 @@ void ManagerTransferSheet::sync()
     const auto name = [this](qint64 id) {
         for (const ManagerWalletAccount &w : m_wallets)
             if (*w.id == id)
-                return w.name;
+                return ZeltoStoredWords::text(w.name);
         return QString();
     };
     m_sourceBalance->setText(translated(m_state, ZELTO_I18N("باڵانسی نێرەر"))
@@ -978,7 +978,7 @@ ManagerLoanSheet::ManagerLoanSheet(AppState &state, bool borrow, qint64 managerW
     QComboBox *managers = choiceBox(QStringLiteral("loanManagerWallet"));
     for (const ManagerWalletAccount &w : state.managerWallets)
         if (w.id)
-            managers->addItem(w.name, *w.id);
+            managers->addItem(ZeltoStoredWords::text(w.name), *w.id);
     managers->setCurrentIndex(managers->findData(managerWalletId));
     connect(managers, &QComboBox::activated, this, [this, managers](int i) {
         if (i >= 0)
@@ -1018,7 +1018,7 @@ void ManagerLoanSheet::fillCompanyList()
 {
     m_companyList->clear();
     for (const WalletAccount &w : companyWallets(m_state, m_currency))
-        m_companyList->addItem(w.name + QStringLiteral(" • ")
+        m_companyList->addItem(ZeltoStoredWords::text(w.name) + QStringLiteral(" • ")
                                    + GlobalMoneyRuntime::format(m_state.walletBalances.value(*w.id, 0), w.currency)
                                    + QLatin1Char(' ') + w.currency,
                                *w.id);

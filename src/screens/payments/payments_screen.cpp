@@ -267,7 +267,7 @@ QWidget *PaymentsScreen::hero(QWidget *parent, double collected, double outstand
     values->addLayout(value(ZELTO_I18N("کۆی وەرگیراو"), format::money(collected), kGreen, "collectedTotal"), 1);
     values->addLayout(value(ZELTO_I18N("قەرزی ماوە"), format::money(outstanding), access_kit::kOrange, "outstandingTotal"), 1);
     column->addLayout(values);
-    auto *line = access_kit::label(QString::number(count) + QLatin1Char(' ') + tr_(QStringLiteral("وەسڵی کراوە")) + QStringLiteral(" • ") + m_state.currency, box, 9, false, {}, false);
+    auto *line = access_kit::label(ZeltoI18n::counted(count, QStringLiteral("وەسڵی کراوە"), QStringLiteral("وەسڵی کراوە [one open invoice]")) + QStringLiteral(" • ") + m_state.currency, box, 9, false, {}, false);
     line->setObjectName(QStringLiteral("outstandingCountLine"));
     line->setStyleSheet(QStringLiteral("color: #C9D1DB;"));
     column->addWidget(line);

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +108,15 @@ void OperationsScreen::readFlows()
 QString OperationsScreen::moneyView(double amount) const
 {
     return format::localizedDualMoney(amount, m_state.usdRate, m_state.language(), m_state.tomanPerUsd);
+}
+
+// The metric tiles stand four to a row from 650 wide: a page built before it had its width is laid
+// out again once it has it.
+void OperationsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() >= 650) != m_builtWide)
+        rebuild();
 }
 
 void OperationsScreen::rebuild()
@@ -206,7 +216,8 @@ void OperationsScreen::rebuild()
                                  ZeltoI18n::translate(QStringLiteral("پارەی ماوە لە کڕیاران")), glyph::debt);
         tiles << report_ui::tile(this, QStringLiteral("نرخی کڕین"), moneyView(f.stockValue), ZeltoColors::blue,
                                  ZeltoI18n::translate(QStringLiteral("بەهای کۆگای کڕدراو")), glyph::stock);
-        report_ui::grid(m_content, tiles, width() >= 650 ? 4 : 2);
+        m_builtWide = width() >= 650;
+        report_ui::grid(m_content, tiles, m_builtWide ? 4 : 2);
     }
 
     // Share bars.

@@ -4,6 +4,7 @@
 
 class AppState;
 class PageRefresh;
+class QResizeEvent;
 class QVBoxLayout;
 
 // Home-shell page 8: cash position, money received and spent, customer debt, stock value, share
@@ -31,6 +32,9 @@ public:
     const Figures &figures() const { return m_figures; }
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void onStateChanged();
     void readFlows();
@@ -43,4 +47,5 @@ private:
     bool m_flowsStale = false;
     PageRefresh *m_redraw = nullptr;
     QVBoxLayout *m_content = nullptr;
+    bool m_builtWide = false; // the metric tiles were laid out four to a row
 };

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,6 +100,13 @@ QString oneDecimalPercent(double value)
 int columnsFor(int width, int wide, int middle, int wideColumns, int middleColumns, int narrowColumns)
 {
     return width >= wide ? wideColumns : width >= middle ? middleColumns : narrowColumns;
+}
+
+// The report tiles, the ageing buckets and the metric tiles each choose their columns from the
+// width: one number that changes whenever any of them would.
+int columnsKey(int width)
+{
+    return columnsFor(width, 900, 600, 5, 3, 2) * 100 + (width >= 700 ? 5 : 3) * 10 + columnsFor(width, 900, 650, 5, 4, 2);
 }
 
 } // namespace
@@ -341,8 +349,17 @@ void ReportsScreen::addPdfCentre()
     m_content->addWidget(centre);
 }
 
+// A page built before it had its width is laid out again once it has it.
+void ReportsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (columnsKey(width()) != m_builtColumns)
+        rebuild();
+}
+
 void ReportsScreen::rebuild()
 {
+    m_builtColumns = columnsKey(width());
     clearLayout(m_content);
     addHeading();
 

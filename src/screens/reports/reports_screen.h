@@ -11,6 +11,7 @@
 
 class AppState;
 class PageRefresh;
+class QResizeEvent;
 class QVBoxLayout;
 struct ExpenseRecord;
 
@@ -70,6 +71,9 @@ public:
 Q_SIGNALS:
     void loadFinished();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void onStateChanged();
     void rebuild();
@@ -89,4 +93,5 @@ private:
     bool m_accountingStale = false;
     PageRefresh *m_redraw = nullptr;
     QVBoxLayout *m_content = nullptr;
+    int m_builtColumns = -1; // columnsKey() of the width the page was last laid out for
 };

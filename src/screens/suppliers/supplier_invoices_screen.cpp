@@ -206,6 +206,20 @@ void SupplierInvoicesScreen::setCompact(bool compact)
     refresh();
 }
 
+int SupplierInvoicesScreen::metricColumns() const
+{
+    const int available = width() > 0 ? width() - 32 : 1000;
+    return available >= 980 ? 4 : available >= 560 ? 2 : 1;
+}
+
+// A page built before it had its width lays its metric tiles out again once it has it.
+void SupplierInvoicesScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_builtColumns && metricColumns() != m_builtColumns)
+        refresh();
+}
+
 void SupplierInvoicesScreen::refresh()
 {
     setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
@@ -275,12 +289,12 @@ void SupplierInvoicesScreen::refresh()
     auto *dueCard = new MetricCard(ZELTO_I18N("قەرزی ماوە"), dues, glyph::pending, kRed,
                                    ltr(QString::number(dueCount)) + QLatin1Char(' ') + tr_(QStringLiteral("PAYABLE")));
     dueCard->setObjectName(QStringLiteral("metricDue"));
-    const int available = width() > 0 ? width() - 32 : 1000;
+    m_builtColumns = metricColumns();
     access_kit::fillGrid(m_metrics,
                          {new MetricCard(ZELTO_I18N("ژمارەی وەسڵ [count]"), QString::number(all.size()), glyph::receipt, kBlue,
                                          QStringLiteral("RECEIPTS")),
                           purchased, paidCard, dueCard},
-                         available >= 980 ? 4 : available >= 560 ? 2 : 1);
+                         m_builtColumns);
 
     // Control bar.
     clearLayout(m_controls);

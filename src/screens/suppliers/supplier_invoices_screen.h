@@ -18,6 +18,7 @@ class PageRefresh;
 class QGridLayout;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QVBoxLayout;
 
 // The register of saved supplier receipts: per-currency totals, filter, sort, search and a
@@ -65,7 +66,12 @@ public:
     // The result count and the cards only, for a new search text; cards of the last refresh are reused.
     void refreshResults();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The metric tiles to a row at the page's width.
+    int metricColumns() const;
     QList<const PurchaseRecord *> filteredRecords() const;
     QWidget *receiptCard(const PurchaseRecord &purchase);
 
@@ -79,6 +85,7 @@ private:
     QString m_sort = QStringLiteral("newest");
     bool m_compact = false;
     bool m_busy = false;
+    int m_builtColumns = 0; // metricColumns() when the page was last laid out
 public:
     // Cards are made a page at a time as they come near the view; the search, filter and sort
     // start again at one page.

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
@@ -574,7 +575,7 @@ void SupplierReturnComposer::refreshSettlement()
         for (const WalletAccount &wallet : m_state.wallets) {
             if (!wallet.id || format::normalizeCurrency(wallet.currency) != m_returnCurrency)
                 continue;
-            wallets->addItem(wallet.name + QStringLiteral(" • ")
+            wallets->addItem(ZeltoStoredWords::text(wallet.name) + QStringLiteral(" • ")
                                  + GlobalMoneyRuntime::format(m_state.walletBalances.value(*wallet.id, 0), wallet.currency)
                                  + QLatin1Char(' ') + wallet.currency,
                              QVariant(*wallet.id));

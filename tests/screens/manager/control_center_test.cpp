@@ -14,6 +14,7 @@
 #include "widgets/text.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QTest>
 
 #include <QAction>
@@ -558,4 +559,40 @@ TEST_F(ControlCenter, TheDataControlsRowsShowNamesAsTyped)
         }
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The centre is laid out when it is unlocked, at whatever width it has then: its chips and cards
+// follow the width it is shown at afterwards.
+TEST_F(ControlCenter, TheChipsAndCardsFollowTheWidthTheCentreIsShownAt)
+{
+    state.reload();
+    ManagerControlCenterScreen screen(state);
+    screen.resize(600, 900);
+    screen.show();
+    QApplication::processEvents();
+    type(screen.gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+    press(screen.gate(), QStringLiteral("unlockButton"));
+    ASSERT_TRUE(screen.showsCentre());
+    const auto rows = [&screen](const QStringList &names) {
+        QSet<int> tops;
+        for (const QString &name : names)
+            if (QWidget *w = screen.findChild<QWidget *>(name))
+                tops << w->mapTo(&screen, QPoint(0, 0)).y();
+        return int(tops.size());
+    };
+    const QStringList chips = {QStringLiteral("chipCash"), QStringLiteral("chipLowStock"), QStringLiteral("chipInvoicesDue"),
+                               QStringLiteral("chipAudit")};
+    const QStringList kpis = {QStringLiteral("kpiSales"), QStringLiteral("kpiPurchases"), QStringLiteral("kpiExpenses"),
+                              QStringLiteral("kpiReceivables"), QStringLiteral("kpiPayables"), QStringLiteral("kpiStock"),
+                              QStringLiteral("kpiCash"), QStringLiteral("kpiWorking")};
+    const struct {
+        int width, chipRows, kpiRows;
+    } cases[] = {{1100, 1, 2}, {700, 2, 3}, {1300, 1, 2}, {600, 2, 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        screen.resize(c.width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(rows(chips), c.chipRows);
+        EXPECT_EQ(rows(kpis), c.kpiRows);
+    }
 }

@@ -9,8 +9,12 @@
 #include "core/format/format.h"
 #include "support/fixed_clock.h"
 #include "support/pin_hashing.h"
+#include "support/screen_checks.h"
+#include "core/i18n/stored_words.h"
 #include "widgets/text.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QSet>
 #include <QPointer>
 #include <QTest>
@@ -577,4 +581,51 @@ TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
         QApplication::processEvents();
         EXPECT_EQ(rows(), c.rows);
     }
+}
+
+// The vault's own wallets and the business's built-in wallets are stored under their Kurdish and
+// English names: every chooser, balance line and movement row of the vault reads them in the
+// page's language.
+TEST_F(ManagerCenter, TheWalletChoosersNameBuiltInWalletsInThePagesLanguage)
+{
+    income(managerWallet(0), 200000);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), QStringLiteral("light"));
+    auto page = vault();
+    const QString fund = ZeltoStoredWords::text(state.managerWallets.at(0).name, QStringLiteral("ar"));
+    const QString bank = ZeltoStoredWords::text(state.managerWallets.at(1).name, QStringLiteral("ar"));
+    ASSERT_NE(fund, state.managerWallets.at(0).name);
+    ASSERT_NE(bank, state.managerWallets.at(1).name);
+    QStringList seen;
+    const auto firstItems = [&seen](QDialog *sheet, const char *name) {
+        auto *box = sheet->findChild<QComboBox *>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        for (int i = 0; i < box->count(); ++i)
+            seen << box->itemText(i);
+    };
+    onDialog(QStringLiteral("managerMovementSheet"), [&](QDialog *sheet) {
+        firstItems(sheet, "movementWallet");
+        sheet->reject();
+    });
+    page->_addTransaction();
+    onDialog(QStringLiteral("managerTransferSheet"), [&](QDialog *sheet) {
+        firstItems(sheet, "transferSource");
+        firstItems(sheet, "transferDestination");
+        seen << child<QLabel>(sheet, QStringLiteral("transferSourceBalance"))->text();
+        sheet->reject();
+    });
+    page->_managerWalletTransfer();
+    onDialog(QStringLiteral("managerLoanSheet"), [&](QDialog *sheet) {
+        firstItems(sheet, "loanManagerWallet");
+        firstItems(sheet, "loanCompanyWallet");
+        sheet->reject();
+    });
+    page->_companyTransfer(true);
+    seen << child<QLabel>(page.get(), QStringLiteral("movementDetail"))->text();
+
+    const QString joined = seen.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(fund)) << joined.toStdString();
+    EXPECT_TRUE(joined.contains(bank)) << joined.toStdString();
+    for (const QString &stored : {state.managerWallets.at(0).name, state.managerWallets.at(1).name, QStringLiteral("Cash")})
+        EXPECT_FALSE(joined.contains(stored)) << stored.toStdString() << "\n" << joined.toStdString();
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }

@@ -517,3 +517,25 @@ TEST_F(PaymentsScreenTest, PayingTheOfferedRoundedDollarAmountSettlesTheInvoice)
         EXPECT_NEAR(stored, c.stored, 1e-6);
     }
 }
+
+// The hero's line counts the open invoices as the language counts them.
+TEST_F(PaymentsScreenTest, TheOpenInvoiceCountReadsAsTheLanguageCounts)
+{
+    const struct {
+        const char *language, *starts;
+        int invoices;
+    } cases[] = {{"en", "1 open invoice • IQD", 1}, {"ar", "1 فاتورة مفتوحة • IQD", 1}, {"en", "2 open invoices • IQD", 2},
+                 {"ar", "2 فواتير مفتوحة • IQD", 2}};
+    int sold = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.starts);
+        for (; sold < c.invoices; ++sold)
+            creditSale(60000, sold + 1);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        openScreen();
+        auto *line = screen->findChild<QLabel *>(QStringLiteral("outstandingCountLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(format::withoutIsolates(line->text()), QString::fromUtf8(c.starts));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}

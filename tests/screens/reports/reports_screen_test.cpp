@@ -12,6 +12,7 @@
 #include "support/screen_checks.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QToolButton>
 
 #include <QSignalSpy>
@@ -334,5 +335,63 @@ TEST_F(ReportsPage, CountsAndThePeriodSummaryReadAsTheLanguageWritesThem)
         ASSERT_TRUE(waitLoaded(screen));
         EXPECT_EQ(format::withoutIsolates(labelText(&screen, "commandCount")), c.count);
         EXPECT_EQ(format::withoutIsolates(labelText(&screen, "heroRangeSummary")), c.summary);
+    }
+}
+
+// Both pages are made before the window gives them their width: their tiles and ageing buckets
+// follow the width they are shown at, also after the window is made narrower or wider.
+TEST_F(ReportsPage, TheTilesFollowTheWidthThePageIsShownAt)
+{
+    sell(2, 20000);
+    const auto rows = [](QWidget *page, const QList<QWidget *> &tiles) {
+        QSet<int> tops;
+        for (QWidget *tile : tiles)
+            tops << tile->mapTo(page, QPoint(0, 0)).y();
+        return int(tops.size());
+    };
+    {
+        ReportsScreen screen(state);
+        screen.show();
+        ASSERT_TRUE(waitLoaded(screen));
+        const auto ageing = [&screen] {
+            QList<QWidget *> buckets;
+            for (int i = 0; i < 5; ++i)
+                if (QWidget *bucket = screen.findChild<QWidget *>(QStringLiteral("ageing_%1").arg(i)))
+                    buckets << bucket;
+            return buckets;
+        };
+        const struct {
+            int width, rows;
+        } cases[] = {{1000, 1}, {650, 2}, {1200, 1}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.width);
+            screen.resize(c.width, 1400);
+            QApplication::processEvents();
+            EXPECT_EQ(rows(&screen, ageing()), c.rows);
+        }
+    }
+    {
+        OperationsScreen screen(state);
+        screen.show();
+        QApplication::processEvents();
+        // The four metric tiles are the page's tiles with a caption under their value.
+        const auto metrics = [&screen] {
+            QList<QWidget *> tiles;
+            for (QLabel *value : screen.findChildren<QLabel *>(QStringLiteral("tileValue")))
+                if (value->parentWidget()->findChildren<QLabel *>().size() > 2)
+                    tiles << value->parentWidget();
+            return tiles;
+        };
+        const struct {
+            int width, rows;
+        } cases[] = {{1000, 1}, {600, 2}, {900, 1}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.width);
+            screen.resize(c.width, 1400);
+            QApplication::processEvents();
+            const QList<QWidget *> tiles = metrics();
+            ASSERT_EQ(tiles.size(), 4);
+            EXPECT_EQ(rows(&screen, tiles), c.rows);
+        }
     }
 }

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 using namespace suppliers_screen;
@@ -1053,4 +1054,61 @@ TEST_F(SupplierPagesTest, AReceiptsLineKeepsThePhoneWholeAndTheNameFirst)
             EXPECT_LT(nameAt, dialledFirst) << text.toStdString();
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The refund chooser names a built-in wallet in the page's language, its balance and code after it.
+TEST_F(SupplierPagesTest, TheRefundWalletChoiceNamesABuiltInWalletInThePagesLanguage)
+{
+    registerOwner();
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 1000, 10000, 2); // paid in full: a return is refunded
+    state.reload();
+    const struct {
+        const char *language, *name;
+    } cases[] = {{"ar", "نقدي • IQD"}, {"en", "Cash • IQD"}, {"tr", "Nakit • IQD"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
+        SupplierReturnComposer composer(state, nullptr);
+        composer.resize(1000, 1400);
+        composer.show();
+        composer._supplier(fresh(azad));
+        composer._purchase(purchase(bill), box.id);
+        composer.setQuantity(0, QStringLiteral("2"));
+        QApplication::processEvents();
+        auto *choice = composer.findChild<QComboBox *>(QStringLiteral("refundWalletChoice"));
+        ASSERT_NE(choice, nullptr);
+        ASSERT_GE(choice->count(), 1);
+        const QString item = format::withoutIsolates(choice->itemText(0));
+        EXPECT_TRUE(item.startsWith(QString::fromUtf8(c.name) + QStringLiteral(" • "))) << item.toStdString();
+        EXPECT_TRUE(item.endsWith(QStringLiteral(" IQD"))) << item.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The register is made before the window gives it its width: its metric tiles stand four to a row
+// from 1012 wide, two from 592 and one below, at whatever width it is shown at afterwards.
+TEST_F(SupplierPagesTest, TheRegistersMetricTilesFollowTheWidthItIsShownAt)
+{
+    storedPurchase(addSupplier(QStringLiteral("Azad")), box, 10, 4000, 0, 2);
+    state.reload();
+    SupplierInvoicesScreen reg(state);
+    reg.show();
+    QApplication::processEvents();
+    const auto rows = [&reg] {
+        QSet<int> tops;
+        for (const char *name : {"metricPurchased", "metricPaid", "metricDue"})
+            if (QWidget *tile = reg.findChild<QWidget *>(QString::fromLatin1(name)))
+                tops << tile->mapTo(&reg, QPoint(0, 0)).y();
+        return int(tops.size());
+    };
+    const struct {
+        int width, rows;
+    } cases[] = {{1100, 1}, {700, 2}, {500, 3}, {1012, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        reg.resize(c.width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(rows(), c.rows);
+    }
 }
