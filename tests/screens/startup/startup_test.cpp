@@ -522,6 +522,17 @@ TEST(StartupView, EveryTextReadsAsTheCatalogueGivesItInTheLanguageOfTheStart)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
+// Each caption is written in its own language and reads whole, as written, on every page.
+TEST(StartupView, EveryCaptionReadsAsWrittenInEveryLanguage)
+{
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        for (const _StartupCaption &caption : startupCaptions())
+            EXPECT_EQ(ZeltoI18n::translate(caption.text), caption.text) << language;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST(StartupView, EachCaptionIsDrawnInTheFamilyOfItsLanguage)
 {
     ZeltoStartupView view;
