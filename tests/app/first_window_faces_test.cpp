@@ -3,7 +3,7 @@
 #include "screens/access/first_screen_faces.h"
 #include "state/app_state.h"
 #include "services/database/database_service.h"
-#include "support/temp_data_folder.h"
+#include "support/first_window_state.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -57,17 +57,8 @@ struct FirstWindow {
     QSize size;
 };
 
-class FirstWindowFacesTest : public ::testing::TestWithParam<FirstWindow>
+class FirstWindowFacesTest : public ::testing::TestWithParam<FirstWindow>, protected FirstWindowState
 {
-protected:
-    TempDataFolder folder;
-    AppState state{folder.database()};
-
-    void TearDown() override
-    {
-        ZeltoI18n::setLanguage(QStringLiteral("ku"));
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    }
 };
 
 } // namespace
@@ -77,9 +68,7 @@ protected:
 TEST_P(FirstWindowFacesTest, EveryTextOfTheFirstScreenIsInAFaceLoadedAhead)
 {
     const FirstWindow &window = GetParam();
-    folder.database().saveSetting(QStringLiteral("profile_setup_complete"), window.setupComplete ? QStringLiteral("1") : QStringLiteral("0"));
-    folder.database().saveSetting(QStringLiteral("app_language"), QString::fromLatin1(window.language));
-    state.reload();
+    choose(window.setupComplete, window.language);
     ASSERT_EQ(state.appLanguage, QString::fromLatin1(window.language));
 
     ZeltoVizivoroApp root(state);

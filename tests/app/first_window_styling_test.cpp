@@ -2,7 +2,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
 #include "state/app_state.h"
-#include "support/temp_data_folder.h"
+#include "support/first_window_state.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,17 +33,8 @@ struct FirstWindow {
     const char *language;
 };
 
-class FirstWindowStylingTest : public ::testing::TestWithParam<FirstWindow>
+class FirstWindowStylingTest : public ::testing::TestWithParam<FirstWindow>, protected FirstWindowState
 {
-protected:
-    TempDataFolder folder;
-    AppState state{folder.database()};
-
-    void TearDown() override
-    {
-        ZeltoI18n::setLanguage(QStringLiteral("ku"));
-        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    }
 };
 
 } // namespace
@@ -55,9 +46,7 @@ protected:
 TEST_P(FirstWindowStylingTest, AWidgetWithoutASheetOfItsOwnIsStyledAtMostTwice)
 {
     const FirstWindow &window = GetParam();
-    folder.database().saveSetting(QStringLiteral("profile_setup_complete"), window.setupComplete ? QStringLiteral("1") : QStringLiteral("0"));
-    folder.database().saveSetting(QStringLiteral("app_language"), QString::fromLatin1(window.language));
-    state.reload();
+    choose(window.setupComplete, window.language);
 
     StyleChanges changes;
     qApp->installEventFilter(&changes);
