@@ -91,10 +91,22 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
         std::vector<ElementPtr> identity{documentText(f, PdfUnicodeService::prepare(shopName),
                                                       Run{.size = 17, .color = kInk, .bold = true, .maxLines = 1,
                                                           .alignment = f.rtl() ? Qt::AlignLeft : Qt::AlignRight})};
-        if (!contact.isEmpty())
-            identity.push_back(documentText(f, PdfUnicodeService::prepare(contact),
-                                            Run{.size = 6.5, .color = kBlueGrey, .maxLines = 1,
-                                                .alignment = f.rtl() ? Qt::AlignLeft : Qt::AlignRight}));
+        const Run contactRun{.size = 6.5, .color = kBlueGrey, .maxLines = 1,
+                             .alignment = f.rtl() ? Qt::AlignLeft : Qt::AlignRight};
+        if (f.rtl() && !phone.trimmed().isEmpty() && !address.trimmed().isEmpty()) {
+            // On a right-to-left line a phone's digit groups would read from the right ("3344 222
+            // 0780"): the phone is laid out left to right on its own, first from the reading side.
+            auto phoneText = faceText(f, f.set().base, phone.trimmed(), Qt::LeftToRight,
+                                      Run{.size = contactRun.size, .color = contactRun.color, .maxLines = 1});
+            auto rest = withFlex(documentText(f, PdfUnicodeService::prepare(QStringLiteral("• ") + address.trimmed()),
+                                              contactRun));
+            auto contactLine = std::make_shared<Row>(std::vector<ElementPtr>{phoneText, rest}, Qt::RightToLeft,
+                                                     contactRun.size * 0.25, Align::baseline);
+            contactLine->shrinkWrap = true;
+            identity.push_back(contactLine);
+        } else if (!contact.isEmpty()) {
+            identity.push_back(documentText(f, PdfUnicodeService::prepare(contact), contactRun));
+        }
         identity.push_back(vgap(3));
         auto title = box(documentText(f, localized(QStringLiteral("title")), Run{.size = 10, .color = kDarkOrange, .bold = true}),
                          BoxStyle{.fill = kPaleYellow, .radius = 8, .padding = Insets::symmetric(9, 4)});

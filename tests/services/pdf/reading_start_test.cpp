@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 // Tables that run from the document's reading start, and paragraphs that read in their own
@@ -109,5 +110,59 @@ TEST(DocumentReadingStart, ContractParagraphReadsInItsOwnDirection)
         }
         ASSERT_TRUE(first && stop) << name.toStdString();
         EXPECT_GT(stop->left(), first->right()) << name.toStdString();
+    }
+}
+
+// The header's contact line: a phone written in digit groups keeps its groups in their order beside
+// an address in another script, and stands first on the line's reading side.
+TEST(DocumentReadingStart, TheContractsPhoneKeepsItsDigitGroupsInOrder)
+{
+    ContractRecord contract;
+    contract.contractNo = QStringLiteral("CON-2026-000009");
+    contract.customerName = QStringLiteral("Gulf Grain Co");
+    contract.terms = QStringLiteral("Warranty of one year.");
+    const struct {
+        const char *code;
+        QString address;
+        bool phoneOnTheRight;
+    } cases[] = {
+        {"ar", QStringLiteral("البصرة، شارع الجزائر"), true},
+        {"ku", QStringLiteral("هەولێر، شەقامی ٦٠"), true},
+        {"en", QStringLiteral("البصرة، شارع الجزائر"), false},
+        {"en", QStringLiteral("Erbil, 60 Street"), false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("contract_phone_%1_%2").arg(QLatin1String(c.code)).arg(c.address.size());
+        SCOPED_TRACE(name.toStdString());
+        const Words words = PdfProbe(ContractPdf::build(c.address, QStringLiteral("0780 222 3344"), contract,
+                                                        QString::fromLatin1(c.code), {}, QStringLiteral("ZELTO Market"), 0, 1310),
+                                     name)
+                                .words(1);
+        std::optional<QRectF> first, middle, last;
+        for (const auto &word : words) {
+            if (word.text == QLatin1String("0780"))
+                first = word.box;
+            else if (word.text == QLatin1String("222"))
+                middle = word.box;
+            else if (word.text == QLatin1String("3344"))
+                last = word.box;
+        }
+        ASSERT_TRUE(first && middle && last);
+        EXPECT_LT(first->right(), middle->left());
+        EXPECT_LT(middle->right(), last->left());
+        // The address's words: the line's words with letters (the reader gives them in page order).
+        double addressLeft = 1e9, addressRight = -1;
+        for (const auto &word : words) {
+            const bool letters = std::any_of(word.text.cbegin(), word.text.cend(), [](QChar ch) { return ch.isLetter(); });
+            if (letters && std::abs(word.box.center().y() - first->center().y()) < 3) {
+                addressLeft = std::min(addressLeft, word.box.left());
+                addressRight = std::max(addressRight, word.box.right());
+            }
+        }
+        ASSERT_GE(addressRight, 0);
+        if (c.phoneOnTheRight)
+            EXPECT_GT(first->left(), addressRight);
+        else
+            EXPECT_LT(last->right(), addressLeft);
     }
 }
