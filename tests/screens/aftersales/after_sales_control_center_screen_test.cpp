@@ -274,12 +274,7 @@ TEST_F(AfterSalesCentreTest, TheTicketNumberStandsOnThePagesReadingSide)
             if (label->text().contains(QStringLiteral("JOB-")))
                 number = label;
         ASSERT_TRUE(number);
-        const auto [first, last] = screenChecks::inkedColumns(number);
-        ASSERT_LT(first, last);
-        if (fromRight)
-            EXPECT_GT(first, number->width() / 3) << first << " of " << number->width();
-        else
-            EXPECT_LT(last, number->width() * 2 / 3) << last << " of " << number->width();
+        screenChecks::expectInkOnReadingSide(number, fromRight);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -639,8 +639,6 @@ TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
 
 } // namespace
 
-// A period's dates are isolated whole, which gives their label no direction of its own: they
-// still stand under the period's title, on the side the page reads from.
 // The header's subtitle is Latin in every language and still stands under the title, where the
 // page starts.
 TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
@@ -668,6 +666,8 @@ TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
+// A period's dates are isolated whole, which gives their label no direction of its own: they
+// still stand under the period's title, on the side the page reads from.
 TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
 {
     seed();
@@ -680,12 +680,7 @@ TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
         ASSERT_TRUE(card);
         auto *dates = card->findChild<QLabel *>(QStringLiteral("rowSubtitle"));
         ASSERT_TRUE(dates);
-        const auto [first, last] = screenChecks::inkedColumns(dates);
-        ASSERT_LT(first, last);
-        if (fromRight)
-            EXPECT_GT(first, dates->width() / 3) << first << " of " << dates->width();
-        else
-            EXPECT_LT(last, dates->width() * 2 / 3) << last << " of " << dates->width();
+        screenChecks::expectInkOnReadingSide(dates, fromRight);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
 }
@@ -720,12 +715,7 @@ TEST_F(WorkforceCentreTest, APeriodsNumberComesBeforeItsTitleInThePagesDirection
             EXPECT_GT(number, words) << text.toStdString();
         else
             EXPECT_LT(number, words) << text.toStdString();
-        const auto [first, last] = screenChecks::inkedColumns(title);
-        ASSERT_LT(first, last);
-        if (fromRight)
-            EXPECT_GT(first, title->width() / 3) << first << " of " << title->width();
-        else
-            EXPECT_LT(last, title->width() * 2 / 3) << last << " of " << title->width();
+        screenChecks::expectInkOnReadingSide(title, fromRight);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
