@@ -2,30 +2,32 @@
 
 #include "models/product.h"
 #include "models/record_reader.h"
+#include "models/row_fields.h"
 
 #include <optional>
 
-// A row of invoices: a sales invoice header.
+// A row of invoices: a sales invoice header. Every invoice of the file is held for the whole run,
+// so its fields are one word each where the value allows it (row_fields.h).
 struct InvoiceRecord
 {
-    records::OptionalId id;
+    records::PackedId id;
     QString invoiceNo;
-    records::OptionalId customerId;
-    QString customerName;
+    records::PackedId customerId;
+    records::SharedText customerName;
     QDateTime date;
     double subtotal = 0;
     double discount = 0;
     double tax = 0;
     double total = 0;
     double paid = 0;
-    QString paymentMethod = QStringLiteral("Cash");
-    QString currency = QStringLiteral("IQD");
+    records::SharedText paymentMethod = u"Cash";
+    records::SharedText currency = u"IQD";
     // 0 when absent, as the column default.
     double exchangeRate = 0;
     bool isVoided = false;
-    QString voidReason;
-    records::OptionalDate voidedAt;
-    records::OptionalDate dueDate;
+    records::SharedText voidReason;
+    records::PackedDate voidedAt;
+    records::PackedDate dueDate;
 
     static InvoiceRecord fromMap(const QVariantMap &row);
     // The same from a row of values (long lists).
@@ -98,21 +100,22 @@ struct CreditNoteItem
     bool operator==(const CreditNoteItem &) const = default;
 };
 
-// A row of payments: a customer receipt against one invoice.
+// A row of payments: a customer receipt against one invoice. Held for the whole run like the
+// invoices, with fields of one word where the value allows it.
 struct PaymentRecord
 {
-    records::OptionalId id;
+    records::PackedId id;
     qint64 invoiceId = 0;
     QString invoiceNo;
-    records::OptionalId customerId;
-    QString customerName;
+    records::PackedId customerId;
+    records::SharedText customerName;
     double amount = 0;
-    QString method = QStringLiteral("Cash");
+    records::SharedText method = u"Cash";
     QDateTime date;
     QString reference;
     QString note;
-    records::OptionalId walletId;
-    QString currency = QStringLiteral("IQD");
+    records::PackedId walletId;
+    records::SharedText currency = u"IQD";
     double exchangeRate = 1;
 
     static PaymentRecord fromMap(const QVariantMap &row);

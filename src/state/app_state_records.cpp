@@ -31,6 +31,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -338,7 +339,8 @@ public:
         m_list.reserve(total + frontRoom);
         m_list.resize(total + frontRoom);
         m_base = m_list.data() + frontRoom;
-        m_placed.assign(size_t(counts.size()), 0);
+        m_placed = std::vector<std::atomic<char>>(size_t(counts.size()));
+        m_placedCount = 0;
         m_parts.assign(size_t(counts.size()), std::nullopt);
     }
     qsizetype slices() const { return m_counts.size(); }
@@ -348,15 +350,24 @@ public:
     {
         if (rows.size() == m_counts.at(qsizetype(slice))) {
             std::move(rows.begin(), rows.end(), m_base + m_offsets.at(qsizetype(slice)));
-            m_placed[slice] = 1;
+            m_placed[slice].store(1, std::memory_order_relaxed);
+            m_placedCount.fetch_add(1, std::memory_order_release);
         } else {
             m_parts[slice] = std::move(rows);
         }
     }
+    // The rows of the whole list while every slice is in its place (any thread may read them then;
+    // nothing moves them until take), or none.
+    std::span<const Record> placed() const
+    {
+        if (m_placedCount.load(std::memory_order_acquire) != m_counts.size())
+            return {};
+        return {m_base, size_t(m_list.size() - frontRoom)};
+    }
     // The whole list in slice order, once every slice is in.
     QList<Record> take()
     {
-        if (std::all_of(m_placed.cbegin(), m_placed.cend(), [](char placed) { return placed != 0; })) {
+        if (m_placedCount.load(std::memory_order_acquire) == m_counts.size()) {
             // Erased at the front, the rows stay where they are and the room stays before them.
             m_list.remove(0, frontRoom);
             return std::move(m_list);
@@ -382,8 +393,9 @@ private:
     QList<qsizetype> m_offsets;
     QList<Record> m_list;
     Record *m_base = nullptr;
-    // One flag per slice, each written by the thread that read it (a byte each, not a bit vector).
-    std::vector<char> m_placed;
+    // One flag per slice, each written by the thread that read it, and how many are set.
+    std::vector<std::atomic<char>> m_placed;
+    std::atomic<qsizetype> m_placedCount{0};
     std::vector<std::optional<QList<Record>>> m_parts;
 };
 
@@ -569,15 +581,14 @@ public:
         // than reading a short list.
         if (!evenShort && m_invoiceSlices.size() < 2 && m_paymentSlices.size() < 2)
             readers = 0;
-        // The whole lists first, then both long lists alternately, so they go on at once.
+        // The whole lists first, then the invoices, then the receipts, which take the invoice
+        // numbers of the invoices already in (shareInvoiceNumbers).
         for (size_t i = 0; i < m_jobs.size(); ++i)
             m_tasks.push_back({Task::Job, i});
-        for (qsizetype i = 0; i < std::max(m_invoiceSlices.size(), m_paymentSlices.size()); ++i) {
-            if (i < m_invoiceSlices.size())
-                m_tasks.push_back({Task::Invoices, size_t(i)});
-            if (i < m_paymentSlices.size())
-                m_tasks.push_back({Task::Payments, size_t(i)});
-        }
+        for (qsizetype i = 0; i < m_invoiceSlices.size(); ++i)
+            m_tasks.push_back({Task::Invoices, size_t(i)});
+        for (qsizetype i = 0; i < m_paymentSlices.size(); ++i)
+            m_tasks.push_back({Task::Payments, size_t(i)});
         readers = int(std::min<size_t>(size_t(std::max(readers, 0)), m_tasks.size()));
         for (int i = 0; i < readers; ++i) {
             std::unique_ptr<DatabaseService> reader = database.openReader();
@@ -655,17 +666,34 @@ private:
         size_t index;
     };
 
-    static DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice)
+    DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice) const
     {
         DatedPayments read;
         QList<QVariant> dates;
         read.payments = source.getPayments(slice, dates);
+        shareInvoiceNumbers(read.payments);
         read.dates.reserve(dates.size());
         for (QVariant &date : dates) {
             read.dates.append(DateKey(date));
             date = QVariant();
         }
         return read;
+    }
+
+    // A receipt holds its invoice's number: where the invoices are all in, each receipt of the
+    // slice takes its invoice's copy of the text and lets its own go, so that the text is held once.
+    void shareInvoiceNumbers(QList<PaymentRecord> &payments) const
+    {
+        const std::span<const InvoiceRecord> invoices = m_invoices.placed();
+        if (invoices.empty())
+            return;
+        for (PaymentRecord &payment : payments) {
+            // The invoices are newest first: "id DESC".
+            const auto at = std::lower_bound(invoices.begin(), invoices.end(), payment.invoiceId,
+                                             [](const InvoiceRecord &invoice, qint64 id) { return invoice.id.value_or(0) > id; });
+            if (at != invoices.end() && at->id == payment.invoiceId && at->invoiceNo == payment.invoiceNo)
+                payment.invoiceNo = at->invoiceNo;
+        }
     }
 
     // A slice of receipts and their date keys go in together, or apart as a slice whose count

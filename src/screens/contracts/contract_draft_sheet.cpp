@@ -495,7 +495,7 @@ void ContractDraftSheet::_save()
     if (m_saving || !m_confirmed->isChecked())
         return;
     readFields();
-    const QString customer = (m_draft.linkedInvoice ? m_draft.linkedInvoice->customerName : m_draft.customer).trimmed();
+    const QString customer = (m_draft.linkedInvoice ? m_draft.linkedInvoice->customerName.text() : m_draft.customer).trimmed();
     const QString terms = m_agreement->toPlainText().trimmed();
     const bool hasSubject = !m_draft.product.trimmed().isEmpty() || (m_draft.linkedInvoice && !m_draft.invoiceItems.isEmpty());
     if (m_draft.seller.trimmed().isEmpty() || customer.isEmpty() || !hasSubject || terms.isEmpty()) {

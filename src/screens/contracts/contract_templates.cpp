@@ -609,7 +609,7 @@ QString templateText(const Draft &draft, Language document, Language ui, const M
         subject = orPlaceholder(draft.product, ui, QStringLiteral("[ناوی کاڵا/خزمەتگوزاری]"), QStringLiteral("[اسم المنتج/الخدمة]"),
                                 QStringLiteral("[Product / service]"));
     }
-    const QString customer = draft.linkedInvoice ? draft.linkedInvoice->customerName : draft.customer;
+    const QString customer = draft.linkedInvoice ? draft.linkedInvoice->customerName.text() : draft.customer;
     const QHash<QString, QString> values = {
         {QStringLiteral("number"), draft.number},
         {QStringLiteral("date"), format::dateTimeText(draft.openedAt)},

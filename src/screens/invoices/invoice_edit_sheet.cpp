@@ -399,7 +399,7 @@ void InvoiceEditSheet::save()
     std::optional<qint64> customerId;
     // No customer chosen: "Cash Customer", or the invoice's own name when it has a customer the
     // list no longer holds (the store keeps that customer).
-    QString customerName = m_invoice.customerId ? m_invoice.customerName : QStringLiteral("Cash Customer");
+    QString customerName = m_invoice.customerId ? m_invoice.customerName.text() : QStringLiteral("Cash Customer");
     const qint64 chosen = m_customer->currentData().toLongLong();
     for (const Customer &customer : state.customers) {
         if (chosen >= 0 && customer.id == chosen) {

@@ -33,7 +33,7 @@ double PaymentEditorModel::invoiceDue(const InvoiceRecord &target) const
 
 QString PaymentEditorModel::currency() const
 {
-    return invoice ? invoice->currency : QStringLiteral("IQD");
+    return invoice ? invoice->currency.text() : QStringLiteral("IQD");
 }
 
 double PaymentEditorModel::targetRate() const

@@ -119,7 +119,7 @@ SoldInvoiceDetails::SoldInvoiceDetails(AppState &state, InvoiceRecord invoice, s
 
     body->addWidget(detailPanel(QStringLiteral("زانیاری کڕیار"), icons::glyph::person, panelBody));
     addRow(panelBody, QStringLiteral("ناو"),
-           ZeltoStoredWords::text(m_invoice.customerName.isEmpty() ? ZeltoStoredWords::word::cashCustomer : m_invoice.customerName));
+           ZeltoStoredWords::text(m_invoice.customerName.isEmpty() ? ZeltoStoredWords::word::cashCustomer : m_invoice.customerName.text()));
     addRow(panelBody, QStringLiteral("مۆبایل"), m_customer ? blankAsDash(m_customer->phone) : QStringLiteral("—"));
     addRow(panelBody, QStringLiteral("ناونیشان"), m_customer ? blankAsDash(m_customer->address) : QStringLiteral("—"));
 

@@ -85,7 +85,7 @@ QString customerShownName(const InvoiceRecord &invoice)
 {
     // A sale without a customer is stored under the system's own name, shown in the active language.
     const bool walkIn = invoice.customerName.isEmpty() || invoice.customerName == QLatin1String("Cash Customer");
-    return ZeltoStoredWords::text(walkIn ? ZeltoStoredWords::word::cashCustomer : invoice.customerName);
+    return ZeltoStoredWords::text(walkIn ? ZeltoStoredWords::word::cashCustomer : invoice.customerName.text());
 }
 
 // Paints one invoice card: status-tinted border and icon tile, number with its PAID/DUE badge,
