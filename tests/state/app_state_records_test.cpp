@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 #include <SQLiteCpp/Database.h>
@@ -89,6 +90,8 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
         sql::exec(raw, QStringLiteral(
             "INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date) "
             "SELECT id, invoice_no, 'A', 1, 'Cash', date FROM invoices"));
+        // Receipts that keep a number other than their invoice's (the invoice renumbered since).
+        sql::exec(raw, QStringLiteral("UPDATE payments SET invoice_no = 'OLD-' || invoice_id WHERE id % 997 = 0"));
         // Lists and totals read beside the slices on the readers too.
         sql::exec(raw, QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock) VALUES "
                                       "('P1', 'S1', 10, 4, 5), ('P2', 'S2', 20, 9, 0)"));
@@ -111,6 +114,16 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     EXPECT_EQ(statements.count(QStringLiteral("SELECT date FROM payments")), 1);
     EXPECT_EQ(idsOf(state.invoices), idsOf(db.getInvoices()));
     EXPECT_EQ(idsOf(state.payments), idsOf(db.getPayments()));
+    // Whole rows alike: each receipt holds its own invoice number, shared with its invoice's or not.
+    EXPECT_TRUE(state.invoices == db.getInvoices());
+    EXPECT_TRUE(state.payments == db.getPayments());
+    const auto numberOf = [&](qint64 id) {
+        const auto found = std::find_if(state.payments.cbegin(), state.payments.cend(),
+                                        [id](const PaymentRecord &payment) { return payment.id == id; });
+        return found == state.payments.cend() ? QString() : found->invoiceNo;
+    };
+    EXPECT_EQ(numberOf(1), QStringLiteral("INV-1"));
+    EXPECT_EQ(numberOf(997), QStringLiteral("OLD-997"));
     EXPECT_EQ(idsOf(state.products), idsOf(db.getProducts()));
     EXPECT_EQ(idsOf(state.customers), idsOf(db.getCustomers()));
     EXPECT_EQ(idsOf(state.expenses), idsOf(db.getExpenses()));
