@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <iterator>
 #include <mutex>
 #include <unordered_set>
 
@@ -38,22 +39,23 @@ TextPool &pool()
 
 // Each thread's last finds by the place of the text's characters: the readers of a list hand on
 // the same copy of a text that repeats, so most rows find theirs here without the pool's lock.
-// A hit is checked against the text, as a place may be reused by another text.
+// A find is checked against the text, as a place may be taken by another text once freed.
 const QString *pooled(const QString &text)
 {
-    thread_local QHash<const QChar *, const QString *> recent;
-    const auto found = recent.constFind(text.constData());
-    if (found != recent.constEnd()) {
-        const QString *copy = *found;
-        if (copy->constData() == text.constData() && copy->size() == text.size())
-            return copy;
-        if (*copy == text)
-            return copy;
-    }
+    struct Found
+    {
+        const QChar *place;
+        qsizetype size;
+        const QString *copy;
+    };
+    // Plain values: nothing to build or destroy per thread.
+    thread_local Found recent[256] = {};
+    Found &found = recent[(quintptr(text.constData()) >> 4) % std::size(recent)];
+    if (found.copy && found.place == text.constData() && found.size == text.size()
+        && (found.copy->constData() == text.constData() || *found.copy == text))
+        return found.copy;
     const QString *copy = pool().find(text);
-    if (recent.size() >= 4096)
-        recent.clear();
-    recent.insert(text.constData(), copy);
+    found = {text.constData(), text.size(), copy};
     return copy;
 }
 

@@ -687,10 +687,15 @@ private:
         const std::span<const InvoiceRecord> invoices = m_invoices.placed();
         if (invoices.empty())
             return;
+        // The invoices are newest first ("id DESC"); where no id is missing, an invoice stands as far
+        // from the first as its id is below the first's.
+        const qint64 first = invoices.front().id.value_or(0);
         for (PaymentRecord &payment : payments) {
-            // The invoices are newest first: "id DESC".
-            const auto at = std::lower_bound(invoices.begin(), invoices.end(), payment.invoiceId,
-                                             [](const InvoiceRecord &invoice, qint64 id) { return invoice.id.value_or(0) > id; });
+            const qint64 guess = first - payment.invoiceId;
+            auto at = invoices.begin() + std::clamp<qint64>(guess, 0, qint64(invoices.size()) - 1);
+            if (at->id != payment.invoiceId)
+                at = std::lower_bound(invoices.begin(), invoices.end(), payment.invoiceId,
+                                      [](const InvoiceRecord &invoice, qint64 id) { return invoice.id.value_or(0) > id; });
             if (at != invoices.end() && at->id == payment.invoiceId && at->invoiceNo == payment.invoiceNo)
                 payment.invoiceNo = at->invoiceNo;
         }
