@@ -689,11 +689,12 @@ private:
             return;
         // The invoices are newest first ("id DESC"); where no id is missing, an invoice stands as far
         // from the first as its id is below the first's.
-        const qint64 first = invoices.front().id.value_or(0);
+        const quint64 first = quint64(invoices.front().id.value_or(0));
         for (PaymentRecord &payment : payments) {
-            const qint64 guess = first - payment.invoiceId;
-            auto at = invoices.begin() + std::clamp<qint64>(guess, 0, qint64(invoices.size()) - 1);
-            if (at->id != payment.invoiceId)
+            // Unsigned, so that no id makes the distance overflow.
+            const quint64 distance = first - quint64(payment.invoiceId);
+            auto at = distance < invoices.size() ? invoices.begin() + qsizetype(distance) : invoices.end();
+            if (at == invoices.end() || at->id != payment.invoiceId)
                 at = std::lower_bound(invoices.begin(), invoices.end(), payment.invoiceId,
                                       [](const InvoiceRecord &invoice, qint64 id) { return invoice.id.value_or(0) > id; });
             if (at != invoices.end() && at->id == payment.invoiceId && at->invoiceNo == payment.invoiceNo)
