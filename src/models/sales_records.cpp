@@ -269,7 +269,7 @@ QVariantMap PaymentRecord::toMap() const
         { QStringLiteral("method"), method.text() },
         { QStringLiteral("date"), dateValue(date) },
         { QStringLiteral("reference"), reference },
-        { QStringLiteral("note"), note },
+        { QStringLiteral("note"), note.text() },
         { QStringLiteral("wallet_id"), idValue(walletId) },
         { QStringLiteral("currency"), currency.text() },
         { QStringLiteral("exchange_rate"), exchangeRate },

@@ -113,7 +113,8 @@ struct PaymentRecord
     records::SharedText method = u"Cash";
     QDateTime date;
     QString reference;
-    QString note;
+    // Most receipts hold one of a few notes (a sale paid at once writes the same one on its receipt).
+    records::SharedText note;
     records::PackedId walletId;
     records::SharedText currency = u"IQD";
     double exchangeRate = 1;
