@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <vector>
 
 using namespace ZeltoCatalogs;
 
@@ -133,8 +134,49 @@ QString cutCode(const QString &code)
     return ZeltoLanguagePackRegistry::normalizeCode(code);
 }
 
+// Where a misspelt form can begin: the first two characters of each form (a form of one character
+// by itself), so that a text holding none of them is known to hold no misspelt form after one pass.
+struct TypoStarts
+{
+    std::vector<bool> first = std::vector<bool>(0x10000, false);
+    std::vector<bool> alone = std::vector<bool>(0x10000, false);
+    std::vector<quint32> pairs;
+
+    TypoStarts()
+    {
+        for (const auto &[misspelt, fixed] : typoFixes()) {
+            const char16_t head = misspelt.front().unicode();
+            first[head] = true;
+            if (misspelt.size() == 1)
+                alone[head] = true;
+            else
+                pairs.push_back((quint32(head) << 16) | misspelt.at(1).unicode());
+        }
+        std::sort(pairs.begin(), pairs.end());
+    }
+
+    bool mayHold(QStringView text) const
+    {
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t unit = text[i].unicode();
+            if (!first[unit])
+                continue;
+            if (alone[unit])
+                return true;
+            if (i + 1 < size
+                && std::binary_search(pairs.begin(), pairs.end(), (quint32(unit) << 16) | text[i + 1].unicode()))
+                return true;
+        }
+        return false;
+    }
+};
+
 QString normalizeKnownTextTypos(const QString &text)
 {
+    static const TypoStarts starts;
+    if (!starts.mayHold(text))
+        return text;
     QString result = text;
     for (const auto &[misspelt, fixed] : typoFixes()) {
         if (result.contains(misspelt))
@@ -546,20 +588,50 @@ void ZeltoI18n::prepareReverseLookups()
     canonicalReverse();
 }
 
+namespace {
+
+// The Turkish forms found before the cache: record counts and the core table.
+std::optional<QString> turkishFirst(const QString &text)
+{
+    if (const auto count = turkishRecordCount(text))
+        return *count;
+    std::optional<QString> value = turkishCoreEntry(text);
+    if (!value && text == QStringLiteral("خاڵی پشکنینی حسابداری"))
+        value = QStringLiteral("Muhasebe bütünlüğü kontrol noktası");
+    if (value && !isBlank(*value))
+        return ZeltoI18n::preserveAsciiDigits(*value);
+    return std::nullopt;
+}
+
+// Set while an unstored translation runs, so that the look-ups it makes on the way (a mended
+// text, the English of a pack) are not kept either.
+thread_local bool t_unstored = false;
+
+} // namespace
+
+QString ZeltoI18n::translateUnstored(const QString &text)
+{
+    const bool outer = t_unstored;
+    t_unstored = true;
+    struct Restore
+    {
+        bool value;
+        ~Restore() { t_unstored = value; }
+    } restore{outer};
+    return translate(text);
+}
+
 QString ZeltoI18n::translate(const QString &text)
 {
     if (text.isEmpty())
         return text;
     const QString language = current();
     if (language == kTr) {
-        if (const auto count = turkishRecordCount(text))
-            return *count;
-        std::optional<QString> value = turkishCoreEntry(text);
-        if (!value && text == QStringLiteral("خاڵی پشکنینی حسابداری"))
-            value = QStringLiteral("Muhasebe bütünlüğü kontrol noktası");
-        if (value && !isBlank(*value))
-            return preserveAsciiDigits(*value);
+        if (auto value = turkishFirst(text))
+            return *std::move(value);
     }
+    if (t_unstored)
+        return translateUncached(text);
     QString key = language;
     key += QChar(u'\0');
     key += text;

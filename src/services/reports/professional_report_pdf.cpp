@@ -166,7 +166,9 @@ private:
 
     void prepare(const QString &source, bool asTyped, Entry &entry) const
     {
-        const QString shown = asTyped ? ZeltoI18n::preserveAsciiDigits(source) : translated(source);
+        // Each distinct text comes here once per thread, so the translation's own cache is left
+        // out of it (it would only fill with numbers and names).
+        const QString shown = asTyped ? ZeltoI18n::preserveAsciiDigits(source) : ZeltoI18n::translateUnstored(source);
         entry.text = PdfUnicodeService::prepareLocalized(shown, m_language);
         if (entry.text.trimmed().isEmpty())
             entry.text = QStringLiteral("-");
