@@ -362,16 +362,19 @@ std::shared_ptr<const PhraseMaterial> packMaterial(const QString &language)
     return material;
 }
 
-// The ranks of the phrases whose first two characters occur in the text, after `afterRank`.
+// The ranks of the phrases that occur in the text, after `afterRank`: each is looked for only where
+// its first two characters stand.
 QList<qsizetype> candidateRanks(const PhraseMaterial &material, const QString &text, qsizetype afterRank)
 {
     QList<qsizetype> ranks;
+    const QStringView view(text);
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const auto found = material.byPrefix.constFind(PhraseMaterial::prefixAt(text, i));
         if (found == material.byPrefix.constEnd())
             continue;
+        const QStringView rest = view.sliced(i);
         for (qsizetype rank : *found) {
-            if (rank > afterRank)
+            if (rank > afterRank && rest.startsWith(material.phrases.at(rank).first))
                 ranks.append(rank);
         }
     }
@@ -386,8 +389,6 @@ QString translateDynamic(const QString &text, const PhraseMaterial &material, co
     QList<qsizetype> ranks = candidateRanks(material, current, -1);
     for (qsizetype i = 0; i < ranks.size(); ++i) {
         const auto &[key, value] = material.phrases.at(ranks.at(i));
-        if (!current.contains(key))
-            continue;
         const QString replaced = replaceWholePhrase(current, key, value);
         if (replaced == current)
             continue;

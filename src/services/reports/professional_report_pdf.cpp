@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <span>
+#include <unordered_map>
 
 using namespace pdf;
 using namespace pdf::kit;
@@ -107,14 +108,7 @@ public:
     const Laid &laid(const QString &source, double width, bool asTyped = false)
     {
         const qint64 widthKey = qRound64(width * 1000);
-        // One look-up per cell: a text's preparation and its layouts by width in one entry.
-        // A typed text is kept apart from the same program word.
-        Entry *&slot = (asTyped ? m_typedEntries : m_entries)[source];
-        if (!slot) {
-            slot = &m_entryStore.emplace_back();
-            prepare(source, asTyped, *slot);
-        }
-        Entry &entry = *slot;
+        Entry &entry = find(source, asTyped);
         for (const auto &[key, laid] : entry.byWidth) {
             if (key == widthKey)
                 return *laid;
@@ -164,6 +158,41 @@ private:
         std::vector<std::pair<qint64, const Laid *>> byWidth;
     };
 
+    // The characters of a cell text where they are stored, with the text's length and whether it is
+    // typed: the rows hold each repeated text (a date, an amount, a name) as one shared string, so a
+    // repeat is found by where its characters are, without reading them.
+    struct Stored
+    {
+        const QChar *chars;
+        qsizetype size;
+        bool asTyped;
+        bool operator==(const Stored &) const = default;
+    };
+    struct StoredHash
+    {
+        size_t operator()(const Stored &key) const noexcept
+        {
+            return std::hash<const void *>()(key.chars) ^ (size_t(key.size) << 1) ^ size_t(key.asTyped);
+        }
+    };
+
+    // One look-up per cell: a text's preparation and its layouts by width in one entry. A typed
+    // text is kept apart from the same program word. The strings of the rows live as long as the
+    // document, so where their characters are stands for them while it renders.
+    Entry &find(const QString &source, bool asTyped)
+    {
+        const Stored where{source.constData(), source.size(), asTyped};
+        if (const auto hit = m_byStorage.find(where); hit != m_byStorage.end())
+            return *hit->second;
+        Entry *&slot = (asTyped ? m_typedEntries : m_entries)[source];
+        if (!slot) {
+            slot = &m_entryStore.emplace_back();
+            prepare(source, asTyped, *slot);
+        }
+        m_byStorage.emplace(where, slot);
+        return *slot;
+    }
+
     void prepare(const QString &source, bool asTyped, Entry &entry) const
     {
         // Each distinct text comes here once per thread, so the translation's own cache is left
@@ -194,6 +223,7 @@ private:
     QPaintDevice *m_fontDevice = nullptr;
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
+    std::unordered_map<Stored, Entry *, StoredHash> m_byStorage;
     QHash<QString, Entry *> m_entries;
     QHash<QString, Entry *> m_typedEntries;
     std::deque<Entry> m_entryStore;
