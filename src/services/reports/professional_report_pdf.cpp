@@ -574,8 +574,9 @@ public:
                       {vgap(7), std::make_shared<Bar>(palette::hairline, 0.6), vgap(4),
                        row(direction(),
                            {store, gap(8),
-                            text(QStringLiteral("%1 / %2").arg(page).arg(pages),
-                                 {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.1})},
+                            // Translated without the result cache, which would keep every page's number.
+                            text(ZeltoI18n::translateUnstored(QStringLiteral("%1 / %2").arg(page).arg(pages)),
+                                 {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.1, .asTyped = true})},
                            0, Align::center)});
     }
 
