@@ -206,8 +206,11 @@ TEST_F(TranslationTest, TranslatingUnstoredGivesTheSameTextAndKeepsNothing)
     const QStringList texts = {QStringLiteral("داخستن"), QStringLiteral("فروشتن"), QStringLiteral("12 تۆمار"),
                                QStringLiteral("38,000 دینار / 29.01 دولار"), QStringLiteral("INV-2026-000123"),
                                QStringLiteral("بڕی ١٢٣"), QStringLiteral("Unknown English caption 7"),
-                               QStringLiteral("خاڵی پشکنینی حسابداری"), QStringLiteral("7 records")};
-    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+                               QStringLiteral("خاڵی پشکنینی حسابداری"), QStringLiteral("7 records"),
+                               QStringLiteral("کوردی")};
+    // An installed pack reads through the English of a text it does not hold.
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    for (const char *language : {"ku", "ar", "fa", "en", "tr", "de"}) {
         for (const QString &text : texts) {
             const QString cached = in(language, text);
             // Another language and back empties the cache.
