@@ -8,13 +8,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace database_desktop {
 namespace {
@@ -236,6 +240,10 @@ bool _probeWritable(const QString &folder)
         _deleteProbeFiles(probePath);
         probe = std::make_unique<SQLite::Database>(probePath.toStdString(),
                                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The probe proves that SQLite can create, journal and write a file here; it is deleted at
+        // once, so its commit does not wait for the disk (a sync would also wait for every other
+        // write of the file system still pending).
+        probe->exec("PRAGMA synchronous = OFF");
         probe->exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY)");
         probe->exec("BEGIN");
         probe->exec("INSERT OR REPLACE INTO write_probe(id) VALUES (1)");
@@ -394,8 +402,67 @@ void _copyLegacyDatabases(const QStringList &candidates, const QString &chosenFo
     }
 }
 
+struct ChooseAhead::Outcome
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+// The choice made ahead that the start's call has not taken yet.
+std::mutex aheadLock;
+std::shared_ptr<ChooseAhead::Outcome> pendingAhead;
+
+std::shared_ptr<ChooseAhead::Outcome> takeAhead()
+{
+    const std::lock_guard guard(aheadLock);
+    return std::exchange(pendingAhead, nullptr);
+}
+
+} // namespace
+
+ChooseAhead::ChooseAhead() : m_outcome(std::make_shared<Outcome>())
+{
+    // The program's main thread is the first to ask Qt for its thread data: this one, not the worker.
+    QThread::currentThread();
+    {
+        const std::lock_guard guard(aheadLock);
+        pendingAhead = m_outcome;
+    }
+    m_thread = std::thread([outcome = m_outcome, environment = CandidateEnvironment::fromSystem()] {
+        std::exception_ptr failure;
+        try {
+            configureDesktopDatabaseFactory(environment);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard guard(outcome->lock);
+        outcome->failure = failure;
+        outcome->finished = true;
+        outcome->done.notify_all();
+    });
+}
+
+ChooseAhead::~ChooseAhead()
+{
+    m_thread.join();
+    const std::lock_guard guard(aheadLock);
+    if (pendingAhead == m_outcome)
+        pendingAhead.reset();
+}
+
 void configureDesktopDatabaseFactory()
 {
+    if (const std::shared_ptr<ChooseAhead::Outcome> ahead = takeAhead()) {
+        std::unique_lock guard(ahead->lock);
+        ahead->done.wait(guard, [&] { return ahead->finished; });
+        if (ahead->failure)
+            std::rethrow_exception(ahead->failure);
+        return;
+    }
     configureDesktopDatabaseFactory(CandidateEnvironment::fromSystem());
 }
 

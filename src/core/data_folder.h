@@ -3,15 +3,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <thread>
+
 // Chooses the folder that holds the database files, proves that SQLite can write there, and brings
 // database files left by older versions in other candidate folders into it.
 namespace database_desktop {
 
 struct CandidateEnvironment;
 
-// Runs once at start-up; throws FileSystemError when no candidate folder is usable.
+// Runs once at start-up; throws FileSystemError when no candidate folder is usable. The first call
+// after a ChooseAhead was made takes its outcome (waiting for it) instead of choosing again.
 void configureDesktopDatabaseFactory();
 void configureDesktopDatabaseFactory(const CandidateEnvironment &environment);
+
+// Chooses the folder (configureDesktopDatabaseFactory) on a thread of its own from the construction
+// on, with the candidates of the system's environment as they stand then (the application's name
+// set). The destructor waits for the thread.
+class ChooseAhead
+{
+public:
+    ChooseAhead();
+    ~ChooseAhead();
+    ChooseAhead(const ChooseAhead &) = delete;
+    ChooseAhead &operator=(const ChooseAhead &) = delete;
+
+    struct Outcome;
+
+private:
+    std::shared_ptr<Outcome> m_outcome;
+    std::thread m_thread;
+};
 
 // The folder chosen by configureDesktopDatabaseFactory (empty before it ran).
 QString databasesPath();
