@@ -1,7 +1,6 @@
 #include "app/screen_links.h"
 
 #include "app/zelto_vizivoro_app.h"
-#include "core/i18n/zelto_i18n.h"
 #include "screens/startup/startup_bootstrap.h"
 
 #include "screens/access/first_screen_faces.h"
@@ -27,19 +26,13 @@ void installScreenLinks()
 {
     ZeltoStartupBootstrap::setDefaultRootWindow([](AppState &state) { return std::make_unique<ZeltoVizivoroApp>(state); });
     // The first window is the sign-in or the business setup: their faces load while the file opens
-    // (in the language the state holds until its settings are read), and stay loaded; then the
-    // translations' reverse maps, which the first window's texts ask for, are built.
+    // (in the language the state holds until its settings are read), and stay loaded. The tables its
+    // texts ask for are made beside the start (StartAhead).
     ZeltoStartupBootstrap::setDefaultWhileOpening(
-        [faces = std::shared_ptr<first_screen_faces::Loader>(), lookups = false](AppState &state) mutable {
+        [faces = std::shared_ptr<first_screen_faces::Loader>()](AppState &state) mutable {
             if (!faces)
                 faces = std::make_shared<first_screen_faces::Loader>(state.appLanguage);
-            if (faces->loadNext())
-                return true;
-            if (!lookups) {
-                ZeltoI18n::prepareReverseLookups();
-                lookups = true;
-            }
-            return false;
+            return faces->loadNext();
         });
     BackupCenterScreen::setDefaultRestoreEngine(restoreBusinessFromBackupFile);
     SaleScreen::setDefaultProductEditor(newProduct);
