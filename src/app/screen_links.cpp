@@ -1,5 +1,6 @@
 #include "app/screen_links.h"
 
+#include "app/start_ahead.h"
 #include "app/zelto_vizivoro_app.h"
 #include "screens/startup/startup_bootstrap.h"
 
@@ -26,13 +27,15 @@ void installScreenLinks()
 {
     ZeltoStartupBootstrap::setDefaultRootWindow([](AppState &state) { return std::make_unique<ZeltoVizivoroApp>(state); });
     // The first window is the sign-in or the business setup: their faces load while the file opens
-    // (in the language the state holds until its settings are read), and stay loaded. The tables its
-    // texts ask for are made beside the start (StartAhead).
+    // (in the language the state holds until its settings are read), and stay loaded. Then the
+    // tables the first reload and the window's texts ask for, which StartAhead's threads make: on a
+    // busy machine those threads may not have come to them yet.
     ZeltoStartupBootstrap::setDefaultWhileOpening(
-        [faces = std::shared_ptr<first_screen_faces::Loader>()](AppState &state) mutable {
+        [faces = std::shared_ptr<first_screen_faces::Loader>(), tables = StartAhead::OneAtATime()](
+            AppState &state) mutable {
             if (!faces)
                 faces = std::make_shared<first_screen_faces::Loader>(state.appLanguage);
-            return faces->loadNext();
+            return faces->loadNext() || tables.makeNext();
         });
     BackupCenterScreen::setDefaultRestoreEngine(restoreBusinessFromBackupFile);
     SaleScreen::setDefaultProductEditor(newProduct);
