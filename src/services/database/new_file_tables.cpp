@@ -25,11 +25,12 @@ struct Script
     std::string objects;
 };
 
-// The text in use, split into its sections when a new file is first made: most starts open a
-// file that exists, and the split of the whole schema's text took milliseconds of every start.
+// The text in use, put together and split into its sections when a new file is first made: most
+// starts open a file that exists, and the two took milliseconds of every start.
 struct ScriptInUse
 {
     std::mutex lock;
+    const char *(*source)() = nullptr;
     const char *text = nullptr;
     std::optional<Script> split;
 };
@@ -74,6 +75,8 @@ const Script *splitInUse()
 {
     ScriptInUse &script = scriptInUse();
     const std::lock_guard guard(script.lock);
+    if (!script.text && script.source)
+        script.text = script.source();
     if (!script.text)
         return nullptr;
     if (!script.split)
@@ -122,7 +125,17 @@ void use(const char *text)
 {
     ScriptInUse &script = scriptInUse();
     const std::lock_guard guard(script.lock);
+    script.source = nullptr;
     script.text = text;
+    script.split.reset();
+}
+
+void useScriptOf(const char *(*source)())
+{
+    ScriptInUse &script = scriptInUse();
+    const std::lock_guard guard(script.lock);
+    script.source = source;
+    script.text = nullptr;
     script.split.reset();
 }
 
