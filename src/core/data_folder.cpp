@@ -412,9 +412,41 @@ struct ChooseAhead::Outcome
 
 namespace {
 
-// The choice made ahead that the start's call has not taken yet.
+// The choice made ahead that the start's call has not taken yet, and the connection opened ahead.
 std::mutex aheadLock;
 std::shared_ptr<ChooseAhead::Outcome> pendingAhead;
+QString openedAheadPath;
+std::unique_ptr<SQLite::Database> openedAhead;
+
+// The one database file of the folder, opened with its schema read; nothing when the folder holds
+// none or several, when the file is empty, or when a journal lies beside it (its first read would
+// roll the journal back: a write, which waits for the open and its check).
+void openAhead(const QString &folder)
+{
+    QStringList files;
+    for (const QFileInfo &file : filesIn(folder)) {
+        if (!file.isSymLink() && matchesDatabaseName(file.fileName()))
+            files.append(file.absoluteFilePath());
+    }
+    if (files.size() != 1 || QFileInfo(files.first()).size() == 0)
+        return;
+    const QString path = files.first();
+    for (const char *suffix : {"-journal", "-wal"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            return;
+    }
+    try {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement schema(*db, "SELECT count(*) FROM sqlite_master");
+        schema.executeStep();
+        schema.reset();
+        const std::lock_guard guard(aheadLock);
+        openedAheadPath = path;
+        openedAhead = std::move(db);
+    } catch (const std::exception &) {
+        // The open meets what failed here again, and reports it.
+    }
+}
 
 std::shared_ptr<ChooseAhead::Outcome> takeAhead()
 {
@@ -439,6 +471,8 @@ ChooseAhead::ChooseAhead() : m_outcome(std::make_shared<Outcome>())
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!failure)
+            openAhead(databasesPath());
         const std::lock_guard guard(outcome->lock);
         outcome->failure = failure;
         outcome->finished = true;
@@ -452,6 +486,22 @@ ChooseAhead::~ChooseAhead()
     const std::lock_guard guard(aheadLock);
     if (pendingAhead == m_outcome)
         pendingAhead.reset();
+    openedAhead.reset();
+    openedAheadPath.clear();
+}
+
+std::unique_ptr<SQLite::Database> takeOpenedAhead(const QString &path)
+{
+    std::unique_ptr<SQLite::Database> db;
+    {
+        const std::lock_guard guard(aheadLock);
+        if (!openedAhead)
+            return nullptr;
+        db = std::move(openedAhead);
+        if (!samePath(std::exchange(openedAheadPath, QString()), path))
+            db.reset();
+    }
+    return db;
 }
 
 void configureDesktopDatabaseFactory()

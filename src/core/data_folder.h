@@ -8,6 +8,10 @@
 
 // Chooses the folder that holds the database files, proves that SQLite can write there, and brings
 // database files left by older versions in other candidate folders into it.
+namespace SQLite {
+class Database;
+}
+
 namespace database_desktop {
 
 struct CandidateEnvironment;
@@ -19,7 +23,10 @@ void configureDesktopDatabaseFactory(const CandidateEnvironment &environment);
 
 // Chooses the folder (configureDesktopDatabaseFactory) on a thread of its own from the construction
 // on, with the candidates of the system's environment as they stand then (the application's name
-// set). The destructor waits for the thread.
+// set). When the chosen folder then holds one database file, with no journal beside it, the same
+// thread opens a connection to it and reads its schema (a read: nothing is written), which the
+// file's open takes (takeOpenedAhead). The destructor waits for the thread and closes a connection
+// not taken.
 class ChooseAhead
 {
 public:
@@ -34,6 +41,10 @@ private:
     std::shared_ptr<Outcome> m_outcome;
     std::thread m_thread;
 };
+
+// The connection ChooseAhead opened, for the file at `path` and once: null when none was opened for
+// that file (a connection opened ahead for another file is closed).
+std::unique_ptr<SQLite::Database> takeOpenedAhead(const QString &path);
 
 // The folder chosen by configureDesktopDatabaseFactory (empty before it ran).
 QString databasesPath();

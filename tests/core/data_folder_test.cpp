@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -436,4 +437,45 @@ TEST_F(DataFolderAheadTest, AFailureOfTheChoiceMadeAheadReachesTheStartsCall)
         EXPECT_STREQ(error.what(), noWritableFolderMessage);
     }
     EXPECT_TRUE(databasesPath().isEmpty());
+}
+
+TEST_F(DataFolderAheadTest, TheFileOfTheChosenFolderIsOpenedAheadForItsOwnOpenOnce)
+{
+    const QString file = roaming() + QStringLiteral("/zelto_vizivoro.db");
+    writeDatabase(file, QStringLiteral("2026-12-01 08:00:00"), "roaming");
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        std::unique_ptr<SQLite::Database> opened = takeOpenedAhead(file);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->getFilename(), file.toStdString());
+        EXPECT_TRUE(opened->tableExists("business"));
+        EXPECT_EQ(takeOpenedAhead(file), nullptr) << "handed out once";
+    }
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(takeOpenedAhead(roaming() + QStringLiteral("/zelto_vizivoro_retail.db")), nullptr);
+        EXPECT_EQ(takeOpenedAhead(file), nullptr) << "closed once another file was asked for";
+    }
+}
+
+TEST_F(DataFolderAheadTest, NoFileIsOpenedAheadBesideAJournalOrAmongSeveral)
+{
+    const QString file = roaming() + QStringLiteral("/zelto_vizivoro.db");
+    writeDatabase(file, QStringLiteral("2026-12-01 08:00:00"), "roaming");
+    writeFile(file + QStringLiteral("-journal"), "left by a write that was cut off");
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(takeOpenedAhead(file), nullptr);
+        EXPECT_EQ(readFile(file + QStringLiteral("-journal")), "left by a write that was cut off");
+    }
+    QFile::remove(file + QStringLiteral("-journal"));
+    writeDatabase(roaming() + QStringLiteral("/zelto_vizivoro_retail.db"), QStringLiteral("2026-12-01 08:00:00"), "b");
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(takeOpenedAhead(file), nullptr);
+    }
 }
