@@ -17,7 +17,9 @@
 // load and compare runs that alternate with the code before.
 
 #include "app/desktop_platform.h"
+#include "app/start_ahead.h"
 #include "core/clock.h"
+#include "core/data_folder.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
@@ -88,14 +90,15 @@ int runStages(int argc, char **argv)
 {
     const qint64 launched = qEnvironmentVariable(launchedVariable).toLongLong();
     const auto sinceLaunch = [launched] { return double(monotonicNs() - launched) / 1e6; };
-    const ZeltoCatalogs::ReadAhead catalogue;
+    const StartAhead ahead;
     fonts::SetUpAhead fontSetUp;
+    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    const database_desktop::ChooseAhead dataFolder;
     core::resolveLocalTimeZone();
     new_file_tables::install();
     QApplication application(argc, argv);
     fontSetUp.applicationReady();
-    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
-    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
     DesktopPlatform platform;
 
     AppState state;

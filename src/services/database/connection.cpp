@@ -324,7 +324,10 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         removeFileWithCompanions(creating);
     }
 
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    // The start may have opened the file already and read its schema, beside the toolkit.
+    std::unique_ptr<SQLite::Database> db = existed ? database_desktop::takeOpenedAhead(path) : nullptr;
+    if (!db)
+        db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
     sql::waitWhenBusy(db->getHandle());
     const bool checkAside = existed && m_integrityAside;
     if (checkAside) {
