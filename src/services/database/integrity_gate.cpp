@@ -81,6 +81,22 @@ bool writesTheFile(int action, const char *first, const char *second, const char
     }
 }
 
+// A connection for the check. SQLite leaves out the CHECK constraints of a file opened read-only,
+// and its check with them, so it opens the file for writing but writes nothing: query_only
+// refuses every write. A file that cannot be written is opened read-only.
+sqlite3 *openForCheck(const QString &path)
+{
+    const QByteArray name = path.toUtf8();
+    sqlite3 *connection = nullptr;
+    if (sqlite3_open_v2(name.constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(connection, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return connection;
+    sqlite3_close(connection);
+    connection = nullptr;
+    sqlite3_open_v2(name.constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    return connection;
+}
+
 // COMMIT (or END) of a transaction that holds the write lock, or the RELEASE that may end one.
 bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
 {
@@ -98,6 +114,7 @@ IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check,
     , m_rowConnections(rowConnections > 0
                            ? rowConnections
                            : std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, mostRowConnections))
+    , m_rowConnectionsChosen(rowConnections > 0)
 {
     sqlite3_set_authorizer(m_guarded, &IntegrityGate::authorize, this);
     sqlite3_busy_handler(m_guarded, &IntegrityGate::busy, this);
@@ -129,7 +146,8 @@ void IntegrityGate::run(const QString &path, const Check &check)
         m_writesLetThrough = through;
         m_done.notify_all();
     };
-    if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    connection = openForCheck(path);
+    if (sqlite3_errcode(connection) != SQLITE_OK) {
         findings = {QString::fromUtf8(connection ? sqlite3_errmsg(connection) : "cannot open the file")};
     } else {
         sql::waitWhenBusy(connection);
@@ -209,14 +227,18 @@ bool IntegrityGate::readAside(Reader &reader, const std::function<bool()> &read)
 QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path, const QHash<quint32, quint32> &treePages)
 {
     const QStringList sound{QStringLiteral("ok")};
-    Reader first{this, connection};
-    giveWayTo(first);
+    // A short file is checked on its one connection: another would cost more in reading the schema
+    // than it shares out.
+    qint64 pages = 0;
+    for (const quint32 treePagesOf : treePages)
+        pages += treePagesOf;
+    const int besideCount = m_rowConnectionsChosen ? m_rowConnections - 1
+        : pages >= sharedCheckPages                ? m_rowConnections - 1
+                                                   : 0;
+    std::mutex listing;
+    std::condition_variable listed;
+    bool tablesListed = false;
     QStringList tables;
-    if (!readAside(first, [&] {
-            tables = integrity::checkedTablesLargestFirst(connection, treePages);
-            return sqlite3_errcode(connection) == SQLITE_INTERRUPT;
-        }))
-        return {QStringLiteral("interrupted")};
     // Each connection takes the next table as it is through with one, so the largest tables go on
     // at once and the connections end near each other.
     std::atomic<qsizetype> next{0};
@@ -243,12 +265,12 @@ QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path,
             }
         }
     };
+    // The connections beside read the schema while this one lists the tables.
     std::vector<std::thread> beside;
-    const qsizetype besideCount = std::min<qsizetype>(m_rowConnections - 1, tables.size() - 1);
-    for (qsizetype i = 0; i < besideCount; ++i) {
-        beside.emplace_back([this, &path, &checkOn] {
-            sqlite3 *own = nullptr;
-            if (sqlite3_open_v2(path.toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    for (int i = 0; i < besideCount; ++i) {
+        beside.emplace_back([&] {
+            sqlite3 *own = openForCheck(path);
+            if (sqlite3_errcode(own) == SQLITE_OK) {
                 Reader reader{this, own};
                 giveWayTo(reader);
                 bool cancelled = false;
@@ -265,8 +287,12 @@ QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path,
                     return sqlite3_errcode(own) == SQLITE_INTERRUPT;
                 };
                 // A connection that cannot read takes no table: the others take them all.
-                if (!cancelled && readAside(reader, smallCache))
+                if (!cancelled && readAside(reader, smallCache)) {
+                    std::unique_lock lock(listing);
+                    listed.wait(lock, [&] { return tablesListed; });
+                    lock.unlock();
                     checkOn(reader);
+                }
                 const std::lock_guard lock(m_mutex);
                 if (const auto at = std::find(m_checking.begin(), m_checking.end(), own); at != m_checking.end())
                     m_checking.erase(at);
@@ -274,7 +300,20 @@ QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path,
             sqlite3_close(own);
         });
     }
-    checkOn(first);
+    Reader first{this, connection};
+    giveWayTo(first);
+    if (!readAside(first, [&] {
+            tables = integrity::checkedTablesLargestFirst(connection, treePages);
+            return sqlite3_errcode(connection) == SQLITE_INTERRUPT;
+        }))
+        interrupted = true;
+    {
+        const std::lock_guard lock(listing);
+        tablesListed = true;
+    }
+    listed.notify_all();
+    if (!interrupted)
+        checkOn(first);
     for (std::thread &thread : beside)
         thread.join();
     sql::waitWhenBusy(connection);

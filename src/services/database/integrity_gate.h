@@ -46,9 +46,11 @@ public:
     using WaitView = std::function<void(bool waiting)>;
     static constexpr std::chrono::milliseconds waitViewInterval{50};
 
-    // The rows are checked on `rowConnections` connections (0: as many as the machine's cores
-    // allow, up to `mostRowConnections`).
-    static constexpr int mostRowConnections = 4;
+    // The rows are checked on `rowConnections` connections; with 0, on one for a file of fewer
+    // b-tree pages than `sharedCheckPages`, else on as many as the machine's cores allow, up to
+    // `mostRowConnections`.
+    static constexpr int mostRowConnections = 3;
+    static constexpr qint64 sharedCheckPages = 20000;
     IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {}, TableCheck tableCheck = {},
                   int rowConnections = 0);
     // Stops a check still running and lifts the gate from the guarded connection, which must
@@ -100,6 +102,7 @@ private:
     sqlite3 *m_guarded;
     TableCheck m_tableCheck;
     int m_rowConnections;
+    bool m_rowConnectionsChosen;
     std::mutex m_mutex;
     std::condition_variable m_done;
     // The writes' verdict: given once the pages have passed (or anything was found).
