@@ -7,6 +7,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -176,9 +180,15 @@ void IntegrityGate::run(const QString &path, const Check &check)
         m_checking.clear();
     }
     sqlite3_close(connection);
+#ifdef __GLIBC__
+    // The check's connections freed their schemas into their threads' heaps, which keep them:
+    // they go back to the system while the lists are read.
+    malloc_trim(0);
+#endif
     const std::lock_guard lock(m_mutex);
     m_findings = findings;
     m_finished = true;
+    m_lastTables = true;
     if (!m_writesDecided) {
         m_writesDecided = true;
         m_writesLetThrough = findings == QStringList{QStringLiteral("ok")};
@@ -246,7 +256,11 @@ QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path,
     QStringList findings;
     std::atomic<bool> interrupted{false};
     const auto checkOn = [&](Reader &on) {
-        for (qsizetype i = next++; i < tables.size() && !interrupted; i = next++) {
+        for (qsizetype i = next++; !interrupted; i = next++) {
+            if (i >= tables.size() - 1)
+                m_lastTables = true;
+            if (i >= tables.size())
+                return;
             QStringList rows;
             bool gone = false;
             if (!readAside(on, [&] {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -67,6 +69,9 @@ public:
     // Whether writes go to the file by now: the pages have passed and nothing was found since. It
     // never waits.
     bool writesThrough();
+    // Whether the check is on its last tables (every table's check has begun) or through. It
+    // never waits.
+    bool onLastTables() const { return m_lastTables.load(); }
     void setWaitView(WaitView view);
 
 private:
@@ -109,6 +114,7 @@ private:
     bool m_writesDecided = false;
     bool m_writesLetThrough = false;
     bool m_finished = false;
+    std::atomic<bool> m_lastTables{false};
     bool m_cancelled = false;
     // The reads of the rows' check under way; a writer asked them to step aside.
     int m_reading = 0;
