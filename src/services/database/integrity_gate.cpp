@@ -183,7 +183,8 @@ void IntegrityGate::run(const QString &path, const Check &check)
 #ifdef __GLIBC__
     // The check's connections freed their schemas into their threads' heaps, which keep them:
     // they go back to the system while the lists are read.
-    malloc_trim(0);
+    if (m_sharedOut)
+        malloc_trim(0);
 #endif
     const std::lock_guard lock(m_mutex);
     m_findings = findings;
@@ -245,6 +246,7 @@ QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path,
     const int besideCount = m_rowConnectionsChosen ? m_rowConnections - 1
         : pages >= sharedCheckPages                ? m_rowConnections - 1
                                                    : 0;
+    m_sharedOut = besideCount > 0;
     std::mutex listing;
     std::condition_variable listed;
     bool tablesListed = false;

@@ -108,6 +108,8 @@ private:
     TableCheck m_tableCheck;
     int m_rowConnections;
     bool m_rowConnectionsChosen;
+    // The rows were checked on connections beside the first (written on the check's thread).
+    bool m_sharedOut = false;
     std::mutex m_mutex;
     std::condition_variable m_done;
     // The writes' verdict: given once the pages have passed (or anything was found).
