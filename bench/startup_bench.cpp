@@ -7,8 +7,8 @@
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
 //    window is up and until the start is settled (the file's pages checked: writes go), with its
 //    peak memory then; until the file's whole verdict (its rows checked too: the background work
-//    waits for it); and, since the record lists of a long history are read after that verdict,
-//    until they are in, with the peak then.
+//    waits for it); and, since the record lists of a long history are read from the check's last
+//    tables on, until they are in, with the peak then.
 //  - FloorWindow runs floor_window (a bare Qt Widgets window with one label) the same way, and
 //    ProgramStartEmptyFile / ProgramStartNoDatabase the real program on a file it made before
 //    with no records in it and on a first start that makes the file; every start figure is

@@ -167,6 +167,11 @@ bool DatabaseService::integrityWritesThrough() const
     return !m_integrityGate || m_integrityGate->writesThrough();
 }
 
+bool DatabaseService::integrityCheckOnLastTables() const
+{
+    return !m_integrityGate || m_integrityGate->onLastTables();
+}
+
 void DatabaseService::setIntegrityWaitView(std::function<void(bool waiting)> view)
 {
     m_integrityWaitView = std::move(view);
