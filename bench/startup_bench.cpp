@@ -7,8 +7,8 @@
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
 //    window is up and until the start is settled (the file's pages checked: writes go), with its
 //    peak memory then; until the file's whole verdict (its rows checked too: the background work
-//    waits for it); and, since the record lists of a long history are read after that verdict,
-//    until they are in, with the peak then.
+//    waits for it); and, since the record lists of a long history are read from the check's last
+//    tables on, until they are in, with the peak then.
 //  - FloorWindow runs floor_window (a bare Qt Widgets window with one label) the same way, and
 //    ProgramStartEmptyFile / ProgramStartNoDatabase the real program on a file it made before
 //    with no records in it and on a first start that makes the file; every start figure is
@@ -17,7 +17,9 @@
 // load and compare runs that alternate with the code before.
 
 #include "app/desktop_platform.h"
+#include "app/start_ahead.h"
 #include "core/clock.h"
+#include "core/data_folder.h"
 #include "core/fonts.h"
 #include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
@@ -88,14 +90,15 @@ int runStages(int argc, char **argv)
 {
     const qint64 launched = qEnvironmentVariable(launchedVariable).toLongLong();
     const auto sinceLaunch = [launched] { return double(monotonicNs() - launched) / 1e6; };
-    const ZeltoCatalogs::ReadAhead catalogue;
+    const StartAhead ahead;
     fonts::SetUpAhead fontSetUp;
+    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    const database_desktop::ChooseAhead dataFolder;
     core::resolveLocalTimeZone();
     new_file_tables::install();
     QApplication application(argc, argv);
     fontSetUp.applicationReady();
-    QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
-    QApplication::setOrganizationName(QStringLiteral("ZELTO"));
     DesktopPlatform platform;
 
     AppState state;

@@ -382,7 +382,7 @@ QByteArray generatedSource(const QByteArray &script)
           "        return text;\n"
           "    }();\n"
           "    return whole.c_str();\n}\n\n"
-          "void install()\n{\n    use(script());\n}\n\n"
+          "void install()\n{\n    useScriptOf(&script);\n}\n\n"
           "} // namespace new_file_tables\n";
 }
 

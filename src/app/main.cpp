@@ -1,23 +1,26 @@
 #include "app/desktop_platform.h"
+#include "app/start_ahead.h"
 #include "app/zelto_application.h"
 #include "core/clock.h"
+#include "core/data_folder.h"
 #include "core/fonts.h"
-#include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/database/new_file_tables.h"
 
 int main(int argc, char *argv[])
 {
-    // The catalogue and the system's font configuration are read while the time zone, the
-    // toolkit and its platform are set up; the bundled faces are registered once the toolkit is.
-    const ZeltoCatalogs::ReadAhead catalogue;
+    // While the time zone, the toolkit and its platform are set up: the translations' tables are
+    // made, the system's font configuration is read and the data folder is chosen (its candidates
+    // are named after the application); the bundled faces are registered once the toolkit is.
+    const StartAhead ahead;
     fonts::SetUpAhead fontSetUp;
+    ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
+    ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));
+    const database_desktop::ChooseAhead dataFolder;
     core::resolveLocalTimeZone();
     new_file_tables::install();
     ZeltoApplication application(argc, argv);
     fontSetUp.applicationReady();
-    ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
-    ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));
     DesktopPlatform platform;
     return ZeltoStartupBootstrap::run(application);
 }

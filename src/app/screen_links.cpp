@@ -1,7 +1,7 @@
 #include "app/screen_links.h"
 
+#include "app/start_ahead.h"
 #include "app/zelto_vizivoro_app.h"
-#include "core/i18n/zelto_i18n.h"
 #include "screens/startup/startup_bootstrap.h"
 
 #include "screens/access/first_screen_faces.h"
@@ -27,19 +27,15 @@ void installScreenLinks()
 {
     ZeltoStartupBootstrap::setDefaultRootWindow([](AppState &state) { return std::make_unique<ZeltoVizivoroApp>(state); });
     // The first window is the sign-in or the business setup: their faces load while the file opens
-    // (in the language the state holds until its settings are read), and stay loaded; then the
-    // translations' reverse maps, which the first window's texts ask for, are built.
+    // (in the language the state holds until its settings are read), and stay loaded. Then the
+    // tables the first reload and the window's texts ask for, which StartAhead's threads make: on a
+    // busy machine those threads may not have come to them yet.
     ZeltoStartupBootstrap::setDefaultWhileOpening(
-        [faces = std::shared_ptr<first_screen_faces::Loader>(), lookups = false](AppState &state) mutable {
+        [faces = std::shared_ptr<first_screen_faces::Loader>(), tables = StartAhead::OneAtATime()](
+            AppState &state) mutable {
             if (!faces)
                 faces = std::make_shared<first_screen_faces::Loader>(state.appLanguage);
-            if (faces->loadNext())
-                return true;
-            if (!lookups) {
-                ZeltoI18n::prepareReverseLookups();
-                lookups = true;
-            }
-            return false;
+            return faces->loadNext() || tables.makeNext();
         });
     BackupCenterScreen::setDefaultRestoreEngine(restoreBusinessFromBackupFile);
     SaleScreen::setDefaultProductEditor(newProduct);

@@ -8,13 +8,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 namespace database_desktop {
 namespace {
@@ -236,6 +240,10 @@ bool _probeWritable(const QString &folder)
         _deleteProbeFiles(probePath);
         probe = std::make_unique<SQLite::Database>(probePath.toStdString(),
                                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // The probe proves that SQLite can create, journal and write a file here; it is deleted at
+        // once, so its commit does not wait for the disk (a sync would also wait for every other
+        // write of the file system still pending).
+        probe->exec("PRAGMA synchronous = OFF");
         probe->exec("CREATE TABLE IF NOT EXISTS write_probe(id INTEGER PRIMARY KEY)");
         probe->exec("BEGIN");
         probe->exec("INSERT OR REPLACE INTO write_probe(id) VALUES (1)");
@@ -394,8 +402,117 @@ void _copyLegacyDatabases(const QStringList &candidates, const QString &chosenFo
     }
 }
 
+struct ChooseAhead::Outcome
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+// The choice made ahead that the start's call has not taken yet, and the connection opened ahead.
+std::mutex aheadLock;
+std::shared_ptr<ChooseAhead::Outcome> pendingAhead;
+QString openedAheadPath;
+std::unique_ptr<SQLite::Database> openedAhead;
+
+// The one database file of the folder, opened with its schema read; nothing when the folder holds
+// none or several, when the file is empty, or when a journal lies beside it (its first read would
+// roll the journal back: a write, which waits for the open and its check).
+void openAhead(const QString &folder)
+{
+    QStringList files;
+    for (const QFileInfo &file : filesIn(folder)) {
+        if (!file.isSymLink() && matchesDatabaseName(file.fileName()))
+            files.append(file.absoluteFilePath());
+    }
+    if (files.size() != 1 || QFileInfo(files.first()).size() == 0)
+        return;
+    const QString path = files.first();
+    for (const char *suffix : {"-journal", "-wal"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            return;
+    }
+    try {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement schema(*db, "SELECT count(*) FROM sqlite_master");
+        schema.executeStep();
+        schema.reset();
+        const std::lock_guard guard(aheadLock);
+        openedAheadPath = path;
+        openedAhead = std::move(db);
+    } catch (const std::exception &) {
+        // The open meets what failed here again, and reports it.
+    }
+}
+
+std::shared_ptr<ChooseAhead::Outcome> takeAhead()
+{
+    const std::lock_guard guard(aheadLock);
+    return std::exchange(pendingAhead, nullptr);
+}
+
+} // namespace
+
+ChooseAhead::ChooseAhead() : m_outcome(std::make_shared<Outcome>())
+{
+    // The program's main thread is the first to ask Qt for its thread data: this one, not the worker.
+    QThread::currentThread();
+    {
+        const std::lock_guard guard(aheadLock);
+        pendingAhead = m_outcome;
+    }
+    m_thread = std::thread([outcome = m_outcome, environment = CandidateEnvironment::fromSystem()] {
+        std::exception_ptr failure;
+        try {
+            configureDesktopDatabaseFactory(environment);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            openAhead(databasesPath());
+        const std::lock_guard guard(outcome->lock);
+        outcome->failure = failure;
+        outcome->finished = true;
+        outcome->done.notify_all();
+    });
+}
+
+ChooseAhead::~ChooseAhead()
+{
+    m_thread.join();
+    const std::lock_guard guard(aheadLock);
+    if (pendingAhead == m_outcome)
+        pendingAhead.reset();
+    openedAhead.reset();
+    openedAheadPath.clear();
+}
+
+std::unique_ptr<SQLite::Database> takeOpenedAhead(const QString &path)
+{
+    std::unique_ptr<SQLite::Database> db;
+    {
+        const std::lock_guard guard(aheadLock);
+        if (!openedAhead)
+            return nullptr;
+        db = std::move(openedAhead);
+        if (!samePath(std::exchange(openedAheadPath, QString()), path))
+            db.reset();
+    }
+    return db;
+}
+
 void configureDesktopDatabaseFactory()
 {
+    if (const std::shared_ptr<ChooseAhead::Outcome> ahead = takeAhead()) {
+        std::unique_lock guard(ahead->lock);
+        ahead->done.wait(guard, [&] { return ahead->finished; });
+        if (ahead->failure)
+            std::rethrow_exception(ahead->failure);
+        return;
+    }
     configureDesktopDatabaseFactory(CandidateEnvironment::fromSystem());
 }
 

@@ -3,15 +3,48 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <thread>
+
 // Chooses the folder that holds the database files, proves that SQLite can write there, and brings
 // database files left by older versions in other candidate folders into it.
+namespace SQLite {
+class Database;
+}
+
 namespace database_desktop {
 
 struct CandidateEnvironment;
 
-// Runs once at start-up; throws FileSystemError when no candidate folder is usable.
+// Runs once at start-up; throws FileSystemError when no candidate folder is usable. The first call
+// after a ChooseAhead was made takes its outcome (waiting for it) instead of choosing again.
 void configureDesktopDatabaseFactory();
 void configureDesktopDatabaseFactory(const CandidateEnvironment &environment);
+
+// Chooses the folder (configureDesktopDatabaseFactory) on a thread of its own from the construction
+// on, with the candidates of the system's environment as they stand then (the application's name
+// set). When the chosen folder then holds one database file, with no journal beside it, the same
+// thread opens a connection to it and reads its schema (a read: nothing is written), which the
+// file's open takes (takeOpenedAhead). The destructor waits for the thread and closes a connection
+// not taken.
+class ChooseAhead
+{
+public:
+    ChooseAhead();
+    ~ChooseAhead();
+    ChooseAhead(const ChooseAhead &) = delete;
+    ChooseAhead &operator=(const ChooseAhead &) = delete;
+
+    struct Outcome;
+
+private:
+    std::shared_ptr<Outcome> m_outcome;
+    std::thread m_thread;
+};
+
+// The connection ChooseAhead opened, for the file at `path` and once: null when none was opened for
+// that file (a connection opened ahead for another file is closed).
+std::unique_ptr<SQLite::Database> takeOpenedAhead(const QString &path);
 
 // The folder chosen by configureDesktopDatabaseFactory (empty before it ran).
 QString databasesPath();

@@ -155,7 +155,9 @@ void AppState::_pollStartup()
         _takeFileVerdict();
     else
         _takePagesVerdict();
-    if (recordsPending() && recordsAsideRead())
+    if (m_recordsDeferred && m_fileVerdict == FileVerdict::PagesPassed && m_settled)
+        _readDeferredRecordsAside();
+    if (recordsPending() && recordsAsideRead() && (!verdictPending() || !m_settled))
         _takeRecordsAside();
     if (m_settled && !recordsPending() && !verdictPending())
         m_verdictPoll.stop();
@@ -239,7 +241,11 @@ bool AppState::awaitRecords()
 
 void AppState::_readDeferredRecordsAside()
 {
-    if (!m_recordsDeferred || !backgroundAllowed())
+    // Once the whole verdict is in, or already while the check reads its last tables: its other
+    // connections are closed by then, and the lists are taken after the verdict as they would be.
+    const bool lastTables = m_fileVerdict == FileVerdict::PagesPassed && m_settled && m_startupError.isEmpty()
+        && database.integrityCheckOnLastTables();
+    if (!m_recordsDeferred || !(backgroundAllowed() || lastTables))
         return;
     try {
         readDeferredRecords(true);
@@ -283,7 +289,7 @@ std::exception_ptr AppState::_settleStartup()
     if (deciding)
         Q_EMIT fileChecked();
     // The lists left for after the start are read beside the window from the next turn on, once
-    // the whole verdict is in.
+    // the check is on its last tables or through.
     if (m_recordsDeferred)
         m_deferredRead.start();
     return notStarted;

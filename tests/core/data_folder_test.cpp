@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -362,4 +363,119 @@ TEST_F(DataFolderTest, AHoldingFolderThatCannotBeWrittenIsReportedNotLeft)
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("zelto_vizivoro.db")));
     }
     EXPECT_FALSE(QFileInfo::exists(roaming())) << "nothing was copied anywhere else";
+}
+
+// ---- The folder chosen ahead, on a thread of its own ----
+
+namespace {
+
+// The system's candidates under the temporary root: the per-user folders named by the environment.
+class DataFolderAheadTest : public DataFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"LOCALAPPDATA", "APPDATA", "USERPROFILE", "XDG_DATA_HOME"})
+            saved.append({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv("LOCALAPPDATA", base("local").toLocal8Bit());
+        qputenv("APPDATA", base("roaming").toLocal8Bit());
+        qunsetenv("USERPROFILE");
+        qputenv("XDG_DATA_HOME", base("support").toLocal8Bit());
+        setDatabasesPath(QString());
+    }
+    void TearDown() override
+    {
+        for (const Saved &variable : saved) {
+            if (variable.set)
+                qputenv(variable.name, variable.value);
+            else
+                qunsetenv(variable.name);
+        }
+        setDatabasesPath(QString());
+    }
+
+private:
+    struct Saved
+    {
+        const char *name;
+        bool set;
+        QByteArray value;
+    };
+    QList<Saved> saved;
+};
+
+} // namespace
+
+TEST_F(DataFolderAheadTest, TheStartTakesTheFolderChosenAheadOnceAndAfterThatChoosesAgain)
+{
+    writeFile(roaming() + QStringLiteral("/zelto_vizivoro.db"), QByteArray());
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(databasesPath(), roaming()) << "the call waits for the choice made ahead";
+
+        // The data moves to the local folder: the next start's call looks again.
+        QDir().mkpath(local());
+        ASSERT_TRUE(QFile::rename(roaming() + QStringLiteral("/zelto_vizivoro.db"),
+                                  local() + QStringLiteral("/zelto_vizivoro.db")));
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(databasesPath(), local());
+    }
+    EXPECT_FALSE(QFileInfo::exists(roaming() + QLatin1Char('/') + QLatin1String(probeFileName)));
+}
+
+TEST_F(DataFolderAheadTest, AFailureOfTheChoiceMadeAheadReachesTheStartsCall)
+{
+    writeFile(base("local"), "file");
+    writeFile(base("roaming"), "file");
+    writeFile(base("support"), "file");
+    const ChooseAhead ahead;
+    try {
+        configureDesktopDatabaseFactory();
+        FAIL() << "no folder should be usable";
+    } catch (const FileSystemError &error) {
+        EXPECT_STREQ(error.what(), noWritableFolderMessage);
+    }
+    EXPECT_TRUE(databasesPath().isEmpty());
+}
+
+TEST_F(DataFolderAheadTest, TheFileOfTheChosenFolderIsOpenedAheadForItsOwnOpenOnce)
+{
+    const QString file = roaming() + QStringLiteral("/zelto_vizivoro.db");
+    writeDatabase(file, QStringLiteral("2026-12-01 08:00:00"), "roaming");
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        std::unique_ptr<SQLite::Database> opened = takeOpenedAhead(file);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->getFilename(), file.toStdString());
+        EXPECT_TRUE(opened->tableExists("business"));
+        EXPECT_EQ(takeOpenedAhead(file), nullptr) << "handed out once";
+    }
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(takeOpenedAhead(roaming() + QStringLiteral("/zelto_vizivoro_retail.db")), nullptr);
+        EXPECT_EQ(takeOpenedAhead(file), nullptr) << "closed once another file was asked for";
+    }
+}
+
+TEST_F(DataFolderAheadTest, NoFileIsOpenedAheadBesideAJournalOrAmongSeveral)
+{
+    const QString file = roaming() + QStringLiteral("/zelto_vizivoro.db");
+    writeDatabase(file, QStringLiteral("2026-12-01 08:00:00"), "roaming");
+    writeFile(file + QStringLiteral("-journal"), "left by a write that was cut off");
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(takeOpenedAhead(file), nullptr);
+        EXPECT_EQ(readFile(file + QStringLiteral("-journal")), "left by a write that was cut off");
+    }
+    QFile::remove(file + QStringLiteral("-journal"));
+    writeDatabase(roaming() + QStringLiteral("/zelto_vizivoro_retail.db"), QStringLiteral("2026-12-01 08:00:00"), "b");
+    {
+        const ChooseAhead ahead;
+        configureDesktopDatabaseFactory();
+        EXPECT_EQ(takeOpenedAhead(file), nullptr);
+    }
 }

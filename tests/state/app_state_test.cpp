@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/database_service.h"
+#include "services/database/page_check.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "core/clock.h"
 #include "services/database/sql.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 
 namespace {
@@ -721,6 +724,98 @@ TEST(AppStateRecordsAfterStart, TheStartSettlesOnTheCheckAloneAndTheListsComeInB
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred() && !state.recordsPending(); }, 20000));
     expectLists(state, expected);
     EXPECT_TRUE(state.liveSyncArmed());
+}
+
+namespace {
+
+// A check of the rows that reads on (holding the file's read lock) at the table it checks last,
+// until let go or stepped aside for a write; let go, it finds that table sound, or damaged.
+struct HeldLastTable
+{
+    std::atomic<bool> released{false};
+    std::atomic<bool> holding{false};
+    bool damaged = false;
+    QString last;
+
+    IntegrityGate::TableCheck check()
+    {
+        return [this](sqlite3 *connection, const QString &table, bool *interrupted, bool *gone) -> QStringList {
+            if (last.isEmpty()) {
+                QHash<quint32, quint32> pages;
+                integrity::pageCheck(connection, QString::fromUtf8(sqlite3_db_filename(connection, "main")), 1, 5, &pages);
+                last = integrity::checkedTablesLargestFirst(connection, pages).constLast();
+            }
+            if (table != last)
+                return integrity::tableCheck(connection, table, interrupted, gone);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            struct Hold
+            {
+                std::atomic<bool> &released;
+                std::chrono::steady_clock::time_point end;
+            } hold{released, end};
+            sqlite3_progress_handler(
+                connection, 1000,
+                [](void *context) {
+                    const auto *hold = static_cast<Hold *>(context);
+                    return int(hold->released || std::chrono::steady_clock::now() > hold->end);
+                },
+                &hold);
+            sqlite3_stmt *endless = nullptr;
+            sqlite3_prepare_v2(connection,
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                               "SELECT COUNT(*) FROM settings, n",
+                               -1, &endless, nullptr);
+            holding = true;
+            sqlite3_step(endless);
+            holding = false;
+            sqlite3_finalize(endless);
+            sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+            *gone = false;
+            *interrupted = !released;
+            if (!released)
+                return {QStringLiteral("interrupted")};
+            return damaged ? damagedVerdict() : integrity::tableCheck(connection, table, interrupted, gone);
+        };
+    }
+};
+
+} // namespace
+
+// The lists left for after the start are read while the rows' check is on its last table, and
+// taken once the verdict is in; rows found damaged then drop them and give the failure.
+TEST(AppStateRecordsAfterStart, TheListsAreReadWhileTheCheckIsOnItsLastTableAndDroppedOnADamagedVerdict)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "rows damaged" : "rows sound");
+        StartOnRecords start;
+        const ListsOf expected = start.readHere();
+        HeldLastTable held;
+        held.damaged = damaged;
+        start.folder.database().setIntegrityCheck({});
+        start.folder.database().setTableCheck(held.check());
+        AppState &state = start.start(afterStart);
+        QSignalSpy checked(&state, &AppState::fileChecked);
+
+        state.initialize();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsDeferred(); }, 5000))
+            << "the lists' read begins while the last table is checked";
+        EXPECT_TRUE(held.holding);
+        EXPECT_TRUE(state.fileCheckPending());
+        EXPECT_EQ(checked.count(), 0);
+
+        held.released = true;
+        ASSERT_TRUE(checked.count() == 1 || checked.wait(20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state.recordsPending(); }, 20000));
+        if (damaged) {
+            EXPECT_TRUE(state.startupError().contains(QStringLiteral("is damaged"))) << state.startupError().toStdString();
+            EXPECT_TRUE(state.invoices.isEmpty());
+            EXPECT_FALSE(state.liveSyncArmed());
+        } else {
+            EXPECT_TRUE(state.startupError().isEmpty());
+            expectLists(state, expected);
+        }
+    }
 }
 
 // Waiting for the lists before the start is through reads them at once, once: the check is still

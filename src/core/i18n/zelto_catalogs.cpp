@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 static void initI18nResources()
 {
@@ -329,17 +330,20 @@ namespace {
 // Qt takes the first thread that asks for its thread data as the program's main thread, and the
 // reader's file would ask first: the window, its timers and its input would then belong to a thread
 // that has no event loop. Asking here, before the reader exists, keeps them on this one.
-std::thread afterClaimingTheMainThread(void (*work)())
+template<typename Work>
+std::thread afterClaimingTheMainThread(Work work)
 {
     QThread::currentThread();
-    return std::thread(work);
+    return std::thread(std::move(work));
 }
 } // namespace
 
-ReadAhead::ReadAhead()
-    : m_thread(afterClaimingTheMainThread([] {
+ReadAhead::ReadAhead(void (*andThen)())
+    : m_thread(afterClaimingTheMainThread([andThen] {
         phraseCatalog();
         typoFixes();
+        if (andThen)
+            andThen();
     }))
 {
 }

@@ -93,12 +93,12 @@ QList<QStringList> readTableRows(const QString &table);
 QStringList tablesRead();
 
 // Reads the phrase catalogue (the largest table, which the first text drawn needs) on a thread of
-// its own while the program sets itself up; a lookup that comes first waits for it. The thread is
-// joined when the object goes.
+// its own while the program sets itself up, then does `andThen` there when given; a lookup that
+// comes first waits for it. The thread is joined when the object goes.
 class ReadAhead
 {
 public:
-    ReadAhead();
+    explicit ReadAhead(void (*andThen)() = nullptr);
     ~ReadAhead();
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <vector>
 
 using namespace ZeltoCatalogs;
 
@@ -133,8 +134,49 @@ QString cutCode(const QString &code)
     return ZeltoLanguagePackRegistry::normalizeCode(code);
 }
 
+// Where a misspelt form can begin: the first two characters of each form (a form of one character
+// by itself), so that a text holding none of them is known to hold no misspelt form after one pass.
+struct TypoStarts
+{
+    std::vector<bool> first = std::vector<bool>(0x10000, false);
+    std::vector<bool> alone = std::vector<bool>(0x10000, false);
+    std::vector<quint32> pairs;
+
+    TypoStarts()
+    {
+        for (const auto &[misspelt, fixed] : typoFixes()) {
+            const char16_t head = misspelt.front().unicode();
+            first[head] = true;
+            if (misspelt.size() == 1)
+                alone[head] = true;
+            else
+                pairs.push_back((quint32(head) << 16) | misspelt.at(1).unicode());
+        }
+        std::sort(pairs.begin(), pairs.end());
+    }
+
+    bool mayHold(QStringView text) const
+    {
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const char16_t unit = text[i].unicode();
+            if (!first[unit])
+                continue;
+            if (alone[unit])
+                return true;
+            if (i + 1 < size
+                && std::binary_search(pairs.begin(), pairs.end(), (quint32(unit) << 16) | text[i + 1].unicode()))
+                return true;
+        }
+        return false;
+    }
+};
+
 QString normalizeKnownTextTypos(const QString &text)
 {
+    static const TypoStarts starts;
+    if (!starts.mayHold(text))
+        return text;
     QString result = text;
     for (const auto &[misspelt, fixed] : typoFixes()) {
         if (result.contains(misspelt))
@@ -320,16 +362,19 @@ std::shared_ptr<const PhraseMaterial> packMaterial(const QString &language)
     return material;
 }
 
-// The ranks of the phrases whose first two characters occur in the text, after `afterRank`.
+// The ranks of the phrases that occur in the text, after `afterRank`: each is looked for only where
+// its first two characters stand.
 QList<qsizetype> candidateRanks(const PhraseMaterial &material, const QString &text, qsizetype afterRank)
 {
     QList<qsizetype> ranks;
+    const QStringView view(text);
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         const auto found = material.byPrefix.constFind(PhraseMaterial::prefixAt(text, i));
         if (found == material.byPrefix.constEnd())
             continue;
+        const QStringView rest = view.sliced(i);
         for (qsizetype rank : *found) {
-            if (rank > afterRank)
+            if (rank > afterRank && rest.startsWith(material.phrases.at(rank).first))
                 ranks.append(rank);
         }
     }
@@ -344,8 +389,6 @@ QString translateDynamic(const QString &text, const PhraseMaterial &material, co
     QList<qsizetype> ranks = candidateRanks(material, current, -1);
     for (qsizetype i = 0; i < ranks.size(); ++i) {
         const auto &[key, value] = material.phrases.at(ranks.at(i));
-        if (!current.contains(key))
-            continue;
         const QString replaced = replaceWholePhrase(current, key, value);
         if (replaced == current)
             continue;
@@ -546,20 +589,50 @@ void ZeltoI18n::prepareReverseLookups()
     canonicalReverse();
 }
 
+namespace {
+
+// The Turkish forms found before the cache: record counts and the core table.
+std::optional<QString> turkishFirst(const QString &text)
+{
+    if (const auto count = turkishRecordCount(text))
+        return *count;
+    std::optional<QString> value = turkishCoreEntry(text);
+    if (!value && text == QStringLiteral("خاڵی پشکنینی حسابداری"))
+        value = QStringLiteral("Muhasebe bütünlüğü kontrol noktası");
+    if (value && !isBlank(*value))
+        return ZeltoI18n::preserveAsciiDigits(*value);
+    return std::nullopt;
+}
+
+// Set while an unstored translation runs, so that the look-ups it makes on the way (a mended
+// text, the English of a pack) are not kept either.
+thread_local bool t_unstored = false;
+
+} // namespace
+
+QString ZeltoI18n::translateUnstored(const QString &text)
+{
+    const bool outer = t_unstored;
+    t_unstored = true;
+    struct Restore
+    {
+        bool value;
+        ~Restore() { t_unstored = value; }
+    } restore{outer};
+    return translate(text);
+}
+
 QString ZeltoI18n::translate(const QString &text)
 {
     if (text.isEmpty())
         return text;
     const QString language = current();
     if (language == kTr) {
-        if (const auto count = turkishRecordCount(text))
-            return *count;
-        std::optional<QString> value = turkishCoreEntry(text);
-        if (!value && text == QStringLiteral("خاڵی پشکنینی حسابداری"))
-            value = QStringLiteral("Muhasebe bütünlüğü kontrol noktası");
-        if (value && !isBlank(*value))
-            return preserveAsciiDigits(*value);
+        if (auto value = turkishFirst(text))
+            return *std::move(value);
     }
+    if (t_unstored)
+        return translateUncached(text);
     QString key = language;
     key += QChar(u'\0');
     key += text;

@@ -25,6 +25,10 @@ public:
 
     // The text in the active language.
     static QString translate(const QString &text);
+    // The same text as translate() gives, found without the result cache and not kept in it: for
+    // callers that keep their results themselves (a document's table cells, each distinct one
+    // translated once), whose texts are mostly numbers and names seen once.
+    static QString translateUnstored(const QString &text);
     // Builds the maps that read a text of any language back to its key, which the first text
     // found in no table of the language asks for (a few milliseconds: the program builds them
     // while it waits for its file).

@@ -167,6 +167,11 @@ bool DatabaseService::integrityWritesThrough() const
     return !m_integrityGate || m_integrityGate->writesThrough();
 }
 
+bool DatabaseService::integrityCheckOnLastTables() const
+{
+    return !m_integrityGate || m_integrityGate->onLastTables();
+}
+
 void DatabaseService::setIntegrityWaitView(std::function<void(bool waiting)> view)
 {
     m_integrityWaitView = std::move(view);
@@ -324,7 +329,10 @@ std::unique_ptr<SQLite::Database> DatabaseService::_open()
         removeFileWithCompanions(creating);
     }
 
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    // The start may have opened the file already and read its schema, beside the toolkit.
+    std::unique_ptr<SQLite::Database> db = existed ? database_desktop::takeOpenedAhead(path) : nullptr;
+    if (!db)
+        db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
     sql::waitWhenBusy(db->getHandle());
     const bool checkAside = existed && m_integrityAside;
     if (checkAside) {

@@ -87,6 +87,8 @@ public:
     // Whether writes go to the file by now: no check runs aside, or its check of the pages has
     // passed and nothing was found since (it never blocks). The check of the rows may go on.
     bool integrityWritesThrough() const;
+    // Whether the check running aside is on its last tables, or no check runs (it never blocks).
+    bool integrityCheckOnLastTables() const;
     // Shows a statement of this connection that waits for the check running aside: called on the
     // waiting thread every few tens of milliseconds with `true`, then once with `false`. It must
     // not use this service.

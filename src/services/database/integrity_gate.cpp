@@ -7,7 +7,12 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 
@@ -80,6 +85,22 @@ bool writesTheFile(int action, const char *first, const char *second, const char
     }
 }
 
+// A connection for the check. SQLite leaves out the CHECK constraints of a file opened read-only,
+// and its check with them, so it opens the file for writing but writes nothing: query_only
+// refuses every write. A file that cannot be written is opened read-only.
+sqlite3 *openForCheck(const QString &path)
+{
+    const QByteArray name = path.toUtf8();
+    sqlite3 *connection = nullptr;
+    if (sqlite3_open_v2(name.constData(), &connection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+        && sqlite3_exec(connection, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return connection;
+    sqlite3_close(connection);
+    connection = nullptr;
+    sqlite3_open_v2(name.constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    return connection;
+}
+
 // COMMIT (or END) of a transaction that holds the write lock, or the RELEASE that may end one.
 bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
 {
@@ -90,9 +111,14 @@ bool endsAWriteTransaction(sqlite3 *connection, int action, const char *first)
 
 } // namespace
 
-IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check, TableCheck tableCheck)
+IntegrityGate::IntegrityGate(const QString &path, sqlite3 *guarded, Check check, TableCheck tableCheck,
+                             int rowConnections)
     : m_guarded(guarded)
     , m_tableCheck(tableCheck ? std::move(tableCheck) : TableCheck(&integrity::tableCheck))
+    , m_rowConnections(rowConnections > 0
+                           ? rowConnections
+                           : std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, mostRowConnections))
+    , m_rowConnectionsChosen(rowConnections > 0)
 {
     sqlite3_set_authorizer(m_guarded, &IntegrityGate::authorize, this);
     sqlite3_busy_handler(m_guarded, &IntegrityGate::busy, this);
@@ -104,8 +130,8 @@ IntegrityGate::~IntegrityGate()
     {
         const std::lock_guard lock(m_mutex);
         m_cancelled = true;
-        if (m_checking)
-            sqlite3_interrupt(m_checking);
+        for (sqlite3 *checking : m_checking)
+            sqlite3_interrupt(checking);
     }
     m_done.notify_all();
     if (m_thread.joinable())
@@ -124,7 +150,8 @@ void IntegrityGate::run(const QString &path, const Check &check)
         m_writesLetThrough = through;
         m_done.notify_all();
     };
-    if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    connection = openForCheck(path);
+    if (sqlite3_errcode(connection) != SQLITE_OK) {
         findings = {QString::fromUtf8(connection ? sqlite3_errmsg(connection) : "cannot open the file")};
     } else {
         sql::waitWhenBusy(connection);
@@ -132,28 +159,37 @@ void IntegrityGate::run(const QString &path, const Check &check)
         {
             const std::lock_guard lock(m_mutex);
             cancelled = m_cancelled;
-            m_checking = connection;
+            m_checking.push_back(connection);
         }
         const QStringList sound{QStringLiteral("ok")};
+        QHash<quint32, quint32> treePages;
         if (cancelled) {
             findings = {QStringLiteral("interrupted")};
         } else if (check) {
             findings = check(connection);
-        } else if (const std::optional<QStringList> pages = integrity::pageCheck(connection, path); !pages) {
+        } else if (const std::optional<QStringList> pages = integrity::pageCheck(connection, path, 0, 5, &treePages);
+                   !pages) {
             findings = integrity::quickCheck(connection);
         } else if (*pages != sound) {
             findings = *pages;
         } else {
             decideWrites(true);
-            findings = checkTables(connection);
+            findings = checkTables(connection, path, treePages);
         }
         const std::lock_guard lock(m_mutex);
-        m_checking = nullptr;
+        m_checking.clear();
     }
     sqlite3_close(connection);
+#ifdef __GLIBC__
+    // The check's connections freed their schemas into their threads' heaps, which keep them:
+    // they go back to the system while the lists are read.
+    if (m_sharedOut)
+        malloc_trim(0);
+#endif
     const std::lock_guard lock(m_mutex);
     m_findings = findings;
     m_finished = true;
+    m_lastTables = true;
     if (!m_writesDecided) {
         m_writesDecided = true;
         m_writesLetThrough = findings == QStringList{QStringLiteral("ok")};
@@ -161,47 +197,144 @@ void IntegrityGate::run(const QString &path, const Check &check)
     m_done.notify_all();
 }
 
-QStringList IntegrityGate::checkTables(sqlite3 *connection)
+void IntegrityGate::giveWayTo(Reader &reader)
+{
+    reader.gaveWay = false;
+    sqlite3_busy_handler(reader.connection, &IntegrityGate::readerBusy, &reader);
+}
+
+int IntegrityGate::readerBusy(void *context, int attempt)
+{
+    auto *reader = static_cast<Reader *>(context);
+    {
+        const std::lock_guard lock(reader->gate->m_mutex);
+        if (reader->gate->m_asideAsked || reader->gate->m_cancelled) {
+            reader->gaveWay = true;
+            return 0;
+        }
+    }
+    return sql::busyWait(nullptr, attempt);
+}
+
+bool IntegrityGate::readAside(Reader &reader, const std::function<bool()> &read)
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        waitForTheWriter(lock);
+        if (m_cancelled)
+            return false;
+        ++m_reading;
+        lock.unlock();
+        reader.gaveWay = false;
+        const bool interrupted = read() || reader.gaveWay;
+        lock.lock();
+        --m_reading;
+        m_done.notify_all();
+        if (!(interrupted && m_asideAsked && !m_cancelled))
+            return !m_cancelled;
+    }
+}
+
+QStringList IntegrityGate::checkTables(sqlite3 *connection, const QString &path, const QHash<quint32, quint32> &treePages)
 {
     const QStringList sound{QStringLiteral("ok")};
-    // Runs one read of the check; a read that stepped aside for a writer is taken again.
-    const auto readAside = [this](const std::function<bool()> &read) {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            waitForTheWriter(lock);
-            if (m_cancelled)
-                return false;
-            m_reading = true;
-            lock.unlock();
-            const bool interrupted = read();
-            lock.lock();
-            m_reading = false;
-            m_done.notify_all();
-            if (!(interrupted && m_asideAsked && !m_cancelled))
-                return !m_cancelled;
+    // A short file is checked on its one connection: another would cost more in reading the schema
+    // than it shares out.
+    qint64 pages = 0;
+    for (const quint32 treePagesOf : treePages)
+        pages += treePagesOf;
+    const int besideCount = m_rowConnectionsChosen ? m_rowConnections - 1
+        : pages >= sharedCheckPages                ? m_rowConnections - 1
+                                                   : 0;
+    m_sharedOut = besideCount > 0;
+    std::mutex listing;
+    std::condition_variable listed;
+    bool tablesListed = false;
+    QStringList tables;
+    // Each connection takes the next table as it is through with one, so the largest tables go on
+    // at once and the connections end near each other.
+    std::atomic<qsizetype> next{0};
+    std::mutex found;
+    QStringList findings;
+    std::atomic<bool> interrupted{false};
+    const auto checkOn = [&](Reader &on) {
+        for (qsizetype i = next++; !interrupted; i = next++) {
+            if (i >= tables.size() - 1)
+                m_lastTables = true;
+            if (i >= tables.size())
+                return;
+            QStringList rows;
+            bool gone = false;
+            if (!readAside(on, [&] {
+                    bool stopped = false;
+                    rows = m_tableCheck(on.connection, tables.at(i), &stopped, &gone);
+                    return stopped;
+                })) {
+                interrupted = true;
+                return;
+            }
+            if (rows != sound && !gone) {
+                const std::lock_guard lock(found);
+                findings << rows;
+                if (findings.size() >= 5)
+                    next = tables.size();
+            }
         }
     };
-    QStringList tables;
-    if (!readAside([&] {
-            tables = integrity::checkedTables(connection);
+    // The connections beside read the schema while this one lists the tables.
+    std::vector<std::thread> beside;
+    for (int i = 0; i < besideCount; ++i) {
+        beside.emplace_back([&] {
+            sqlite3 *own = openForCheck(path);
+            if (sqlite3_errcode(own) == SQLITE_OK) {
+                Reader reader{this, own};
+                giveWayTo(reader);
+                bool cancelled = false;
+                {
+                    const std::lock_guard lock(m_mutex);
+                    cancelled = m_cancelled;
+                    if (!cancelled)
+                        m_checking.push_back(own);
+                }
+                // Each page is read once: the check needs no more cache than a page's path. Setting
+                // it reads the schema, a read like the others.
+                const auto smallCache = [own] {
+                    sqlite3_exec(own, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
+                    return sqlite3_errcode(own) == SQLITE_INTERRUPT;
+                };
+                // A connection that cannot read takes no table: the others take them all.
+                if (!cancelled && readAside(reader, smallCache)) {
+                    std::unique_lock lock(listing);
+                    listed.wait(lock, [&] { return tablesListed; });
+                    lock.unlock();
+                    checkOn(reader);
+                }
+                const std::lock_guard lock(m_mutex);
+                if (const auto at = std::find(m_checking.begin(), m_checking.end(), own); at != m_checking.end())
+                    m_checking.erase(at);
+            }
+            sqlite3_close(own);
+        });
+    }
+    Reader first{this, connection};
+    giveWayTo(first);
+    if (!readAside(first, [&] {
+            tables = integrity::checkedTablesLargestFirst(connection, treePages);
             return sqlite3_errcode(connection) == SQLITE_INTERRUPT;
         }))
-        return {QStringLiteral("interrupted")};
-    QStringList findings;
-    for (const QString &table : tables) {
-        QStringList rows;
-        bool gone = false;
-        if (!readAside([&] {
-                bool interrupted = false;
-                rows = m_tableCheck(connection, table, &interrupted, &gone);
-                return interrupted;
-            }))
-            return {QStringLiteral("interrupted")};
-        if (rows != sound && !gone)
-            findings << rows;
-        if (findings.size() >= 5)
-            break;
+        interrupted = true;
+    {
+        const std::lock_guard lock(listing);
+        tablesListed = true;
     }
+    listed.notify_all();
+    if (!interrupted)
+        checkOn(first);
+    for (std::thread &thread : beside)
+        thread.join();
+    sql::waitWhenBusy(connection);
+    if (interrupted)
+        return {QStringLiteral("interrupted")};
     return findings.isEmpty() ? sound : findings;
 }
 
@@ -226,9 +359,9 @@ void IntegrityGate::stepAside()
         return;
     m_asideAsked = true;
     // An interrupt that comes just before a statement starts is lost: it is given again.
-    while (m_reading && !m_finished && !m_cancelled) {
-        if (m_checking)
-            sqlite3_interrupt(m_checking);
+    while (m_reading > 0 && !m_finished && !m_cancelled) {
+        for (sqlite3 *checking : m_checking)
+            sqlite3_interrupt(checking);
         m_done.wait_for(lock, std::chrono::milliseconds(2));
     }
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 
@@ -25,9 +29,10 @@ QString damagedFileMessage(const QString &path, const QStringList &problems);
 // (integrity::pageCheck: every page in one tree or on the free list, every b-tree page well
 // formed), every statement of that connection that would write to the file waits; on a damaged
 // file such statements are refused, so nothing is ever written into it. The rows are then checked
-// table by table (PRAGMA quick_check of each), each in a read of its own that steps aside for a
-// write of the guarded connection and is taken again after it; the verdict (findings) is given
-// once every table has passed. Where the pages cannot be read that way (a write-ahead log, an
+// table by table (PRAGMA quick_check of each), the largest tables first, shared out over a few
+// read-only connections on threads of their own; each table is a read of its own that steps aside
+// for a write of the guarded connection and is taken again after it. The verdict (findings) is
+// given once every table has passed, every connection of the check closed. Where the pages cannot be read that way (a write-ahead log, an
 // auto-vacuum file) the whole-file PRAGMA quick_check gives both.
 class IntegrityGate
 {
@@ -43,7 +48,13 @@ public:
     using WaitView = std::function<void(bool waiting)>;
     static constexpr std::chrono::milliseconds waitViewInterval{50};
 
-    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {}, TableCheck tableCheck = {});
+    // The rows are checked on `rowConnections` connections; with 0, on one for a file of fewer
+    // b-tree pages than `sharedCheckPages`, else on as many as the machine's cores allow, up to
+    // `mostRowConnections`.
+    static constexpr int mostRowConnections = 3;
+    static constexpr qint64 sharedCheckPages = 20000;
+    IntegrityGate(const QString &path, sqlite3 *guarded, Check check = {}, TableCheck tableCheck = {},
+                  int rowConnections = 0);
     // Stops a check still running and lifts the gate from the guarded connection, which must
     // still be open.
     ~IntegrityGate();
@@ -58,6 +69,9 @@ public:
     // Whether writes go to the file by now: the pages have passed and nothing was found since. It
     // never waits.
     bool writesThrough();
+    // Whether the check is on its last tables (every table's check has begun) or through. It
+    // never waits.
+    bool onLastTables() const { return m_lastTables.load(); }
     void setWaitView(WaitView view);
 
 private:
@@ -67,8 +81,22 @@ private:
     // Asks the check of the rows to step out of its read until the guarded connection has ended
     // its write, and waits until it has.
     void stepAside();
-    // Checks the rows table by table; the findings.
-    QStringList checkTables(sqlite3 *connection);
+    // Checks the rows table by table, on `connection` and the connections it opens beside it; the
+    // findings.
+    QStringList checkTables(sqlite3 *connection, const QString &path, const QHash<quint32, quint32> &treePages);
+    // A connection of the rows' check: while a writer waits for the check to step aside, a read
+    // that would wait for the writer's lock gives way at once (the writer waits for it to end).
+    struct Reader
+    {
+        IntegrityGate *gate;
+        sqlite3 *connection;
+        bool gaveWay = false;
+    };
+    void giveWayTo(Reader &reader);
+    static int readerBusy(void *reader, int attempt);
+    // Runs one read of the check on `reader`; a read that stepped aside for a writer (`read` gives
+    // whether it was interrupted) is taken again. False once the check is cancelled.
+    bool readAside(Reader &reader, const std::function<bool()> &read);
     // Waits while the guarded connection writes, once asked to step aside.
     void waitForTheWriter(std::unique_lock<std::mutex> &lock);
     static int authorize(void *gate, int action, const char *first, const char *second, const char *database,
@@ -78,17 +106,23 @@ private:
 
     sqlite3 *m_guarded;
     TableCheck m_tableCheck;
+    int m_rowConnections;
+    bool m_rowConnectionsChosen;
+    // The rows were checked on connections beside the first (written on the check's thread).
+    bool m_sharedOut = false;
     std::mutex m_mutex;
     std::condition_variable m_done;
     // The writes' verdict: given once the pages have passed (or anything was found).
     bool m_writesDecided = false;
     bool m_writesLetThrough = false;
     bool m_finished = false;
+    std::atomic<bool> m_lastTables{false};
     bool m_cancelled = false;
-    // The check of the rows is reading; a writer asked it to step aside.
-    bool m_reading = false;
+    // The reads of the rows' check under way; a writer asked them to step aside.
+    int m_reading = 0;
     bool m_asideAsked = false;
-    sqlite3 *m_checking = nullptr;
+    // The check's open connections.
+    std::vector<sqlite3 *> m_checking;
     QStringList m_findings;
     WaitView m_waitView;
     std::thread m_thread;

@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,16 +25,63 @@ struct Script
     std::string objects;
 };
 
-Script &scriptInUse()
+// The text in use, put together and split into its sections when a new file is first made: most
+// starts open a file that exists, and the two took milliseconds of every start.
+struct ScriptInUse
 {
-    static Script script;
+    std::mutex lock;
+    const char *(*source)() = nullptr;
+    const char *text = nullptr;
+    std::optional<Script> split;
+};
+
+ScriptInUse &scriptInUse()
+{
+    static ScriptInUse script;
     return script;
 }
 
-bool &scriptInstalled()
+Script splitScript(const char *text)
 {
-    static bool installed = false;
-    return installed;
+    Script script;
+    enum { Steps, Rows, Objects } section = Steps;
+    for (const QByteArray &line : QByteArray(text).split('\n')) {
+        if (line.startsWith("-- step ")) {
+            section = Steps;
+            script.steps.emplace_back(QString::fromUtf8(line.mid(8)), std::string());
+            continue;
+        }
+        if (line == "-- rows") {
+            section = Rows;
+            continue;
+        }
+        if (line == "-- objects") {
+            section = Objects;
+            continue;
+        }
+        if (section == Steps && script.steps.empty())
+            continue;
+        std::string &into = section == Rows ? script.rows
+            : section == Objects            ? script.objects
+                                            : script.steps.back().second;
+        into.append(line.constData(), size_t(line.size()));
+        into += '\n';
+    }
+    return script;
+}
+
+// The script in use, split on first use; none when no script is in use.
+const Script *splitInUse()
+{
+    ScriptInUse &script = scriptInUse();
+    const std::lock_guard guard(script.lock);
+    if (!script.text && script.source)
+        script.text = script.source();
+    if (!script.text)
+        return nullptr;
+    if (!script.split)
+        script.split = splitScript(script.text);
+    return &*script.split;
 }
 
 // Runs every statement of the text, binding the clock's parameters where a statement names them.
@@ -74,41 +123,28 @@ void run(SQLite::Database &db, const std::string &text, const QByteArray &local,
 
 void use(const char *text)
 {
-    Script &script = scriptInUse();
-    script = {};
-    scriptInstalled() = text != nullptr;
-    if (!text)
-        return;
-    enum { Steps, Rows, Objects } section = Steps;
-    for (const QByteArray &line : QByteArray(text).split('\n')) {
-        if (line.startsWith("-- step ")) {
-            section = Steps;
-            script.steps.emplace_back(QString::fromUtf8(line.mid(8)), std::string());
-            continue;
-        }
-        if (line == "-- rows") {
-            section = Rows;
-            continue;
-        }
-        if (line == "-- objects") {
-            section = Objects;
-            continue;
-        }
-        if (section == Steps && script.steps.empty())
-            continue;
-        std::string &into = section == Rows ? script.rows
-            : section == Objects            ? script.objects
-                                            : script.steps.back().second;
-        into.append(line.constData(), size_t(line.size()));
-        into += '\n';
-    }
+    ScriptInUse &script = scriptInUse();
+    const std::lock_guard guard(script.lock);
+    script.source = nullptr;
+    script.text = text;
+    script.split.reset();
+}
+
+void useScriptOf(const char *(*source)())
+{
+    ScriptInUse &script = scriptInUse();
+    const std::lock_guard guard(script.lock);
+    script.source = source;
+    script.text = nullptr;
+    script.split.reset();
 }
 
 bool make(SQLite::Database &db, const std::function<void(const QString &step)> &step)
 {
-    const Script &script = scriptInUse();
-    if (!scriptInstalled() || sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() != 0)
+    const Script *inUse = splitInUse();
+    if (!inUse || sql::scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() != 0)
         return false;
+    const Script &script = *inUse;
     const QDateTime now = core::Clock::now();
     const QByteArray local = core::isoLocal(now).toUtf8();
     const QByteArray utc = core::isoUtc(now).toUtf8();

@@ -19,10 +19,12 @@ namespace new_file_tables {
 // creators made them. Times and random ids of the seeds are made when the file is: as SQLite's own
 // expressions, or as the parameters :now_local, :now_utc and :today (the program's clock).
 const char *script();
-// use(script()).
+// useScriptOf(script): the script is put together when a new file is first made.
 void install();
 // New files are made with this script. Null (the default) leaves them to the creators.
 void use(const char *script);
+// New files are made with the script `source` gives, asked for when the first one is made.
+void useScriptOf(const char *(*source)());
 
 // Makes the whole schema and its seeds on an empty database, in the caller's transaction: the
 // tables, then their rows, then the indexes, triggers and views, so that no table is altered and no

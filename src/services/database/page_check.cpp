@@ -123,6 +123,7 @@ struct Tree
     explicit Tree(quint32 rootPage) : root(rootPage) { }
     quint32 root;
     std::atomic<int> leafDepth{-1};
+    std::atomic<quint32> pages{0};
 };
 
 struct Interval
@@ -249,6 +250,8 @@ private:
         std::vector<Visit> children;
         std::vector<Interval> used;
         std::vector<Visit> mine;
+        // The pages of each tree this thread has read, added to the tree's count as it ends.
+        std::vector<quint32> pages(trees.size(), 0);
         for (;;) {
             if (mine.empty()) {
                 std::unique_lock lock(m_queueMutex);
@@ -257,6 +260,10 @@ private:
                 --m_waiting;
                 if (m_queue.empty() || stopped()) {
                     m_queueReady.notify_all();
+                    for (size_t tree = 0; tree < pages.size(); ++tree) {
+                        if (pages[tree])
+                            trees[tree]->pages.fetch_add(pages[tree], std::memory_order_relaxed);
+                    }
                     return;
                 }
                 mine.push_back(m_queue.back());
@@ -267,6 +274,7 @@ private:
             mine.pop_back();
             children.clear();
             checkPage(file, visit, page.data(), overflow.data(), children, used);
+            ++pages[visit.tree];
             mine.insert(mine.end(), children.begin(), children.end());
             if (mine.empty() || stopped()) {
                 mine.clear();
@@ -545,7 +553,8 @@ QStringList rowsOf(sqlite3 *connection, const QByteArray &statement)
 
 } // namespace
 
-std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads, int maxFindings)
+std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads, int maxFindings,
+                                     QHash<quint32, quint32> *treePages)
 {
     // The read lock keeps every writer from committing while the pages are read; reading the
     // file's version takes it without reading the schema.
@@ -611,6 +620,10 @@ std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, i
     if (!checker.stopped() && checker.findings().isEmpty())
         checker.findUnusedPages();
     const QStringList findings = checker.findings();
+    if (treePages) {
+        for (const std::unique_ptr<Tree> &tree : checker.trees)
+            treePages->insert(tree->root, tree->pages.load(std::memory_order_relaxed));
+    }
     return findings.isEmpty() ? QStringList{QStringLiteral("ok")} : findings;
 }
 
@@ -659,6 +672,25 @@ QStringList checkedTables(sqlite3 *connection)
         if (name != QLatin1String("sqlite_schema"))
             tables << name;
     }
+    return tables;
+}
+
+QStringList checkedTablesLargestFirst(sqlite3 *connection, const QHash<quint32, quint32> &treePages)
+{
+    QStringList tables = checkedTables(connection);
+    QHash<QString, qint64> pages;
+    pages.insert(QStringLiteral("sqlite_schema"), treePages.value(1));
+    sqlite3_stmt *query = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT tbl_name, rootpage FROM sqlite_schema WHERE rootpage > 0", -1, &query,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 0)));
+            pages[table] += treePages.value(quint32(sqlite3_column_int64(query, 1)));
+        }
+    }
+    sqlite3_finalize(query);
+    std::stable_sort(tables.begin(), tables.end(),
+                     [&pages](const QString &a, const QString &b) { return pages.value(a) > pages.value(b); });
     return tables;
 }
 

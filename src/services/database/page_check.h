@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,10 @@ namespace integrity {
 //
 // The result: {"ok"}, or up to `maxFindings` findings. std::nullopt when the file is of a kind the
 // check does not read (a write-ahead log, auto-vacuum pages, a header it cannot read as sound);
-// the whole-file check is needed then.
-std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads = 0, int maxFindings = 5);
+// the whole-file check is needed then. `treePages`, when given, gets the b-tree pages of each tree
+// by its root page (its overflow pages aside).
+std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads = 0, int maxFindings = 5,
+                                     QHash<quint32, quint32> *treePages = nullptr);
 
 // PRAGMA quick_check of one table and its indexes: what a whole-file check finds in it, the
 // accounting of the file's pages aside.
@@ -29,5 +32,8 @@ std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, i
 QStringList tableCheck(sqlite3 *connection, const QString &table, bool *interrupted = nullptr, bool *gone = nullptr);
 // The tables a check table by table goes over, sqlite_schema first.
 QStringList checkedTables(sqlite3 *connection);
+// The same tables, the largest first: by the pages of each table's tree and its indexes' trees
+// that `treePages` gives by root page (as pageCheck counts them).
+QStringList checkedTablesLargestFirst(sqlite3 *connection, const QHash<quint32, quint32> &treePages);
 
 } // namespace integrity

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pdf {
 
@@ -542,15 +543,54 @@ struct Canvas::Data
     void showHidden();
     void endTextContexts();
 
-    // A font's glyph that shows nothing (its space), or none; and whether this file's text layer
-    // already maps it to a space.
-    struct Blank
+    // What the file's text layer maps each glyph of a face to. Cairo maps a glyph to the first
+    // text it is written with alone and writes every other text on it as a marked span, which
+    // costs it several times a glyph's output; this follows that choice, so that a text the canvas
+    // places itself (a folded word, a cluster's text) goes on a glyph whose map it matches.
+    struct GlyphTexts
     {
-        std::optional<quint32> glyph;
-        bool mapped = false;
+        // By glyph: 0 when not yet mapped, -1 when mapped by a text of the layout, k when mapped
+        // to `texts[k - 1]` by the canvas.
+        std::vector<int> of;
+        std::vector<std::string> texts;
+        // Glyphs that show nothing, the space first; found at the first fold.
+        std::vector<quint32> blanks;
+        bool blanksFound = false;
+
+        int state(quint32 glyph) const { return glyph < of.size() ? of[glyph] : 0; }
+        // Notes a glyph written alone with a text of the layout.
+        void noteAlone(quint32 glyph)
+        {
+            if (glyph >= of.size()) {
+                if (glyph > 0xffff)
+                    return;
+                of.resize(size_t(glyph) + 1, 0);
+            }
+            if (of[glyph] == 0)
+                of[glyph] = -1;
+        }
+        // Whether the glyph written alone with `text` maps to it: taken for it when not yet mapped.
+        bool claim(quint32 glyph, std::string_view text)
+        {
+            if (glyph > 0xffff)
+                return false;
+            if (glyph >= of.size())
+                of.resize(size_t(glyph) + 1, 0);
+            int &state = of[glyph];
+            if (state == 0) {
+                texts.emplace_back(text);
+                state = int(texts.size());
+                return true;
+            }
+            return state > 0 && texts[size_t(state - 1)] == text;
+        }
     };
-    std::map<cairo_scaled_font_t *, Blank> blanks;
-    Blank &blank(cairo_scaled_font_t *font);
+    // By face: cairo keeps one map for every size of a face.
+    std::map<cairo_font_face_t *, GlyphTexts> glyphTexts;
+    cairo_scaled_font_t *lastTextsFont = nullptr;
+    GlyphTexts *lastTexts = nullptr;
+    GlyphTexts &texts(cairo_scaled_font_t *font);
+    void findBlanks(cairo_scaled_font_t *font, GlyphTexts &known);
 
     // The advances of the glyphs drawn, by font (NaN for a glyph not yet asked for).
     std::map<cairo_scaled_font_t *, std::vector<double>> advances;
@@ -878,10 +918,24 @@ public:
                 flushGlyphs();
             gatheredFont = scaled;
             gatheredColor = color;
-            placeGlyphs(scaled, text.glyphs(run), dx, dy);
-            for (const ShapedText::Cluster &cluster : clusters)
-                this->clusters.push_back({cluster.bytes, cluster.glyphs});
-            gatheredText.append(text.text(run), size_t(run.byteCount));
+            gatherRun(text, run, scaled, dx, dy);
+        }
+    }
+
+    // Adds a run to the gathered operation, noting the glyphs it maps in the text layer.
+    void gatherRun(const ShapedText &text, const ShapedText::Run &run, cairo_scaled_font_t *scaled, double dx,
+                   double dy)
+    {
+        const size_t from = glyphs.size();
+        placeGlyphs(scaled, text.glyphs(run), dx, dy);
+        gatheredText.append(text.text(run), size_t(run.byteCount));
+        Canvas::Data::GlyphTexts &known = d->texts(scaled);
+        size_t at = from;
+        for (const ShapedText::Cluster &cluster : text.clusters(run)) {
+            if (cluster.glyphs == 1 && cluster.bytes > 0)
+                known.noteAlone(glyphs[at].index);
+            this->clusters.push_back({cluster.bytes, cluster.glyphs});
+            at += size_t(cluster.glyphs);
         }
     }
 
@@ -893,28 +947,39 @@ public:
     }
 
     // Adds a word of one glyph in another font to the gathered operation, as above; false when
-    // the gathered font has no glyph that shows nothing.
+    // the gathered font has no glyph that shows nothing. The word goes on a blank glyph that maps
+    // to it in the text layer where the face has one free; on the space, in a span, otherwise.
     bool foldRun(const ShapedText &text, const ShapedText::Run &run, cairo_scaled_font_t *scaled, double dx, double dy)
     {
-        Canvas::Data::Blank &blank = d->blank(gatheredFont);
-        if (!blank.glyph)
+        Canvas::Data::GlyphTexts &known = d->texts(gatheredFont);
+        if (!known.blanksFound)
+            d->findBlanks(gatheredFont, known);
+        if (known.blanks.empty())
             return false;
+        const std::string_view word(text.text(run), size_t(run.byteCount));
         const size_t from = glyphs.size();
         placeGlyphs(scaled, text.glyphs(run), dx, dy);
         d->textContext(scaled, transform, gatheredColor, opacity);
         std::vector<cairo_glyph_t> &hidden = d->textContexts[scaled].hidden;
         hidden.insert(hidden.end(), glyphs.begin() + qsizetype(from), glyphs.end());
-        glyphs[from].index = *blank.glyph;
-        if (!blank.mapped) {
-            // The first use in a file maps the glyph to a space; every other text on it is then
-            // written as that text's own (a glyph maps to the first text it is written with).
-            glyphs.insert(glyphs.begin() + qsizetype(from), glyphs[from]);
-            clusters.push_back({1, 1});
-            gatheredText.push_back(' ');
-            blank.mapped = true;
+        const auto own = std::find_if(known.blanks.begin() + 1, known.blanks.end(),
+                                      [&](quint32 glyph) { return known.claim(glyph, word); });
+        if (own != known.blanks.end()) {
+            glyphs[from].index = *own;
+        } else {
+            const quint32 space = known.blanks.front();
+            glyphs[from].index = space;
+            if (known.state(space) == 0) {
+                // The first use in a file maps the space glyph to a space; the word is then
+                // written as its own text (a glyph maps to the first text it is written with).
+                glyphs.insert(glyphs.begin() + qsizetype(from), glyphs[from]);
+                clusters.push_back({1, 1});
+                gatheredText.push_back(' ');
+                known.noteAlone(space);
+            }
         }
         clusters.push_back({int(run.byteCount), 1});  // the run's one cluster
-        gatheredText.append(text.text(run), size_t(run.byteCount));
+        gatheredText.append(word);
         return true;
     }
 
@@ -1058,25 +1123,51 @@ void Canvas::Data::showHidden()
     }
 }
 
-Canvas::Data::Blank &Canvas::Data::blank(cairo_scaled_font_t *font)
+Canvas::Data::GlyphTexts &Canvas::Data::texts(cairo_scaled_font_t *font)
 {
-    const auto found = blanks.find(font);
-    if (found != blanks.end())
-        return found->second;
-    Blank &blank = blanks[font];
+    if (font != lastTextsFont) {
+        lastTextsFont = font;
+        lastTexts = &glyphTexts[cairo_scaled_font_get_font_face(font)];
+    }
+    return *lastTexts;
+}
+
+void Canvas::Data::findBlanks(cairo_scaled_font_t *font, GlyphTexts &known)
+{
+    known.blanksFound = true;
     FT_Face face = cairo_ft_scaled_font_lock_face(font);
     if (!face)
-        return blank;
-    const FT_UInt space = FT_Get_Char_Index(face, ' ');
+        return;
+    // The space, then characters the layout leaves out or rarely meets (a carriage return, fixed
+    // spaces) whose glyphs may show nothing.
+    static constexpr char32_t kBlanks[] = {0x20,   0x0D,   0x00A0, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005,
+                                           0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x202F, 0x205F, 0x3000};
+    std::vector<quint32> found;
+    for (const char32_t c : kBlanks) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, c);
+        if (c == 0x20 && glyph == 0)
+            break;
+        if (glyph != 0 && std::find(found.begin(), found.end(), glyph) == found.end())
+            found.push_back(glyph);
+    }
     cairo_ft_scaled_font_unlock_face(font);
-    if (space == 0)
-        return blank;
-    const cairo_glyph_t one{space, 0, 0};
-    cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
-    if (extents.width == 0 && extents.height == 0)
-        blank.glyph = space;
-    return blank;
+    // Only glyphs as wide as the space: the text layer gives a word on one the box it had on the
+    // space, which is where readers look for the gaps between words.
+    double spaceAdvance = 0;
+    for (const quint32 glyph : found) {
+        const cairo_glyph_t one{glyph, 0, 0};
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+        const bool blank = extents.width == 0 && extents.height == 0;
+        if (known.blanks.empty()) {
+            if (!blank)
+                return;  // a space that shows something: nothing is folded into this face
+            spaceAdvance = extents.x_advance;
+            known.blanks.push_back(glyph);
+        } else if (blank && extents.x_advance == spaceAdvance) {
+            known.blanks.push_back(glyph);
+        }
+    }
 }
 
 void Canvas::Data::endTextContexts()
@@ -1147,8 +1238,14 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
         return;
     }
     e.runClusters.resize(clusters.size());
-    for (size_t i = 0; i < clusters.size(); ++i)
+    GlyphTexts &known = texts(scaled);
+    size_t at = 0;
+    for (size_t i = 0; i < clusters.size(); ++i) {
         e.runClusters[i] = {clusters[i].bytes, clusters[i].glyphs};
+        if (clusters[i].glyphs == 1 && clusters[i].bytes > 0 && at < glyphs.size())
+            known.noteAlone(glyphs[at].index);
+        at += size_t(clusters[i].glyphs);
+    }
     cairo_show_text_glyphs(cr, text.text(run), int(run.byteCount), e.runGlyphs.data(), int(e.runGlyphs.size()),
                            e.runClusters.data(), int(e.runClusters.size()), cairo_text_cluster_flags_t(0));
 }

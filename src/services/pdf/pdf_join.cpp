@@ -5,8 +5,13 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <thread>
 
 namespace pdf {
 
@@ -350,7 +355,7 @@ bool tagged(QByteArrayView name)
 // The object texts in which an embedded font subset gets its tag: the Type0 font, its descendant
 // and its descriptor, each named "ABCDEF+Name". The tag follows from the name and the descriptor,
 // so that each subset of a joined file has a tag of its own.
-std::map<int, QByteArray> subsetTags(const Part &part)
+std::map<int, QByteArray> subsetTags(const Part &part, const std::function<int(int)> &numberInFile = {})
 {
     const QByteArrayView text(part.bytes);
     const auto dictionary = [&](int number) -> QByteArrayView {
@@ -390,7 +395,7 @@ std::map<int, QByteArray> subsetTags(const Part &part)
         if (!descriptor || !(described.contains("/FontFile2") || described.contains("/FontFile3")))
             continue;
         quint32 hash = 2166136261u;
-        for (const char c : name.toByteArray() + '#' + QByteArray::number(descriptor))
+        for (const char c : name.toByteArray() + '#' + QByteArray::number(numberInFile ? numberInFile(descriptor) : descriptor))
             hash = (hash ^ quint8(c)) * 16777619u;
         QByteArray tag(6, 'A');
         for (char &c : tag) {
@@ -448,6 +453,230 @@ QByteArray xmpMetadata(const DocumentInfo &info)
 
 } // namespace
 
+namespace {
+
+// The information dictionary object of the properties, keeping the creation date.
+QByteArray infoObject(int number, const DocumentInfo &info, QByteArrayView created)
+{
+    QByteArray dictionary = QByteArray::number(number) + " 0 obj\n<<";
+    const std::pair<const char *, const QString *> entries[] = {{"/Title ", &info.title},
+                                                                {"/Author ", &info.author},
+                                                                {"/Subject ", &info.subject},
+                                                                {"/Creator ", &info.creator},
+                                                                {"/Producer ", &info.producer}};
+    for (const auto &[key, value] : entries) {
+        if (!value->isEmpty())
+            dictionary.append("\n" + QByteArray(key) + textString(*value));
+    }
+    if (!created.isEmpty())
+        dictionary.append("\n/CreationDate " + created.toByteArray());
+    dictionary.append("\n>>\nendobj");
+    return dictionary;
+}
+
+QByteArray metadataObject(int number, const DocumentInfo &info)
+{
+    const QByteArray xmp = xmpMetadata(info);
+    return QByteArray::number(number) + " 0 obj\n<<\n/Type /Metadata\n/Subtype /XML\n/Length "
+        + QByteArray::number(xmp.size()) + "\n>>\nstream\n" + xmp + "\nendstream\nendobj";
+}
+
+// Runs `work` for every index below `count`, the first on the calling thread and the others on
+// threads of their own.
+void onThreads(size_t count, const std::function<void(size_t)> &work)
+{
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> errors(count);
+    const auto guarded = [&](size_t i) {
+        try {
+            work(i);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    threads.reserve(count);
+    for (size_t i = 1; i < count; ++i)
+        threads.emplace_back(guarded, i);
+    if (count > 0)
+        guarded(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
+} // namespace
+
+QByteArray joinPdfParts(const std::vector<QByteArray> &inputs, const DocumentInfo &info)
+{
+    if (inputs.size() < 2)
+        return withDocumentInfo(joinPdfParts(inputs), info);
+    const size_t count = inputs.size();
+    std::vector<Part> parts(count);
+    // Numbered as joinPdfParts numbers them; the information and the metadata come after the
+    // last where the first part has none, as withDocumentInfo adds them.
+    const int pagesNumber = 1;
+    std::vector<std::map<int, int>> maps(count);
+    bool hasInfo = false, hasMetadata = false;
+    int infoNumber = 0, metadataNumber = 0, size = 0;
+    const auto number = [&] {
+        int next = 2;
+        for (size_t p = 0; p < count; ++p) {
+            const Part &part = parts[p];
+            for (const auto &[object, range] : part.objects) {
+                if (object == part.pages) {
+                    maps[p][object] = pagesNumber;
+                    continue;
+                }
+                if (p > 0 && (object == part.root || object == part.info || object == part.metadata))
+                    continue;
+                maps[p][object] = next++;
+            }
+        }
+        const Part &front = parts.front();
+        int last = next - 1;
+        hasInfo = front.info && front.objects.count(front.info);
+        infoNumber = hasInfo ? maps[0].at(front.info) : ++last;
+        hasMetadata = front.metadata && front.objects.count(front.metadata);
+        metadataNumber = hasMetadata ? maps[0].at(front.metadata) : ++last;
+        size = last + 1;
+    };
+
+    // Each part's objects, renumbered, with their offsets in it.
+    std::vector<QByteArray> bodies(count);
+    std::vector<std::vector<std::pair<int, qsizetype>>> placed(count);
+    const auto write = [&](size_t p) {
+        const Part &part = parts[p];
+        const std::map<int, int> &map = maps[p];
+        const QByteArrayView text(part.bytes);
+        const std::map<int, QByteArray> tags = subsetTags(part, [&map](int object) {
+            const auto found = map.find(object);
+            return found == map.end() ? object : found->second;
+        });
+        QByteArray &out = bodies[p];
+        out.reserve(part.bytes.size() + 16 * qsizetype(part.objects.size()));
+        placed[p].reserve(part.objects.size());
+        for (const auto &[object, range] : part.objects) {
+            const auto mapped = map.find(object);
+            if (mapped == map.end() || mapped->second == pagesNumber)
+                continue;
+            placed[p].emplace_back(mapped->second, out.size());
+            const QByteArrayView whole = text.sliced(range.first, range.second - range.first);
+            qsizetype cursor = 0;
+            readNumber(whole, cursor);
+            const QByteArrayView rest = whole.sliced(cursor);
+            if (p == 0 && object == part.info) {
+                out.append(infoObject(mapped->second, info, literalAfter(dictionaryOf(rest), "/CreationDate")));
+            } else if (p == 0 && object == part.metadata) {
+                out.append(metadataObject(mapped->second, info));
+            } else {
+                const auto tagged = tags.find(object);
+                const QByteArrayView dictionary =
+                    tagged != tags.end() ? QByteArrayView(tagged->second).sliced(cursor) : dictionaryOf(rest);
+                const qsizetype start = out.size();
+                out.append(QByteArray::number(mapped->second));
+                appendRenumbered(out, dictionary, map);
+                out.append(rest.sliced(dictionaryOf(rest).size()));
+                if (p == 0 && object == part.root && !hasMetadata) {
+                    const qsizetype open = out.indexOf("<<", start);
+                    if (open < 0)
+                        malformed("catalogue without dictionary");
+                    out.insert(open + 2, "\n/Metadata " + QByteArray::number(metadataNumber) + " 0 R");
+                }
+            }
+            out.append('\n');
+        }
+    };
+
+    // One thread a part: each reads its part, the first numbers them all, each writes its own.
+    // Every thread passes every barrier, also after a failure, so that none waits forever.
+    std::barrier meet{std::ptrdiff_t(count)};
+    std::atomic<bool> failed = false;
+    std::vector<std::exception_ptr> errors(count);
+    onThreads(count, [&](size_t p) {
+        const auto step = [&](const std::function<void()> &run) {
+            if (!failed) {
+                try {
+                    run();
+                } catch (...) {
+                    errors[p] = std::current_exception();
+                    failed = true;
+                }
+            }
+            meet.arrive_and_wait();
+        };
+        step([&] { parts[p] = parse(inputs[p]); });
+        step([&] {
+            if (p == 0)
+                number();
+        });
+        if (!failed)
+            write(p);
+    });
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    const Part &front = parts.front();
+    qsizetype total = 0;
+    for (const QByteArray &body : bodies)
+        total += body.size();
+    QByteArray out;
+    out.reserve(total + 20 * qsizetype(size) + 16 * qsizetype(size) + 4096);
+    qsizetype firstObject = front.bytes.size();
+    for (const auto &[object, range] : front.objects)
+        firstObject = std::min(firstObject, range.first);
+    out.append(QByteArrayView(front.bytes).first(firstObject));
+    std::vector<qsizetype> offsets(size_t(size), -1);
+    for (size_t p = 0; p < count; ++p) {
+        const qsizetype base = out.size();
+        for (const auto &[object, at] : placed[p])
+            offsets[size_t(object)] = base + at;
+        out.append(bodies[p]);
+    }
+    offsets[size_t(pagesNumber)] = out.size();
+    int pageCount = 0;
+    out.append("1 0 obj\n<<\n/Type /Pages\n/Kids \n[\n");
+    for (size_t p = 0; p < count; ++p) {
+        pageCount += int(parts[p].kids.size());
+        for (const int kid : parts[p].kids) {
+            out.append(QByteArray::number(maps[p].at(kid)));
+            out.append(" 0 R\n");
+        }
+    }
+    out.append("]\n/Count " + QByteArray::number(pageCount) + "\n>>\nendobj\n");
+    if (!hasInfo) {
+        offsets[size_t(infoNumber)] = out.size();
+        out.append(infoObject(infoNumber, info, {}));
+        out.append('\n');
+    }
+    if (!hasMetadata) {
+        offsets[size_t(metadataNumber)] = out.size();
+        out.append(metadataObject(metadataNumber, info));
+        out.append('\n');
+    }
+    const qsizetype xref = out.size();
+    out.append("xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n");
+    // Each entry is twenty bytes: a ten-digit offset, " 00000 n \n" (or a free one).
+    const qsizetype entries = out.size();
+    out.resize(entries + 20 * qsizetype(size - 1));
+    char *entry = out.data() + entries;
+    for (int object = 1; object < size; ++object, entry += 20) {
+        qsizetype offset = offsets[size_t(object)];
+        std::memcpy(entry + 10, offset < 0 ? " 00000 f \n" : " 00000 n \n", 10);
+        offset = std::max<qsizetype>(offset, 0);
+        for (int digit = 9; digit >= 0; --digit, offset /= 10)
+            entry[digit] = char('0' + offset % 10);
+    }
+    out.append("trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Info " + QByteArray::number(infoNumber)
+               + " 0 R\n/Root " + QByteArray::number(maps[0].at(front.root)) + " 0 R\n>>\nstartxref\n"
+               + QByteArray::number(xref) + "\n%%EOF\n");
+    return out;
+}
+
 QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
 {
     const Part part = parse(pdf);
@@ -470,20 +699,7 @@ QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
     if (!infoNumber || !part.objects.count(infoNumber))
         infoNumber = ++last;
 
-    QByteArray dictionary = QByteArray::number(infoNumber) + " 0 obj\n<<";
-    const std::pair<const char *, const QString *> entries[] = {{"/Title ", &info.title},
-                                                                {"/Author ", &info.author},
-                                                                {"/Subject ", &info.subject},
-                                                                {"/Creator ", &info.creator},
-                                                                {"/Producer ", &info.producer}};
-    for (const auto &[key, value] : entries) {
-        if (!value->isEmpty())
-            dictionary.append("\n" + QByteArray(key) + textString(*value));
-    }
-    if (!created.isEmpty())
-        dictionary.append("\n/CreationDate " + created.toByteArray());
-    dictionary.append("\n>>\nendobj");
-    replaced[infoNumber] = dictionary;
+    replaced[infoNumber] = infoObject(infoNumber, info, created);
 
     // The metadata stream, referred to by the catalogue.
     int metadataNumber = part.metadata && part.objects.count(part.metadata) ? part.metadata : 0;
@@ -496,9 +712,7 @@ QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
         catalog.insert(open + 2, "\n/Metadata " + QByteArray::number(metadataNumber) + " 0 R");
         replaced[part.root] = catalog;
     }
-    const QByteArray xmp = xmpMetadata(info);
-    replaced[metadataNumber] = QByteArray::number(metadataNumber) + " 0 obj\n<<\n/Type /Metadata\n/Subtype /XML\n/Length "
-        + QByteArray::number(xmp.size()) + "\n>>\nstream\n" + xmp + "\nendstream\nendobj";
+    replaced[metadataNumber] = metadataObject(metadataNumber, info);
 
     std::vector<std::pair<qsizetype, int>> order;
     order.reserve(part.objects.size() + 2);

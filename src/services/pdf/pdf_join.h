@@ -42,6 +42,10 @@ struct DocumentInfo
     QString title, author, subject, creator, producer;
 };
 
+// The parts joined as joinPdfParts joins them, with the properties withDocumentInfo gives: the
+// same file, written in one pass, each part read and copied on a thread of its own.
+QByteArray joinPdfParts(const std::vector<QByteArray> &parts, const DocumentInfo &info);
+
 // The file with an information dictionary of exactly these properties (empty ones left out) in
 // place of its own, keeping its creation date, and its embedded font subsets named as subsets
 // ("ABCDEF+NotoSans-Regular"), and an XMP metadata stream of the same properties; written as one

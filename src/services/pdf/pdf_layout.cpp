@@ -1019,7 +1019,7 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
     if (error)
         std::rethrow_exception(error);
     std::erase_if(parts, [](const QByteArray &part) { return part.isEmpty(); });
-    return withDocumentInfo(joinPdfParts(parts), properties);
+    return joinPdfParts(parts, properties);
 }
 
 } // namespace pdf

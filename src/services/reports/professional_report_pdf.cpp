@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <span>
+#include <unordered_map>
 
 using namespace pdf;
 using namespace pdf::kit;
@@ -107,14 +108,7 @@ public:
     const Laid &laid(const QString &source, double width, bool asTyped = false)
     {
         const qint64 widthKey = qRound64(width * 1000);
-        // One look-up per cell: a text's preparation and its layouts by width in one entry.
-        // A typed text is kept apart from the same program word.
-        Entry *&slot = (asTyped ? m_typedEntries : m_entries)[source];
-        if (!slot) {
-            slot = &m_entryStore.emplace_back();
-            prepare(source, asTyped, *slot);
-        }
-        Entry &entry = *slot;
+        Entry &entry = find(source, asTyped);
         for (const auto &[key, laid] : entry.byWidth) {
             if (key == widthKey)
                 return *laid;
@@ -164,9 +158,46 @@ private:
         std::vector<std::pair<qint64, const Laid *>> byWidth;
     };
 
+    // The characters of a cell text where they are stored, with the text's length and whether it is
+    // typed: the rows hold each repeated text (a date, an amount, a name) as one shared string, so a
+    // repeat is found by where its characters are, without reading them.
+    struct Stored
+    {
+        const QChar *chars;
+        qsizetype size;
+        bool asTyped;
+        bool operator==(const Stored &) const = default;
+    };
+    struct StoredHash
+    {
+        size_t operator()(const Stored &key) const noexcept
+        {
+            return std::hash<const void *>()(key.chars) ^ (size_t(key.size) << 1) ^ size_t(key.asTyped);
+        }
+    };
+
+    // One look-up per cell: a text's preparation and its layouts by width in one entry. A typed
+    // text is kept apart from the same program word. The strings of the rows live as long as the
+    // document, so where their characters are stands for them while it renders.
+    Entry &find(const QString &source, bool asTyped)
+    {
+        const Stored where{source.constData(), source.size(), asTyped};
+        if (const auto hit = m_byStorage.find(where); hit != m_byStorage.end())
+            return *hit->second;
+        Entry *&slot = (asTyped ? m_typedEntries : m_entries)[source];
+        if (!slot) {
+            slot = &m_entryStore.emplace_back();
+            prepare(source, asTyped, *slot);
+        }
+        m_byStorage.emplace(where, slot);
+        return *slot;
+    }
+
     void prepare(const QString &source, bool asTyped, Entry &entry) const
     {
-        const QString shown = asTyped ? ZeltoI18n::preserveAsciiDigits(source) : translated(source);
+        // Each distinct text comes here once per thread, so the translation's own cache is left
+        // out of it (it would only fill with numbers and names).
+        const QString shown = asTyped ? ZeltoI18n::preserveAsciiDigits(source) : ZeltoI18n::translateUnstored(source);
         entry.text = PdfUnicodeService::prepareLocalized(shown, m_language);
         if (entry.text.trimmed().isEmpty())
             entry.text = QStringLiteral("-");
@@ -192,6 +223,7 @@ private:
     QPaintDevice *m_fontDevice = nullptr;
     QFont m_deviceRtlFont;
     QFont m_deviceLatinFont;
+    std::unordered_map<Stored, Entry *, StoredHash> m_byStorage;
     QHash<QString, Entry *> m_entries;
     QHash<QString, Entry *> m_typedEntries;
     std::deque<Entry> m_entryStore;
@@ -542,8 +574,9 @@ public:
                       {vgap(7), std::make_shared<Bar>(palette::hairline, 0.6), vgap(4),
                        row(direction(),
                            {store, gap(8),
-                            text(QStringLiteral("%1 / %2").arg(page).arg(pages),
-                                 {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.1})},
+                            // Translated without the result cache, which would keep every page's number.
+                            text(ZeltoI18n::translateUnstored(QStringLiteral("%1 / %2").arg(page).arg(pages)),
+                                 {.align = end(), .color = palette::grey, .maxLines = 1, .size = 6.1, .asTyped = true})},
                            0, Align::center)});
     }
 

@@ -176,6 +176,53 @@ TEST_F(TranslationTest, EdgeCasesOfTheChain)
     EXPECT_EQ(in("ku", "overview"), QStringLiteral("overview"));
 }
 
+// A misspelt form is mended wherever it stands, also where its first letters stand elsewhere in
+// the text without it, and after a mend that brings a later form about.
+TEST_F(TranslationTest, AMisspeltFormIsMendedWhereverItStands)
+{
+    const LookupCase cases[] = {
+        {"ku", "فروشتن", "فرۆشتن"},
+        {"ku", "ڕاپۆرتی فروشتن", "ڕاپۆرتی فرۆشتن"},
+        {"ku", "فروشتن: 42", "فرۆشتن: 42"},
+        {"ku", "فرۆ فروشتن", "فرۆ فرۆشتن"},
+        {"ku", "فرو 12 فروشةن", "فرو 12 فرۆشتن"},
+        {"ku", "38,000 دینار / 29.01 دۆلار", "38,000 دینار / 29.01 دولار"},
+        {"ku", "ئەکاونت و Settings", "ئەکاونت و ڕێکخستن"},
+        {"ku", "بارودۆخ: ناجالاك", "بارودۆخ: ناچالاک"},
+        {"ku", "جالاك", "چالاک"},
+        // No misspelt form: given back as it is.
+        {"ku", "فرۆشتن", "فرۆشتن"},
+        {"ku", "INV-2026-000123", "INV-2026-000123"},
+        {"ku", "دولار دینار", "دولار دینار"},
+    };
+    for (const LookupCase &c : cases)
+        EXPECT_EQ(in(c.language, c.text), c.expected) << c.text.toStdString();
+}
+
+// The unstored road gives what the cached one does, in every language, and leaves the cache as it
+// was.
+TEST_F(TranslationTest, TranslatingUnstoredGivesTheSameTextAndKeepsNothing)
+{
+    const QStringList texts = {QStringLiteral("داخستن"), QStringLiteral("فروشتن"), QStringLiteral("12 تۆمار"),
+                               QStringLiteral("38,000 دینار / 29.01 دولار"), QStringLiteral("INV-2026-000123"),
+                               QStringLiteral("بڕی ١٢٣"), QStringLiteral("Unknown English caption 7"),
+                               QStringLiteral("خاڵی پشکنینی حسابداری"), QStringLiteral("7 records"),
+                               QStringLiteral("کوردی")};
+    // An installed pack reads through the English of a text it does not hold.
+    ZeltoLanguagePackRegistry::registerPack(germanPack());
+    for (const char *language : {"ku", "ar", "fa", "en", "tr", "de"}) {
+        for (const QString &text : texts) {
+            const QString cached = in(language, text);
+            // Another language and back empties the cache.
+            ZeltoI18n::setLanguage(QLatin1String(language) == QLatin1String("ku") ? QStringLiteral("en") : QStringLiteral("ku"));
+            ZeltoI18n::setLanguage(QString::fromUtf8(language));
+            ASSERT_EQ(ZeltoI18n::cacheSize(), 0) << language;
+            EXPECT_EQ(ZeltoI18n::translateUnstored(text), cached) << language << " " << text.toStdString();
+            EXPECT_EQ(ZeltoI18n::cacheSize(), 0) << language << " " << text.toStdString();
+        }
+    }
+}
+
 TEST_F(TranslationTest, DynamicTranslationOfComposedTexts)
 {
     const LookupCase cases[] = {

@@ -1,6 +1,7 @@
 #include "services/database/database_service.h"
 #include "services/database/integrity_gate.h"
 #include "services/database/page_check.h"
+#include "support/held_check.h"
 #include "support/temp_data_folder.h"
 
 #include <QFile>
@@ -11,7 +12,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 // The check of a file's pages read straight from the file, against damage SQLite's own check finds.
 
@@ -58,10 +63,11 @@ int rootOf(const QString &path, const char *name)
     return query.executeStep() ? query.getColumn(0).getInt() : 0;
 }
 
+// On a connection that may write: read-only, SQLite leaves the CHECK constraints out.
 QStringList quickCheckOf(const QString &path)
 {
     sqlite3 *connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
     const QStringList findings = integrity::quickCheck(connection);
     sqlite3_close(connection);
     return findings;
@@ -181,4 +187,166 @@ TEST(PageCheck, LeavesFilesItCannotReadAloneToTheWholeFileCheck)
         makeFile(path, c.mode);
         EXPECT_FALSE(pageCheckOf(path, 1)) << c.name;
     }
+}
+
+TEST(PageCheck, CountsEachTreesPagesAndListsTheLargestTablesFirst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.db"));
+    makeFile(path);
+    {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TABLE tiny(x)");
+    }
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    QHash<quint32, quint32> treePages;
+    const std::optional<QStringList> findings = integrity::pageCheck(connection, path, 4, 5, &treePages);
+    ASSERT_TRUE(findings);
+    ASSERT_EQ(*findings, QStringList{QStringLiteral("ok")});
+    // Each tree's count is its b-tree pages, as SQLite's own page table counts them.
+    SQLite::Database db(path.toStdString());
+    SQLite::Statement trees(db, "SELECT rootpage, (SELECT COUNT(*) FROM dbstat WHERE dbstat.name = s.name "
+                                "AND pagetype IN ('internal', 'leaf')) FROM sqlite_schema s WHERE rootpage > 0");
+    int counted = 0;
+    while (trees.executeStep()) {
+        EXPECT_EQ(treePages.value(quint32(trees.getColumn(0).getInt())), quint32(trees.getColumn(1).getInt()))
+            << "the tree at page " << trees.getColumn(0).getInt();
+        ++counted;
+    }
+    EXPECT_EQ(counted, 4);
+    // t with its index is the largest; every table comes once.
+    const QStringList tables = integrity::checkedTablesLargestFirst(connection, treePages);
+    sqlite3_close(connection);
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("t"), QStringLiteral("u"), QStringLiteral("sqlite_schema"),
+                                   QStringLiteral("tiny")}));
+}
+
+namespace {
+
+// The check of a file's rows on `connections` connections beside a connection of its own that
+// writes; its findings.
+QStringList rowsVerdict(const QString &path, int connections, IntegrityGate::TableCheck tableCheck = {},
+                        const std::function<void(sqlite3 *guarded)> &whileChecking = {})
+{
+    sqlite3 *guarded = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &guarded, SQLITE_OPEN_READWRITE, nullptr);
+    QStringList findings;
+    {
+        IntegrityGate gate(path, guarded, {}, std::move(tableCheck), connections);
+        if (whileChecking)
+            whileChecking(guarded);
+        findings = gate.findings();
+    }
+    sqlite3_close(guarded);
+    return findings;
+}
+
+} // namespace
+
+TEST(IntegrityGateRows, EveryTableIsCheckedWhateverTheNumberOfConnections)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.db"));
+    makeFile(path);
+    const QByteArray sound = bytesOf(path);
+    // Rows that break a constraint sit in the smallest tables, which are checked last.
+    const struct {
+        const char *name;
+        const char *damage;
+        QStringList findings;
+    } cases[] = {
+        {"sound", "CREATE TABLE c(x INTEGER CHECK (x > 0)); INSERT INTO c VALUES (1)", {QStringLiteral("ok")}},
+        {"a row breaking its table's CHECK",
+         "CREATE TABLE c(x INTEGER CHECK (x > 0)); PRAGMA ignore_check_constraints = ON; INSERT INTO c VALUES (-1)",
+         {QStringLiteral("CHECK constraint failed in c")}},
+        {"a row breaking a CHECK in each of two tables",
+         "CREATE TABLE c(x INTEGER CHECK (x > 0)); CREATE TABLE d(y TEXT CHECK (y <> 'no')); "
+         "PRAGMA ignore_check_constraints = ON; INSERT INTO c VALUES (-1); INSERT INTO d VALUES ('no')",
+         {QStringLiteral("CHECK constraint failed in c"), QStringLiteral("CHECK constraint failed in d")}},
+    };
+    for (const auto &c : cases) {
+        writeBytes(path, sound);
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(c.damage);
+        }
+        QStringList whole = quickCheckOf(path);
+        whole.sort();
+        EXPECT_EQ(whole, c.findings) << c.name << ": the fixture";
+        for (const int connections : {1, 3, 8}) {
+            QStringList findings = rowsVerdict(path, connections);
+            findings.sort();
+            EXPECT_EQ(findings, c.findings) << c.name << " on " << connections;
+        }
+    }
+}
+
+TEST(IntegrityGateRows, AWriteCommitsWhileEachConnectionIsReadingAndTheirTablesAreReadAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.db"));
+    makeFile(path);
+    constexpr int connections = 3;
+    std::atomic<bool> released{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> holding{0};
+    // Each table's check first reads on (holding the file's read lock) until let go; a read that a
+    // writer interrupts is given as interrupted.
+    const auto held = [&](sqlite3 *connection, const QString &table, bool *interrupted, bool *gone) -> QStringList {
+        ++reads;
+        if (!released) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            struct Hold
+            {
+                std::atomic<bool> &released;
+                std::chrono::steady_clock::time_point end;
+            } hold{released, end};
+            sqlite3_progress_handler(
+                connection, 1000,
+                [](void *context) {
+                    const auto *hold = static_cast<Hold *>(context);
+                    return int(hold->released || std::chrono::steady_clock::now() > hold->end);
+                },
+                &hold);
+            sqlite3_stmt *endless = nullptr;
+            sqlite3_prepare_v2(connection,
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM u, n",
+                               -1, &endless, nullptr);
+            ++holding;
+            sqlite3_step(endless);
+            --holding;
+            sqlite3_finalize(endless);
+            sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+            if (!released) {
+                *interrupted = true;
+                *gone = false;
+                return {QStringLiteral("interrupted")};
+            }
+        }
+        return integrity::tableCheck(connection, table, interrupted, gone);
+    };
+    const auto waitFor = [](const std::function<bool()> &done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    };
+    const QStringList findings = rowsVerdict(path, connections, held, [&](sqlite3 *guarded) {
+        ASSERT_TRUE(waitFor([&] { return holding == connections; })) << "every connection is reading";
+        const int before = reads;
+        std::future<int> write = std::async(std::launch::async, [guarded] {
+            return sqlite3_exec(guarded, "INSERT INTO u VALUES ('written', 1)", nullptr, nullptr, nullptr);
+        });
+        const bool wrote = write.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        EXPECT_TRUE(wrote) << "the write waits for reads that do not step aside";
+        if (wrote) {
+            EXPECT_EQ(write.get(), SQLITE_OK);
+            EXPECT_TRUE(waitFor([&] { return reads >= before + connections && holding == connections; }))
+                << "each connection takes its table again after the write: " << reads - before << " reads";
+        }
+        released = true;
+    });
+    EXPECT_EQ(findings, QStringList{QStringLiteral("ok")});
+    SQLite::Database db(path.toStdString());
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM u WHERE x = 'written'").getInt(), 1);
 }

@@ -473,16 +473,9 @@ TEST(IntegrityCheckAside, RowsFoundDamagedAfterTheWritesWentThroughRefuseTheNext
     folder.reopen();
     DatabaseService &service = folder.database();
     service.setIntegrityCheckAside(true);
-    HeldCheck held;
-    const std::shared_future<void> released = held.released;
-    service.setTableCheck([released](sqlite3 *connection, const QString &table, bool *interrupted, bool *gone) {
-        if (table != QLatin1String("settings"))
-            return integrity::tableCheck(connection, table, interrupted, gone);
-        released.wait();
-        *interrupted = false;
-        *gone = false;
-        return damagedVerdict();
-    });
+    HeldRows held;
+    held.damaged = true;
+    service.setTableCheck(held.check());
     service.saveSetting(QStringLiteral("shop_name"), QStringLiteral("B"));
     EXPECT_TRUE(service.integrityCheckPending());
     held.letGo();

@@ -85,30 +85,33 @@ int largestDifference(const QImage &a, const QImage &b)
     return largest;
 }
 
-QByteArray cellPdf(const QString &text, bool rightToLeft, Road road)
+// The cells one under another on one page of one file.
+QByteArray cellPdf(const QStringList &texts, bool rightToLeft, Road road)
 {
     const PdfFontSet set = PdfFontService::load(QStringLiteral("ku"));
     const PdfTheme theme = set.createTheme();
     Canvas canvas(QSizeF(595, 842));
     QPainter painter(&canvas);
     const QFont font(theme.font(set.base, 9), &canvas);
-    QTextLayout layout(text, font, &canvas);
-    QTextOption option;
-    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(400);
-    layout.endLayout();
     painter.setPen(QColor(0x17, 0x20, 0x33));
-    const QPointF origin(60, 100);
     TextRecorder recorder;
-    if (road == Road::layout) {
-        layout.draw(&painter, origin);
-    } else {
-        const auto [first, count] = recorder.record(layout);
-        Canvas::drawText(painter, origin, recorder.text(), first, count);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QTextLayout layout(texts[i], font, &canvas);
+        QTextOption option;
+        option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(400);
+        layout.endLayout();
+        const QPointF origin(60, 100 + 30 * double(i));
+        if (road == Road::layout) {
+            layout.draw(&painter, origin);
+        } else {
+            const auto [first, count] = recorder.record(layout);
+            Canvas::drawText(painter, origin, recorder.text(), first, count);
+        }
     }
     painter.end();
     return canvas.finish();
@@ -119,22 +122,28 @@ TEST(CanvasText, ARecordedCellReadsAndLooksAsItsLayoutDrawsIt)
     const struct
     {
         const char *name;
-        QString text;
+        QStringList texts;
         bool rightToLeft;
     } cases[] = {
-        {"amount", QStringLiteral("38,000 دینار / 29.01 دولار"), true},
-        {"slashes in a row", QStringLiteral("دینار / دولار / 5 / لیرە"), true},
-        {"slash without spaces", QStringLiteral("سەرمایە/کۆگا"), true},
-        {"slash first", QStringLiteral("/ دینار"), true},
-        {"slash last", QStringLiteral("دینار /"), true},
-        {"latin code between arabic", QStringLiteral("کاش • TRY • 0"), true},
-        {"left to right", QStringLiteral("Total 38,000 / 29.01 IQD"), false},
+        {"amount", {QStringLiteral("38,000 دینار / 29.01 دولار")}, true},
+        {"slashes in a row", {QStringLiteral("دینار / دولار / 5 / لیرە")}, true},
+        {"slash without spaces", {QStringLiteral("سەرمایە/کۆگا")}, true},
+        {"slash first", {QStringLiteral("/ دینار")}, true},
+        {"slash last", {QStringLiteral("دینار /")}, true},
+        {"latin code between arabic", {QStringLiteral("کاش • TRY • 0")}, true},
+        {"left to right", {QStringLiteral("Total 38,000 / 29.01 IQD")}, false},
+        // More kinds of such words in one file than the face has glyphs that show nothing: each
+        // reads as itself, however often it comes back.
+        {"several such words in one file",
+         {QStringLiteral("دینار / دولار"), QStringLiteral("دینار @ دولار"), QStringLiteral("دینار & دولار"),
+          QStringLiteral("دینار # دولار"), QStringLiteral("دینار / دولار @ لیرە"), QStringLiteral("کاش & TRY # 0 @ 1 / 2")},
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("canvas_cell_%1").arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')));
-        const PdfProbe plain(cellPdf(c.text, c.rightToLeft, Road::layout), name + QStringLiteral("_layout"));
-        const PdfProbe recorded(cellPdf(c.text, c.rightToLeft, Road::recording), name + QStringLiteral("_recorded"));
+        const PdfProbe plain(cellPdf(c.texts, c.rightToLeft, Road::layout), name + QStringLiteral("_layout"));
+        const PdfProbe recorded(cellPdf(c.texts, c.rightToLeft, Road::recording), name + QStringLiteral("_recorded"));
         EXPECT_EQ(recorded.rawText(), plain.rawText());
         QStringList plainWords, recordedWords;
         for (const PdfProbe::Word &word : plain.words(1))

@@ -395,6 +395,50 @@ TEST(PdfJoin, JoinsThePagesOfEveryPartInOrder)
     EXPECT_EQ(joinPdfParts({parts[0]}), parts[0]);
 }
 
+// A file as a render thread's canvas writes it: no properties, no metadata, subsets untagged.
+QByteArray canvasPart(int pages, const QString &word)
+{
+    const PdfFontSet set = PdfFontService::load(QStringLiteral("ku"));
+    const PdfTheme theme = set.createTheme();
+    Canvas canvas(QSizeF(595, 842));
+    QPainter painter(&canvas);
+    painter.setFont(QFont(theme.font(set.base, 10), &canvas));
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            canvas.newPage();
+        painter.drawText(QPointF(60, 100), QStringLiteral("%1 %2 Total").arg(word).arg(page));
+        painter.fillRect(QRectF(60, 120, 200, 10), QColor(0xE2, 0xE8, 0xF0));
+    }
+    painter.end();
+    return canvas.finish();
+}
+
+// The one-pass join of the render threads writes the very file of joining first and giving the
+// properties after: same numbers, objects, subset tags, information and metadata.
+TEST(PdfJoin, JoiningWithThePropertiesWritesTheFileOfTheTwoPasses)
+{
+    const DocumentInfo info{QStringLiteral("ڕاپۆرتی فرۆشتن"), QStringLiteral("Bench & <Market>"), QStringLiteral("Sales"),
+                            QStringLiteral("ZELTO"), QStringLiteral("ZELTO Zuzozuva")};
+    const struct
+    {
+        const char *name;
+        std::vector<QByteArray> parts;
+    } cases[] = {
+        {"canvas parts", {canvasPart(3, QStringLiteral("کاڵا")), canvasPart(1, QStringLiteral("دولار")),
+                          canvasPart(2, QStringLiteral("ژمارە"))}},
+        {"finished documents", {longDocument(40)->render(), longDocument(90)->render()}},
+        {"one part", {canvasPart(2, QStringLiteral("کڕیار"))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray joined = joinPdfParts(c.parts, info);
+        EXPECT_EQ(joined, withDocumentInfo(joinPdfParts(c.parts), info));
+        const PdfProbe probe(joined, QStringLiteral("join_properties_%1").arg(QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        EXPECT_TRUE(probe.qpdfComplaint().isEmpty()) << probe.qpdfComplaint().toStdString();
+        EXPECT_TRUE(probe.info().contains(QStringLiteral("Author:          Bench & <Market>"))) << probe.info().toStdString();
+    }
+}
+
 TEST(PdfJoin, RejectsWhatIsNotAWrittenPdf)
 {
     const QByteArray good = longDocument(5)->render();
@@ -402,6 +446,8 @@ TEST(PdfJoin, RejectsWhatIsNotAWrittenPdf)
     noXref.replace("startxref", "startxxxx");
     QByteArray badOffset = good;
     badOffset.replace(badOffset.lastIndexOf("startxref") + 10, 3, "999");
-    for (const QByteArray &bad : {QByteArray("not a pdf"), QByteArray(), noXref, badOffset, good.left(good.size() / 2)})
+    for (const QByteArray &bad : {QByteArray("not a pdf"), QByteArray(), noXref, badOffset, good.left(good.size() / 2)}) {
         EXPECT_THROW(joinPdfParts({good, bad}), FormatError) << bad.left(20).toStdString();
+        EXPECT_THROW(joinPdfParts({bad, good, good}, DocumentInfo{}), FormatError) << bad.left(20).toStdString();
+    }
 }

@@ -531,6 +531,38 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
     }
 }
 
+// Cell texts and page numbers are translated once per report and not kept in the translation's
+// result cache, which would otherwise fill with numbers, amounts and references seen once.
+TEST_F(ReportService, TheTranslationCacheKeepsNoCellTextOrPageNumber)
+{
+    ReportDocument doc;
+    doc.title = report_kind::title(ProfessionalReportKind::sales);
+    doc.storeName = context.shopName;
+    doc.reportId = ProfessionalReportService::_nextReportId();
+    doc.createdAt = core::Clock::now();
+    ReportSection section{QStringLiteral("لیستی فرۆشتن"),
+                          {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کۆ")},
+                          {1.0, 1.25, 1.05},
+                          {}};
+    const int rows = 400;
+    for (int i = 0; i < rows; ++i)
+        section.rows.append({QStringLiteral("%1/03/2026").arg(i), QStringLiteral("INV-T-%1").arg(i), dual(1000 + i)});
+    doc.sections = {section};
+    const QString language = ZeltoI18n::language();
+    // Another language and back: the cache starts empty.
+    ZeltoI18n::setLanguage(language == QStringLiteral("en") ? QStringLiteral("ku") : QStringLiteral("en"));
+    ZeltoI18n::setLanguage(language);
+    ASSERT_EQ(ZeltoI18n::cacheSize(), 0);
+    const QByteArray pdf = ProfessionalReportService::_buildPdf(doc);
+    // The headings, labels and words of the page stay; the 1,200 cell texts do not.
+    EXPECT_LT(ZeltoI18n::cacheSize(), 100);
+    const QString text = pdf_text::collapsed(pdf_text::pages(pdf, QStringLiteral("unstored_cells")).join(' '));
+    for (int i : {0, rows / 2, rows - 1}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("INV-T-%1").arg(i))) << i;
+        EXPECT_TRUE(text.contains(QStringLiteral("%1/03/2026").arg(i))) << i;
+    }
+}
+
 // A report long enough to be drawn on several threads reads as one document: every row once and
 // in order, the running header from the second page and "n / N" counted over all pages.
 TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
