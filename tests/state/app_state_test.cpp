@@ -747,32 +747,11 @@ struct HeldLastTable
             }
             if (table != last)
                 return integrity::tableCheck(connection, table, interrupted, gone);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            struct Hold
-            {
-                std::atomic<bool> &released;
-                std::chrono::steady_clock::time_point end;
-            } hold{released, end};
-            sqlite3_progress_handler(
-                connection, 1000,
-                [](void *context) {
-                    const auto *hold = static_cast<Hold *>(context);
-                    return int(hold->released || std::chrono::steady_clock::now() > hold->end);
-                },
-                &hold);
-            sqlite3_stmt *endless = nullptr;
-            sqlite3_prepare_v2(connection,
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-                               "SELECT COUNT(*) FROM settings, n",
-                               -1, &endless, nullptr);
-            holding = true;
-            sqlite3_step(endless);
-            holding = false;
-            sqlite3_finalize(endless);
-            sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+            const bool let = holdReading(connection, "settings", [this] { return released.load(); },
+                                         [this](bool on) { holding = on; });
             *gone = false;
-            *interrupted = !released;
-            if (!released)
+            *interrupted = !let;
+            if (!let)
                 return {QStringLiteral("interrupted")};
             return damaged ? damagedVerdict() : integrity::tableCheck(connection, table, interrupted, gone);
         };

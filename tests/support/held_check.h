@@ -44,6 +44,38 @@ inline QStringList damagedVerdict()
     return {QStringLiteral("*** in database main ***\nPage 4: btreeInitPage() returns error code 11")};
 }
 
+// Reads on (from `table`, holding the file's read lock, or from nothing) until `released` says so
+// or a writer interrupts the read; after 20 s it gives up, so that a test that never lets go fails
+// instead of hanging. `reading` hears when the read begins and ends. Gives whether it was let go.
+inline bool holdReading(sqlite3 *connection, const QByteArray &table, const std::function<bool()> &released,
+                        const std::function<void(bool)> &reading = {})
+{
+    struct Hold
+    {
+        const std::function<bool()> &released;
+        std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    } hold{released};
+    sqlite3_progress_handler(
+        connection, 1000,
+        [](void *held) {
+            const auto *hold = static_cast<Hold *>(held);
+            return int(hold->released() || std::chrono::steady_clock::now() > hold->end);
+        },
+        &hold);
+    const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM "
+                           + (table.isEmpty() ? QByteArray() : table + ", ") + "n";
+    sqlite3_stmt *endless = nullptr;
+    sqlite3_prepare_v2(connection, sql.constData(), -1, &endless, nullptr);
+    if (reading)
+        reading(true);
+    sqlite3_step(endless);
+    if (reading)
+        reading(false);
+    sqlite3_finalize(endless);
+    sqlite3_progress_handler(connection, 0, nullptr, nullptr);
+    return released();
+}
+
 // A check of the rows that holds at its first table until the test lets it go, stepping aside for
 // a write meanwhile as the check of a table does (and taking the table again after it). Let go,
 // it finds the rows sound (each table's own check) or, with `damaged`, that first table damaged.
@@ -83,29 +115,10 @@ struct HeldRows
     ~HeldRows() { letGo(); }
 
 private:
-    // Reads on until let go (true) or interrupted by a writer (false); after 20 s it gives up, so
-    // that a test that never lets go fails instead of hanging.
     static bool holdUntil(sqlite3 *connection, const std::shared_future<void> &released)
     {
-        struct Hold
-        {
-            const std::shared_future<void> &released;
-            std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        } hold{released};
-        sqlite3_progress_handler(
-            connection, 1000,
-            [](void *held) {
-                const auto *hold = static_cast<Hold *>(held);
-                return int(hold->released.wait_for(std::chrono::seconds(0)) == std::future_status::ready
-                           || std::chrono::steady_clock::now() > hold->end);
-            },
-            &hold);
-        sqlite3_stmt *endless = nullptr;
-        sqlite3_prepare_v2(connection, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM n",
-                           -1, &endless, nullptr);
-        sqlite3_step(endless);
-        sqlite3_finalize(endless);
-        sqlite3_progress_handler(connection, 0, nullptr, nullptr);
-        return released.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return holdReading(connection, {}, [&released] {
+            return released.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
     }
 };

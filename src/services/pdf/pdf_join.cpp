@@ -184,6 +184,31 @@ void appendRenumbered(QByteArray &out, QByteArrayView text, const std::map<int, 
 }
 
 
+// The joined file's page tree.
+constexpr int pagesNumber = 1;
+
+// The joined file's number of every object of the parts: the first part's page tree stands for
+// all; later parts lose their catalogue, information, metadata and page tree. Gives the first
+// number left over.
+
+int numberObjects(const std::vector<Part> &parts, std::vector<std::map<int, int>> &maps)
+{
+    int next = 2;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const Part &part = parts[p];
+        for (const auto &[number, range] : part.objects) {
+            if (number == part.pages) {
+                maps[p][number] = pagesNumber;
+                continue;
+            }
+            if (p > 0 && (number == part.root || number == part.info || number == part.metadata))
+                continue;
+            maps[p][number] = next++;
+        }
+    }
+    return next;
+}
+
 } // namespace
 
 struct PdfObjects::Data
@@ -231,23 +256,8 @@ QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
     for (const QByteArray &input : inputs)
         parts.push_back(parse(input));
 
-    // New numbers: the first part's page tree stands for all; later parts lose their catalogue,
-    // information, metadata and page tree.
-    const int pagesNumber = 1;
-    int next = 2;
     std::vector<std::map<int, int>> maps(parts.size());
-    for (size_t p = 0; p < parts.size(); ++p) {
-        const Part &part = parts[p];
-        for (const auto &[number, range] : part.objects) {
-            if (number == part.pages) {
-                maps[p][number] = pagesNumber;
-                continue;
-            }
-            if (p > 0 && (number == part.root || number == part.info || number == part.metadata))
-                continue;
-            maps[p][number] = next++;
-        }
-    }
+    const int next = numberObjects(parts, maps);
 
     qsizetype total = 0;
     for (const QByteArray &input : inputs)
@@ -517,24 +527,11 @@ QByteArray joinPdfParts(const std::vector<QByteArray> &inputs, const DocumentInf
     std::vector<Part> parts(count);
     // Numbered as joinPdfParts numbers them; the information and the metadata come after the
     // last where the first part has none, as withDocumentInfo adds them.
-    const int pagesNumber = 1;
     std::vector<std::map<int, int>> maps(count);
     bool hasInfo = false, hasMetadata = false;
     int infoNumber = 0, metadataNumber = 0, size = 0;
     const auto number = [&] {
-        int next = 2;
-        for (size_t p = 0; p < count; ++p) {
-            const Part &part = parts[p];
-            for (const auto &[object, range] : part.objects) {
-                if (object == part.pages) {
-                    maps[p][object] = pagesNumber;
-                    continue;
-                }
-                if (p > 0 && (object == part.root || object == part.info || object == part.metadata))
-                    continue;
-                maps[p][object] = next++;
-            }
-        }
+        const int next = numberObjects(parts, maps);
         const Part &front = parts.front();
         int last = next - 1;
         hasInfo = front.info && front.objects.count(front.info);

@@ -295,34 +295,11 @@ TEST(IntegrityGateRows, AWriteCommitsWhileEachConnectionIsReadingAndTheirTablesA
     // writer interrupts is given as interrupted.
     const auto held = [&](sqlite3 *connection, const QString &table, bool *interrupted, bool *gone) -> QStringList {
         ++reads;
-        if (!released) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            struct Hold
-            {
-                std::atomic<bool> &released;
-                std::chrono::steady_clock::time_point end;
-            } hold{released, end};
-            sqlite3_progress_handler(
-                connection, 1000,
-                [](void *context) {
-                    const auto *hold = static_cast<Hold *>(context);
-                    return int(hold->released || std::chrono::steady_clock::now() > hold->end);
-                },
-                &hold);
-            sqlite3_stmt *endless = nullptr;
-            sqlite3_prepare_v2(connection,
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT COUNT(*) FROM u, n",
-                               -1, &endless, nullptr);
-            ++holding;
-            sqlite3_step(endless);
-            --holding;
-            sqlite3_finalize(endless);
-            sqlite3_progress_handler(connection, 0, nullptr, nullptr);
-            if (!released) {
-                *interrupted = true;
-                *gone = false;
-                return {QStringLiteral("interrupted")};
-            }
+        if (!released
+            && !holdReading(connection, "u", [&] { return released.load(); }, [&](bool on) { on ? ++holding : --holding; })) {
+            *interrupted = true;
+            *gone = false;
+            return {QStringLiteral("interrupted")};
         }
         return integrity::tableCheck(connection, table, interrupted, gone);
     };
