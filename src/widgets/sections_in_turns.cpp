@@ -1,6 +1,7 @@
 #include "widgets/sections_in_turns.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -8,6 +9,13 @@
 namespace {
 
 constexpr qint64 kTurnMs = 40;
+// While an inner event loop runs, the turns look again this often.
+constexpr int kHeldTurnMs = 16;
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
 
 QSet<const SectionsInTurns *> &withSectionsDue()
 {
@@ -21,7 +29,7 @@ SectionsInTurns::SectionsInTurns(QObject *parent) : QObject(parent)
 {
     m_turn.setSingleShot(true);
     m_turn.setInterval(0);
-    connect(&m_turn, &QTimer::timeout, this, &SectionsInTurns::makeNext);
+    connect(&m_turn, &QTimer::timeout, this, &SectionsInTurns::takeTurn);
 }
 
 SectionsInTurns::~SectionsInTurns()
@@ -64,6 +72,7 @@ void SectionsInTurns::close(std::function<void()> done)
         return;
     }
     withSectionsDue().insert(this);
+    m_loopLevel = loopLevel();
     m_turn.start();
 }
 
@@ -78,6 +87,19 @@ void SectionsInTurns::finish()
 bool SectionsInTurns::anyDue()
 {
     return !withSectionsDue().isEmpty();
+}
+
+void SectionsInTurns::takeTurn()
+{
+    // An event loop opened inside the page's own (a dialog, a wait for a short job) runs for its
+    // own work: the sections wait until it has returned, so that they neither lengthen that wait
+    // nor run under a caller that waits for it.
+    if (m_loopLevel > 0 && loopLevel() > m_loopLevel) {
+        m_turn.start(kHeldTurnMs);
+        return;
+    }
+    m_turn.setInterval(0);
+    makeNext();
 }
 
 void SectionsInTurns::makeNext()

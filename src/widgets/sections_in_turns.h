@@ -18,7 +18,8 @@ enum class PageBuild { Whole, FirstScreenFirst };
 // The sections of a page's column, in their order. Under PageBuild::FirstScreenFirst the first
 // `atOnce` sections are made when added and the others on the turns after, each put in
 // its place before the stretch that ends the column; PageBuild::Whole makes every one when added.
-// Starting over for a new column drops what was still due for the old one.
+// Starting over for a new column drops what was still due for the old one. The turns wait while an
+// event loop opened inside the one the column was closed in runs.
 class SectionsInTurns : public QObject
 {
 public:
@@ -43,6 +44,7 @@ public:
     static bool anyDue();
 
 private:
+    void takeTurn();
     void makeNext();
     void place(int spaceAbove, QWidget *section, bool beforeStretch);
 
@@ -55,4 +57,7 @@ private:
     std::function<void()> m_done;
     Made m_made;
     QTimer m_turn;
+    // The depth of the event loop the column was closed in (0: none ran yet); the turns are taken
+    // in that loop or an outer one.
+    int m_loopLevel = 0;
 };

@@ -295,7 +295,12 @@ int ZeltoStartupBootstrap::run(QApplication &application)
                 return;
             if (std::exchange(*quitting, true))
                 return;
-            QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+            // The window goes with the quit: the turn the quit is taken on would still lay it out,
+            // draw it and make its page's next sections.
+            QTimer::singleShot(0, qApp, [code, &bootstrap] {
+                QCoreApplication::exit(code);
+                bootstrap.m_window.reset();
+            });
         };
         connect(&bootstrap, &ZeltoStartupBootstrap::startupSettled, &application, quitWhenChecked);
         connect(&bootstrap, &ZeltoStartupBootstrap::stageChanged, &application, quitWhenChecked);
