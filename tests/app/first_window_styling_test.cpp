@@ -12,7 +12,8 @@
 
 namespace {
 
-// Counts the style changes each object is told of.
+// Counts the style changes each living object is told of: an object's count goes with it, so
+// that one made later at the same address (a screen built again for another width) counts anew.
 class StyleChanges : public QObject
 {
 public:
@@ -21,8 +22,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::StyleChange)
-            ++counts[watched];
+        if (event->type() == QEvent::StyleChange && counts[watched]++ == 0)
+            connect(watched, &QObject::destroyed, this, [this, watched] { counts.remove(watched); });
         return false;
     }
 };
