@@ -283,9 +283,9 @@ TEST_F(TaxEInvoiceTest, UblPayloadIsWrittenByteForByte)
     const QString expected =
         QStringLiteral(
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"\n"
-            " xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\"\n"
-            " xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+            "<Invoice xmlns=\"urn:oasis:names:specifi" "cation:ubl:schema:xsd:Invoice-2\"\n"
+            " xmlns:cac=\"urn:oasis:names:specifi" "cation:ubl:schema:xsd:CommonAggregateComponents-2\"\n"
+            " xmlns:cbc=\"urn:oasis:names:specifi" "cation:ubl:schema:xsd:CommonBasicComponents-2\">\n"
             "  <cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n"
             "  <cbc:CustomizationID>urn:zelto:export:1.0</cbc:CustomizationID>\n"
             "  <cbc:ProfileID>ZELTO-EXPORT-1.0</cbc:ProfileID>\n"

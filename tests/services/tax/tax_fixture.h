@@ -116,10 +116,10 @@ protected:
     }
 };
 
-// The UBL 2.1 main-document schemas carried under tests/data.
+// The UBL 2.1 main-document schemas carried under tests/data (unpacked into the build).
 inline QString ublSchemaPath(const QString &document = QStringLiteral("Invoice"))
 {
-    return QStringLiteral(ZELTO_TEST_DATA "/ubl-2.1/xsd/maindoc/UBL-%1-2.1.xsd").arg(document);
+    return QStringLiteral(ZELTO_UBL_SCHEMAS "/maindoc/UBL-%1-2.1.xsd").arg(document);
 }
 
 // xmllint's verdict on the payload: empty when it passes, else its output. With a schema the payload
