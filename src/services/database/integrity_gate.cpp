@@ -4,8 +4,15 @@
 #include "services/database/sql.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -15,6 +22,8 @@
 #include <atomic>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 
 namespace integrity {
 
@@ -38,6 +47,113 @@ QString damagedFileMessage(const QString &path, const QStringList &problems)
     return QStringLiteral("The database file %1 is damaged (%2). It was left unchanged; restore the business from a "
                           "backup.")
         .arg(QDir::toNativeSeparators(path), problems.join(QStringLiteral("; ")));
+}
+
+namespace {
+
+#ifdef Q_OS_LINUX
+constexpr int aheadNiceness = 10;
+#endif
+
+struct PagesAhead
+{
+    QString path;
+    std::thread thread;
+    std::optional<QStringList> findings;
+    QHash<quint32, quint32> treePages;
+    std::optional<FileStamp> stamp;
+};
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+// The check begun ahead that no gate has taken yet; it is waited for when dropped.
+class PagesAheadSlot
+{
+public:
+    ~PagesAheadSlot() { drop(take()); }
+
+    void begin(const QString &path)
+    {
+        drop(take());
+        auto ahead = std::make_unique<PagesAhead>();
+        ahead->path = path;
+        PagesAhead *checking = ahead.get();
+        checking->thread = std::thread([checking] {
+#ifdef Q_OS_LINUX
+            // The start's own threads (the window's path) go first where the check would take a
+            // core from them; the threads it makes inherit the priority.
+            setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), aheadNiceness);
+#endif
+            const QByteArray name = checking->path.toUtf8();
+            sqlite3 *connection = nullptr;
+            if (sqlite3_open_v2(name.constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+                checking->findings = pageCheck(connection, checking->path, 0, 5, &checking->treePages, &checking->stamp);
+            sqlite3_close(connection);
+        });
+        const std::lock_guard lock(m_lock);
+        m_pending = std::move(ahead);
+    }
+
+    // The check begun for the file at `path`, once it is through; null when none was begun for it.
+    std::unique_ptr<PagesAhead> takeFor(const QString &path)
+    {
+        std::unique_ptr<PagesAhead> ahead;
+        {
+            const std::lock_guard lock(m_lock);
+            if (!m_pending || !sameFile(m_pending->path, path))
+                return nullptr;
+            ahead = std::move(m_pending);
+        }
+        if (ahead->thread.joinable())
+            ahead->thread.join();
+        return ahead;
+    }
+
+    void await()
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_pending && m_pending->thread.joinable())
+            m_pending->thread.join();
+    }
+
+private:
+    std::unique_ptr<PagesAhead> take()
+    {
+        const std::lock_guard lock(m_lock);
+        return std::move(m_pending);
+    }
+    static void drop(std::unique_ptr<PagesAhead> ahead)
+    {
+        if (ahead && ahead->thread.joinable())
+            ahead->thread.join();
+    }
+
+    std::mutex m_lock;
+    std::unique_ptr<PagesAhead> m_pending;
+};
+
+PagesAheadSlot &pagesAhead()
+{
+    static PagesAheadSlot slot;
+    return slot;
+}
+
+} // namespace
+
+void awaitPagesAhead()
+{
+    pagesAhead().await();
+}
+
+void checkPagesAhead(const QString &path)
+{
+    pagesAhead().begin(path);
 }
 
 } // namespace integrity
@@ -167,14 +283,27 @@ void IntegrityGate::run(const QString &path, const Check &check)
             findings = {QStringLiteral("interrupted")};
         } else if (check) {
             findings = check(connection);
-        } else if (const std::optional<QStringList> pages = integrity::pageCheck(connection, path, 0, 5, &treePages);
-                   !pages) {
-            findings = integrity::quickCheck(connection);
-        } else if (*pages != sound) {
-            findings = *pages;
         } else {
-            decideWrites(true);
-            findings = checkTables(connection, path, treePages);
+            std::optional<QStringList> pages;
+            // The check begun ahead holds while the file is as it was checked. A damage found there
+            // is checked again here, so that a refusal rests on this check's own reading.
+            if (const std::unique_ptr<integrity::PagesAhead> ahead = integrity::pagesAhead().takeFor(path);
+                ahead && ahead->findings == sound && ahead->stamp
+                && integrity::fileStamp(connection, path) == ahead->stamp) {
+                pages = ahead->findings;
+                treePages = ahead->treePages;
+                m_pagesAhead = true;
+            } else {
+                pages = integrity::pageCheck(connection, path, 0, 5, &treePages);
+            }
+            if (!pages) {
+                findings = integrity::quickCheck(connection);
+            } else if (*pages != sound) {
+                findings = *pages;
+            } else {
+                decideWrites(true);
+                findings = checkTables(connection, path, treePages);
+            }
         }
         const std::lock_guard lock(m_mutex);
         m_checking.clear();

@@ -22,6 +22,15 @@ QStringList quickCheck(sqlite3 *connection);
 // The refusal of a damaged file at `path` with the findings of its check.
 QString damagedFileMessage(const QString &path, const QStringList &problems);
 
+// Begins the check of the pages of the file at `path` at once (pageCheck), on threads and a
+// read-only connection of its own, so that it runs while the file is opened: the IntegrityGate
+// then made on the same file takes its verdict when it found the file sound and the file is as it
+// was checked, and checks the pages itself otherwise. A check begun before and not taken is
+// dropped.
+void checkPagesAhead(const QString &path);
+// Waits until the check begun ahead is through; it is still there for a gate to take.
+void awaitPagesAhead();
+
 } // namespace integrity
 
 // Checks an existing database file on a connection of its own on another thread while the file's
@@ -72,6 +81,9 @@ public:
     // Whether the check is on its last tables (every table's check has begun) or through. It
     // never waits.
     bool onLastTables() const { return m_lastTables.load(); }
+    // Whether the pages' verdict was the one of the check begun ahead (integrity::checkPagesAhead).
+    // It never waits: false while the pages are checked.
+    bool pagesCheckedAhead() const { return m_pagesAhead.load(); }
     void setWaitView(WaitView view);
 
 private:
@@ -117,6 +129,7 @@ private:
     bool m_writesLetThrough = false;
     bool m_finished = false;
     std::atomic<bool> m_lastTables{false};
+    std::atomic<bool> m_pagesAhead{false};
     bool m_cancelled = false;
     // The reads of the rows' check under way; a writer asked them to step aside.
     int m_reading = 0;

@@ -1,11 +1,13 @@
 #include "services/database/page_check.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -33,8 +35,12 @@ quint32 get4(const unsigned char *at)
 }
 
 // A varint of the file format at `at`, reading no further than `end`; its length, 0 when cut off.
-int getVarint(const unsigned char *at, const unsigned char *end, quint64 &value)
+inline int getVarint(const unsigned char *at, const unsigned char *end, quint64 &value)
 {
+    if (at < end && !(*at & 0x80)) {
+        value = *at;
+        return 1;
+    }
     value = 0;
     for (int i = 0; i < 9; ++i) {
         if (at + i >= end)
@@ -74,15 +80,18 @@ public:
     PageFile(const PageFile &) = delete;
     PageFile &operator=(const PageFile &) = delete;
 
-    bool read(quint32 page, unsigned char *into)
+    // The first `bytes` of the page (the whole page by default).
+    bool read(quint32 page, unsigned char *into, quint32 bytes = 0)
     {
         const qint64 offset = qint64(page - 1) * m_pageSize;
+        if (bytes == 0 || bytes > m_pageSize)
+            bytes = m_pageSize;
 #ifdef Q_OS_UNIX
         if (m_fd < 0)
             return false;
         size_t done = 0;
-        while (done < m_pageSize) {
-            const ssize_t got = ::pread(m_fd, into + done, m_pageSize - done, off_t(offset + qint64(done)));
+        while (done < bytes) {
+            const ssize_t got = ::pread(m_fd, into + done, bytes - done, off_t(offset + qint64(done)));
             if (got <= 0)
                 return false;
             done += size_t(got);
@@ -90,7 +99,7 @@ public:
         return true;
 #else
         return m_file.isOpen() && m_file.seek(offset)
-            && m_file.read(reinterpret_cast<char *>(into), m_pageSize) == qint64(m_pageSize);
+            && m_file.read(reinterpret_cast<char *>(into), bytes) == qint64(bytes);
 #endif
     }
 
@@ -126,10 +135,37 @@ struct Tree
     std::atomic<quint32> pages{0};
 };
 
-struct Interval
+// The bytes of one page in use, a bit each, so that spans taken in any order are found to overlap
+// without sorting them.
+class ByteUse
 {
-    quint32 start;
-    quint32 size;
+public:
+    void reset(quint32 bytes) { m_words.assign((bytes + 63) / 64, 0); }
+
+    // Takes the bytes [start, start + size), size > 0; false when one of them was taken before,
+    // `twice` then the first such byte.
+    bool take(quint32 start, quint32 size, quint32 &twice)
+    {
+        const quint32 last = start + size - 1;
+        const quint32 firstWord = start / 64;
+        const quint32 lastWord = last / 64;
+        for (quint32 word = firstWord; word <= lastWord; ++word) {
+            quint64 mask = ~quint64(0);
+            if (word == firstWord)
+                mask &= ~quint64(0) << (start % 64);
+            if (word == lastWord)
+                mask &= ~quint64(0) >> (63 - last % 64);
+            if (const quint64 taken = m_words[word] & mask) {
+                twice = word * 64 + quint32(std::countr_zero(taken));
+                return false;
+            }
+            m_words[word] |= mask;
+        }
+        return true;
+    }
+
+private:
+    std::vector<quint64> m_words;
 };
 
 class Checker
@@ -141,6 +177,9 @@ public:
         , m_usable(usable)
         , m_pageCount(pageCount)
         , m_maxFindings(maxFindings)
+        , m_maxLocalTable(usable - 35)
+        , m_maxLocalIndex((quint64(usable - 12) * 64 / 255) - 23)
+        , m_minLocal((quint64(usable - 12) * 32 / 255) - 23)
         , m_marks(new std::atomic<quint64>[pageCount / 64 + 1])
     {
         for (quint32 i = 0; i <= pageCount / 64; ++i)
@@ -248,7 +287,7 @@ private:
         std::vector<unsigned char> page(m_pageSize);
         std::vector<unsigned char> overflow(m_pageSize);
         std::vector<Visit> children;
-        std::vector<Interval> used;
+        ByteUse used;
         std::vector<Visit> mine;
         // The pages of each tree this thread has read, added to the tree's count as it ends.
         std::vector<quint32> pages(trees.size(), 0);
@@ -313,7 +352,8 @@ private:
             }
             if (!claim(next, "overflow"))
                 return false;
-            if (!file.read(next, buffer)) {
+            // The chain's next page is all that is read of a page whose payload is not wanted.
+            if (!file.read(next, buffer, assembled ? m_pageSize : 4)) {
                 find(pageFinding(next, QStringLiteral("cannot be read")));
                 return false;
             }
@@ -371,7 +411,7 @@ private:
     }
 
     void checkPage(PageFile &file, const Visit &visit, unsigned char *b, unsigned char *overflow,
-                   std::vector<Visit> &children, std::vector<Interval> &used)
+                   std::vector<Visit> &children, ByteUse &used)
     {
         const quint32 p = visit.page;
         if (!file.read(p, b))
@@ -403,8 +443,13 @@ private:
         if (cellArrayEnd > m_usable || contentStart > m_usable || contentStart < cellArrayEnd)
             return find(pageFinding(p, QStringLiteral("cell content area out of range")));
 
-        used.clear();
-        used.reserve(cells + 8);
+        used.reset(m_usable);
+        quint32 inUse = 0;
+        quint32 twice = 0;
+        const auto take = [&](quint32 start, quint32 size) {
+            inUse += size;
+            return used.take(start, size, twice);
+        };
         const unsigned char *end = b + m_usable;
         qint64 previousKey = 0;
         bool hasPrevious = false;
@@ -446,8 +491,8 @@ private:
             quint32 local = 0;
             bool overflows = false;
             if (!(table && interior)) {
-                const quint64 maxLocal = table ? m_usable - 35 : (quint64(m_usable - 12) * 64 / 255) - 23;
-                const quint64 minLocal = (quint64(m_usable - 12) * 32 / 255) - 23;
+                const quint64 maxLocal = table ? m_maxLocalTable : m_maxLocalIndex;
+                const quint64 minLocal = m_minLocal;
                 if (payload <= maxLocal) {
                     local = quint32(payload);
                 } else {
@@ -460,15 +505,16 @@ private:
             size = std::max<quint32>(size, 4);
             if (offset + size > m_usable)
                 return find(pageFinding(p, QStringLiteral("cell %1 extends off end of page").arg(i)));
-            used.push_back({offset, size});
-            QByteArray assembled;
-            const bool schemaRow = readingSchema && table && !interior;
-            if (schemaRow)
-                assembled = QByteArray(reinterpret_cast<const char *>(at), qsizetype(local));
-            if (overflows && !followOverflow(file, get4(at + local), payload, local, overflow, schemaRow ? &assembled : nullptr))
-                return;
-            if (schemaRow)
+            if (!take(offset, size))
+                return find(pageFinding(p, QStringLiteral("multiple uses for byte %1").arg(twice)));
+            if (readingSchema && table && !interior) {
+                QByteArray assembled(reinterpret_cast<const char *>(at), qsizetype(local));
+                if (overflows && !followOverflow(file, get4(at + local), payload, local, overflow, &assembled))
+                    return;
                 takeSchemaRoot(assembled);
+            } else if (overflows && !followOverflow(file, get4(at + local), payload, local, overflow, nullptr)) {
+                return;
+            }
             if (interior) {
                 Visit next{child, visit.tree, visit.depth + 1, kind, false, false, 0, 0};
                 if (table) {
@@ -500,19 +546,12 @@ private:
             const quint32 size = get2(b + block + 2);
             if (size < 4 || block + size > m_usable || (next != 0 && next <= block + size + 3))
                 return find(pageFinding(p, QStringLiteral("free block at %1 is malformed").arg(block)));
-            used.push_back({block, size});
+            if (!take(block, size))
+                return find(pageFinding(p, QStringLiteral("multiple uses for byte %1").arg(twice)));
             block = next;
         }
-        std::sort(used.begin(), used.end(), [](const Interval &a, const Interval &b) { return a.start < b.start; });
-        quint32 reach = contentStart;
-        quint32 gaps = 0;
-        for (const Interval &span : used) {
-            if (span.start < reach)
-                return find(pageFinding(p, QStringLiteral("multiple uses for byte %1").arg(span.start)));
-            gaps += span.start - reach;
-            reach = span.start + span.size;
-        }
-        gaps += m_usable - reach;
+        // Every span lies in the content area and none overlaps another: the rest are its gaps.
+        const quint32 gaps = m_usable - contentStart - inUse;
         if (gaps != fragmented)
             return find(QStringLiteral("Fragmentation of %1 bytes reported as %2 on page %3").arg(gaps).arg(fragmented).arg(p));
     }
@@ -522,6 +561,10 @@ private:
     const quint32 m_usable;
     const quint32 m_pageCount;
     const int m_maxFindings;
+    // The most and least of a cell's payload kept on its own page.
+    const quint64 m_maxLocalTable;
+    const quint64 m_maxLocalIndex;
+    const quint64 m_minLocal;
     quint32 m_lockBytePage = 0;
     std::unique_ptr<std::atomic<quint64>[]> m_marks;
     std::atomic<bool> m_stop{false};
@@ -553,28 +596,83 @@ QStringList rowsOf(sqlite3 *connection, const QByteArray &statement)
 
 } // namespace
 
-std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads, int maxFindings,
-                                     QHash<quint32, quint32> *treePages)
-{
-    // The read lock keeps every writer from committing while the pages are read; reading the
-    // file's version takes it without reading the schema.
-    if (sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return QStringList{QString::fromUtf8(sqlite3_errmsg(connection))};
-    struct EndRead
-    {
-        sqlite3 *connection;
-        ~EndRead() { sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr); }
-    } endRead{connection};
-    const QStringList version = rowsOf(connection, "PRAGMA user_version");
-    if (sqlite3_txn_state(connection, "main") != SQLITE_TXN_READ)
-        return version.isEmpty() ? QStringList{QStringLiteral("the file cannot be read")} : version;
+namespace {
 
+// Takes the read lock on `connection` (a transaction that has read the file's version), which keeps
+// every writer from committing until the guard ends it; the error when it cannot be taken.
+class ReadLock
+{
+public:
+    explicit ReadLock(sqlite3 *connection) : m_connection(connection)
+    {
+        // Reading the file's version takes the lock without reading the schema.
+        if (sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(connection));
+            m_connection = nullptr;
+            return;
+        }
+        const QStringList version = rowsOf(connection, "PRAGMA user_version");
+        if (sqlite3_txn_state(connection, "main") != SQLITE_TXN_READ)
+            m_error = version.isEmpty() ? QStringLiteral("the file cannot be read") : version.join(QLatin1Char(' '));
+    }
+    ~ReadLock()
+    {
+        if (m_connection)
+            sqlite3_exec(m_connection, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadLock(const ReadLock &) = delete;
+    ReadLock &operator=(const ReadLock &) = delete;
+
+    const QString &error() const { return m_error; }
+
+private:
+    sqlite3 *m_connection;
+    QString m_error;
+};
+
+// The file's stamp, read while a read lock is held.
+std::optional<FileStamp> stampOf(const QString &path)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.header = file.read(100);
+    stamp.size = file.size();
+    stamp.modified = file.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    return stamp;
+}
+
+} // namespace
+
+int pageCheckThreads()
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 4, std::min(std::max(cores, 1), 2), 12);
+}
+
+std::optional<FileStamp> fileStamp(sqlite3 *connection, const QString &path)
+{
+    const ReadLock lock(connection);
+    if (!lock.error().isEmpty())
+        return std::nullopt;
+    return stampOf(path);
+}
+
+std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, int threads, int maxFindings,
+                                     QHash<quint32, quint32> *treePages, std::optional<FileStamp> *checked)
+{
+    // The read lock keeps every writer from committing while the pages are read.
+    const ReadLock lock(connection);
+    if (!lock.error().isEmpty())
+        return QStringList{lock.error()};
+    const std::optional<FileStamp> stamp = stampOf(path);
+    if (!stamp)
         return QStringList{QStringLiteral("the file cannot be read")};
-    const QByteArray header = file.read(100);
-    const qint64 fileSize = file.size();
-    file.close();
+    if (checked)
+        *checked = stamp;
+    const QByteArray &header = stamp->header;
+    const qint64 fileSize = stamp->size;
     if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3")))
         return std::nullopt;
     const auto *h = reinterpret_cast<const unsigned char *>(header.constData());
@@ -597,7 +695,7 @@ std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, i
         return QStringList{QStringLiteral("ok")};
 
     if (threads <= 0)
-        threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+        threads = pageCheckThreads();
     Checker checker(path, pageSize, usable, pageCount, maxFindings);
     // The schema's tree first: its rows name the other trees' roots.
     checker.trees.push_back(std::make_unique<Tree>(1));

@@ -52,6 +52,14 @@ struct Pages
     QByteArray bytes;
 
     unsigned char *page(int number) { return reinterpret_cast<unsigned char *>(bytes.data()) + (number - 1) * pageSize; }
+    // The leftmost leaf of the tree at `root` (a page of that tree's first cells).
+    unsigned char *firstLeaf(int root)
+    {
+        unsigned char *at = page(root);
+        while (at[0] == 2 || at[0] == 5)
+            at = page(int(qFromBigEndian<quint32>(at + qFromBigEndian<quint16>(at + 12))));
+        return at;
+    }
     int count() const { return int(bytes.size() / pageSize); }
 };
 
@@ -124,9 +132,10 @@ TEST(PageCheck, FindsTheDamageTheWholeFileCheckFinds)
     const int t = rootOf(path, "t");
     const int index = rootOf(path, "t_a");
     const int u = rootOf(path, "u");
-    // Both tables are deep enough that their roots are interior pages.
+    // Both tables and the index are deep enough that their roots are interior pages.
     ASSERT_EQ(sound.at((t - 1) * pageSize), 5);
     ASSERT_EQ(sound.at((u - 1) * pageSize), 5);
+    ASSERT_EQ(sound.at((index - 1) * pageSize), 2);
 
     const struct {
         const char *name;
@@ -145,6 +154,16 @@ TEST(PageCheck, FindsTheDamageTheWholeFileCheckFinds)
              root[cell + 4] = 0x7f;
          },
          "out of order"},
+        {"two cells that share their bytes", [&](Pages &p) {
+             unsigned char *leaf = p.firstLeaf(index);
+             std::memcpy(leaf + 10, leaf + 8, 2);
+         },
+         "multiple uses for byte"},
+        {"a fragment count that is not the page's", [&](Pages &p) {
+             unsigned char *leaf = p.firstLeaf(index);
+             leaf[7] = quint8(leaf[7] + 1);
+         },
+         "Fragmentation"},
         {"a free list one page short", [&](Pages &p) { qToBigEndian<quint32>(qFromBigEndian<quint32>(p.page(1) + 36) + 1, p.page(1) + 36); },
          "Freelist"},
         {"a free page left out of the free list", [&](Pages &p) {
@@ -326,4 +345,98 @@ TEST(IntegrityGateRows, AWriteCommitsWhileEachConnectionIsReadingAndTheirTablesA
     EXPECT_EQ(findings, QStringList{QStringLiteral("ok")});
     SQLite::Database db(path.toStdString());
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM u WHERE x = 'written'").getInt(), 1);
+}
+
+TEST(PageCheck, TheFilesStampChangesWithACommittedWriteAndNotWithReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.db"));
+    makeFile(path);
+    sqlite3 *checking = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &checking, SQLITE_OPEN_READONLY, nullptr);
+    std::optional<integrity::FileStamp> checked;
+    ASSERT_EQ(integrity::pageCheck(checking, path, 2, 5, nullptr, &checked), QStringList{QStringLiteral("ok")});
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(integrity::fileStamp(checking, path), checked) << "the same file, read again";
+    {
+        SQLite::Database reader(path.toStdString(), SQLite::OPEN_READWRITE);
+        reader.execAndGet("SELECT COUNT(*) FROM t");
+    }
+    EXPECT_EQ(integrity::fileStamp(checking, path), checked) << "after another connection's read";
+    {
+        SQLite::Database writer(path.toStdString(), SQLite::OPEN_READWRITE);
+        writer.exec("UPDATE u SET y = y + 1 WHERE rowid = 1");
+    }
+    const std::optional<integrity::FileStamp> written = integrity::fileStamp(checking, path);
+    ASSERT_TRUE(written);
+    EXPECT_NE(written, checked) << "after a committed write";
+    EXPECT_NE(written->header, checked->header) << "the change counter alone tells the write";
+    sqlite3_close(checking);
+}
+
+TEST(PagesCheckedAhead, TheGateTakesTheVerdictOnlyForItsOwnFileAsItWasChecked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.db"));
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    makeFile(path);
+    makeFile(other);
+    const QByteArray sound = bytesOf(path);
+    const int index = rootOf(path, "t_a");
+    // A page's damage written as a writer would: the header's change counter moves on.
+    const auto damage = [&] {
+        Pages pages{sound};
+        std::memset(pages.page(index), 0x5a, pageSize);
+        for (const int at : {24, 92})
+            qToBigEndian<quint32>(qFromBigEndian<quint32>(pages.page(1) + at) + 1, pages.page(1) + at);
+        writeBytes(path, pages.bytes);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> before;
+        QString checkedAhead;
+        std::function<void()> after;
+        bool taken;
+        bool passed;
+    } cases[] = {
+        {"the file as it was checked", {}, path, {}, true, true},
+        {"a check begun for another file", {}, other, {}, false, true},
+        {"the file damaged after its check", {}, path, damage, false, false},
+        {"a damage the check ahead found", damage, path, {}, false, false},
+    };
+    for (const auto &c : cases) {
+        writeBytes(path, sound);
+        if (c.before)
+            c.before();
+        integrity::checkPagesAhead(c.checkedAhead);
+        integrity::awaitPagesAhead();
+        if (c.after)
+            c.after();
+        sqlite3 *guarded = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &guarded, SQLITE_OPEN_READWRITE, nullptr);
+        {
+            IntegrityGate gate(path, guarded);
+            EXPECT_EQ(gate.passed(), c.passed) << c.name;
+            EXPECT_EQ(gate.pagesCheckedAhead(), c.taken) << c.name;
+            const QStringList findings = gate.findings();
+            if (c.passed)
+                EXPECT_EQ(findings, QStringList{QStringLiteral("ok")}) << c.name;
+            else
+                EXPECT_TRUE(findings.join(QLatin1Char('\n')).contains(QLatin1String("not a b-tree page")))
+                    << c.name << ": " << findings.join(QLatin1Char('\n')).toStdString();
+        }
+        sqlite3_close(guarded);
+    }
+    // A check begun for another file and not taken is dropped with the next one.
+    writeBytes(path, sound);
+    integrity::checkPagesAhead(other);
+    integrity::checkPagesAhead(path);
+    sqlite3 *guarded = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &guarded, SQLITE_OPEN_READWRITE, nullptr);
+    {
+        IntegrityGate gate(path, guarded);
+        EXPECT_TRUE(gate.passed());
+        EXPECT_TRUE(gate.pagesCheckedAhead());
+    }
+    sqlite3_close(guarded);
 }
