@@ -24,6 +24,7 @@
 #include "core/i18n/zelto_catalogs.h"
 #include "screens/startup/startup_bootstrap.h"
 #include "services/database/database_service.h"
+#include "services/database/integrity_gate.h"
 #include "services/database/new_file_tables.h"
 #include "state/app_state.h"
 #include "support/large_database.h"
@@ -94,7 +95,8 @@ int runStages(int argc, char **argv)
     fonts::SetUpAhead fontSetUp;
     QApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     QApplication::setOrganizationName(QStringLiteral("ZELTO"));
-    const database_desktop::ChooseAhead dataFolder;
+    // The file's pages are checked from the moment it is found, while it is opened.
+    const database_desktop::ChooseAhead dataFolder(&integrity::checkPagesAhead);
     core::resolveLocalTimeZone();
     new_file_tables::install();
     QApplication application(argc, argv);

@@ -5,6 +5,7 @@
 #include "core/data_folder.h"
 #include "core/fonts.h"
 #include "screens/startup/startup_bootstrap.h"
+#include "services/database/integrity_gate.h"
 #include "services/database/new_file_tables.h"
 
 int main(int argc, char *argv[])
@@ -16,7 +17,8 @@ int main(int argc, char *argv[])
     fonts::SetUpAhead fontSetUp;
     ZeltoApplication::setApplicationName(QStringLiteral("ZELTO Zuzozuva"));
     ZeltoApplication::setOrganizationName(QStringLiteral("ZELTO"));
-    const database_desktop::ChooseAhead dataFolder;
+    // The file's pages are checked from the moment it is found, while it is opened.
+    const database_desktop::ChooseAhead dataFolder(&integrity::checkPagesAhead);
     core::resolveLocalTimeZone();
     new_file_tables::install();
     ZeltoApplication application(argc, argv);

@@ -421,7 +421,7 @@ std::unique_ptr<SQLite::Database> openedAhead;
 // The one database file of the folder, opened with its schema read; nothing when the folder holds
 // none or several, when the file is empty, or when a journal lies beside it (its first read would
 // roll the journal back: a write, which waits for the open and its check).
-void openAhead(const QString &folder)
+void openAhead(const QString &folder, const std::function<void(const QString &)> &fileFound)
 {
     QStringList files;
     for (const QFileInfo &file : filesIn(folder)) {
@@ -435,6 +435,8 @@ void openAhead(const QString &folder)
         if (QFileInfo::exists(path + QLatin1String(suffix)))
             return;
     }
+    if (fileFound)
+        fileFound(path);
     try {
         auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
         SQLite::Statement schema(*db, "SELECT count(*) FROM sqlite_master");
@@ -456,7 +458,7 @@ std::shared_ptr<ChooseAhead::Outcome> takeAhead()
 
 } // namespace
 
-ChooseAhead::ChooseAhead() : m_outcome(std::make_shared<Outcome>())
+ChooseAhead::ChooseAhead(std::function<void(const QString &path)> fileFound) : m_outcome(std::make_shared<Outcome>())
 {
     // The program's main thread is the first to ask Qt for its thread data: this one, not the worker.
     QThread::currentThread();
@@ -464,7 +466,8 @@ ChooseAhead::ChooseAhead() : m_outcome(std::make_shared<Outcome>())
         const std::lock_guard guard(aheadLock);
         pendingAhead = m_outcome;
     }
-    m_thread = std::thread([outcome = m_outcome, environment = CandidateEnvironment::fromSystem()] {
+    m_thread = std::thread([outcome = m_outcome, environment = CandidateEnvironment::fromSystem(),
+                            fileFound = std::move(fileFound)] {
         std::exception_ptr failure;
         try {
             configureDesktopDatabaseFactory(environment);
@@ -472,7 +475,7 @@ ChooseAhead::ChooseAhead() : m_outcome(std::make_shared<Outcome>())
             failure = std::current_exception();
         }
         if (!failure)
-            openAhead(databasesPath());
+            openAhead(databasesPath(), fileFound);
         const std::lock_guard guard(outcome->lock);
         outcome->failure = failure;
         outcome->finished = true;

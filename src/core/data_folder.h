@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -25,12 +26,13 @@ void configureDesktopDatabaseFactory(const CandidateEnvironment &environment);
 // on, with the candidates of the system's environment as they stand then (the application's name
 // set). When the chosen folder then holds one database file, with no journal beside it, the same
 // thread opens a connection to it and reads its schema (a read: nothing is written), which the
-// file's open takes (takeOpenedAhead). The destructor waits for the thread and closes a connection
-// not taken.
+// file's open takes (takeOpenedAhead); `fileFound`, when given, is called with that file on the same
+// thread just before (the file's check can begin then). The destructor waits for the thread and
+// closes a connection not taken.
 class ChooseAhead
 {
 public:
-    ChooseAhead();
+    explicit ChooseAhead(std::function<void(const QString &path)> fileFound = {});
     ~ChooseAhead();
     ChooseAhead(const ChooseAhead &) = delete;
     ChooseAhead &operator=(const ChooseAhead &) = delete;

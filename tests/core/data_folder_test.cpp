@@ -444,8 +444,10 @@ TEST_F(DataFolderAheadTest, TheFileOfTheChosenFolderIsOpenedAheadForItsOwnOpenOn
     const QString file = roaming() + QStringLiteral("/zelto_vizivoro.db");
     writeDatabase(file, QStringLiteral("2026-12-01 08:00:00"), "roaming");
     {
-        const ChooseAhead ahead;
+        QStringList found;
+        const ChooseAhead ahead([&found](const QString &path) { found.append(path); });
         configureDesktopDatabaseFactory();
+        EXPECT_EQ(found, QStringList{file}) << "the file is named once, before it is opened";
         std::unique_ptr<SQLite::Database> opened = takeOpenedAhead(file);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->getFilename(), file.toStdString());
@@ -465,8 +467,10 @@ TEST_F(DataFolderAheadTest, NoFileIsOpenedAheadBesideAJournalOrAmongSeveral)
     const QString file = roaming() + QStringLiteral("/zelto_vizivoro.db");
     writeDatabase(file, QStringLiteral("2026-12-01 08:00:00"), "roaming");
     writeFile(file + QStringLiteral("-journal"), "left by a write that was cut off");
+    QStringList found;
+    const auto named = [&found](const QString &path) { found.append(path); };
     {
-        const ChooseAhead ahead;
+        const ChooseAhead ahead(named);
         configureDesktopDatabaseFactory();
         EXPECT_EQ(takeOpenedAhead(file), nullptr);
         EXPECT_EQ(readFile(file + QStringLiteral("-journal")), "left by a write that was cut off");
@@ -474,8 +478,9 @@ TEST_F(DataFolderAheadTest, NoFileIsOpenedAheadBesideAJournalOrAmongSeveral)
     QFile::remove(file + QStringLiteral("-journal"));
     writeDatabase(roaming() + QStringLiteral("/zelto_vizivoro_retail.db"), QStringLiteral("2026-12-01 08:00:00"), "b");
     {
-        const ChooseAhead ahead;
+        const ChooseAhead ahead(named);
         configureDesktopDatabaseFactory();
         EXPECT_EQ(takeOpenedAhead(file), nullptr);
     }
+    EXPECT_TRUE(found.isEmpty()) << "no file is named for its check either: " << found.join(QLatin1Char(' ')).toStdString();
 }
