@@ -648,7 +648,7 @@ std::optional<FileStamp> stampOf(const QString &path)
 int pageCheckThreads()
 {
     const int cores = int(std::thread::hardware_concurrency());
-    return std::clamp(cores - 4, std::min(std::max(cores, 1), 2), 12);
+    return std::clamp(cores / 2, std::clamp(cores, 1, 2), 8);
 }
 
 std::optional<FileStamp> fileStamp(sqlite3 *connection, const QString &path)

@@ -42,8 +42,9 @@ std::optional<QStringList> pageCheck(sqlite3 *connection, const QString &path, i
                                      QHash<quint32, quint32> *treePages = nullptr,
                                      std::optional<FileStamp> *checked = nullptr);
 
-// The threads pageCheck uses when left to choose: most of the machine's cores, since the start
-// waits for it, leaving a few for the start's own threads.
+// The threads pageCheck uses when left to choose: half the machine's cores, up to eight. It runs
+// beside the start's own threads, and more of them slowed the first window (the memory they read
+// through is the window's too) more than they sped the check.
 int pageCheckThreads();
 
 // PRAGMA quick_check of one table and its indexes: what a whole-file check finds in it, the
