@@ -8,12 +8,6 @@
 
 #include <sqlite3.h>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -51,10 +45,6 @@ QString damagedFileMessage(const QString &path, const QStringList &problems)
 
 namespace {
 
-#ifdef Q_OS_LINUX
-constexpr int aheadNiceness = 10;
-#endif
-
 struct PagesAhead
 {
     QString path;
@@ -85,11 +75,6 @@ public:
         ahead->path = path;
         PagesAhead *checking = ahead.get();
         checking->thread = std::thread([checking] {
-#ifdef Q_OS_LINUX
-            // The start's own threads (the window's path) go first where the check would take a
-            // core from them; the threads it makes inherit the priority.
-            setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), aheadNiceness);
-#endif
             const QByteArray name = checking->path.toUtf8();
             sqlite3 *connection = nullptr;
             if (sqlite3_open_v2(name.constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
