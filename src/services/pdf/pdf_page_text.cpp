@@ -109,21 +109,21 @@ QByteArray literal(const QByteArray &text)
     return out + ')';
 }
 
-QByteArray deflated(QByteArrayView data)
+QByteArray deflated(QByteArrayView data, int level)
 {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.data()),
-                  uLong(data.size()), Z_DEFAULT_COMPRESSION)
+                  uLong(data.size()), level)
         != Z_OK)
         throw FormatError(QStringLiteral("PDF could not be written: compression failed"));
     out.truncate(qsizetype(size));
     return out;
 }
 
-QByteArray streamObject(int number, QByteArrayView data, const QByteArray &entries = {})
+QByteArray streamObject(int number, QByteArrayView data, const QByteArray &entries = {}, int level = Z_DEFAULT_COMPRESSION)
 {
-    const QByteArray packed = deflated(data);
+    const QByteArray packed = deflated(data, level);
     QByteArray out = QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(packed.size())
         + " /Filter /FlateDecode" + entries + " >>\nstream\n";
     out.append(packed);
@@ -246,6 +246,7 @@ struct PageTexts::Data
     double originX = 0, originY = 0;
     long penX = 0;
     bool inArray = false;
+    bool inString = false;
 
     void start()
     {
@@ -264,11 +265,45 @@ struct PageTexts::Data
             inArray = true;
         }
     }
+    void closeString()
+    {
+        if (inString) {
+            out.push_back(')');
+            inString = false;
+        }
+    }
     void closeArray()
     {
+        closeString();
         if (inArray) {
             out.append("]TJ\n");
             inArray = false;
+        }
+    }
+    // A glyph's two bytes in a literal string, escaped where the string's syntax needs it.
+    void appendCode(unsigned code)
+    {
+        if (!inString) {
+            out.push_back('(');
+            inString = true;
+        }
+        for (const unsigned byte : {code >> 8, code & 0xff}) {
+            switch (byte) {
+            case '(':
+            case ')':
+            case '\\':
+                out.push_back('\\');
+                out.push_back(char(byte));
+                break;
+            case '\r':
+                out.append("\\r");
+                break;
+            case '\n':
+                out.append("\\n");
+                break;
+            default:
+                out.push_back(char(byte));
+            }
         }
     }
     void endText()
@@ -393,14 +428,13 @@ struct PageTexts::Data
             const long wanted = std::lround(u * 1000);
             if (wanted != penX) {
                 openArray();
+                closeString();
                 appendInteger(out, penX - wanted);
                 penX = wanted;
             }
         }
         openArray();
-        out.push_back('<');
-        appendHex4(out, unsigned(index));
-        out.push_back('>');
+        appendCode(unsigned(index));
         penX += font.width(index);
     }
 };
