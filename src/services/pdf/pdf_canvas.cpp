@@ -553,9 +553,9 @@ struct Canvas::Data
     void showHidden(cairo_scaled_font_t *font, Hidden &glyphs);
     void showHidden();
 
-    // What the file's text layer maps each glyph of a face to. Cairo maps a glyph to the first
-    // text it is written with alone and writes every other text on it as a marked span, which
-    // costs it several times a glyph's output; this follows that choice, so that a text the canvas
+    // What the file's text layer maps each glyph of a face to. The page texts map a glyph to the
+    // first text it is written with alone and write every other text on it as a marked span; this
+    // follows that choice ahead of the gathered glyphs being written, so that a text the canvas
     // places itself (a folded word, a cluster's text) goes on a glyph whose map it matches.
     struct GlyphTexts
     {
@@ -595,7 +595,7 @@ struct Canvas::Data
             return state > 0 && texts[size_t(state - 1)] == text;
         }
     };
-    // By face: cairo keeps one map for every size of a face.
+    // By face: the page texts keep one map for every size of a face.
     std::map<cairo_font_face_t *, GlyphTexts> glyphTexts;
     cairo_scaled_font_t *lastTextsFont = nullptr;
     GlyphTexts *lastTexts = nullptr;
@@ -894,16 +894,16 @@ public:
     }
 
     // Runs of one font and colour that follow one another (a table's cells) are gathered and
-    // written by one call into cairo, whose cost is mostly per call.
+    // written as one text operation.
     //
     // With `fold`, a word of one glyph in another font between spaces of the gathered one (the "/"
     // of "38,000 دینار / 29.01 دولار", which the Arabic face lacks) stays in the gathered
     // operation: its text stands there on a glyph of the gathered font that shows nothing, and its
     // own glyph is drawn later, with all of the page's others, under an empty text. Its characters
     // keep their place in the text layer (readers break words at the spaces, so the stand-in's
-    // width does not matter), and the cell is written as one operation instead of three: cairo's
-    // cost is mostly per operation, and its threads wait on one another in each. Clipped text is
-    // left as it is (the glyphs drawn later are not clipped).
+    // width does not matter), and the cell is written as one operation instead of three, with no
+    // change of font in the middle of its line. Clipped text is left as it is (the glyphs drawn
+    // later are not clipped).
     void showText(const ShapedText &text, qsizetype first, qsizetype count, double dx, double dy, const QColor &color,
                   bool fold = false)
     {
