@@ -243,6 +243,8 @@ struct PageTexts::Data
     // The text matrix's linear part (the font's size and direction), the origin of its line in
     // device space, and the pen's place along the line in thousandths of an em.
     double m[4] = {0, 0, 0, 0};
+    // Its inverse, from device offsets to text space (zero when it has none).
+    double inverse[4] = {0, 0, 0, 0};
     double originX = 0, originY = 0;
     long penX = 0;
     bool inArray = false;
@@ -286,6 +288,14 @@ struct PageTexts::Data
         if (!inString) {
             out.push_back('(');
             inString = true;
+        }
+        const auto plain = [](unsigned byte) {
+            return byte != '(' && byte != ')' && byte != '\\' && byte != '\r' && byte != '\n';
+        };
+        if (plain(code >> 8) && plain(code & 0xff)) {
+            const char bytes[2] = {char(code >> 8), char(code & 0xff)};
+            out.append(bytes, 2);
+            return;
         }
         for (const unsigned byte : {code >> 8, code & 0xff}) {
             switch (byte) {
@@ -378,12 +388,11 @@ struct PageTexts::Data
     {
         closeArray();
         const bool sameMatrix = std::equal(linear, linear + 4, m);
-        const double det = m[0] * m[3] - m[1] * m[2];
-        if (sameMatrix && det != 0) {
+        if (sameMatrix && inverse[0] * inverse[3] != inverse[1] * inverse[2]) {
             // Moves the line's origin by its offset in text space.
             const double dx = x - originX, dy = y - originY;
-            const double tx = (m[3] * dx - m[2] * dy) / det;
-            const double ty = (-m[1] * dx + m[0] * dy) / det;
+            const double tx = inverse[0] * dx + inverse[2] * dy;
+            const double ty = inverse[1] * dx + inverse[3] * dy;
             appendNumber(out, tx);
             out.push_back(' ');
             appendNumber(out, ty);
@@ -397,6 +406,15 @@ struct PageTexts::Data
                 appendNumber(out, linear[k]);
                 out.push_back(' ');
                 m[k] = linear[k];
+            }
+            const double det = m[0] * m[3] - m[1] * m[2];
+            if (det != 0) {
+                inverse[0] = m[3] / det;
+                inverse[1] = -m[1] / det;
+                inverse[2] = -m[2] / det;
+                inverse[3] = m[0] / det;
+            } else {
+                std::fill(inverse, inverse + 4, 0.0);
             }
             appendNumber(out, x);
             out.push_back(' ');
@@ -412,13 +430,12 @@ struct PageTexts::Data
     void glyph(const Font &font, unsigned long index, const double linear[4], double x, double y)
     {
         const bool sameMatrix = std::equal(linear, linear + 4, m);
-        const double det = m[0] * m[3] - m[1] * m[2];
-        bool newLine = !sameMatrix || det == 0 || !inText;
+        bool newLine = !sameMatrix || inverse[0] * inverse[3] == inverse[1] * inverse[2];
         double u = 0;
         if (!newLine) {
             const double dx = x - originX, dy = y - originY;
-            u = (m[3] * dx - m[2] * dy) / det;
-            const double v = (-m[1] * dx + m[0] * dy) / det;
+            u = inverse[0] * dx + inverse[2] * dy;
+            const double v = inverse[1] * dx + inverse[3] * dy;
             newLine = std::abs(v) > 0.0005;
         }
         if (newLine) {
@@ -511,6 +528,7 @@ void PageTexts::show(int font, double size, double stretch, const QTransform &tr
         s.out.append("BT\n");
         s.inText = true;
         std::fill(s.m, s.m + 4, 0.0);
+        std::fill(s.inverse, s.inverse + 4, 0.0);
     }
     s.setColor(color, opacity);
     if (s.currentFont != font) {
@@ -695,7 +713,9 @@ QByteArray PageTexts::addTo(const QByteArray &pdf) const
         if (text.empty())
             continue;
         const int content = next++;
-        written[content] = streamObject(content, QByteArrayView(text.data(), qsizetype(text.size())));
+        // A faster level for the texts, most of a long document's bytes: about a fifth larger for
+        // less than half the time.
+        written[content] = streamObject(content, QByteArrayView(text.data(), qsizetype(text.size())), {}, 3);
         QByteArray page = objects.object(pages[p]).toByteArray();
         const qsizetype key = page.indexOf("/Contents ");
         int drawing = key < 0 ? 0 : PdfObjects::reference(QByteArrayView(page).sliced(key), "/Contents");
