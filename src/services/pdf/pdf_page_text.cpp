@@ -121,14 +121,19 @@ QByteArray deflated(QByteArrayView data, int level)
     return out;
 }
 
-QByteArray streamObject(int number, QByteArrayView data, const QByteArray &entries = {}, int level = Z_DEFAULT_COMPRESSION)
+// A stream object of data already compressed.
+QByteArray packedStreamObject(int number, const QByteArray &packed, const QByteArray &entries = {})
 {
-    const QByteArray packed = deflated(data, level);
     QByteArray out = QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(packed.size())
         + " /Filter /FlateDecode" + entries + " >>\nstream\n";
     out.append(packed);
     out.append("\nendstream\nendobj");
     return out;
+}
+
+QByteArray streamObject(int number, QByteArrayView data, const QByteArray &entries = {})
+{
+    return packedStreamObject(number, deflated(data, Z_DEFAULT_COMPRESSION), entries);
 }
 
 void appendHex4(std::string &out, unsigned value)
@@ -230,7 +235,8 @@ struct PageTexts::Data
     std::vector<double> alphas;
 
     double pageHeight = 0;
-    std::vector<std::string> pages;
+    // Each page's texts, compressed as the page ends (empty for a page without text).
+    std::vector<QByteArray> pages;
 
     // The state of the page being written.
     std::string out;
@@ -582,7 +588,9 @@ void PageTexts::endPage()
         if (s.clip)
             s.out.append("Q\n");
     }
-    s.pages.push_back(std::move(s.out));
+    // A faster level for the texts, most of a long document's bytes: about a fifth larger for
+    // less than half the time.
+    s.pages.push_back(s.out.empty() ? QByteArray() : deflated(QByteArrayView(s.out.data(), qsizetype(s.out.size())), 3));
     s.out.clear();
     s.started = false;
     s.inText = false;
@@ -613,7 +621,7 @@ void addEntries(QByteArray &object, QByteArrayView key, const QByteArray &entrie
 QByteArray PageTexts::addTo(const QByteArray &pdf) const
 {
     const Data &s = *d;
-    const bool anyText = std::any_of(s.pages.begin(), s.pages.end(), [](const std::string &page) { return !page.empty(); });
+    const bool anyText = std::any_of(s.pages.begin(), s.pages.end(), [](const QByteArray &page) { return !page.isEmpty(); });
     if (!anyText)
         return pdf;
     const PdfObjects objects(pdf);
@@ -709,13 +717,11 @@ QByteArray PageTexts::addTo(const QByteArray &pdf) const
     const int save = next++;
     written[save] = streamObject(save, "q\n");
     for (size_t p = 0; p < pages.size(); ++p) {
-        const std::string &text = s.pages[p];
-        if (text.empty())
+        const QByteArray &text = s.pages[p];
+        if (text.isEmpty())
             continue;
         const int content = next++;
-        // A faster level for the texts, most of a long document's bytes: about a fifth larger for
-        // less than half the time.
-        written[content] = streamObject(content, QByteArrayView(text.data(), qsizetype(text.size())), {}, 3);
+        written[content] = packedStreamObject(content, text);
         QByteArray page = objects.object(pages[p]).toByteArray();
         const qsizetype key = page.indexOf("/Contents ");
         int drawing = key < 0 ? 0 : PdfObjects::reference(QByteArrayView(page).sliced(key), "/Contents");
