@@ -20,6 +20,11 @@ namespace pdf {
 
 namespace {
 
+[[noreturn]] void unwritable(const char *what)
+{
+    throw FormatError(QStringLiteral("PDF could not be written: ") + QLatin1String(what));
+}
+
 quint16 read16(QByteArrayView bytes, qsizetype at)
 {
     if (at < 0 || at + 2 > bytes.size())
@@ -116,7 +121,7 @@ QByteArray deflated(QByteArrayView data, int level)
     if (compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.data()),
                   uLong(data.size()), level)
         != Z_OK)
-        throw FormatError(QStringLiteral("PDF could not be written: compression failed"));
+        unwritable("compression failed");
     out.truncate(qsizetype(size));
     return out;
 }
@@ -578,6 +583,9 @@ void PageTexts::show(int font, double size, double stretch, const QTransform &tr
         }
         at = end;
     }
+    // Glyphs past the clusters carry no text of their own.
+    for (; at < glyphs.size(); ++at)
+        place(glyphs[at]);
 }
 
 void PageTexts::endPage()
@@ -612,7 +620,7 @@ void addEntries(QByteArray &object, QByteArrayView key, const QByteArray &entrie
     }
     const qsizetype open = object.indexOf("<<");
     if (open < 0)
-        throw FormatError(QStringLiteral("PDF could not be written: resources without dictionary"));
+        unwritable("resources without dictionary");
     object.insert(open + 2, "\n" + key.toByteArray() + " <<" + entries + " >>");
 }
 
@@ -627,7 +635,7 @@ QByteArray PageTexts::addTo(const QByteArray &pdf) const
     const PdfObjects objects(pdf);
     const std::vector<int> pages = objects.pages();
     if (pages.size() != s.pages.size())
-        throw FormatError(QStringLiteral("PDF could not be written: the texts' pages are not the file's"));
+        unwritable("the texts' pages are not the file's");
     int next = objects.size();
     std::map<int, QByteArray> written;
 
@@ -726,14 +734,21 @@ QByteArray PageTexts::addTo(const QByteArray &pdf) const
         const qsizetype key = page.indexOf("/Contents ");
         int drawing = key < 0 ? 0 : PdfObjects::reference(QByteArrayView(page).sliced(key), "/Contents");
         const int resources = PdfObjects::reference(page, "/Resources");
-        if (!drawing || !resources)
-            throw FormatError(QStringLiteral("PDF could not be written: a page without contents or resources"));
+        if (!drawing || (!resources && page.contains("/Resources")))
+            unwritable("a page of an unknown shape");
         const qsizetype end = page.indexOf(" 0 R", key) + 4;
         page.replace(key, end - key,
                      "/Contents [" + QByteArray::number(save) + " 0 R " + QByteArray::number(drawing) + " 0 R "
                          + QByteArray::number(content) + " 0 R]");
+        if (!resources) {
+            // A page that names no resources gets its own.
+            QByteArray own = "\n/Resources << /Font <<" + fontEntries + " >>";
+            if (!alphaEntries.isEmpty())
+                own += " /ExtGState <<" + alphaEntries + " >>";
+            page.insert(page.indexOf("<<") + 2, own + " >>");
+        }
         written[pages[p]] = page;
-        if (!written.count(resources)) {
+        if (resources && !written.count(resources)) {
             QByteArray dictionary = objects.object(resources).toByteArray();
             addEntries(dictionary, "/Font", fontEntries);
             if (!alphaEntries.isEmpty())
