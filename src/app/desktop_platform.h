@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/keychain_secure_store.h"
-#include "platform/ui/qt_pdf_presenter.h"
+#include "platform/ui/pdf_presenter_on_demand.h"
 
 // The desktop's adapters (PDF preview, secure store, pickers, dialogs, links) and the screen
 // links, installed while this object lives. Made once the application object and its names
@@ -14,6 +14,6 @@ public:
     DesktopPlatform &operator=(const DesktopPlatform &) = delete;
 
 private:
-    QtPdfPresenter m_pdfPresenter;
+    OnDemandPdfPresenter m_pdfPresenter;
     KeychainSecureStore m_secureStore;
 };

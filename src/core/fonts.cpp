@@ -5,6 +5,9 @@
 #include <QResource>
 #include <QThread>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <fontconfig/fontconfig.h>
 
 static void initFontResources()
@@ -47,10 +50,63 @@ const QStringList &symbolFamilies()
     return families;
 }
 
+// The system's copies of a face the program carries are left out of the configuration it reads:
+// the program draws with its own. The icon font's package also installs the face compressed (WOFF,
+// WOFF2), which FreeType unpacks each time it opens it.
+const char ownFacesRule[] = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <selectfont>
+    <rejectfont>
+      <pattern><patelt name="family"><string>Material Icons</string></patelt></pattern>
+    </rejectfont>
+  </selectfont>
+</fontconfig>
+)";
+
+// Set while SetUpAhead's thread reads the configuration: the fonts are not used before it is in.
+std::mutex configurationMutex;
+std::condition_variable configurationRead;
+bool configurationPending = false;
+
+void readConfiguration()
+{
+    FcConfig *config = programConfiguration();
+    // The current configuration holds a reference of its own.
+    const bool own = config && FcConfigSetCurrent(config);
+    if (config)
+        FcConfigDestroy(config);
+    if (!own)
+        FcInit();
+    {
+        const std::lock_guard lock(configurationMutex);
+        configurationPending = false;
+    }
+    configurationRead.notify_all();
+}
+
+void awaitConfiguration()
+{
+    std::unique_lock lock(configurationMutex);
+    configurationRead.wait(lock, [] { return !configurationPending; });
+}
+
 } // namespace
+
+FcConfig *programConfiguration()
+{
+    FcConfig *config = FcInitLoadConfig();
+    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8 *>(ownFacesRule), FcFalse)
+        && FcConfigBuildFonts(config))
+        return config;
+    if (config)
+        FcConfigDestroy(config);
+    return nullptr;
+}
 
 int registerBundledFonts()
 {
+    awaitConfiguration();
     static const int loaded = [] {
         initFontResources();
         int count = 0;
@@ -74,8 +130,12 @@ SetUpAhead::SetUpAhead()
 {
     // Qt takes the first thread that asks for its thread data as the program's main thread.
     QThread::currentThread();
+    {
+        const std::lock_guard lock(configurationMutex);
+        configurationPending = true;
+    }
     m_thread = std::thread([ready = m_ready.get_future()]() mutable {
-        FcInit();
+        readConfiguration();
         if (!ready.get())
             return;
         registerBundledFonts();

@@ -6,16 +6,24 @@
 #include <future>
 #include <thread>
 
+struct _FcConfig;
+
 // The interface and document font families. The names the product uses ("NrtKurdish",
 // "CabinetGrotesk", ...) map to the faces bundled in the ":/fonts/" resource, in one table.
 namespace fonts {
 
 // Registers the bundled faces with the font database once; later calls do nothing. Returns the
-// number of faces that loaded.
+// number of faces that loaded. Waits for SetUpAhead's thread while it reads the configuration.
 int registerBundledFonts();
 
+// The system's font configuration with the fonts it lists, less the system's copies of the faces
+// the program carries (the icon font): the configuration SetUpAhead makes the program's. Null when
+// it cannot be read; the caller owns it (FcConfigDestroy).
+_FcConfig *programConfiguration();
+
 // The system's font configuration (its rules and the list of installed fonts, which the first font
-// the program draws would read) is read on a thread of its own from the construction on; once the
+// the program draws would read) is read on a thread of its own from the construction on and made
+// the program's (programConfiguration; the bundled faces wait for it); once the
 // application object exists (applicationReady), the same thread registers the bundled faces and
 // fills the font database. A use of the fonts that comes first waits for what is under way or
 // does it itself; the destructor waits for the thread.

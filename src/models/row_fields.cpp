@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 #include <unordered_set>
@@ -64,5 +67,69 @@ const QString *pooled(const QString &text)
 const QString SharedText::empty;
 
 SharedText::SharedText(const QString &text) : m_text(text.isEmpty() ? &empty : pooled(text)) { }
+
+namespace {
+
+// The blocks of kept texts: each taken once, used front to back, never freed.
+struct Keeping
+{
+    static constexpr qsizetype blockChars = 128 * 1024;
+    std::mutex mutex;
+    char16_t *next = nullptr;
+    qsizetype left = 0;
+    std::atomic<qsizetype> used{0};
+};
+
+Keeping &keeping()
+{
+    static Keeping *const kept = new Keeping;
+    return *kept;
+}
+
+} // namespace
+
+KeptTexts::Batch::Batch()
+{
+    keeping().mutex.lock();
+}
+
+KeptTexts::Batch::~Batch()
+{
+    keeping().mutex.unlock();
+}
+
+void KeptTexts::Batch::keep(QString &text)
+{
+    Keeping &kept = keeping();
+    const qsizetype size = text.size();
+    const qsizetype used = kept.used.load(std::memory_order_relaxed);
+    if (size == 0 || !text.data_ptr().d_ptr() || used + size > room)
+        return;
+    if (size > kept.left) {
+        const qsizetype chars = std::max(size, Keeping::blockChars);
+        kept.next = static_cast<char16_t *>(std::malloc(size_t(chars) * sizeof(char16_t)));
+        kept.left = kept.next ? chars : 0;
+        if (!kept.next)
+            return;
+    }
+    char16_t *const at = kept.next;
+    std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), size, at);
+    kept.next += size;
+    kept.left -= size;
+    kept.used.store(used + size, std::memory_order_relaxed);
+    text = QString::fromRawData(reinterpret_cast<const QChar *>(at), size);
+}
+
+QString KeptTexts::keep(const QString &text)
+{
+    QString kept = text;
+    Batch().keep(kept);
+    return kept;
+}
+
+qsizetype KeptTexts::used()
+{
+    return keeping().used.load(std::memory_order_relaxed);
+}
 
 } // namespace records

@@ -114,4 +114,34 @@ private:
     const QString *m_text = &empty;
 };
 
+// Texts that rows of the long lists hold alone (an invoice's number, a receipt's reference), kept
+// side by side in large blocks for the program's run: the QString of one reads its characters
+// there (QString::fromRawData) and needs no block of its own, which takes more than twice the
+// characters' room. What is kept is never given back, so the room is bounded: past it a text
+// stays as it was given.
+class KeptTexts
+{
+public:
+    // The characters kept for the run at most (16 MiB).
+    static constexpr qsizetype room = 8 * 1024 * 1024;
+
+    // Keeps texts while it stands, one thread at a time.
+    class Batch
+    {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+        // The text now reads its characters where they are kept; an empty text, one with no
+        // block of its own, or any once the room is used up, stays as it is.
+        void keep(QString &text);
+    };
+
+    static QString keep(const QString &text);
+    // The characters kept so far.
+    static qsizetype used();
+};
+
 } // namespace records

@@ -399,6 +399,24 @@ private:
     std::vector<std::optional<QList<Record>>> m_parts;
 };
 
+// The texts that each row of the long lists holds alone go where texts are kept for the run; a
+// receipt's invoice number taken from its invoice is one already.
+void keepOwnTexts(QList<InvoiceRecord> &invoices)
+{
+    records::KeptTexts::Batch batch;
+    for (InvoiceRecord &invoice : invoices)
+        batch.keep(invoice.invoiceNo);
+}
+
+void keepOwnTexts(QList<PaymentRecord> &payments)
+{
+    records::KeptTexts::Batch batch;
+    for (PaymentRecord &payment : payments) {
+        batch.keep(payment.invoiceNo);
+        batch.keep(payment.reference);
+    }
+}
+
 // Puts the calling thread below the others of the process.
 void yieldToOtherThreads()
 {
@@ -648,7 +666,7 @@ public:
         }
         for (size_t i = 0; i < size_t(m_invoices.slices()); ++i) {
             if (!m_invoices.has(i))
-                m_invoices.put(i, database.getInvoices(m_invoiceSlices.at(qsizetype(i))));
+                m_invoices.put(i, readInvoices(database, m_invoiceSlices.at(qsizetype(i))));
         }
         for (size_t i = 0; i < size_t(m_payments.slices()); ++i) {
             if (!m_payments.has(i))
@@ -666,12 +684,20 @@ private:
         size_t index;
     };
 
+    static QList<InvoiceRecord> readInvoices(DatabaseService &source, const DatabaseService::ListSlice &slice)
+    {
+        QList<InvoiceRecord> read = source.getInvoices(slice);
+        keepOwnTexts(read);
+        return read;
+    }
+
     DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice) const
     {
         DatedPayments read;
         QList<QVariant> dates;
         read.payments = source.getPayments(slice, dates);
         shareInvoiceNumbers(read.payments);
+        keepOwnTexts(read.payments);
         read.dates.reserve(dates.size());
         for (QVariant &date : dates) {
             read.dates.append(DateKey(date));
@@ -727,7 +753,7 @@ private:
                 m_jobsDone[task.index] = true;
                 break;
             case Task::Invoices:
-                m_invoices.put(task.index, source.getInvoices(m_invoiceSlices.at(qsizetype(task.index))));
+                m_invoices.put(task.index, readInvoices(source, m_invoiceSlices.at(qsizetype(task.index))));
                 break;
             case Task::Payments:
                 putPayments(task.index, read(source, m_paymentSlices.at(qsizetype(task.index))));

@@ -102,3 +102,82 @@ TEST(RowFields, ARowKeepsItsTextsWhenTheTextItWasGivenChanges)
     EXPECT_EQ(map.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Ali"));
     EXPECT_TRUE(map.value(QStringLiteral("voided_at")).isNull());
 }
+
+// Texts kept for the run read their characters where they are kept; many threads keep at once.
+TEST(KeptTexts, EachTextKeptReadsItsOwnCharactersWhateverThreadsKeptTexts)
+{
+    using records::KeptTexts;
+    // Texts long enough that some fall across the end of a block of kept characters.
+    const auto textOf = [](int thread, int i) {
+        return QStringLiteral("R-%1-%2-").arg(thread).arg(i) + QString(i % 97, QChar(u'ا' + i % 20));
+    };
+    std::vector<std::future<QList<QString>>> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.push_back(std::async(std::launch::async, [thread, textOf] {
+            QList<QString> texts;
+            for (int i = 0; i < 6000; ++i)
+                texts.append(textOf(thread, i));
+            KeptTexts::Batch batch;
+            for (QString &text : texts)
+                batch.keep(text);
+            return texts;
+        }));
+    for (int thread = 0; thread < 4; ++thread) {
+        const QList<QString> texts = threads[size_t(thread)].get();
+        for (int i = 0; i < texts.size(); ++i) {
+            QString text = texts.at(i);
+            ASSERT_EQ(text, textOf(thread, i)) << thread << " " << i;
+            EXPECT_EQ(text.data_ptr().d_ptr(), nullptr) << "kept where texts are kept";
+        }
+    }
+}
+
+TEST(KeptTexts, AKeptTextChangedIsACopyAndTheKeptOneStays)
+{
+    const QString kept = records::KeptTexts::keep(QStringLiteral("INV-") + QString::number(1042));
+    QString copy = kept;
+    copy.append(QLatin1Char('A'));
+    copy[0] = QLatin1Char('X');
+    EXPECT_EQ(kept, QStringLiteral("INV-1042"));
+    EXPECT_EQ(copy, QStringLiteral("XNV-1042A"));
+    // Its characters end with it, as every QString's do for whoever asks for them so.
+    EXPECT_EQ(QString::fromUtf16(kept.utf16()), QStringLiteral("INV-1042"));
+}
+
+TEST(KeptTexts, TextsThatGainNothingAndTextsPastTheRoomStayAsTheyAre)
+{
+    using records::KeptTexts;
+    struct Case
+    {
+        const char *what;
+        QString text;
+    };
+    const Case cases[] = {
+        {"null", QString()},
+        {"empty", QString::fromLatin1("")},
+        {"literal (no block of its own)", QStringLiteral("Cash")},
+    };
+    for (const Case &c : cases) {
+        QString text = c.text;
+        const qsizetype used = KeptTexts::used();
+        KeptTexts::Batch().keep(text);
+        EXPECT_EQ(text.isNull(), c.text.isNull()) << c.what;
+        EXPECT_EQ(text.constData(), c.text.constData()) << c.what;
+        EXPECT_EQ(KeptTexts::used(), used) << c.what;
+    }
+    // Up to the room, then no more: the text past it keeps its own block.
+    const QString long_(qsizetype(64 * 1024), QLatin1Char('x'));
+    while (KeptTexts::used() + long_.size() <= KeptTexts::room) {
+        const qsizetype used = KeptTexts::used();
+        QString text = long_ + QString();
+        text.detach();
+        KeptTexts::Batch().keep(text);
+        ASSERT_EQ(KeptTexts::used(), used + long_.size());
+    }
+    QString past = long_;
+    past.detach();
+    const QChar *own = past.constData();
+    KeptTexts::Batch().keep(past);
+    EXPECT_EQ(past.constData(), own);
+    EXPECT_LE(KeptTexts::used(), KeptTexts::room);
+}

@@ -88,8 +88,8 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
             "SELECT 'INV-' || i, 'A', date('2024-01-01', '+' || (i * 7 % 400) || ' days') || 'T10:00:00.000', "
             "10, 0, 0, 10, 0, 'Cash' FROM n").arg(documents));
         sql::exec(raw, QStringLiteral(
-            "INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date) "
-            "SELECT id, invoice_no, 'A', 1, 'Cash', date FROM invoices"));
+            "INSERT INTO payments(invoice_id, invoice_no, customer_name, amount, method, date, reference) "
+            "SELECT id, invoice_no, 'A', 1, 'Cash', date, 'CR-' || id FROM invoices"));
         // Receipts that keep a number other than their invoice's (the invoice renumbered since).
         sql::exec(raw, QStringLiteral("UPDATE payments SET invoice_no = 'OLD-' || invoice_id WHERE id % 997 = 0"));
         // Lists and totals read beside the slices on the readers too.
@@ -124,6 +124,13 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     };
     EXPECT_EQ(numberOf(1), QStringLiteral("INV-1"));
     EXPECT_EQ(numberOf(997), QStringLiteral("OLD-997"));
+    // The texts each row holds alone are where texts are kept for the run, not in blocks of their own.
+    const auto kept = [](QString text) { return !text.isEmpty() && !text.data_ptr().d_ptr(); };
+    EXPECT_TRUE(std::all_of(state.invoices.cbegin(), state.invoices.cend(),
+                            [&](const InvoiceRecord &invoice) { return kept(invoice.invoiceNo); }));
+    EXPECT_TRUE(std::all_of(state.payments.cbegin(), state.payments.cend(), [&](const PaymentRecord &payment) {
+        return kept(payment.reference) && kept(payment.invoiceNo);
+    }));
     EXPECT_EQ(idsOf(state.products), idsOf(db.getProducts()));
     EXPECT_EQ(idsOf(state.customers), idsOf(db.getCustomers()));
     EXPECT_EQ(idsOf(state.expenses), idsOf(db.getExpenses()));

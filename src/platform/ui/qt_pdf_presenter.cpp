@@ -377,3 +377,9 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
     sheet.exec();
     return chosen;
 }
+
+// Loaded on demand by OnDemandPdfPresenter.
+extern "C" Q_DECL_EXPORT PdfPresenter *zelto_make_pdf_presenter()
+{
+    return new QtPdfPresenter;
+}

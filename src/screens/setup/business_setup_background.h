@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QList>
 #include <QLineF>
-#include <QPixmap>
 #include <QSizeF>
 #include <QWidget>
 
+#include <vector>
+
+class QImage;
 class QPainter;
 
 // The setup grid: lines every 42 points over the whole area, every fourth one gold.
@@ -40,9 +42,22 @@ protected:
 
 private:
     void draw(QPainter &painter);
+    // Keeps the backdrop as drawn for the widget's size, and gives the pixels of one row of it.
+    void keep(const QImage &drawn);
+    void row(int y, int left, int width, QRgb *into) const;
 
-    // The backdrop as last drawn, for the widget's size.
-    QPixmap m_drawn;
+    // A row of the backdrop is a few runs of one colour each (gradients that change slowly, thin
+    // lines): kept as runs, the drawn backdrop takes a small part of a whole image of the window.
+    struct Run {
+        int end; // one past the run's last pixel
+        QRgb colour;
+    };
+    QSize m_pixels;
+    qreal m_ratio = 0;
+    bool m_opaque = true;
+    std::vector<Run> m_runs;
+    // Where each row's runs begin in m_runs, and one past the last row's.
+    std::vector<qsizetype> m_rows;
 };
 
 // The thin gold connector between two step markers, level with their circles.

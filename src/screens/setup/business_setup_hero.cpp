@@ -13,6 +13,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,8 +24,14 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <sys/mman.h>
+#endif
 
 using namespace access_kit;
 using namespace setup_kit;
@@ -50,6 +57,36 @@ QString progressStyle(const QColor &color, bool light, int radius)
                           " QProgressBar::chunk { background: %2; border-radius: %3px; }")
         .arg(light ? QStringLiteral("#F5F7FA") : QStringLiteral("#111C27"), color.name())
         .arg(radius);
+}
+
+// An image of the window's size that is drawn once and let go. With glibc its pixels come from
+// the system and go straight back to it: a block that large freed through malloc raises the size
+// below which malloc keeps freed blocks on its heaps, and the heaps of the lists read next grow.
+QImage passingImage(const QSize &size)
+{
+#if defined(__GLIBC__)
+    struct Mapping
+    {
+        void *at;
+        size_t bytes;
+    };
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    if (bytes > 0) {
+        void *at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at != MAP_FAILED) {
+            return QImage(
+                static_cast<uchar *>(at), size.width(), size.height(), bytesPerLine,
+                QImage::Format_ARGB32_Premultiplied,
+                [](void *info) {
+                    const std::unique_ptr<Mapping> mapping(static_cast<Mapping *>(info));
+                    munmap(mapping->at, mapping->bytes);
+                },
+                new Mapping{at, bytes});
+        }
+    }
+#endif
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -92,17 +129,84 @@ void SignupBackground::paintEvent(QPaintEvent *event)
     // backdrop's gradients over the whole window cost more than the page itself.
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio) {
-        m_drawn = QPixmap(pixels);
-        m_drawn.setDevicePixelRatio(ratio);
-        m_drawn.fill(Qt::transparent);
-        QPainter painter(&m_drawn);
-        draw(painter);
-    }
-    QPainter painter(this);
     const QRect exposed = event->rect();
-    painter.drawPixmap(exposed, m_drawn,
-                       QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toRect());
+    // Every device pixel the exposed area touches, each from its own pixel of the backdrop.
+    const QRect source = QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio).toAlignedRect()
+        & QRect(QPoint(), pixels);
+    if (m_pixels != pixels || m_ratio != ratio) {
+        QImage drawn = passingImage(pixels);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            draw(painter);
+        }
+        keep(drawn);
+        m_pixels = pixels;
+        m_ratio = ratio;
+        if (!source.isEmpty()) {
+            QPainter painter(this);
+            painter.drawImage(QPointF(source.topLeft()) / ratio, drawn, source);
+        }
+        return;
+    }
+    if (source.isEmpty())
+        return;
+    // Made again in bands of rows, each a small block.
+    const int bandRows = std::max(1, (96 * 1024) / (source.width() * 4));
+    // Opaque pixels are the same bits in either format, and are put down without blending.
+    QImage band(source.width(), std::min(bandRows, source.height()),
+                m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    band.setDevicePixelRatio(ratio);
+    QPainter painter(this);
+    for (int top = source.top(); top <= source.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, source.bottom() + 1 - top);
+        for (int i = 0; i < rows; ++i)
+            row(top + i, source.left(), source.width(), reinterpret_cast<QRgb *>(band.scanLine(i)));
+        painter.drawImage(QPointF(source.left(), top) / ratio, band, QRect(0, 0, source.width(), rows));
+    }
+}
+
+void SignupBackground::keep(const QImage &drawn)
+{
+    // Counted first and made once: blocks that grow and move would be freed on the way.
+    const int width = drawn.width();
+    const auto eachRun = [&](int y, const auto &take) {
+        const QRgb *pixel = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        for (int x = 0; x < width;) {
+            const QRgb colour = pixel[x];
+            while (++x < width && pixel[x] == colour) { }
+            take(x, colour);
+        }
+    };
+    m_rows.assign(size_t(drawn.height()) + 1, 0);
+    qsizetype runs = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        m_rows[size_t(y)] = runs;
+        eachRun(y, [&](int, QRgb) { ++runs; });
+    }
+    m_rows.back() = runs;
+    m_runs = std::vector<Run>();
+    m_runs.reserve(size_t(runs));
+    m_opaque = true;
+    for (int y = 0; y < drawn.height(); ++y) {
+        eachRun(y, [&](int end, QRgb colour) {
+            m_runs.push_back({end, colour});
+            m_opaque = m_opaque && qAlpha(colour) == 255;
+        });
+    }
+}
+
+void SignupBackground::row(int y, int left, int width, QRgb *into) const
+{
+    const auto first = m_runs.cbegin() + m_rows[size_t(y)];
+    const auto last = m_runs.cbegin() + m_rows[size_t(y) + 1];
+    auto run = std::upper_bound(first, last, left, [](int x, const Run &run) { return x < run.end; });
+    for (int x = left; x < left + width; ++run) {
+        const int end = std::min(run->end, left + width);
+        std::fill(into + (x - left), into + (end - left), run->colour);
+        x = end;
+    }
 }
 
 void SignupBackground::draw(QPainter &painter)

@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_canvas.h"
 
 #include "core/errors.h"
+#include "services/pdf/pdf_page_text.h"
 
 #include <QFile>
 #include <QHash>
@@ -524,28 +525,37 @@ struct Canvas::Data
     // a font whose bytes are not known.
     std::map<QFontEngine *, cairo_scaled_font_t *> fonts;
 
-    // Unclipped text is written through a context of its font's own, which keeps the font, the
-    // matrix and the colour from one text to the next: a context whose font changes makes its
-    // scaled font again (a look-up under a lock all threads share), as does one whose state is
-    // saved and restored around every text.
-    struct TextContext
+    // The pages' texts, written by the canvas itself; cairo draws the rest.
+    std::unique_ptr<PageTexts> pageTexts;
+    // The font of each cairo font in the page texts, and its size.
+    struct TextFont
     {
-        cairo_t *cr = nullptr;
+        int id = -1;
+        double size = 0, stretch = 1;
+    };
+    std::map<cairo_scaled_font_t *, TextFont> textFonts;
+    void show(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity,
+              const QPainterPath *clip, std::span<const PageTexts::Glyph> glyphs, std::string_view text,
+              std::span<const PageTexts::Cluster> clusters);
+
+    // Glyphs whose text stands elsewhere, to be drawn without text in the colour and place they
+    // were gathered with, by font.
+    struct Hidden
+    {
         QTransform transform;
         QColor color;
         double opacity = -1;
-        // Glyphs whose text stands elsewhere, to be drawn in the context's colour without text.
-        std::vector<cairo_glyph_t> hidden;
+        std::vector<PageTexts::Glyph> glyphs;
     };
-    std::map<cairo_scaled_font_t *, TextContext> textContexts;
-    cairo_t *textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity);
-    void showHidden(TextContext &context);
+    std::map<cairo_scaled_font_t *, Hidden> hidden;
+    std::vector<PageTexts::Glyph> &hiddenGlyphs(cairo_scaled_font_t *font, const QTransform &transform,
+                                                const QColor &color, double opacity);
+    void showHidden(cairo_scaled_font_t *font, Hidden &glyphs);
     void showHidden();
-    void endTextContexts();
 
-    // What the file's text layer maps each glyph of a face to. Cairo maps a glyph to the first
-    // text it is written with alone and writes every other text on it as a marked span, which
-    // costs it several times a glyph's output; this follows that choice, so that a text the canvas
+    // What the file's text layer maps each glyph of a face to. The page texts map a glyph to the
+    // first text it is written with alone and write every other text on it as a marked span; this
+    // follows that choice ahead of the gathered glyphs being written, so that a text the canvas
     // places itself (a folded word, a cluster's text) goes on a glyph whose map it matches.
     struct GlyphTexts
     {
@@ -585,7 +595,7 @@ struct Canvas::Data
             return state > 0 && texts[size_t(state - 1)] == text;
         }
     };
-    // By face: cairo keeps one map for every size of a face.
+    // By face: the page texts keep one map for every size of a face.
     std::map<cairo_font_face_t *, GlyphTexts> glyphTexts;
     cairo_scaled_font_t *lastTextsFont = nullptr;
     GlyphTexts *lastTexts = nullptr;
@@ -599,7 +609,7 @@ struct Canvas::Data
     double advance(cairo_scaled_font_t *font, quint32 glyph);
 
     cairo_scaled_font_t *scaledFont(QFontEngine *engine);
-    void showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy);
+    void showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy, const QColor &color);
 };
 
 namespace {
@@ -884,16 +894,16 @@ public:
     }
 
     // Runs of one font and colour that follow one another (a table's cells) are gathered and
-    // written by one call into cairo, whose cost is mostly per call.
+    // written as one text operation.
     //
     // With `fold`, a word of one glyph in another font between spaces of the gathered one (the "/"
     // of "38,000 دینار / 29.01 دولار", which the Arabic face lacks) stays in the gathered
     // operation: its text stands there on a glyph of the gathered font that shows nothing, and its
     // own glyph is drawn later, with all of the page's others, under an empty text. Its characters
     // keep their place in the text layer (readers break words at the spaces, so the stand-in's
-    // width does not matter), and the cell is written as one operation instead of three: cairo's
-    // cost is mostly per operation, and its threads wait on one another in each. Clipped text is
-    // left as it is (the glyphs drawn later are not clipped).
+    // width does not matter), and the cell is written as one operation instead of three, with no
+    // change of font in the middle of its line. Clipped text is left as it is (the glyphs drawn
+    // later are not clipped).
     void showText(const ShapedText &text, qsizetype first, qsizetype count, double dx, double dy, const QColor &color,
                   bool fold = false)
     {
@@ -908,10 +918,7 @@ public:
                 continue;
             if (!scaled || clusters.empty()) {
                 flushGlyphs();
-                enter();
-                setColor(d->cr, color, opacity);
-                d->showRun(text, run, dx, dy);
-                leave();
+                d->showRun(text, run, dx, dy, color);
                 continue;
             }
             if (gatheredFont != scaled || gatheredColor != color)
@@ -959,8 +966,7 @@ public:
         const std::string_view word(text.text(run), size_t(run.byteCount));
         const size_t from = glyphs.size();
         placeGlyphs(scaled, text.glyphs(run), dx, dy);
-        d->textContext(scaled, transform, gatheredColor, opacity);
-        std::vector<cairo_glyph_t> &hidden = d->textContexts[scaled].hidden;
+        std::vector<PageTexts::Glyph> &hidden = d->hiddenGlyphs(scaled, transform, gatheredColor, opacity);
         hidden.insert(hidden.end(), glyphs.begin() + qsizetype(from), glyphs.end());
         const auto own = std::find_if(known.blanks.begin() + 1, known.blanks.end(),
                                       [&](quint32 glyph) { return known.claim(glyph, word); });
@@ -1013,20 +1019,8 @@ public:
     {
         if (glyphs.empty())
             return;
-        if (clipEnabled && clip) {
-            enter();
-            setColor(d->cr, gatheredColor, opacity);
-            cairo_set_scaled_font(d->cr, gatheredFont);
-            cairo_show_text_glyphs(d->cr, gatheredText.data(), int(gatheredText.size()), glyphs.data(),
-                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
-                                   cairo_text_cluster_flags_t(0));
-            leave();
-        } else {
-            cairo_t *cr = d->textContext(gatheredFont, transform, gatheredColor, opacity);
-            cairo_show_text_glyphs(cr, gatheredText.data(), int(gatheredText.size()), glyphs.data(),
-                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
-                                   cairo_text_cluster_flags_t(0));
-        }
+        d->show(gatheredFont, transform, gatheredColor, opacity, clipEnabled && clip ? &*clip : nullptr, glyphs,
+                gatheredText, clusters);
         glyphs.clear();
         clusters.clear();
         gatheredText.clear();
@@ -1047,39 +1041,35 @@ public:
     // The glyphs gathered for one text operation.
     cairo_scaled_font_t *gatheredFont = nullptr;
     QColor gatheredColor;
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
+    std::vector<PageTexts::Glyph> glyphs;
+    std::vector<PageTexts::Cluster> clusters;
     // Kept between text operations with its room (a QByteArray frees it when cleared).
     std::string gatheredText;
     // The glyphs of one run drawn on their own.
-    std::vector<cairo_glyph_t> runGlyphs;
-    std::vector<cairo_text_cluster_t> runClusters;
+    std::vector<PageTexts::Glyph> runGlyphs;
+    std::vector<PageTexts::Cluster> runClusters;
 };
 
 } // namespace
 
-cairo_t *Canvas::Data::textContext(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color,
-                                   double opacity)
+void Canvas::Data::show(cairo_scaled_font_t *font, const QTransform &transform, const QColor &color, double opacity,
+                        const QPainterPath *clip, std::span<const PageTexts::Glyph> glyphs, std::string_view text,
+                        std::span<const PageTexts::Cluster> clusters)
 {
-    TextContext &context = textContexts[font];
-    if (!context.hidden.empty()
-        && (context.transform != transform || context.opacity != opacity || context.color != color))
-        showHidden(context);
-    if (!context.cr) {
-        context.cr = cairo_create(surface);
-        cairo_set_scaled_font(context.cr, font);
-        setMatrix(context.cr, transform);
-        context.transform = transform;
-    } else if (context.transform != transform) {
-        setMatrix(context.cr, transform);
-        context.transform = transform;
-    }
-    if (context.opacity != opacity || context.color != color) {
-        setColor(context.cr, color, opacity);
-        context.color = color;
-        context.opacity = opacity;
-    }
-    return context.cr;
+    const TextFont &f = textFonts[font];
+    pageTexts->show(f.id, f.size, f.stretch, transform, color, opacity, clip, glyphs, text, clusters);
+}
+
+std::vector<PageTexts::Glyph> &Canvas::Data::hiddenGlyphs(cairo_scaled_font_t *font, const QTransform &transform,
+                                                          const QColor &color, double opacity)
+{
+    Hidden &kept = hidden[font];
+    if (!kept.glyphs.empty() && (kept.transform != transform || kept.opacity != opacity || kept.color != color))
+        showHidden(font, kept);
+    kept.transform = transform;
+    kept.color = color;
+    kept.opacity = opacity;
+    return kept.glyphs;
 }
 
 double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
@@ -1106,20 +1096,19 @@ double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
     return advance;
 }
 
-void Canvas::Data::showHidden(TextContext &context)
+void Canvas::Data::showHidden(cairo_scaled_font_t *font, Hidden &kept)
 {
     // One cluster of no characters: the text layer reads nothing of them.
-    const cairo_text_cluster_t none{0, int(context.hidden.size())};
-    cairo_show_text_glyphs(context.cr, "", 0, context.hidden.data(), int(context.hidden.size()), &none, 1,
-                           cairo_text_cluster_flags_t(0));
-    context.hidden.clear();
+    const PageTexts::Cluster none{0, int(kept.glyphs.size())};
+    show(font, kept.transform, kept.color, kept.opacity, nullptr, kept.glyphs, {}, {&none, 1});
+    kept.glyphs.clear();
 }
 
 void Canvas::Data::showHidden()
 {
-    for (auto &[font, context] : textContexts) {
-        if (!context.hidden.empty())
-            showHidden(context);
+    for (auto &[font, kept] : hidden) {
+        if (!kept.glyphs.empty())
+            showHidden(font, kept);
     }
 }
 
@@ -1170,13 +1159,6 @@ void Canvas::Data::findBlanks(cairo_scaled_font_t *font, GlyphTexts &known)
     }
 }
 
-void Canvas::Data::endTextContexts()
-{
-    for (auto &[font, context] : textContexts)
-        cairo_destroy(context.cr);
-    textContexts.clear();
-}
-
 cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
 {
     const auto found = fonts.find(engine);
@@ -1199,9 +1181,12 @@ cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
             cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
             scaled = cairo_scaled_font_create(face, &size, &identity, options);
             cairo_font_options_destroy(options);
-            if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+            const int id = pageTexts->font(bytes, engine->faceId().index);
+            if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS || id < 0) {
                 cairo_scaled_font_destroy(scaled);
                 scaled = nullptr;
+            } else {
+                textFonts[scaled] = {id, pixels, size.xx / pixels};
             }
         }
     }
@@ -1209,7 +1194,8 @@ cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
     return scaled;
 }
 
-void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy)
+void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, double dx, double dy,
+                           const QColor &color)
 {
     CanvasEngine &e = *engine;
     const auto glyphs = text.glyphs(run);
@@ -1222,19 +1208,21 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
             glyph_t index = glyph.index;
             run.font->addGlyphsToPath(&index, &position, 1, &path, {});
         }
-        cairo_new_path(cr);
+        e.enter();
+        setColor(cr, color, e.opacity);
         addPath(cr, path);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
+        e.leave();
         return;
     }
-    cairo_set_scaled_font(cr, scaled);
     e.runGlyphs.resize(glyphs.size());
     for (size_t i = 0; i < glyphs.size(); ++i)
         e.runGlyphs[i] = {glyphs[i].index, glyphs[i].x + dx, glyphs[i].y + dy};
     const auto clusters = text.clusters(run);
+    const QPainterPath *clip = e.clipEnabled && e.clip ? &*e.clip : nullptr;
     if (clusters.empty()) {
-        cairo_show_glyphs(cr, e.runGlyphs.data(), int(e.runGlyphs.size()));
+        show(scaled, e.transform, color, e.opacity, clip, e.runGlyphs, {}, {});
         return;
     }
     e.runClusters.resize(clusters.size());
@@ -1246,8 +1234,8 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
             known.noteAlone(glyphs[at].index);
         at += size_t(clusters[i].glyphs);
     }
-    cairo_show_text_glyphs(cr, text.text(run), int(run.byteCount), e.runGlyphs.data(), int(e.runGlyphs.size()),
-                           e.runClusters.data(), int(e.runClusters.size()), cairo_text_cluster_flags_t(0));
+    show(scaled, e.transform, color, e.opacity, clip, e.runGlyphs,
+         std::string_view(text.text(run), size_t(run.byteCount)), e.runClusters);
 }
 
 Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>())
@@ -1255,12 +1243,12 @@ Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>
     // Whole points, as the page sizes of the print world are given (A4 is 595 by 842).
     d->surface = cairo_pdf_surface_create_for_stream(writeTo, &d->bytes, qRound(pageSize.width()), qRound(pageSize.height()));
     d->cr = cairo_create(d->surface);
+    d->pageTexts = std::make_unique<PageTexts>(qRound(pageSize.height()));
     d->engine = std::make_unique<CanvasEngine>(d.get());
 }
 
 Canvas::~Canvas()
 {
-    d->endTextContexts();
     if (d->cr)
         cairo_destroy(d->cr);
     if (d->surface)
@@ -1276,6 +1264,7 @@ Canvas::~Canvas()
 void Canvas::newPage()
 {
     d->engine->flush();
+    d->pageTexts->endPage();
     cairo_show_page(d->cr);
 }
 
@@ -1283,8 +1272,8 @@ QByteArray Canvas::finish()
 {
     d->engine->flush();
     // The last page is ended here: cairo leaves out a last page with nothing drawn on it.
+    d->pageTexts->endPage();
     cairo_show_page(d->cr);
-    d->endTextContexts();
     cairo_destroy(d->cr);
     d->cr = nullptr;
     cairo_surface_finish(d->surface);
@@ -1293,7 +1282,7 @@ QByteArray Canvas::finish()
     d->surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS)
         throw FormatError(QStringLiteral("PDF could not be written: ") + QString::fromUtf8(cairo_status_to_string(status)));
-    return std::move(d->bytes);
+    return d->pageTexts->addTo(d->bytes);
 }
 
 void Canvas::drawText(QPainter &painter, QPointF origin, const ShapedText &text, qsizetype firstRun,

@@ -96,8 +96,8 @@ private:
     std::unique_ptr<Data> d;
 };
 
-// A paint device that writes a PDF through cairo, one unit a point: paths, images and texts, with
-// a text layer in which every glyph or cluster maps to the characters it shows (ToUnicode, and
+// A paint device that writes a PDF, one unit a point: paths and images through cairo, texts by
+// its own page texts (PageTexts), with a text layer in which every glyph or cluster maps to the characters it shows (ToUnicode, and
 // ActualText for ligatures), so that the text extracts as it was typed in every script.
 class Canvas : public QPaintDevice
 {
@@ -123,7 +123,8 @@ public:
 
     QPaintEngine *paintEngine() const override;
 
-    // The writer's own state (cairo's surface, its fonts), shared with the paint engine.
+    // The writer's own state (cairo's surface, the page texts, the fonts), shared with the paint
+    // engine.
     struct Data;
 
 protected:

@@ -209,6 +209,8 @@ int numberObjects(const std::vector<Part> &parts, std::vector<std::map<int, int>
     return next;
 }
 
+QByteArray rewrite(const Part &part, const std::map<int, QByteArray> &replaced, int size, int info);
+
 } // namespace
 
 struct PdfObjects::Data
@@ -243,6 +245,27 @@ std::vector<int> PdfObjects::pages() const
 int PdfObjects::reference(QByteArrayView dictionary, QByteArrayView key)
 {
     return referenceAfter(dictionary, key);
+}
+
+QByteArrayView PdfObjects::object(int number) const
+{
+    const auto found = d->part.objects.find(number);
+    if (found == d->part.objects.end())
+        malformed("missing object");
+    return QByteArrayView(d->part.bytes).sliced(found->second.first, found->second.second - found->second.first);
+}
+
+int PdfObjects::size() const
+{
+    return d->part.objects.empty() ? 1 : d->part.objects.rbegin()->first + 1;
+}
+
+QByteArray PdfObjects::with(const std::map<int, QByteArray> &objects) const
+{
+    int size = this->size();
+    if (!objects.empty())
+        size = std::max(size, objects.rbegin()->first + 1);
+    return rewrite(d->part, objects, size, d->part.info);
 }
 
 QByteArray joinPdfParts(const std::vector<QByteArray> &inputs)
@@ -674,6 +697,58 @@ QByteArray joinPdfParts(const std::vector<QByteArray> &inputs, const DocumentInf
     return out;
 }
 
+namespace {
+
+// The file of the part with whole objects in place of its own or added (numbers up to
+// `size`), with the information dictionary `info`, as one revision.
+QByteArray rewrite(const Part &part, const std::map<int, QByteArray> &replaced, int size, int info)
+{
+    const QByteArrayView text(part.bytes);
+    const auto objectText = [&](int number) {
+        const auto &range = part.objects.at(number);
+        return text.sliced(range.first, range.second - range.first);
+    };
+    std::vector<std::pair<qsizetype, int>> order;
+    order.reserve(part.objects.size() + replaced.size());
+    for (const auto &[number, range] : part.objects)
+        order.emplace_back(range.first, number);
+    std::sort(order.begin(), order.end());
+    for (const auto &[number, object] : replaced) {
+        if (!part.objects.count(number))
+            order.emplace_back(text.size() + number, number);
+    }
+
+    qsizetype added = 0;
+    for (const auto &[number, object] : replaced)
+        added += object.size();
+    QByteArray out;
+    out.reserve(text.size() + added + 20 * qsizetype(size) + 128);
+    out.append(text.first(part.objects.empty() ? text.size() : order.front().first));
+    std::vector<qsizetype> offsets(size_t(size), -1);
+    for (const auto &[offset, number] : order) {
+        offsets[size_t(number)] = out.size();
+        const auto found = replaced.find(number);
+        out.append(found != replaced.end() ? QByteArrayView(found->second) : objectText(number));
+        out.append('\n');
+    }
+    const qsizetype xref = out.size();
+    out.append("xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n");
+    for (int number = 1; number < size; ++number) {
+        if (offsets[size_t(number)] < 0)
+            out.append("0000000000 00000 f \n");
+        else
+            out.append(QByteArray::number(offsets[size_t(number)]).rightJustified(10, '0') + " 00000 n \n");
+    }
+    out.append("trailer\n<<\n/Size " + QByteArray::number(size));
+    if (info)
+        out.append("\n/Info " + QByteArray::number(info) + " 0 R");
+    out.append("\n/Root " + QByteArray::number(part.root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xref)
+               + "\n%%EOF\n");
+    return out;
+}
+
+} // namespace
+
 QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
 {
     const Part part = parse(pdf);
@@ -711,42 +786,7 @@ QByteArray withDocumentInfo(const QByteArray &pdf, const DocumentInfo &info)
     }
     replaced[metadataNumber] = metadataObject(metadataNumber, info);
 
-    std::vector<std::pair<qsizetype, int>> order;
-    order.reserve(part.objects.size() + 2);
-    for (const auto &[number, range] : part.objects)
-        order.emplace_back(range.first, number);
-    std::sort(order.begin(), order.end());
-    for (const auto &[number, object] : replaced) {
-        if (!part.objects.count(number))
-            order.emplace_back(text.size() + number, number);
-    }
-    const int size = last + 1;
-
-    qsizetype added = 0;
-    for (const auto &[number, object] : replaced)
-        added += object.size();
-    QByteArray out;
-    out.reserve(pdf.size() + added + 20 * qsizetype(size) + 128);
-    out.append(text.first(part.objects.empty() ? text.size() : order.front().first));
-    std::vector<qsizetype> offsets(size_t(size), -1);
-    for (const auto &[offset, number] : order) {
-        offsets[size_t(number)] = out.size();
-        const auto found = replaced.find(number);
-        out.append(found != replaced.end() ? QByteArrayView(found->second) : objectText(number));
-        out.append('\n');
-    }
-    const qsizetype xref = out.size();
-    out.append("xref\n0 " + QByteArray::number(size) + "\n0000000000 65535 f \n");
-    for (int number = 1; number < size; ++number) {
-        if (offsets[size_t(number)] < 0)
-            out.append("0000000000 00000 f \n");
-        else
-            out.append(QByteArray::number(offsets[size_t(number)]).rightJustified(10, '0') + " 00000 n \n");
-    }
-    out.append("trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Info " + QByteArray::number(infoNumber)
-               + " 0 R\n/Root " + QByteArray::number(part.root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(xref)
-               + "\n%%EOF\n");
-    return out;
+    return rewrite(part, replaced, last + 1, infoNumber);
 }
 
 } // namespace pdf

@@ -25,6 +25,13 @@ public:
     std::vector<int> pages() const;
     // The object referenced after `key` in a dictionary ("/Root 3 0 R" gives 3); 0 when absent.
     static int reference(QByteArrayView dictionary, QByteArrayView key);
+    // The whole object, "N 0 obj" through "endobj".
+    QByteArrayView object(int number) const;
+    // One more than the highest object number.
+    int size() const;
+    // The file with these whole objects ("N 0 obj" through "endobj") in place of its own, or
+    // added when their numbers are new; written as one revision, so that it keeps its shape.
+    QByteArray with(const std::map<int, QByteArray> &objects) const;
 
 private:
     struct Data;

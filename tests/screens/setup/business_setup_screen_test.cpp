@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -914,6 +915,38 @@ TEST(SetupGrid, LinesEveryFortyTwoPointsWithEveryFourthGold)
     EXPECT_DOUBLE_EQ(lines.at(4).width, 0.8);
     EXPECT_EQ(lines.at(1).color.rgb(), QColor(Qt::white).rgb());
     EXPECT_DOUBLE_EQ(lines.at(1).width, 0.6);
+}
+
+// The backdrop is drawn once for a size and kept; what it paints of any part is that part of it
+// whole, and a new size draws it anew.
+TEST(SignupBackdrop, APartPaintedAloneIsThatPartOfTheWholeAndANewSizeIsDrawnAnew)
+{
+    const auto image = [](QWidget &widget, const QRect &part = {}) {
+        return widget.grab(part.isNull() ? QRect(QPoint(), widget.size()) : part)
+            .toImage()
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    SignupBackground backdrop;
+    backdrop.resize(640, 470);
+    const QImage whole = image(backdrop);
+    // A glow and the gold grid lines stand in these parts; they begin inside runs of one colour.
+    const QRect parts[] = {{0, 0, 640, 470}, {37, 45, 123, 77}, {600, 430, 40, 40}, {167, 0, 3, 470},
+                           {0, 251, 640, 1}, {639, 469, 1, 1}};
+    for (const QRect &part : parts)
+        EXPECT_EQ(image(backdrop, part), whole.copy(part)) << part.x() << "," << part.y();
+
+    for (const QSize size : {QSize(300, 200), QSize(1000, 700)}) {
+        SignupBackground fresh;
+        fresh.resize(size);
+        backdrop.resize(size);
+        EXPECT_EQ(image(backdrop), image(fresh)) << size.width();
+    }
+    // Not one colour all over: the gradient, the lines and the glows are there to be kept.
+    QSet<QRgb> colours;
+    for (int y = 0; y < whole.height(); y += 7)
+        for (int x = 0; x < whole.width(); x += 3)
+            colours.insert(whole.pixel(x, y));
+    EXPECT_GT(colours.size(), 50);
 }
 
 TEST_F(BusinessSetupTest, OutsideRecoveryModeTheCentreAsksForNoIdentity)
