@@ -610,9 +610,12 @@ TEST_F(BusinessSetupTest, ThemeSwitchedThroughTheStateTurnsEveryThemeFollowingPa
     };
     auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("setupScroll"));
     ASSERT_NE(scroll, nullptr);
-    for (const char *mode : {"light", "dark"}) {
+    // A language chosen on the page rebuilds it whole; the theme switched after it turns it all.
+    for (const auto &[code, mode] : {std::pair{"en", "light"}, {"en", "dark"}, {"ku", "light"}, {"ku", "dark"}}) {
+        chooseLanguage(code);
         state.setAppThemeMode(QLatin1String(mode));
         QApplication::processEvents();
+        ASSERT_EQ(screen->language(), QLatin1String(code));
         const bool light = QLatin1String(mode) == QLatin1String("light");
         ASSERT_EQ(isLightTheme, light);
         ASSERT_FALSE(screen->sectionsDue());
@@ -621,7 +624,7 @@ TEST_F(BusinessSetupTest, ThemeSwitchedThroughTheStateTurnsEveryThemeFollowingPa
             ASSERT_FALSE(found.isEmpty()) << part.name;
             for (QWidget *widget : found)
                 EXPECT_TRUE(widget->styleSheet().contains(light ? part.light : part.dark))
-                    << mode << ": " << part.name << " is drawn with " << widget->styleSheet().toStdString();
+                    << code << ' ' << mode << ": " << part.name << " is drawn with " << widget->styleSheet().toStdString();
         }
         // Down the page a screen at a time: every text whole in view is measured where it is drawn.
         QStringList faults;
@@ -636,7 +639,7 @@ TEST_F(BusinessSetupTest, ThemeSwitchedThroughTheStateTurnsEveryThemeFollowingPa
                 break;
         }
         bar->setValue(0);
-        EXPECT_TRUE(faults.isEmpty()) << mode << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(faults.isEmpty()) << code << ' ' << mode << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
     }
     applyInterfaceLanguage(state.appLanguage, QStringLiteral("light"));
 }
