@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,63 @@ TEST_F(RootAppTest, ChangingTheThemeRebuildsAndKeepsTheOpenPages)
     EXPECT_EQ(root.navigator()->top(), page);
     EXPECT_EQ(root.palette().color(QPalette::Window), ZeltoTheme::dark(QStringLiteral("ku")).background);
     EXPECT_FALSE(isLightTheme);
+}
+
+namespace {
+
+// What each widget of a page is drawn with: its own sheet and the colours its style gave it.
+QStringList looksOf(const QWidget *page)
+{
+    QStringList looks;
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        QStringList roles;
+        for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+                                QPalette::Button, QPalette::ButtonText})
+            roles << widget->palette().color(role).name(QColor::HexArgb);
+        looks << QStringLiteral("%1 %2 {%3} %4")
+                     .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(), widget->styleSheet(),
+                          roles.join(QLatin1Char(' ')));
+    }
+    return looks;
+}
+
+} // namespace
+
+// The sign-in screen's theme toggle and language buttons turn the whole screen: once the root has
+// taken the new theme or language, it is drawn as a sign-in screen opened in it.
+TEST_F(RootAppTest, TheSignInTogglesTurnTheWholeScreenAsOneOpenedThatWay)
+{
+    completeSetup();
+    state.setAppThemeMode(QStringLiteral("dark"));
+    ZeltoVizivoroApp root(state);
+    root.show();
+    QApplication::processEvents();
+    const char *presses[] = {"themeToggle", "languageButton_en", "themeToggle", "languageButton_ar"};
+    for (const char *press : presses) {
+        auto *login = qobject_cast<LoginScreen *>(root.navigator()->top());
+        ASSERT_NE(login, nullptr);
+        while (SectionsInTurns::anyDue())
+            QApplication::processEvents();
+        const int builds = root.buildCount();
+        auto *button = login->findChild<QPushButton *>(QString::fromLatin1(press));
+        ASSERT_NE(button, nullptr) << press;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return root.buildCount() > builds; }, 1000)) << press;
+        QApplication::processEvents();
+        ASSERT_EQ(isLightTheme, state.themeMode == QLatin1String("light")) << press;
+        const QStringList switched = looksOf(login);
+        root.navigator()->replaceAll(new LoginScreen(state, root.navigator()));
+        QApplication::processEvents();
+        const QStringList opened = looksOf(root.navigator()->top());
+        ASSERT_EQ(switched.size(), opened.size()) << press;
+        QStringList differ;
+        for (qsizetype i = 0; i < switched.size(); ++i) {
+            if (switched.at(i) != opened.at(i))
+                differ << switched.at(i) + QStringLiteral("\n  opened: ") + opened.at(i);
+        }
+        EXPECT_TRUE(differ.isEmpty()) << press << ": " << differ.size() << " widgets differ, first:\n"
+                                      << differ.mid(0, 4).join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(RootAppTest, TheLanguageSetsTheDirectionAndTheShopNameTheTitle)

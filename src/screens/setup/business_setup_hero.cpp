@@ -815,8 +815,8 @@ QWidget *BusinessSetupScreen::_signupTrustStrip()
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("signupTrustStrip"));
     auto *grid = new showcase::TileGridLayout({{720, 4}}, 10, strip);
-    // The strip lies on the dark backdrop itself: its tiles keep the dark look in both themes.
-    const bool light = false;
+    // No frame around the tiles: each tile's own fill follows the theme.
+    const bool light = lightTheme();
     struct Tile {
         char16_t icon;
         QColor accent;
@@ -833,6 +833,8 @@ QWidget *BusinessSetupScreen::_signupTrustStrip()
         frame->setObjectName(QStringLiteral("trustTile"));
         frame->setStyleSheet(QStringLiteral("QFrame#trustTile { background: %1; border: 1px solid %2; border-radius: 16px; }")
                                  .arg(light ? QStringLiteral("rgba(255,255,255,224)") : QStringLiteral("rgba(11,20,29,224)"), rgba(tile.accent, 70)));
+        if (light)
+            setGround(frame, QColor(255, 255, 255, 224));
         auto *row = new QHBoxLayout(frame);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);

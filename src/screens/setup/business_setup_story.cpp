@@ -5,6 +5,7 @@
 #include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
 #include "widgets/zelto_brand.h"
@@ -374,8 +375,12 @@ QWidget *BusinessSetupScreen::_premiumManifesto()
     card->setObjectName(QStringLiteral("premiumManifesto"));
     card->setStyleSheet(QStringLiteral("QFrame#premiumManifesto { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 %1, stop:1 %2);"
                                        " border: 1px solid %3; border-radius: 26px; }")
-                            .arg(rgba(kGold, 30), light ? QStringLiteral("rgba(255,255,255,240)") : QStringLiteral("rgba(11,20,29,230)"),
-                                 rgba(kGold, 70)));
+                            .arg(light ? ZeltoContrast::blend(kGold, Qt::white, 30 / 255.0).name() : rgba(kGold, 30),
+                                 light ? QStringLiteral("rgba(255,255,255,240)") : QStringLiteral("rgba(11,20,29,230)"), rgba(kGold, 70)));
+    // In the light theme the gold end is laid on white, not on the dark backdrop, and the texts are
+    // read on the card's light fill.
+    if (light)
+        setGround(card, QColor(255, 255, 255, 240));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 18, 18, 18);
     column->setSpacing(14);
@@ -500,9 +505,10 @@ QWidget *BusinessSetupScreen::_capabilityDeck()
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
+    // The header has no card of its own: it is read on the dark backdrop in both themes.
     texts->addWidget(label(shown(QStringLiteral("ئەوەی لە یەک هەژماردا بەدەستی دەهێنیت"), QStringLiteral("ما الذي تحصل عليه داخل حساب واحد"),
                                  QStringLiteral("What your ZELTO workspace includes")),
-                           deck, pt(14), true, ink));
+                           deck, pt(14), true, kInk));
     texts->addWidget(label(shown(QStringLiteral("پێش دروستکردنی هەژمار، ئەمانە ناوەڕۆکی سەرەکی سیستەمەکەن."),
                                  QStringLiteral("قبل إنشاء الحساب، هذه هي القدرات الأساسية للنظام."),
                                  QStringLiteral("Before you create the account, these are the core capabilities of the system.")),

@@ -24,6 +24,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -567,6 +569,77 @@ TEST_F(BusinessSetupTest, ALiveThemeSwitchTurnsThePageToThatThemeAndBack)
                                          << mixed.mid(0, 4).join(QLatin1Char('\n')).toStdString();
         }
         seen[QLatin1String(mode)] = live;
+    }
+    applyInterfaceLanguage(state.appLanguage, QStringLiteral("light"));
+}
+
+// What a theme switched to through the state does to each part of the page: the parts that follow
+// the theme take its fill, the frames and panels that are dark in both themes keep theirs, and
+// every text is read on the fill it stands on, down the whole page.
+TEST_F(BusinessSetupTest, ThemeSwitchedThroughTheStateTurnsEveryThemeFollowingPartAndReadsDownThePage)
+{
+    QApplication::processEvents();
+    ASSERT_EQ(state.themeMode, QStringLiteral("dark"));
+    applyInterfaceLanguage(state.appLanguage, state.themeMode);
+    struct Part {
+        const char *name;
+        QString light, dark; // a fill the part's sheet holds in each theme
+    };
+    const QString darkBand = QStringLiteral("#0A0F17");
+    const Part parts[] = {
+        // Following the theme.
+        {"trustTile", QStringLiteral("rgba(255,255,255,224)"), QStringLiteral("rgba(11,20,29,224)")},
+        {"setupReadinessBar", QStringLiteral("rgba(255,255,255,235)"), QStringLiteral("rgba(11,20,29,225)")},
+        {"platformStory", QStringLiteral("rgba(255,255,255,235)"), QStringLiteral("rgba(11,20,29,225)")},
+        {"premiumManifesto", QStringLiteral("rgba(255,255,255,240)"), QStringLiteral("rgba(11,20,29,230)")},
+        {"operatingArchitecture", QStringLiteral("rgba(255,255,255,235)"), QStringLiteral("rgba(11,20,29,225)")},
+        {"capabilityCard", QStringLiteral("rgba(255,255,255,235)"), QStringLiteral("rgba(11,20,29,225)")},
+        {"onboardingJourney", QStringLiteral("rgba(255,255,255,235)"), QStringLiteral("rgba(11,20,29,225)")},
+        {"registrationHeader", QStringLiteral("rgba(255,255,255,235)"), QStringLiteral("rgba(11,20,29,225)")},
+        {"setupThemeControl", QStringLiteral("#F5F7FA"), QStringLiteral("#111C27")},
+        {"consoleProgress", QStringLiteral("#F5F7FA"), QStringLiteral("#111C27")},
+        {"readinessProgress", QStringLiteral("#F5F7FA"), QStringLiteral("#111C27")},
+        {"stepMarker_02", QStringLiteral("#F5F7FA"), QStringLiteral("#111C27")},
+        // Dark in both themes.
+        {"languageGateway", darkBand, darkBand},
+        {"premiumCommandBar", darkBand, darkBand},
+        {"enterpriseControlRail", darkBand, darkBand},
+        {"hero", QStringLiteral("rgba(10,15,23,255)"), QStringLiteral("rgba(10,15,23,255)")},
+        {"heroConsole", QStringLiteral("#070C13"), QStringLiteral("#070C13")},
+        {"catalogShowcase", darkBand, darkBand},
+    };
+    auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("setupScroll"));
+    ASSERT_NE(scroll, nullptr);
+    // A language chosen on the page rebuilds it whole; the theme switched after it turns it all.
+    for (const auto &[code, mode] : {std::pair{"en", "light"}, {"en", "dark"}, {"ku", "light"}, {"ku", "dark"}}) {
+        chooseLanguage(code);
+        state.setAppThemeMode(QLatin1String(mode));
+        QApplication::processEvents();
+        ASSERT_EQ(screen->language(), QLatin1String(code));
+        const bool light = QLatin1String(mode) == QLatin1String("light");
+        ASSERT_EQ(isLightTheme, light);
+        ASSERT_FALSE(screen->sectionsDue());
+        for (const Part &part : parts) {
+            const QList<QWidget *> found = screen->findChildren<QWidget *>(QString::fromLatin1(part.name));
+            ASSERT_FALSE(found.isEmpty()) << part.name;
+            for (QWidget *widget : found)
+                EXPECT_TRUE(widget->styleSheet().contains(light ? part.light : part.dark))
+                    << code << ' ' << mode << ": " << part.name << " is drawn with " << widget->styleSheet().toStdString();
+        }
+        // Down the page a screen at a time: every text whole in view is measured where it is drawn.
+        QStringList faults;
+        QScrollBar *bar = scroll->verticalScrollBar();
+        for (int top = 0;; top += scroll->viewport()->height() / 2) {
+            bar->setValue(top);
+            QApplication::processEvents();
+            for (const QString &fault : screenChecks::legibilityFaults(screen))
+                if (!faults.contains(fault))
+                    faults << fault;
+            if (top >= bar->maximum())
+                break;
+        }
+        bar->setValue(0);
+        EXPECT_TRUE(faults.isEmpty()) << code << ' ' << mode << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
     }
     applyInterfaceLanguage(state.appLanguage, QStringLiteral("light"));
 }
