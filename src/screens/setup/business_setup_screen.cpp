@@ -400,8 +400,8 @@ int BusinessSetupScreen::contentWidth() const
 
 bool BusinessSetupScreen::lightTheme() const
 {
-    // The backdrop and the framed bands stay dark in both themes; the parts that follow the theme
-    // (the theme control, the story panels, tiles and the form) take the program's theme.
+    // The backdrop, the framed bands and the form panels stay dark in both themes; the parts that
+    // follow the theme (the theme control, the story panels and tiles) take the program's theme.
     return isLightTheme;
 }
 
