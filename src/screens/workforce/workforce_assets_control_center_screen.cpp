@@ -42,20 +42,6 @@ using form_ui::isolated;
 
 namespace {
 
-// Codes, numbers and amounts kept left to right inside a line of either direction.
-QString isolateNumbers(const QString &text)
-{
-    static const QRegularExpression run(QStringLiteral("[A-Za-z0-9][A-Za-z0-9.,:/+%\\-]*[0-9][A-Za-z0-9.,:/+%\\-]*|[0-9]+"));
-    QString result;
-    qsizetype last = 0;
-    for (auto it = run.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        result += text.mid(last, match.capturedStart() - last) + isolated(match.captured());
-        last = match.capturedEnd();
-    }
-    return result + text.mid(last);
-}
-
 QLabel *boldLabel(const QString &text, double scale = 1.0)
 {
     auto *label = new QLabel(text);
