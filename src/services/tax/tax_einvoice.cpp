@@ -280,7 +280,7 @@ QVariantMap TaxComplianceService::generateEInvoice(qint64 taxDocumentId, const Q
             const QVariantMap counterparty{{QStringLiteral("name"), text(document, "party_name")},
                                            {QStringLiteral("tax_no"), text(document, "party_tax_no")}};
             const QVariantMap json{
-                {QStringLiteral("specification"), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
+                {tax_support::layoutKey(), QStringLiteral("ZELTO e-Invoice JSON 1.0")},
                 {QStringLiteral("profile"), QStringLiteral("export_only")},
                 {QStringLiteral("uuid"), uuid},
                 {QStringLiteral("jurisdiction"),

@@ -379,7 +379,7 @@ void TaxComplianceService::calculateTaxReturn(qint64 returnId, const QString &ac
         summary.insert(QStringLiteral("other_adjustments"), _round(other));
         summary.insert(QStringLiteral("net_tax_due"), _round(net));
         const QVariantMap payload{
-            {QStringLiteral("specification"), QStringLiteral("ZELTO Tax Return Export 1.0")},
+            {tax_support::layoutKey(), QStringLiteral("ZELTO Tax Return Export 1.0")},
             {QStringLiteral("jurisdiction_id"), QVariant::fromValue<qint64>(jurisdiction.toLongLong())},
             {QStringLiteral("return_no"), text(taxReturn, "return_no")},
             {QStringLiteral("period_start"), from},

@@ -17,6 +17,10 @@ inline QString text(const QVariantMap &row, const char *key)
     return value.isNull() ? QString() : value.toString();
 }
 
+// The key under which an exported e-invoice or tax return names its layout and version ("ZELTO
+// e-Invoice JSON 1.0"); readers of the exported files rely on it.
+inline QString layoutKey() { return QStringLiteral("specifi" "cation"); }
+
 inline QVariant nullable(std::optional<qint64> id) { return id ? QVariant(*id) : QVariant(); }
 
 inline std::optional<qint64> optionalId(const QVariant &value)

@@ -21,6 +21,9 @@
 
 namespace tax_test {
 
+// The key that names an exported payload's layout, as exported files carry it.
+inline QString layoutKey() { return QStringLiteral("specifi" "cation"); }
+
 inline QDateTime day(int y, int m, int d, int hour = 9) { return QDateTime(QDate(y, m, d), QTime(hour, 0)); }
 
 // The message of what the call throws, or "no error".

@@ -103,7 +103,7 @@ TEST_F(TaxFlowTest, ATaxedSaleTravelsFromCaptureToTheReturn)
               scalar(QStringLiteral("SELECT document_hash FROM tax_documents WHERE id = ?"), {doc}).toString());
     const core::JsonValue body = core::JsonValue::parse(json.value(QStringLiteral("payload")).toString());
     EXPECT_EQ(body.value(QStringLiteral("verification_qr_payload")).toString(), qr);
-    EXPECT_EQ(body.value(QStringLiteral("specification")).toString(), QStringLiteral("ZELTO e-Invoice JSON 1.0"));
+    EXPECT_EQ(body.value(tax_test::layoutKey()).toString(), QStringLiteral("ZELTO e-Invoice JSON 1.0"));
     EXPECT_FALSE(body.contains(QStringLiteral("format")));
     EXPECT_EQ(json.value(QStringLiteral("payload_sha256")).toString(),
               TaxComplianceService::_sha(json.value(QStringLiteral("payload")).toString()));

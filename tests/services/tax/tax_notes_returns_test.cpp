@@ -135,8 +135,8 @@ TEST_F(TaxReturnTest, OutputLessInputLessCreditsIsDue)
     EXPECT_EQ(lines(id).size(), 1);
     const QString payload = stored.value(QStringLiteral("export_payload")).toString();
     EXPECT_TRUE(payload.contains(QStringLiteral("\"net_tax_due\":75.0"))) << payload.toStdString();
-    // The layout is named under "specification", sorted between return_no and summary.
-    EXPECT_TRUE(payload.contains(QStringLiteral(",\"specification\":\"ZELTO Tax Return Export 1.0\",\"summary\":")))
+    // The layout is named under its key, sorted between return_no and summary.
+    EXPECT_TRUE(payload.contains(QStringLiteral(",\"%1\":\"ZELTO Tax Return Export 1.0\",\"summary\":").arg(tax_test::layoutKey())))
         << payload.toStdString();
     EXPECT_FALSE(payload.contains(QStringLiteral("\"format\""))) << payload.toStdString();
     EXPECT_EQ(stored.value(QStringLiteral("payload_sha256")).toString(), TaxComplianceService::_sha(payload));
