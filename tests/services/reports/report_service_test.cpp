@@ -27,6 +27,16 @@ protected:
     {
         return format::localizedDualMoney(amount, context.usdRate, context.language, context.tomanPerUsd, QStringLiteral(" / "));
     }
+    // A sales report of this shop, made now, with no sections yet.
+    ReportDocument salesDocument() const
+    {
+        ReportDocument doc;
+        doc.title = report_kind::title(ProfessionalReportKind::sales);
+        doc.storeName = context.shopName;
+        doc.reportId = ProfessionalReportService::_nextReportId();
+        doc.createdAt = core::Clock::now();
+        return doc;
+    }
     ReportDocument build(ProfessionalReportKind kind, ReportPreset preset = ReportPreset::month)
     {
         return ProfessionalReportService::build(db(), kind, context,
@@ -500,11 +510,7 @@ TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
 // over as many pages as they need.
 TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
 {
-    ReportDocument doc;
-    doc.title = report_kind::title(ProfessionalReportKind::sales);
-    doc.storeName = context.shopName;
-    doc.reportId = ProfessionalReportService::_nextReportId();
-    doc.createdAt = core::Clock::now();
+    ReportDocument doc = salesDocument();
     ReportSection section{QStringLiteral("لیستی فرۆشتن"),
                           {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
                           {1.0, 1.25, 1.9, 1.05},
@@ -535,11 +541,7 @@ TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
 // result cache, which would otherwise fill with numbers, amounts and references seen once.
 TEST_F(ReportService, TheTranslationCacheKeepsNoCellTextOrPageNumber)
 {
-    ReportDocument doc;
-    doc.title = report_kind::title(ProfessionalReportKind::sales);
-    doc.storeName = context.shopName;
-    doc.reportId = ProfessionalReportService::_nextReportId();
-    doc.createdAt = core::Clock::now();
+    ReportDocument doc = salesDocument();
     ReportSection section{QStringLiteral("لیستی فرۆشتن"),
                           {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کۆ")},
                           {1.0, 1.25, 1.05},
@@ -567,11 +569,7 @@ TEST_F(ReportService, TheTranslationCacheKeepsNoCellTextOrPageNumber)
 // in order, the running header from the second page and "n / N" counted over all pages.
 TEST_F(ReportService, ReportDrawnOnThreadsIsOneDocument)
 {
-    ReportDocument doc;
-    doc.title = report_kind::title(ProfessionalReportKind::sales);
-    doc.storeName = context.shopName;
-    doc.reportId = ProfessionalReportService::_nextReportId();
-    doc.createdAt = core::Clock::now();
+    ReportDocument doc = salesDocument();
     ReportSection section{QStringLiteral("لیستی فرۆشتن"),
                           {QStringLiteral("بەروار"), QStringLiteral("وەسڵ"), QStringLiteral("کڕیار"), QStringLiteral("کۆ")},
                           {1.0, 1.25, 1.9, 1.05},
