@@ -148,6 +148,7 @@ void DatabaseService::awaitIntegrityCheck()
     if (m_optimizePending && m_db) {
         m_optimizePending = false;
         _replaceInvoiceFiguresIndex(*m_db);
+        _compactSyncCapture(*m_db);
         compact_tables::convert(*m_db);
         try {
             m_db->exec("PRAGMA optimize");
@@ -416,6 +417,7 @@ void DatabaseService::_onOpen(SQLite::Database &db)
 {
     _repairCriticalSchemaDrift(db);
     _replaceInvoiceFiguresIndex(db);
+    _compactSyncCapture(db);
     compact_tables::convert(db);
     try {
         db.exec("PRAGMA optimize");
