@@ -230,6 +230,9 @@ public:
     static int _moneyMirrorTableCount();
     static int _moneyColumnCount();
     static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
+    // Files of this schema version made before hold the mirror's statement in every mirrored
+    // table's triggers; they get the compact triggers once, on open. True when it changed the file.
+    static bool _compactMoneyMirror(SQLite::Database &db);
 
     // Admin action log hash chain over the existing rows (by id).
     static void _backfillAdminAuditChain(SQLite::Database &db);
