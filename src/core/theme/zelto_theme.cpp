@@ -3,6 +3,7 @@
 #include "core/fonts.h"
 #include "core/theme/contrast.h"
 
+#include <array>
 #include <cmath>
 
 bool isLightTheme = true;
@@ -12,11 +13,18 @@ namespace ZeltoColors {
 
 double relativeLuminance(const QColor &color)
 {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+    // The linear light of each of the 256 channel values, worked out once: the readable inks of a
+    // page ask for thousands of these.
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> values{};
+        for (int channel = 0; channel < 256; ++channel) {
+            const double c = channel / 255.0;
+            values[size_t(channel)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return values;
+    }();
+    return 0.2126 * linear[size_t(color.red())] + 0.7152 * linear[size_t(color.green())]
+        + 0.0722 * linear[size_t(color.blue())];
 }
 
 QColor contrastOn(const QColor &background)
@@ -127,10 +135,12 @@ QString ZeltoTheme::styleSheet() const
     // The same sheet for both themes and every language: the theme's colours are the palette's
     // roles (see palette()), and the language's faces come with the application font. A theme or
     // language switch leaves the sheet as it is, so Qt does not restyle every widget at once.
+    // The text faces come in a regular and a bold weight: the heaviest texts ask for the bold one,
+    // since a heavier weight is drawn in the same face but loaded and cached as a face of its own.
     QString sheet = QStringLiteral(R"(
 QWidget { color: %TEXT%; }
 QMainWindow, QDialog { background: %BG%; }
-QLabel[role="title"] { font-weight: 900; }
+QLabel[role="title"] { font-weight: 700; }
 QLabel[role="muted"] { color: %MUTED%; }
 *[zeltoIcon="true"] { font-family: "%ICONS%"; font-weight: 400; }
 QFrame[role="card"] { background: %SURFACE%; border: 1px solid %LINE%; border-radius: 20px; }
@@ -143,7 +153,7 @@ QFrame[role="sidePanel"], QFrame[role="bottomBar"] { background: %SURFACE%; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {
   background: %FIELD%; border: 1px solid %LINE%; border-radius: 16px; padding: 14px 15px; font-weight: 600; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus { border: 2px solid %ACCENT%; }
-QPushButton { background: %ACCENT%; color: %INK%; border: none; border-radius: 16px; padding: 14px 18px; font-weight: 900; }
+QPushButton { background: %ACCENT%; color: %INK%; border: none; border-radius: 16px; padding: 14px 18px; font-weight: 700; }
 QPushButton:disabled { background: %MUTEDSOFT%; color: %MUTED%; }
 QPushButton:flat { background: transparent; color: %TEXT%; }
 QPushButton[variant="outlined"] { background: transparent; color: %TEXT%; border: 1px solid %LINE%; }
