@@ -438,18 +438,12 @@ void DatabaseService::_replaceInvoiceFiguresIndex(SQLite::Database &db)
              .isValid())
         return;
     // A savepoint, since the first write may already hold a transaction when the file check ends.
-    db.exec("SAVEPOINT invoice_figures_index");
-    try {
+    sql::savepoint(db, "invoice_figures_index", [&] {
         sql::exec(db, QStringLiteral("DROP INDEX IF EXISTS idx_invoices_voided_amounts"));
         sql::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoices_figures ON invoices(is_voided, customer_id, total, paid)"));
         if (sql::tableExists(db, QStringLiteral("sqlite_stat1")))
             sql::exec(db, QStringLiteral("ANALYZE idx_invoices_figures"));
-    } catch (...) {
-        db.exec("ROLLBACK TO invoice_figures_index");
-        db.exec("RELEASE invoice_figures_index");
-        throw;
-    }
-    db.exec("RELEASE invoice_figures_index");
+    });
 }
 
 void DatabaseService::_repairCriticalSchemaDrift(SQLite::Database &db)

@@ -143,18 +143,12 @@ void ledger::queueOwnCashExchangeJournals(SQLite::Database &db)
     if (!sql::scalar(db, QStringLiteral("SELECT 1 ") + stale + QStringLiteral(" LIMIT 1")).isValid())
         return;
     // A savepoint, since the first write may already hold a transaction when the file check ends.
-    db.exec("SAVEPOINT own_cash_exchanges");
-    try {
+    sql::savepoint(db, "own_cash_exchanges", [&] {
         sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO accounting_posting_queue(source_type, source_id) "
                                      "SELECT DISTINCT 'wallet_adjustment', j.source_id ") + stale);
         sql::exec(db, QStringLiteral("INSERT INTO accounting_posting_outbox(id, dirty, dirty_reason, changed_at) "
                                      "VALUES (1, 1, 'own_cash_exchanges', ?) ON CONFLICT(id) DO UPDATE SET dirty = 1, "
                                      "dirty_reason = excluded.dirty_reason, changed_at = excluded.changed_at"),
                   {core::nowIsoUtc()});
-    } catch (...) {
-        db.exec("ROLLBACK TO own_cash_exchanges");
-        db.exec("RELEASE own_cash_exchanges");
-        throw;
-    }
-    db.exec("RELEASE own_cash_exchanges");
+    });
 }

@@ -141,16 +141,10 @@ void create(SQLite::Database &db)
     sql::execScript(db, QString::fromLatin1(totalsTableSql));
     // Totals without all their triggers may have missed lines; they are taken afresh, inside the
     // caller's transaction when there is one.
-    sql::exec(db, QStringLiteral("SAVEPOINT account_totals"));
-    try {
+    sql::savepoint(db, "account_totals", [&] {
         fillTotals(db);
         createTriggers(db);
-    } catch (...) {
-        sql::exec(db, QStringLiteral("ROLLBACK TO account_totals"));
-        sql::exec(db, QStringLiteral("RELEASE account_totals"));
-        throw;
-    }
-    sql::exec(db, QStringLiteral("RELEASE account_totals"));
+    });
 }
 
 bool liftTriggers(SQLite::Database &db)

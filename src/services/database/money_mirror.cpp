@@ -447,20 +447,14 @@ bool DatabaseService::_compactMoneyMirror(SQLite::Database &db)
     if (found.isEmpty())
         return false;
     // A savepoint, since the first write may already hold a transaction when the file check ends.
-    db.exec("SAVEPOINT compact_money_mirror");
-    try {
+    sql::savepoint(db, "compact_money_mirror", [&] {
         createMoneyChangesView(db);
         for (const Found &trigger : found) {
             sql::exec(db, QStringLiteral("DROP TRIGGER phase13_money_%1_%2")
                               .arg(QLatin1String(trigger.spec->table), QLatin1String(trigger.word)));
             sql::exec(db, moneyTriggerSql(*trigger.spec, trigger.fields, QLatin1String(trigger.word)));
         }
-    } catch (...) {
-        db.exec("ROLLBACK TO compact_money_mirror");
-        db.exec("RELEASE compact_money_mirror");
-        throw;
-    }
-    db.exec("RELEASE compact_money_mirror");
+    });
     return true;
 }
 

@@ -332,17 +332,11 @@ bool DatabaseService::_compactSyncCapture(SQLite::Database &db)
     if (triggers.isEmpty())
         return false;
     // A savepoint, since the first write may already hold a transaction when the file check ends.
-    db.exec("SAVEPOINT compact_sync_capture");
-    try {
+    sql::savepoint(db, "compact_sync_capture", [&] {
         createCaptureViews(db);
         for (const auto &[table, word] : triggers)
             createCaptureTrigger(db, table, QLatin1String(word));
-    } catch (...) {
-        db.exec("ROLLBACK TO compact_sync_capture");
-        db.exec("RELEASE compact_sync_capture");
-        throw;
-    }
-    db.exec("RELEASE compact_sync_capture");
+    });
     return true;
 }
 

@@ -216,6 +216,20 @@ void transaction(SQLite::Database &db, const std::function<void()> &work, Lock l
     }
 }
 
+void savepoint(SQLite::Database &db, const char *name, const std::function<void()> &work)
+{
+    const QByteArray savepointName(name);
+    db.exec(("SAVEPOINT " + savepointName).constData());
+    try {
+        work();
+    } catch (...) {
+        db.exec(("ROLLBACK TO " + savepointName).constData());
+        db.exec(("RELEASE " + savepointName).constData());
+        throw;
+    }
+    db.exec(("RELEASE " + savepointName).constData());
+}
+
 QString likePattern(const QString &text)
 {
     QString escaped = text;

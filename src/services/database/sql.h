@@ -64,6 +64,11 @@ T transaction(SQLite::Database &db, const std::function<T()> &work, Lock lock = 
     return result;
 }
 
+// Runs the work inside a savepoint of the given name, which nests in the caller's transaction when
+// there is one: released when the work returns, rolled back to and released when it throws (the
+// exception goes on as it is).
+void savepoint(SQLite::Database &db, const char *name, const std::function<void()> &work);
+
 // Turns an exception thrown by SQLite into the system's own kinds: a guard trigger's
 // RAISE(ABORT, 'CODE') becomes StateError("CODE"); other errors stay as they are.
 [[noreturn]] void rethrowTranslated();

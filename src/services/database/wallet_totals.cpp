@@ -124,19 +124,13 @@ void create(SQLite::Database &db)
         return;
     // Sums without all their triggers may have missed movements; they are taken afresh, inside the
     // caller's transaction when there is one.
-    sql::exec(db, QStringLiteral("SAVEPOINT wallet_totals"));
-    try {
+    sql::savepoint(db, "wallet_totals", [&] {
         sql::exec(db, QString::fromLatin1(tableSql));
         fill(db);
         for (const Trigger &trigger : wanted)
             sql::exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 %2")
                               .arg(QString::fromLatin1(trigger.name), trigger.body));
-    } catch (...) {
-        sql::exec(db, QStringLiteral("ROLLBACK TO wallet_totals"));
-        sql::exec(db, QStringLiteral("RELEASE wallet_totals"));
-        throw;
-    }
-    sql::exec(db, QStringLiteral("RELEASE wallet_totals"));
+    });
 }
 
 } // namespace wallet_totals
