@@ -65,7 +65,10 @@ public:
     constexpr void reset() noexcept { m_word = narrow::absent; }
 
     friend constexpr bool operator==(PackedId, PackedId) noexcept = default;
-    friend bool operator==(PackedId a, const std::optional<qint64> &b) { return a == PackedId(b); }
+    friend bool operator==(PackedId a, const std::optional<qint64> &b) noexcept
+    {
+        return b ? a == *b : !a.has_value();
+    }
     friend bool operator==(PackedId a, qint64 b) noexcept { return a.has_value() && narrow::value(a.m_word) == b; }
 
 private:

@@ -237,7 +237,7 @@ TEST(KeptTexts, AScopeHandsTheTextItKnowsForTheKeyWhereTheCharactersAreTheSame)
     const KeptText renamed = KeptTexts::forKey(7, QStringLiteral("OLD-7"));
     EXPECT_EQ(renamed, QStringLiteral("OLD-7"));
     EXPECT_TRUE(renamed.isKept());
-    EXPECT_EQ(KeptTexts::forKey(8, QStringLiteral("INV-7")).view().utf16() == invoiceNumber.view().utf16(), false);
+    EXPECT_NE(KeptTexts::forKey(8, QStringLiteral("INV-7")).view().utf16(), invoiceNumber.view().utf16());
 }
 
 // Last of these: it uses up the room of the run.
