@@ -149,6 +149,28 @@ quint32 pooled(const QString &text)
 
 SharedText::SharedText(const QString &text) : m_number(text.isEmpty() ? 0 : pooled(text)) { }
 
+SharedText::SharedText(const char16_t *text)
+{
+    const QStringView chars(text);
+    if (chars.isEmpty())
+        return;
+    // Each thread's last finds by the place of the characters, checked against them (the place
+    // need not be a literal's).
+    struct Found
+    {
+        const char16_t *place;
+        quint32 number;
+    };
+    thread_local Found recent[16] = {};
+    Found &found = recent[(quintptr(text) >> 1) % std::size(recent)];
+    if (found.number && found.place == text && forTheRun<TextPool>().text(found.number) == chars) {
+        m_number = found.number;
+        return;
+    }
+    m_number = pooled(chars.toString());
+    found = {text, m_number};
+}
+
 const QString &SharedText::text() const noexcept
 {
     return forTheRun<TextPool>().text(m_number);

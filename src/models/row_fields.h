@@ -134,7 +134,8 @@ class SharedText
 public:
     SharedText() noexcept = default;
     SharedText(const QString &text);
-    SharedText(const char16_t *text) : SharedText(QString::fromUtf16(text)) { }
+    // From a literal (the defaults of the rows' fields), found again without a copy of its own.
+    SharedText(const char16_t *text);
 
     const QString &text() const noexcept;
     operator const QString &() const noexcept { return text(); }

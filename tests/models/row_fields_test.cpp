@@ -106,6 +106,20 @@ TEST(RowFields, EqualTextsAreOneCopyWhateverThreadMadeThem)
 
 // A text's characters may be freed and their place taken by another text: the place alone never
 // gives the text found there before.
+// The defaults of the rows' fields come as characters at a place; a place whose characters
+// changed gives the text it holds now.
+TEST(RowFields, ATextMadeFromCharactersAtAPlaceIsTheTextTheyHoldThen)
+{
+    char16_t place[] = u"Cash";
+    const SharedText first(place);
+    EXPECT_EQ(first.text(), QStringLiteral("Cash"));
+    EXPECT_TRUE(SharedText(place) == first);
+    place[0] = u'W';
+    EXPECT_EQ(SharedText(place).text(), QStringLiteral("Wash"));
+    EXPECT_EQ(first.text(), QStringLiteral("Cash"));
+    EXPECT_TRUE(SharedText(u"").isEmpty());
+}
+
 TEST(RowFields, ATextWhosePlaceWasUsedBeforeIsFoundByItsCharacters)
 {
     int reused = 0;
