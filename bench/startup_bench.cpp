@@ -6,7 +6,8 @@
 //  - StartStages runs this program's own copy of the program's start (the same bootstrap and the
 //    same platform set-up as main.cpp) and gives the time from the process's launch until the
 //    window is up and until the start is settled (the file's pages checked: writes go), with its
-//    peak memory then; until the file's whole verdict (its rows checked too: the background work
+//    peak memory then, and the interface thread's CPU time until the window (the interface thread
+//    is busy all the way, and its CPU time moves less with the machine's load than the wall time); until the file's whole verdict (its rows checked too: the background work
 //    waits for it); and, since the record lists of a long history are read from the check's last
 //    tables on, until they are in, with the peak then.
 //  - FloorWindow runs floor_window (a bare Qt Widgets window with one label) the same way, and
@@ -65,6 +66,14 @@ const char *const stagesVariable = "ZELTO_STARTUP_BENCH_STAGES";
 const char *const launchedVariable = "ZELTO_STARTUP_BENCH_LAUNCHED_NS";
 const char *const prepareVariable = "ZELTO_STARTUP_BENCH_PREPARE";
 
+// The CPU time of the calling thread since it began.
+double threadCpuMs()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
 qint64 monotonicNs()
 {
     timespec now{};
@@ -110,6 +119,7 @@ int runStages(int argc, char **argv)
     options.openWhileSplashShows = true;
     ZeltoStartupBootstrap bootstrap(state, options);
     double window = -1;
+    double windowCpu = -1;
     // The first window's page is whole once the sections below its first screen are made.
     double whole = -1;
     QTimer wholeWatch;
@@ -125,6 +135,7 @@ int runStages(int argc, char **argv)
                          if (stage != ZeltoStartupBootstrap::Stage::Root)
                              return;
                          window = sinceLaunch();
+                         windowCpu = threadCpuMs();
                          wholeWatch.start();
                      });
     double settled = -1;
@@ -137,8 +148,8 @@ int runStages(int argc, char **argv)
         if (state.fileCheckPending() || state.recordsDeferred() || state.recordsPending() || wholeWatch.isActive())
             return;
         listsIn.stop();
-        std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(), ownPeakMiB(),
-                    whole, checked);
+        std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", window, settled, settledPeak, sinceLaunch(),
+                    ownPeakMiB(), whole, checked, windowCpu);
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
@@ -401,14 +412,16 @@ void BM_StartStages(benchmark::State &state)
         double listsPeak = -1;
         double whole = -1;
         double checked = -1;
+        double windowCpu = -1;
         if (run.status != 0
-            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %lf %lf", &window, &settled, &peak, &lists,
-                           &listsPeak, &whole, &checked)
-                != 7) {
+            || std::sscanf(run.output.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &window, &settled, &peak, &lists,
+                           &listsPeak, &whole, &checked, &windowCpu)
+                != 8) {
             state.SkipWithError("the start did not settle");
             return;
         }
         g_figures["window ms"].push_back(window);
+        g_figures["window CPU ms"].push_back(windowCpu);
         g_figures["page whole ms"].push_back(whole);
         g_figures["settled ms"].push_back(settled);
         g_figures["file verdict ms"].push_back(checked);
@@ -456,6 +469,7 @@ int main(int argc, char **argv)
     std::printf("\nagainst the bare Qt window (median %.1f ms to the window, %.2f s until exit):\n",
                 median("floor window ms"), median("floor wall s"));
     line("first window", "window ms", "floor window ms", 1, "ms", "<= 300 ms, <= 5x");
+    line("  the interface thread's CPU until then", "window CPU ms", "floor window ms", 1, "ms", "");
     line("  its page whole (sections below made)", "page whole ms", "floor window ms", 1, "ms", "");
     line("start settled (the file's pages checked)", "settled ms", "floor window ms", 1, "ms", "<= 800 ms, <= 12x");
     line("  the file's whole verdict (its rows too)", "file verdict ms", "floor window ms", 1, "ms", "");

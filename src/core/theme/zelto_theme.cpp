@@ -3,6 +3,7 @@
 #include "core/fonts.h"
 #include "core/theme/contrast.h"
 
+#include <array>
 #include <cmath>
 
 bool isLightTheme = true;
@@ -12,11 +13,18 @@ namespace ZeltoColors {
 
 double relativeLuminance(const QColor &color)
 {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.red()) + 0.7152 * linear(color.green()) + 0.0722 * linear(color.blue());
+    // The linear light of each of the 256 channel values, worked out once: the readable inks of a
+    // page ask for thousands of these.
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> values{};
+        for (int channel = 0; channel < 256; ++channel) {
+            const double c = channel / 255.0;
+            values[size_t(channel)] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return values;
+    }();
+    return 0.2126 * linear[size_t(color.red())] + 0.7152 * linear[size_t(color.green())]
+        + 0.0722 * linear[size_t(color.blue())];
 }
 
 QColor contrastOn(const QColor &background)

@@ -148,6 +148,8 @@ void DatabaseService::awaitIntegrityCheck()
     if (m_optimizePending && m_db) {
         m_optimizePending = false;
         _replaceInvoiceFiguresIndex(*m_db);
+        _compactSyncCapture(*m_db);
+        _compactMoneyMirror(*m_db);
         compact_tables::convert(*m_db);
         try {
             m_db->exec("PRAGMA optimize");
@@ -416,6 +418,8 @@ void DatabaseService::_onOpen(SQLite::Database &db)
 {
     _repairCriticalSchemaDrift(db);
     _replaceInvoiceFiguresIndex(db);
+    _compactSyncCapture(db);
+    _compactMoneyMirror(db);
     compact_tables::convert(db);
     try {
         db.exec("PRAGMA optimize");

@@ -198,6 +198,12 @@ public:
     static QString _ledgerDirtyTriggerSql(const QString &table, const QString &operationWord, const QString &event);
     // The portable tables that exist, have an id column and are not excluded from capture.
     static QStringList _capturedTables(SQLite::Database &db);
+    // The capture triggers of the captured tables and the settings, which hand each changed row to
+    // the capture views (run more than once).
+    static void _createSyncCaptureTriggers(SQLite::Database &db);
+    // Files of this schema version made before hold the capture's statements in every table's
+    // triggers; they get the compact triggers once, on open. True when it changed the file.
+    static bool _compactSyncCapture(SQLite::Database &db);
     void _runDeltaBaseline(SQLite::Database &db);
 
     // Money in minor units. The currency expression may read the row being written.
@@ -224,6 +230,9 @@ public:
     static int _moneyMirrorTableCount();
     static int _moneyColumnCount();
     static void _fillOperationalMoney(SQLite::Database &db, const MirroredMoney &money);
+    // Files of this schema version made before hold the mirror's statement in every mirrored
+    // table's triggers; they get the compact triggers once, on open. True when it changed the file.
+    static bool _compactMoneyMirror(SQLite::Database &db);
 
     // Admin action log hash chain over the existing rows (by id).
     static void _backfillAdminAuditChain(SQLite::Database &db);

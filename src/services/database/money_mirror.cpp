@@ -6,6 +6,8 @@
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 
+#include <QRegularExpression>
+
 // Minor-unit mirror of operational money columns, the remote-batch table and the one-time capture
 // baseline of existing rows.
 
@@ -136,8 +138,7 @@ bool resolves(SQLite::Database &db, const QString &table, const QString &express
 }
 
 // The mirror's source rows: one row per source row with its id, normalised currency, minor units,
-// factor and the listed money columns (NULL read as 0), over `rows` (a FROM-less SELECT over NEW
-// in a trigger, or the table itself for the fill).
+// factor and the listed money columns (NULL read as 0), over the table's rows (the one-time fill).
 QString mirrorRowsSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from)
 {
     QStringList amounts;
@@ -156,7 +157,7 @@ QString mirrorRowsSql(const MoneySpec &moneyTable, const QStringList &fields, co
 
 // One statement that writes the mirror rows of every listed column of the rows given.
 QString mirrorInsertSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from,
-                        bool upsert, const QString &timeSql = isoNowSql)
+                        const QString &timeSql = isoNowSql)
 {
     QStringList names;
     QStringList picks;
@@ -165,20 +166,72 @@ QString mirrorInsertSql(const MoneySpec &moneyTable, const QStringList &fields, 
         picks << QStringLiteral("WHEN '%1' THEN m.%1").arg(field);
     }
     const QString amount = QStringLiteral("(CASE f.name %1 END)").arg(picks.join(QLatin1Char(' ')));
-    QString text = QStringLiteral(
-                       "INSERT %1INTO operational_money_amounts(entity_type, entity_id, field_name, currency, "
-                       "minor_unit, amount_minor, source_amount, updated_at) "
-                       "SELECT '%2', CAST(m.id AS TEXT), f.name, m.currency, m.minor_unit, %3, %4, %5 "
-                       "FROM (%6) m, (%7) f WHERE 1")
-                       .arg(upsert ? QString() : QStringLiteral("OR REPLACE "), QString::fromLatin1(moneyTable.table),
-                            core::minorUnitsSql(amount + QStringLiteral(" * m.factor")), amount, timeSql,
-                            mirrorRowsSql(moneyTable, fields, row, from), names.join(QStringLiteral(" UNION ALL ")));
-    if (upsert)
-        text += QStringLiteral(" ON CONFLICT(entity_type, entity_id, field_name) DO UPDATE SET "
-                               "currency = excluded.currency, minor_unit = excluded.minor_unit, "
-                               "amount_minor = excluded.amount_minor, source_amount = excluded.source_amount, "
-                               "updated_at = excluded.updated_at");
-    return text;
+    return QStringLiteral("INSERT OR REPLACE INTO operational_money_amounts(entity_type, entity_id, field_name, currency, "
+                          "minor_unit, amount_minor, source_amount, updated_at) "
+                          "SELECT '%1', CAST(m.id AS TEXT), f.name, m.currency, m.minor_unit, %2, %3, %4 "
+                          "FROM (%5) m, (%6) f WHERE 1")
+        .arg(QString::fromLatin1(moneyTable.table), core::minorUnitsSql(amount + QStringLiteral(" * m.factor")), amount,
+             timeSql, mirrorRowsSql(moneyTable, fields, row, from), names.join(QStringLiteral(" UNION ALL ")));
+}
+
+// A mirrored row's money goes through this view, one field a row, with the currency as the row
+// names it: the view's INSTEAD OF trigger normalises the currency, finds its minor units and writes
+// the mirror row. Each table's triggers only hand their fields on; SQLite parses every trigger
+// into each connection's schema, and the statement written out in the triggers of every mirrored
+// table took a quarter of it.
+const char *const moneyChangesView = "operational_money_changes";
+
+void createMoneyChangesView(SQLite::Database &db)
+{
+    sql::exec(db, QStringLiteral("CREATE VIEW IF NOT EXISTS %1(entity_type, entity_id, field_name, currency, amount) "
+                                 "AS SELECT NULL, NULL, NULL, NULL, NULL WHERE 0")
+                      .arg(QLatin1String(moneyChangesView)));
+    sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS phase13_money_write"));
+    const QString currency = DatabaseService::_moneyCurrencySql(QStringLiteral("NEW.currency"));
+    sql::exec(db, QStringLiteral(
+                      "CREATE TRIGGER phase13_money_write INSTEAD OF INSERT ON %1 BEGIN\n"
+                      "INSERT INTO operational_money_amounts(entity_type, entity_id, field_name, currency, "
+                      "minor_unit, amount_minor, source_amount, updated_at) "
+                      "SELECT NEW.entity_type, NEW.entity_id, NEW.field_name, s.currency, s.minor_unit, %2, "
+                      "NEW.amount, %3 FROM (SELECT c.currency, COALESCE((SELECT r.minor_units FROM "
+                      "global_currency_registry r WHERE r.code = c.currency LIMIT 1), CASE c.currency WHEN 'IQD' "
+                      "THEN 0 WHEN 'IRR' THEN 0 ELSE 2 END) AS minor_unit FROM (SELECT %4 AS currency) c) s WHERE 1 "
+                      "ON CONFLICT(entity_type, entity_id, field_name) DO UPDATE SET "
+                      "currency = excluded.currency, minor_unit = excluded.minor_unit, "
+                      "amount_minor = excluded.amount_minor, source_amount = excluded.source_amount, "
+                      "updated_at = excluded.updated_at;\nEND")
+                      .arg(QLatin1String(moneyChangesView),
+                           core::minorUnitsSql(QStringLiteral("NEW.amount * (CASE s.minor_unit WHEN 0 THEN 1 WHEN 1 "
+                                                              "THEN 10 WHEN 2 THEN 100 WHEN 3 THEN 1000 ELSE 10000 END)")),
+                           isoNowSql, currency));
+}
+
+// The insert or update trigger of a mirrored table: its fields (NULL read as 0), each with the
+// row's currency, handed to the view.
+QString moneyTriggerSql(const MoneySpec &moneyTable, const QStringList &fields, QLatin1String word)
+{
+    QStringList names;
+    QStringList picks;
+    for (const QString &field : fields) {
+        names << QStringLiteral("SELECT '%1' AS name").arg(field);
+        picks << QStringLiteral("WHEN '%1' THEN COALESCE(NEW.%1, 0)").arg(field);
+    }
+    const QString table = QString::fromLatin1(moneyTable.table);
+    return QStringLiteral("CREATE TRIGGER phase13_money_%1_%2 AFTER %3 ON %1 BEGIN\n"
+                          "INSERT INTO %4(entity_type, entity_id, field_name, currency, amount) "
+                          "SELECT '%1', CAST(NEW.id AS TEXT), f.name, %5, CASE f.name %6 END FROM (%7) f;\nEND")
+        .arg(table, word, QString(word).toUpper(), QLatin1String(moneyChangesView),
+             currencyFor(moneyTable, QStringLiteral("NEW")), picks.join(QLatin1Char(' ')),
+             names.join(QStringLiteral(" UNION ALL ")));
+}
+
+const MoneySpec *moneySpecOf(const QString &table)
+{
+    for (const MoneySpec &candidate : moneySpecs) {
+        if (table == QLatin1String(candidate.table))
+            return &candidate;
+    }
+    return nullptr;
 }
 
 const char *const moneyFillMarker = "phase13_operational_money_v45";
@@ -283,9 +336,9 @@ void fillStamped(SQLite::Database &db, const DatabaseService::MirroredMoney &mon
         const QString from = QStringLiteral(" FROM ") + money.table + QStringLiteral(" AS t");
         // Without a time each statement stamps its own.
         if (updatedAt.isEmpty())
-            sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"), from, false));
+            sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"), from));
         else
-            sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"), from, false, QStringLiteral("?")),
+            sql::exec(db, mirrorInsertSql(moneyTable, money.fields, QStringLiteral("t"), from, QStringLiteral("?")),
                       {updatedAt});
     }
 }
@@ -307,6 +360,7 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
 
     const bool fillDue = !settingExists(db, moneyFillMarker);
     const QList<MirroredMoney> mirrored = _mirroredMoney(db);
+    createMoneyChangesView(db);
     QStringList baseTables;
     for (const MirroredMoney &money : mirrored) {
         const MoneySpec *moneyTable = nullptr;
@@ -315,12 +369,10 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
                 moneyTable = &candidate;
         if (money.pricedInBaseCurrency)
             baseTables << QLatin1Char('\'') + money.table + QLatin1Char('\'');
-        const QString body = mirrorInsertSql(*moneyTable, money.fields, QStringLiteral("NEW"), QString(), true);
         for (const char *word : {"insert", "update"}) {
             const QString name = QStringLiteral("phase13_money_%1_%2").arg(money.table, QLatin1String(word));
             sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
-            sql::exec(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN\n%4;\nEND")
-                              .arg(name, QString::fromLatin1(word).toUpper(), money.table, body));
+            sql::exec(db, moneyTriggerSql(*moneyTable, money.fields, QLatin1String(word)));
         }
         const QString name = QStringLiteral("phase13_money_%1_delete").arg(money.table);
         sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
@@ -355,6 +407,61 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
 
     sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO settings(key, value) VALUES (?, ?)"),
               {QString::fromLatin1(foundationMarker), core::nowIsoUtc()});
+}
+
+bool DatabaseService::_compactMoneyMirror(SQLite::Database &db)
+{
+    // Files made before carry the mirror's statement in the triggers of every mirrored table.
+    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?"),
+                    {QString::fromLatin1(moneyChangesView)})
+            .isValid())
+        return false;
+    // Each trigger the file has is made again with the fields it names.
+    struct Found {
+        const MoneySpec *spec;
+        QStringList fields;
+        const char *word;
+    };
+    QList<Found> found;
+    static const QRegularExpression fieldName(QStringLiteral("SELECT '([a-z0-9_]+)' AS name"));
+    sql::forEach(db, QStringLiteral("SELECT tbl_name, name, sql FROM sqlite_master WHERE type = 'trigger' "
+                                    "AND name LIKE 'phase13\\_money\\_%' ESCAPE '\\' ORDER BY rowid"),
+                 {}, [&](const SQLite::Statement &row) {
+                     const QString table = QString::fromUtf8(row.getColumn(0).getText());
+                     const QString name = QString::fromUtf8(row.getColumn(1).getText());
+                     const MoneySpec *spec = moneySpecOf(table);
+                     if (!spec)
+                         return;
+                     for (const char *word : {"insert", "update"}) {
+                         if (name != QStringLiteral("phase13_money_%1_%2").arg(table, QLatin1String(word)))
+                             continue;
+                         Found trigger{spec, {}, word};
+                         QRegularExpressionMatchIterator names =
+                             fieldName.globalMatch(QString::fromUtf8(row.getColumn(2).getText()));
+                         while (names.hasNext())
+                             trigger.fields << names.next().captured(1);
+                         if (!trigger.fields.isEmpty())
+                             found.append(trigger);
+                     }
+                 });
+    if (found.isEmpty())
+        return false;
+    // A savepoint, since the first write may already hold a transaction when the file check ends.
+    db.exec("SAVEPOINT compact_money_mirror");
+    try {
+        createMoneyChangesView(db);
+        for (const Found &trigger : found) {
+            sql::exec(db, QStringLiteral("DROP TRIGGER phase13_money_%1_%2")
+                              .arg(QLatin1String(trigger.spec->table), QLatin1String(trigger.word)));
+            sql::exec(db, moneyTriggerSql(*trigger.spec, trigger.fields, QLatin1String(trigger.word)));
+        }
+    } catch (...) {
+        db.exec("ROLLBACK TO compact_money_mirror");
+        db.exec("RELEASE compact_money_mirror");
+        throw;
+    }
+    db.exec("RELEASE compact_money_mirror");
+    return true;
 }
 
 void DatabaseService::_runDeltaBaseline(SQLite::Database &db)

@@ -79,10 +79,10 @@ void execSwallowing(SQLite::Database &db, const QString &sqlText)
 }
 
 // The revision upsert of one row, then (for upserts) the tombstone removal or (for deletes) the
-// tombstone, then the outbox event carrying the new revision.
+// tombstone, then the outbox event carrying the new revision; the row is named by two expressions.
 QString captureBody(const QString &entityType, const QString &entityId, bool isDelete)
 {
-    const QString e = quoted(entityType);
+    const QString &e = entityType;
     const QString operation = isDelete ? QStringLiteral("'delete'") : QStringLiteral("'upsert'");
     QString body;
     body += QStringLiteral(
@@ -112,6 +112,26 @@ QString captureBody(const QString &entityType, const QString &entityId, bool isD
                 "created_at = excluded.created_at, attempt_count = 0, last_error = '';\n")
                 .arg(e, entityId, operation);
     return body;
+}
+
+// A captured change goes through one of two views, whose INSTEAD OF trigger holds the capture's
+// statements once for every table: each table's triggers only hand the row on. SQLite parses every
+// trigger into each connection's schema, and the statements written out in the triggers of every
+// table took half of it (some 4 MB a connection).
+struct CaptureView {
+    const char *view;
+    const char *trigger;
+    bool isDelete;
+};
+const CaptureView captureViews[] = {
+    {"sync_capture_upserts", "sync_capture_upsert", false},
+    {"sync_capture_deletes", "sync_capture_delete", true},
+};
+
+QString handOn(const CaptureView &view, const QString &entityType, const QString &entityId)
+{
+    return QStringLiteral("INSERT INTO %1(entity_type, entity_id) VALUES (%2, %3);\n")
+        .arg(QLatin1String(view.view), entityType, entityId);
 }
 
 QString settingsCaptureCondition()
@@ -187,6 +207,45 @@ CREATE TABLE IF NOT EXISTS sync_batch_inserts (
 );
 )SQL";
 
+// The capture views and their INSTEAD OF triggers.
+void createCaptureViews(SQLite::Database &db)
+{
+    for (const CaptureView &view : captureViews) {
+        sql::exec(db, QStringLiteral("CREATE VIEW IF NOT EXISTS %1(entity_type, entity_id) AS SELECT NULL, NULL WHERE 0")
+                          .arg(QLatin1String(view.view)));
+        const QString name = QString::fromLatin1(view.trigger);
+        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
+        sql::exec(db, QStringLiteral("CREATE TRIGGER %1 INSTEAD OF INSERT ON %2 WHEN %3 BEGIN\n%4END")
+                          .arg(name, QLatin1String(view.view), captureActive,
+                               captureBody(QStringLiteral("NEW.entity_type"), QStringLiteral("NEW.entity_id"),
+                                           view.isDelete)));
+    }
+}
+
+// The capture trigger of one table for one event ("insert", "update" or "delete"; the settings
+// have no delete capture and skip the excluded key families). A table's trigger that cannot be made
+// (the table is not there) is left out.
+void createCaptureTrigger(SQLite::Database &db, const QString &table, QLatin1String word)
+{
+    const QString name = QStringLiteral("sync_capture_%1_%2").arg(table, word);
+    const bool settings = table == QLatin1String("settings");
+    const bool isDelete = word == QLatin1String("delete");
+    const QString when = settings ? QStringLiteral(" WHEN ") + settingsCaptureCondition() : QString();
+    const QString row = settings ? QStringLiteral("NEW.key")
+        : isDelete               ? QStringLiteral("CAST(OLD.id AS TEXT)")
+                                 : QStringLiteral("CAST(NEW.id AS TEXT)");
+    const QString sqlText = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3%4 BEGIN\n%5END")
+                                .arg(name, QString(word).toUpper(), table, when,
+                                     handOn(captureViews[isDelete ? 1 : 0], quoted(table), row));
+    if (settings) {
+        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
+        sql::exec(db, sqlText);
+        return;
+    }
+    execSwallowing(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
+    execSwallowing(db, sqlText);
+}
+
 } // namespace
 
 void guard_support::createSyncBatchInsertsTable(SQLite::Database &db)
@@ -239,6 +298,54 @@ QStringList DatabaseService::_capturedTables(SQLite::Database &db)
     return tables;
 }
 
+void DatabaseService::_createSyncCaptureTriggers(SQLite::Database &db)
+{
+    createCaptureViews(db);
+    for (const QString &table : _capturedTables(db)) {
+        for (const char *word : {"insert", "update", "delete"})
+            createCaptureTrigger(db, table, QLatin1String(word));
+    }
+    for (const char *word : {"insert", "update"})
+        createCaptureTrigger(db, QStringLiteral("settings"), QLatin1String(word));
+}
+
+bool DatabaseService::_compactSyncCapture(SQLite::Database &db)
+{
+    // Files made before carry the capture's statements in the triggers of every table.
+    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?"),
+                    {QString::fromLatin1(captureViews[0].view)})
+            .isValid())
+        return false;
+    // The capture triggers the file has, each made again in the compact form: a table that the
+    // capture runs have not reached yet stays as it is.
+    QList<std::pair<QString, const char *>> triggers;
+    sql::forEach(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master WHERE type = 'trigger' "
+                                    "AND name LIKE 'sync\\_capture\\_%' ESCAPE '\\' ORDER BY rowid"),
+                 {}, [&](const SQLite::Statement &row) {
+                     const QString table = QString::fromUtf8(row.getColumn(0).getText());
+                     const QString name = QString::fromUtf8(row.getColumn(1).getText());
+                     for (const char *word : {"insert", "update", "delete"}) {
+                         if (name == QStringLiteral("sync_capture_%1_%2").arg(table, QLatin1String(word)))
+                             triggers.append({table, word});
+                     }
+                 });
+    if (triggers.isEmpty())
+        return false;
+    // A savepoint, since the first write may already hold a transaction when the file check ends.
+    db.exec("SAVEPOINT compact_sync_capture");
+    try {
+        createCaptureViews(db);
+        for (const auto &[table, word] : triggers)
+            createCaptureTrigger(db, table, QLatin1String(word));
+    } catch (...) {
+        db.exec("ROLLBACK TO compact_sync_capture");
+        db.exec("RELEASE compact_sync_capture");
+        throw;
+    }
+    db.exec("RELEASE compact_sync_capture");
+    return true;
+}
+
 void DatabaseService::_createPhaseTenEnterpriseTables(SQLite::Database &db)
 {
     // 1. Minor-unit columns of journal lines and the chain columns of the admin log.
@@ -275,32 +382,9 @@ void DatabaseService::_createPhaseTenEnterpriseTables(SQLite::Database &db)
         }
     }
 
-    // 5. Capture triggers on the portable tables that exist now and have an id.
-    for (const QString &table : _capturedTables(db)) {
-        const QString newId = QStringLiteral("CAST(NEW.id AS TEXT)");
-        for (const char *word : {"insert", "update"}) {
-            const QString name = QStringLiteral("sync_capture_%1_%2").arg(table, QLatin1String(word));
-            execSwallowing(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
-            execSwallowing(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN\n%5END")
-                                   .arg(name, QString::fromLatin1(word).toUpper(), table, captureActive,
-                                        captureBody(table, newId, false)));
-        }
-        const QString name = QStringLiteral("sync_capture_%1_delete").arg(table);
-        execSwallowing(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
-        execSwallowing(db, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN %3 BEGIN\n%4END")
-                               .arg(name, table, captureActive,
-                                    captureBody(table, QStringLiteral("CAST(OLD.id AS TEXT)"), true)));
-    }
-
-    // 6. Settings capture, without the excluded key families.
-    const QString condition = settingsCaptureCondition();
-    for (const char *word : {"insert", "update"}) {
-        const QString name = QStringLiteral("sync_capture_settings_%1").arg(QLatin1String(word));
-        sql::exec(db, QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
-        sql::exec(db, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON settings WHEN %3 BEGIN\n%4END")
-                          .arg(name, QString::fromLatin1(word).toUpper(), condition,
-                               captureBody(QStringLiteral("settings"), QStringLiteral("NEW.key"), false)));
-    }
+    // 5–6. Capture triggers on the portable tables that exist now and have an id, and on the
+    // settings without the excluded key families.
+    _createSyncCaptureTriggers(db);
 
     // 7. One-time step: minor units of existing journal lines, the admin hash chain, a ledger
     // rebuild and a whole-business sync event for files that already hold data.

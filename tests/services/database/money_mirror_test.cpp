@@ -300,3 +300,72 @@ TEST_F(MoneyMirror, ARepairThatDoesNotVerifyFailsAndKeepsItsRecord)
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM admin_action_log")), actions + 1);
     EXPECT_EQ(folder.database().getAllAdminActionLog().first().actor, QStringLiteral("backup_health_center"));
 }
+
+namespace {
+
+// A products' mirror trigger as files made before hold it: the mirror's statement written out.
+const char *const writtenOutProductMirror =
+    "CREATE TRIGGER phase13_money_products_%1 AFTER %2 ON products BEGIN\n"
+    "INSERT INTO operational_money_amounts(entity_type, entity_id, field_name, currency, minor_unit, amount_minor, "
+    "source_amount, updated_at) SELECT 'products', CAST(m.id AS TEXT), f.name, m.currency, m.minor_unit, "
+    "CAST(ROUND(((CASE f.name WHEN 'sale_price' THEN m.sale_price WHEN 'cost_price' THEN m.cost_price END) * m.factor) "
+    "+ ((CASE f.name WHEN 'sale_price' THEN m.sale_price WHEN 'cost_price' THEN m.cost_price END) * m.factor) "
+    "/ 1099511627776.0) AS INTEGER), (CASE f.name WHEN 'sale_price' THEN m.sale_price WHEN 'cost_price' THEN "
+    "m.cost_price END), STRFTIME('%Y-%m-%dT%H:%M:%fZ', 'now') FROM (SELECT s.*, CASE s.minor_unit WHEN 0 THEN 1 "
+    "WHEN 1 THEN 10 WHEN 2 THEN 100 WHEN 3 THEN 1000 ELSE 10000 END AS factor FROM (SELECT c.*, COALESCE((SELECT "
+    "r.minor_units FROM global_currency_registry r WHERE r.code = c.currency LIMIT 1), CASE c.currency WHEN 'IQD' "
+    "THEN 0 WHEN 'IRR' THEN 0 ELSE 2 END) AS minor_unit FROM (SELECT NEW.id AS id, UPPER(COALESCE(NULLIF(TRIM("
+    "(SELECT base_currency FROM global_business_profiles WHERE id = 1)), ''), 'IQD')) AS currency, "
+    "COALESCE(NEW.sale_price, 0) AS sale_price, COALESCE(NEW.cost_price, 0) AS cost_price) c) s) m, "
+    "(SELECT 'sale_price' AS name UNION ALL SELECT 'cost_price' AS name) f WHERE 1 ON CONFLICT(entity_type, entity_id, "
+    "field_name) DO UPDATE SET currency = excluded.currency, minor_unit = excluded.minor_unit, amount_minor = "
+    "excluded.amount_minor, source_amount = excluded.source_amount, updated_at = excluded.updated_at;\nEND";
+
+QStringList mirrorTriggers(SQLite::Database &db)
+{
+    QStringList names;
+    sql::forEach(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                                    "AND name LIKE 'phase13\\_money\\_%' ESCAPE '\\' ORDER BY name"),
+                 {}, [&](const SQLite::Statement &row) { names << QString::fromUtf8(row.getColumn(0).getText()); });
+    return names;
+}
+
+} // namespace
+
+TEST_F(MoneyMirror, FileWithTheMirrorWrittenOutGetsTheCompactTriggersOnOpenWithTheFieldsTheyNamed)
+{
+    {
+        SQLite::Database &database = db();
+        sql::exec(database, QStringLiteral("DROP VIEW operational_money_changes"));
+        // The insert trigger of this file mirrors the sale price alone.
+        for (const auto &[word, event] : {std::pair{"insert", "INSERT"}, {"update", "UPDATE"}}) {
+            QString written = QString::fromLatin1(writtenOutProductMirror).arg(QLatin1String(word), QLatin1String(event));
+            if (QLatin1String(word) == QLatin1String("insert"))
+                written.replace(QStringLiteral(" UNION ALL SELECT 'cost_price' AS name"), QString());
+            sql::exec(database, QStringLiteral("DROP TRIGGER phase13_money_products_%1").arg(QLatin1String(word)));
+            sql::exec(database, written);
+        }
+    }
+    QStringList expected = mirrorTriggers(db());
+    expected << QStringLiteral("phase13_money_write");
+    expected.sort();
+    folder.reopen();
+    SQLite::Database &database = db();
+    EXPECT_EQ(mirrorTriggers(database), expected);
+    EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' "
+                                             "AND sql LIKE '%INTO operational_money_amounts%'")),
+              1);
+
+    const qint64 id = insertProduct(database, QStringLiteral("W-1"), 5, 1, 2.675, 1.005);
+    const Mirror sale = mirrorOf(database, QStringLiteral("products"), id, QStringLiteral("sale_price"));
+    EXPECT_TRUE(sale.present);
+    EXPECT_EQ(sale.currency, QStringLiteral("IQD"));
+    EXPECT_EQ(sale.minorUnit, 0);
+    EXPECT_EQ(sale.amountMinor, 3);
+    EXPECT_DOUBLE_EQ(sale.sourceAmount, 2.675);
+    EXPECT_FALSE(mirrorOf(database, QStringLiteral("products"), id, QStringLiteral("cost_price")).present);
+
+    sql::exec(database, QStringLiteral("UPDATE products SET sale_price = 7.5 WHERE id = ?"), {id});
+    EXPECT_EQ(mirrorOf(database, QStringLiteral("products"), id, QStringLiteral("sale_price")).amountMinor, 8);
+    EXPECT_EQ(mirrorOf(database, QStringLiteral("products"), id, QStringLiteral("cost_price")).amountMinor, 1);
+}

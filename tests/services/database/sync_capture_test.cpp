@@ -337,3 +337,93 @@ TEST_F(SyncCapture, PhaseTenStepChainsTheAdminLogOnce)
     sql::transaction(database, [&] { folder.database()._createPhaseTenEnterpriseTables(database); });
     EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM admin_action_log WHERE event_hash = 'kept'")), 2);
 }
+
+namespace {
+
+// The capture triggers of the products as files made before hold them: the capture's statements
+// written out in each trigger.
+const char *const writtenOutProductCapture = R"SQL(
+CREATE TRIGGER sync_capture_products_insert AFTER INSERT ON products WHEN COALESCE((SELECT value FROM settings WHERE key = 'sync_capture_suspended'), '0') <> '1' BEGIN
+INSERT INTO sync_entity_revisions(entity_type, entity_id, local_revision, server_revision, updated_at) VALUES ('products', CAST(NEW.id AS TEXT), 1, 0, datetime('now')) ON CONFLICT(entity_type, entity_id) DO UPDATE SET local_revision = local_revision + 1, updated_at = excluded.updated_at;
+DELETE FROM sync_tombstones WHERE entity_type = 'products' AND entity_id = CAST(NEW.id AS TEXT);
+INSERT INTO sync_change_outbox(event_id, entity_type, entity_id, operation, local_revision, created_at) SELECT lower(hex(randomblob(16))), 'products', CAST(NEW.id AS TEXT), 'upsert', local_revision, datetime('now') FROM sync_entity_revisions WHERE entity_type = 'products' AND entity_id = CAST(NEW.id AS TEXT) ON CONFLICT(entity_type, entity_id) DO UPDATE SET event_id = excluded.event_id, operation = excluded.operation, local_revision = excluded.local_revision, created_at = excluded.created_at, attempt_count = 0, last_error = '';
+END;
+CREATE TRIGGER sync_capture_products_update AFTER UPDATE ON products WHEN COALESCE((SELECT value FROM settings WHERE key = 'sync_capture_suspended'), '0') <> '1' BEGIN
+INSERT INTO sync_entity_revisions(entity_type, entity_id, local_revision, server_revision, updated_at) VALUES ('products', CAST(NEW.id AS TEXT), 1, 0, datetime('now')) ON CONFLICT(entity_type, entity_id) DO UPDATE SET local_revision = local_revision + 1, updated_at = excluded.updated_at;
+DELETE FROM sync_tombstones WHERE entity_type = 'products' AND entity_id = CAST(NEW.id AS TEXT);
+INSERT INTO sync_change_outbox(event_id, entity_type, entity_id, operation, local_revision, created_at) SELECT lower(hex(randomblob(16))), 'products', CAST(NEW.id AS TEXT), 'upsert', local_revision, datetime('now') FROM sync_entity_revisions WHERE entity_type = 'products' AND entity_id = CAST(NEW.id AS TEXT) ON CONFLICT(entity_type, entity_id) DO UPDATE SET event_id = excluded.event_id, operation = excluded.operation, local_revision = excluded.local_revision, created_at = excluded.created_at, attempt_count = 0, last_error = '';
+END;
+CREATE TRIGGER sync_capture_products_delete AFTER DELETE ON products WHEN COALESCE((SELECT value FROM settings WHERE key = 'sync_capture_suspended'), '0') <> '1' BEGIN
+INSERT INTO sync_entity_revisions(entity_type, entity_id, local_revision, server_revision, updated_at) VALUES ('products', CAST(OLD.id AS TEXT), 1, 0, datetime('now')) ON CONFLICT(entity_type, entity_id) DO UPDATE SET local_revision = local_revision + 1, updated_at = excluded.updated_at;
+INSERT INTO sync_tombstones(entity_type, entity_id, local_revision, deleted_at) SELECT 'products', CAST(OLD.id AS TEXT), local_revision, datetime('now') FROM sync_entity_revisions WHERE entity_type = 'products' AND entity_id = CAST(OLD.id AS TEXT) ON CONFLICT(entity_type, entity_id) DO UPDATE SET local_revision = excluded.local_revision, deleted_at = excluded.deleted_at;
+INSERT INTO sync_change_outbox(event_id, entity_type, entity_id, operation, local_revision, created_at) SELECT lower(hex(randomblob(16))), 'products', CAST(OLD.id AS TEXT), 'delete', local_revision, datetime('now') FROM sync_entity_revisions WHERE entity_type = 'products' AND entity_id = CAST(OLD.id AS TEXT) ON CONFLICT(entity_type, entity_id) DO UPDATE SET event_id = excluded.event_id, operation = excluded.operation, local_revision = excluded.local_revision, created_at = excluded.created_at, attempt_count = 0, last_error = '';
+END;
+)SQL";
+
+QStringList captureTriggers(SQLite::Database &db)
+{
+    QStringList names;
+    sql::forEach(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                                    "AND name LIKE 'sync\\_capture\\_%' ESCAPE '\\' ORDER BY name"),
+                 {}, [&](const SQLite::Statement &row) { names << QString::fromUtf8(row.getColumn(0).getText()); });
+    return names;
+}
+
+} // namespace
+
+TEST_F(SyncCapture, EachTableHandsItsRowsToTheCaptureViews)
+{
+    SQLite::Database &database = db();
+    for (const char *view : {"sync_capture_upserts", "sync_capture_deletes"})
+        EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'view' AND name = ?"),
+                        {QString::fromLatin1(view)}),
+                  1)
+            << view;
+    // The capture's statements stand once, in the views' triggers, not in the triggers of each table.
+    EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' "
+                                             "AND sql LIKE '%sync_change_outbox%'")),
+              2);
+}
+
+TEST_F(SyncCapture, FileWithTheCaptureWrittenOutGetsTheCompactTriggersOnOpenAndCapturesAlike)
+{
+    {
+        SQLite::Database &database = db();
+        // A file made before: no capture views, the products' capture written out, and a table
+        // that no capture run has reached yet.
+        sql::exec(database, QStringLiteral("DROP VIEW sync_capture_upserts"));
+        sql::exec(database, QStringLiteral("DROP VIEW sync_capture_deletes"));
+        for (const char *word : {"insert", "update", "delete"}) {
+            sql::exec(database, QStringLiteral("DROP TRIGGER sync_capture_products_%1").arg(QLatin1String(word)));
+            sql::exec(database, QStringLiteral("DROP TRIGGER sync_capture_customers_%1").arg(QLatin1String(word)));
+        }
+        sql::execScript(database, QString::fromLatin1(writtenOutProductCapture));
+    }
+    const QStringList before = captureTriggers(db());
+    folder.reopen();
+    SQLite::Database &database = db();
+
+    QStringList expected = before;
+    expected << QStringLiteral("sync_capture_delete") << QStringLiteral("sync_capture_upsert");
+    expected.sort();
+    EXPECT_EQ(captureTriggers(database), expected);
+    EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' "
+                                             "AND sql LIKE '%sync_change_outbox%'")),
+              2);
+
+    const qint64 id = insertProduct(database, QStringLiteral("C-1"));
+    sql::exec(database, QStringLiteral("UPDATE products SET stock = 2 WHERE id = ?"), {id});
+    deleteProduct(database, id);
+    const Revision r = revisionOf(database, QStringLiteral("products"), QString::number(id));
+    EXPECT_EQ(r.revision, 3);
+    EXPECT_EQ(r.operation, QStringLiteral("delete"));
+    EXPECT_EQ(r.outboxRevision, 3);
+    EXPECT_EQ(r.tombstoneRevision, 3);
+    sql::exec(database, QStringLiteral("INSERT INTO customers(name) VALUES ('Not reached')"));
+    EXPECT_EQ(count(database, QStringLiteral("SELECT COUNT(*) FROM sync_change_outbox WHERE entity_type = 'customers'")), 0);
+
+    // Once compact, an open changes nothing.
+    const qint64 schema = count(database, QStringLiteral("PRAGMA schema_version"));
+    folder.reopen();
+    EXPECT_EQ(count(db(), QStringLiteral("PRAGMA schema_version")), schema);
+}
