@@ -80,7 +80,7 @@ QVariantMap InvoiceRecord::toMap() const
 {
     return {
         { QStringLiteral("id"), idValue(id) },
-        { QStringLiteral("invoice_no"), invoiceNo },
+        { QStringLiteral("invoice_no"), invoiceNo.text() },
         { QStringLiteral("customer_id"), idValue(customerId) },
         { QStringLiteral("customer_name"), customerName.text() },
         { QStringLiteral("date"), dateValue(date) },
@@ -231,7 +231,7 @@ PaymentRecord readPayment(const Row &row)
     PaymentRecord r;
     r.id = records::id(row, "id");
     r.invoiceId = integer(row, "invoice_id", 0);
-    r.invoiceNo = text(row, "invoice_no", {});
+    r.invoiceNo = KeptTexts::forKey(r.invoiceId, text(row, "invoice_no", {}));
     r.customerId = records::id(row, "customer_id");
     r.customerName = text(row, "customer_name", {});
     r.amount = real(row, "amount", 0);
@@ -261,14 +261,14 @@ QVariantMap PaymentRecord::toMap() const
 {
     return {
         { QStringLiteral("id"), idValue(id) },
-        { QStringLiteral("invoice_id"), invoiceId },
-        { QStringLiteral("invoice_no"), invoiceNo },
+        { QStringLiteral("invoice_id"), qint64(invoiceId) },
+        { QStringLiteral("invoice_no"), invoiceNo.text() },
         { QStringLiteral("customer_id"), idValue(customerId) },
         { QStringLiteral("customer_name"), customerName.text() },
         { QStringLiteral("amount"), amount },
         { QStringLiteral("method"), method.text() },
         { QStringLiteral("date"), dateValue(date) },
-        { QStringLiteral("reference"), reference },
+        { QStringLiteral("reference"), reference.text() },
         { QStringLiteral("note"), note.text() },
         { QStringLiteral("wallet_id"), idValue(walletId) },
         { QStringLiteral("currency"), currency.text() },

@@ -7,11 +7,11 @@
 #include <optional>
 
 // A row of invoices: a sales invoice header. Every invoice of the file is held for the whole run,
-// so its fields are one word each where the value allows it (row_fields.h).
+// so its fields are as narrow as their values allow (row_fields.h).
 struct InvoiceRecord
 {
     records::PackedId id;
-    QString invoiceNo;
+    records::KeptText invoiceNo;
     records::PackedId customerId;
     records::SharedText customerName;
     QDateTime date;
@@ -101,22 +101,24 @@ struct CreditNoteItem
 };
 
 // A row of payments: a customer receipt against one invoice. Held for the whole run like the
-// invoices, with fields of one word where the value allows it.
+// invoices, with fields as narrow as their values allow.
 struct PaymentRecord
 {
     records::PackedId id;
-    qint64 invoiceId = 0;
-    QString invoiceNo;
+    records::PackedInteger invoiceId = 0;
+    // Held by its invoice too: a receipt read with the long lists takes the invoice's copy.
+    records::KeptText invoiceNo;
     records::PackedId customerId;
     records::SharedText customerName;
-    double amount = 0;
     records::SharedText method = u"Cash";
-    QDateTime date;
-    QString reference;
+    records::KeptText reference;
     // Most receipts hold one of a few notes (a sale paid at once writes the same one on its receipt).
     records::SharedText note;
     records::PackedId walletId;
     records::SharedText currency = u"IQD";
+    // The words above first, then the wider values, so that no room is left between them.
+    double amount = 0;
+    QDateTime date;
     double exchangeRate = 1;
 
     static PaymentRecord fromMap(const QVariantMap &row);

@@ -166,16 +166,18 @@ void patchById(SQLite::Database &db, QList<Record> &list, const QSet<qint64> &id
 
 } // namespace
 
-DateKey::DateKey(const QVariant &stored) : m_packed(packedDate(stored))
+DateKey::DateKey(const QVariant &stored)
 {
-    if (m_packed == notPacked)
-        m_stored = std::make_unique<const QVariant>(stored);
+    if (const qint64 packed = packedDate(stored); packed >= 0)
+        m_word = quint64(packed) << 1;
+    else
+        m_word = quint64(quintptr(new const QVariant(stored))) | 1;
 }
 
-DateKey::DateKey(const DateKey &other)
-    : m_packed(other.m_packed)
-    , m_stored(other.m_stored ? std::make_unique<const QVariant>(*other.m_stored) : nullptr)
+DateKey::DateKey(const DateKey &other) : m_word(other.m_word)
 {
+    if (!other.isPacked() && other.m_word != none)
+        m_word = quint64(quintptr(new const QVariant(*other.other()))) | 1;
 }
 
 DateKey &DateKey::operator=(const DateKey &other)
@@ -185,19 +187,42 @@ DateKey &DateKey::operator=(const DateKey &other)
     return *this;
 }
 
+DateKey &DateKey::operator=(DateKey &&other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_word = other.m_word;
+        other.m_word = none;
+    }
+    return *this;
+}
+
+DateKey::~DateKey()
+{
+    drop();
+}
+
+void DateKey::drop() noexcept
+{
+    if (!isPacked() && m_word != none)
+        delete other();
+    m_word = none;
+}
+
 QVariant DateKey::stored() const
 {
-    if (m_packed != notPacked)
-        return QVariant(unpackedDate(m_packed));
-    return m_stored ? *m_stored : QVariant();
+    if (isPacked())
+        return QVariant(unpackedDate(qint64(m_word >> 1)));
+    return m_word != none ? *other() : QVariant();
 }
 
 int DateKey::compare(const QVariant &stored) const
 {
-    if (m_packed != notPacked) {
+    if (isPacked()) {
         // Two texts of the same form order as their digits.
-        if (const qint64 other = packedDate(stored); other != notPacked)
-            return m_packed < other ? -1 : m_packed > other ? 1 : 0;
+        const qint64 packed = qint64(m_word >> 1);
+        if (const qint64 other = packedDate(stored); other >= 0)
+            return packed < other ? -1 : packed > other ? 1 : 0;
     }
     return sqliteOrder(this->stored(), stored);
 }
@@ -398,24 +423,6 @@ private:
     std::atomic<qsizetype> m_placedCount{0};
     std::vector<std::optional<QList<Record>>> m_parts;
 };
-
-// The texts that each row of the long lists holds alone go where texts are kept for the run; a
-// receipt's invoice number taken from its invoice is one already.
-void keepOwnTexts(QList<InvoiceRecord> &invoices)
-{
-    records::KeptTexts::Batch batch;
-    for (InvoiceRecord &invoice : invoices)
-        batch.keep(invoice.invoiceNo);
-}
-
-void keepOwnTexts(QList<PaymentRecord> &payments)
-{
-    records::KeptTexts::Batch batch;
-    for (PaymentRecord &payment : payments) {
-        batch.keep(payment.invoiceNo);
-        batch.keep(payment.reference);
-    }
-}
 
 // Puts the calling thread below the others of the process.
 void yieldToOtherThreads()
@@ -684,20 +691,21 @@ private:
         size_t index;
     };
 
+    // The texts that each row holds alone are kept for the run as the rows are read.
     static QList<InvoiceRecord> readInvoices(DatabaseService &source, const DatabaseService::ListSlice &slice)
     {
-        QList<InvoiceRecord> read = source.getInvoices(slice);
-        keepOwnTexts(read);
-        return read;
+        const records::KeptTexts::Scope keeping;
+        return source.getInvoices(slice);
     }
 
     DatedPayments read(DatabaseService &source, const DatabaseService::ListSlice &slice) const
     {
         DatedPayments read;
         QList<QVariant> dates;
-        read.payments = source.getPayments(slice, dates);
-        shareInvoiceNumbers(read.payments);
-        keepOwnTexts(read.payments);
+        {
+            const records::KeptTexts::Scope keeping(invoiceNumbers());
+            read.payments = source.getPayments(slice, dates);
+        }
         read.dates.reserve(dates.size());
         for (QVariant &date : dates) {
             read.dates.append(DateKey(date));
@@ -706,26 +714,27 @@ private:
         return read;
     }
 
-    // A receipt holds its invoice's number: where the invoices are all in, each receipt of the
-    // slice takes its invoice's copy of the text and lets its own go, so that the text is held once.
-    void shareInvoiceNumbers(QList<PaymentRecord> &payments) const
+    // A receipt holds its invoice's number: where the invoices are all in, a receipt read takes its
+    // invoice's copy of the text where it is the same, so that the text is held once.
+    records::KeptTexts::Scope::Known invoiceNumbers() const
     {
         const std::span<const InvoiceRecord> invoices = m_invoices.placed();
         if (invoices.empty())
-            return;
-        // The invoices are newest first ("id DESC"); where no id is missing, an invoice stands as far
-        // from the first as its id is below the first's.
-        const quint64 first = quint64(invoices.front().id.value_or(0));
-        for (PaymentRecord &payment : payments) {
+            return {};
+        return [invoices](qint64 invoiceId, QStringView number) -> const records::KeptText * {
+            // The invoices are newest first ("id DESC"); where no id is missing, an invoice stands as
+            // far from the first as its id is below the first's.
+            const quint64 first = quint64(invoices.front().id.value_or(0));
             // Unsigned, so that no id makes the distance overflow.
-            const quint64 distance = first - quint64(payment.invoiceId);
+            const quint64 distance = first - quint64(invoiceId);
             auto at = distance < invoices.size() ? invoices.begin() + qsizetype(distance) : invoices.end();
-            if (at == invoices.end() || at->id != payment.invoiceId)
-                at = std::lower_bound(invoices.begin(), invoices.end(), payment.invoiceId,
+            if (at == invoices.end() || at->id != invoiceId)
+                at = std::lower_bound(invoices.begin(), invoices.end(), invoiceId,
                                       [](const InvoiceRecord &invoice, qint64 id) { return invoice.id.value_or(0) > id; });
-            if (at != invoices.end() && at->id == payment.invoiceId && at->invoiceNo == payment.invoiceNo)
-                payment.invoiceNo = at->invoiceNo;
-        }
+            if (at != invoices.end() && at->id == invoiceId && at->invoiceNo.view() == number)
+                return &at->invoiceNo;
+            return nullptr;
+        };
     }
 
     // A slice of receipts and their date keys go in together, or apart as a slice whose count

@@ -82,9 +82,9 @@ TEST_F(Records, EveryRecordRoundTripsThroughItsMap)
         true, false, someDay });
     expectRoundTrip(
         CreditNoteItem { 5, QStringLiteral("Cable"), 2, 3.5, QStringLiteral("roll"), 50 });
-    expectRoundTrip(PaymentRecord { 3, 1, QStringLiteral("INV-1"), 7, QStringLiteral("Ali"), 250,
-        QStringLiteral("FIB"), someDay, QStringLiteral("CR-2026-000001"), QStringLiteral("n"), 5,
-        QStringLiteral("IQD"), 1 });
+    expectRoundTrip(PaymentRecord { 3, 1, QStringLiteral("INV-1"), 7, QStringLiteral("Ali"),
+        QStringLiteral("FIB"), QStringLiteral("CR-2026-000001"), QStringLiteral("n"), 5,
+        QStringLiteral("IQD"), 250, someDay, 1 });
     expectRoundTrip(EstimateRecord { 4, QStringLiteral("EST-1"), QStringLiteral("Ali"), someDay,
         someDay.addDays(7), 90, 7, QStringLiteral("0750"), QStringLiteral("Erbil"), 100, 10, 0,
         QStringLiteral("Sent"), QStringLiteral("n"), QStringLiteral("USD"), 1310 });

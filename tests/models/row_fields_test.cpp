@@ -7,16 +7,30 @@
 #include <optional>
 #include <vector>
 
-// The one-word fields of the long lists' rows read as the std::optional and QString they stand for.
+// The narrow fields of the long lists' rows read as the std::optional, integer and QString they
+// stand for.
 
+using records::KeptText;
+using records::KeptTexts;
 using records::PackedDate;
 using records::PackedId;
+using records::PackedInteger;
 using records::SharedText;
+
+namespace {
+
+// Values about the edges of what a word holds as it is, and far beyond them.
+const qint64 integerCases[] = {0, -1, 42, std::numeric_limits<qint32>::max(), qint64(std::numeric_limits<qint32>::max()) + 1,
+                               std::numeric_limits<qint32>::min(), qint64(std::numeric_limits<qint32>::min()) + (1 << 24),
+                               qint64(std::numeric_limits<qint32>::min()) + (1 << 24) - 1, std::numeric_limits<qint64>::max(),
+                               std::numeric_limits<qint64>::min() + 1, std::numeric_limits<qint64>::min(), 5'000'000'000};
+
+} // namespace
 
 TEST(RowFields, AnIdReadsAsTheOptionalItStandsFor)
 {
-    const std::optional<qint64> cases[] = {std::nullopt, 0, -1, 42, std::numeric_limits<qint64>::max(),
-                                           std::numeric_limits<qint64>::min() + 1};
+    std::vector<std::optional<qint64>> cases = {std::nullopt};
+    cases.insert(cases.end(), std::begin(integerCases), std::end(integerCases));
     for (const std::optional<qint64> &value : cases) {
         const PackedId id = value;
         EXPECT_EQ(id.has_value(), value.has_value());
@@ -32,6 +46,28 @@ TEST(RowFields, AnIdReadsAsTheOptionalItStandsFor)
         }
     }
     EXPECT_FALSE(PackedId(0) == PackedId());
+}
+
+TEST(RowFields, IdsTooWideForAWordCompareAsTheirValues)
+{
+    for (const qint64 value : integerCases) {
+        for (const qint64 other : integerCases)
+            EXPECT_EQ(PackedId(value) == PackedId(other), value == other) << value << " " << other;
+        // Made again on another thread, the same value is the same id.
+        const PackedId there = std::async(std::launch::async, [value] { return PackedId(value); }).get();
+        EXPECT_TRUE(there == PackedId(value)) << value;
+    }
+    static_assert(sizeof(PackedId) == 4 && sizeof(PackedInteger) == 4);
+}
+
+TEST(RowFields, AnIntegerReadsAsTheValueItWasGiven)
+{
+    for (const qint64 value : integerCases) {
+        const PackedInteger packed = value;
+        EXPECT_EQ(qint64(packed), value);
+        EXPECT_TRUE(packed == value);
+    }
+    EXPECT_EQ(qint64(PackedInteger()), 0);
 }
 
 TEST(RowFields, ADateReadsAsTheOptionalItStandsFor)
@@ -70,6 +106,20 @@ TEST(RowFields, EqualTextsAreOneCopyWhateverThreadMadeThem)
 
 // A text's characters may be freed and their place taken by another text: the place alone never
 // gives the text found there before.
+// The defaults of the rows' fields come as characters at a place; a place whose characters
+// changed gives the text it holds now.
+TEST(RowFields, ATextMadeFromCharactersAtAPlaceIsTheTextTheyHoldThen)
+{
+    char16_t place[] = u"Cash";
+    const SharedText first(place);
+    EXPECT_EQ(first.text(), QStringLiteral("Cash"));
+    EXPECT_TRUE(SharedText(place) == first);
+    place[0] = u'W';
+    EXPECT_EQ(SharedText(place).text(), QStringLiteral("Wash"));
+    EXPECT_EQ(first.text(), QStringLiteral("Cash"));
+    EXPECT_TRUE(SharedText(u"").isEmpty());
+}
+
 TEST(RowFields, ATextWhosePlaceWasUsedBeforeIsFoundByItsCharacters)
 {
     int reused = 0;
@@ -103,81 +153,120 @@ TEST(RowFields, ARowKeepsItsTextsWhenTheTextItWasGivenChanges)
     EXPECT_TRUE(map.value(QStringLiteral("voided_at")).isNull());
 }
 
-// Texts kept for the run read their characters where they are kept; many threads keep at once.
+TEST(KeptTexts, ATextMadeOutsideAScopeIsHeldUntilItsLastCopyGoes)
+{
+    const qsizetype before = KeptTexts::slotsHeld();
+    const qsizetype used = KeptTexts::used();
+    {
+        KeptText text(QStringLiteral("CR-") + QString::number(7));
+        EXPECT_FALSE(text.isKept());
+        EXPECT_EQ(KeptTexts::slotsHeld(), before + 1);
+        KeptText copy = text;
+        KeptText moved = std::move(text);
+        EXPECT_TRUE(text.isEmpty());
+        EXPECT_TRUE(copy == moved);
+        EXPECT_EQ(copy.text(), QStringLiteral("CR-7"));
+        copy = KeptText(QStringLiteral("other"));
+        EXPECT_EQ(KeptTexts::slotsHeld(), before + 2);
+        copy = moved;
+        EXPECT_EQ(KeptTexts::slotsHeld(), before + 1) << "the other text went with its last copy";
+        moved.clear();
+        EXPECT_EQ(copy, QStringLiteral("CR-7"));
+    }
+    EXPECT_EQ(KeptTexts::slotsHeld(), before);
+    EXPECT_EQ(KeptTexts::used(), used) << "nothing kept for the run";
+}
+
+TEST(KeptTexts, TextsReadInAScopeAreKeptAndReadTheirCharactersThere)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"null", QString(), false},
+        {"empty", QString::fromLatin1(""), false},
+        {"a number", QStringLiteral("INV-2026-000042"), true},
+        {"right to left", QStringLiteral("پسوڵە ٤٢"), true},
+        {"long", QString(5000, QLatin1Char('x')), false},
+    };
+    const KeptTexts::Scope keeping;
+    for (const Case &c : cases) {
+        const KeptText text(c.text);
+        EXPECT_EQ(text.isKept(), c.kept) << c.what;
+        EXPECT_EQ(text.isEmpty(), c.text.isEmpty()) << c.what;
+        EXPECT_EQ(text.text(), c.text) << c.what;
+        EXPECT_TRUE(text == c.text) << c.what;
+        if (c.kept)
+            EXPECT_EQ(text.text().data_ptr().d_ptr(), nullptr) << c.what << ": no block of its own";
+    }
+}
+
+// Many threads keep at once, each in runs of its own, with texts that fall across their ends.
 TEST(KeptTexts, EachTextKeptReadsItsOwnCharactersWhateverThreadsKeptTexts)
 {
-    using records::KeptTexts;
-    // Texts long enough that some fall across the end of a block of kept characters.
     const auto textOf = [](int thread, int i) {
         return QStringLiteral("R-%1-%2-").arg(thread).arg(i) + QString(i % 97, QChar(u'ا' + i % 20));
     };
-    std::vector<std::future<QList<QString>>> threads;
+    std::vector<std::future<QList<KeptText>>> threads;
     for (int thread = 0; thread < 4; ++thread)
         threads.push_back(std::async(std::launch::async, [thread, textOf] {
-            QList<QString> texts;
+            QList<KeptText> texts;
+            const KeptTexts::Scope keeping;
             for (int i = 0; i < 6000; ++i)
-                texts.append(textOf(thread, i));
-            KeptTexts::Batch batch;
-            for (QString &text : texts)
-                batch.keep(text);
+                texts.append(KeptText(textOf(thread, i)));
             return texts;
         }));
     for (int thread = 0; thread < 4; ++thread) {
-        const QList<QString> texts = threads[size_t(thread)].get();
+        const QList<KeptText> texts = threads[size_t(thread)].get();
         for (int i = 0; i < texts.size(); ++i) {
-            QString text = texts.at(i);
-            ASSERT_EQ(text, textOf(thread, i)) << thread << " " << i;
-            EXPECT_EQ(text.data_ptr().d_ptr(), nullptr) << "kept where texts are kept";
+            ASSERT_EQ(texts.at(i).text(), textOf(thread, i)) << thread << " " << i;
+            EXPECT_TRUE(texts.at(i).isKept());
         }
     }
 }
 
 TEST(KeptTexts, AKeptTextChangedIsACopyAndTheKeptOneStays)
 {
-    const QString kept = records::KeptTexts::keep(QStringLiteral("INV-") + QString::number(1042));
+    const KeptTexts::Scope keeping;
+    const KeptText kept(QStringLiteral("INV-") + QString::number(1042));
     QString copy = kept;
     copy.append(QLatin1Char('A'));
     copy[0] = QLatin1Char('X');
     EXPECT_EQ(kept, QStringLiteral("INV-1042"));
     EXPECT_EQ(copy, QStringLiteral("XNV-1042A"));
     // Its characters end with it, as every QString's do for whoever asks for them so.
-    EXPECT_EQ(QString::fromUtf16(kept.utf16()), QStringLiteral("INV-1042"));
+    EXPECT_EQ(QString::fromUtf16(kept.text().utf16()), QStringLiteral("INV-1042"));
 }
 
-TEST(KeptTexts, TextsThatGainNothingAndTextsPastTheRoomStayAsTheyAre)
+TEST(KeptTexts, AScopeHandsTheTextItKnowsForTheKeyWhereTheCharactersAreTheSame)
 {
-    using records::KeptTexts;
-    struct Case
-    {
-        const char *what;
-        QString text;
-    };
-    const Case cases[] = {
-        {"null", QString()},
-        {"empty", QString::fromLatin1("")},
-        {"literal (no block of its own)", QStringLiteral("Cash")},
-    };
-    for (const Case &c : cases) {
-        QString text = c.text;
-        const qsizetype used = KeptTexts::used();
-        KeptTexts::Batch().keep(text);
-        EXPECT_EQ(text.isNull(), c.text.isNull()) << c.what;
-        EXPECT_EQ(text.constData(), c.text.constData()) << c.what;
-        EXPECT_EQ(KeptTexts::used(), used) << c.what;
-    }
-    // Up to the room, then no more: the text past it keeps its own block.
-    const QString long_(qsizetype(64 * 1024), QLatin1Char('x'));
-    while (KeptTexts::used() + long_.size() <= KeptTexts::room) {
-        const qsizetype used = KeptTexts::used();
-        QString text = long_ + QString();
-        text.detach();
-        KeptTexts::Batch().keep(text);
-        ASSERT_EQ(KeptTexts::used(), used + long_.size());
-    }
-    QString past = long_;
-    past.detach();
-    const QChar *own = past.constData();
-    KeptTexts::Batch().keep(past);
-    EXPECT_EQ(past.constData(), own);
+    const KeptText invoiceNumber(QStringLiteral("INV-7"));
+    const KeptTexts::Scope keeping([&](qint64 key, QStringView text) {
+        return key == 7 && text == invoiceNumber.view() ? &invoiceNumber : nullptr;
+    });
+    EXPECT_EQ(KeptTexts::forKey(7, QStringLiteral("INV-7")).view().utf16(), invoiceNumber.view().utf16());
+    const KeptText renamed = KeptTexts::forKey(7, QStringLiteral("OLD-7"));
+    EXPECT_EQ(renamed, QStringLiteral("OLD-7"));
+    EXPECT_TRUE(renamed.isKept());
+    EXPECT_NE(KeptTexts::forKey(8, QStringLiteral("INV-7")).view().utf16(), invoiceNumber.view().utf16());
+}
+
+// Last of these: it uses up the room of the run.
+TEST(KeptTexts, PastTheRoomATextTakesASlotOfItsOwn)
+{
+    const QString long_(qsizetype(1000), QLatin1Char('x'));
+    const KeptTexts::Scope keeping;
+    std::vector<KeptText> texts;
+    while (KeptTexts::used() + 4096 <= KeptTexts::room)
+        texts.emplace_back(long_ + QString::number(texts.size()));
+    for (int i = 0; i < 8; ++i)
+        texts.emplace_back(long_ + QString::number(texts.size()));
     EXPECT_LE(KeptTexts::used(), KeptTexts::room);
+    EXPECT_FALSE(texts.back().isKept());
+    for (size_t i = 0; i < texts.size(); i += 997)
+        ASSERT_EQ(texts[i].text(), long_ + QString::number(i)) << i;
+    EXPECT_EQ(texts.back().text(), long_ + QString::number(texts.size() - 1));
 }

@@ -120,12 +120,20 @@ TEST(AppStateRecords, ALongHistoryReadInSlicesEqualsOneWholeReadAndPatchesInItsO
     const auto numberOf = [&](qint64 id) {
         const auto found = std::find_if(state.payments.cbegin(), state.payments.cend(),
                                         [id](const PaymentRecord &payment) { return payment.id == id; });
-        return found == state.payments.cend() ? QString() : found->invoiceNo;
+        return found == state.payments.cend() ? QString() : found->invoiceNo.text();
     };
     EXPECT_EQ(numberOf(1), QStringLiteral("INV-1"));
     EXPECT_EQ(numberOf(997), QStringLiteral("OLD-997"));
-    // The texts each row holds alone are where texts are kept for the run, not in blocks of their own.
-    const auto kept = [](QString text) { return !text.isEmpty() && !text.data_ptr().d_ptr(); };
+    // A receipt of an invoice with the same number holds the invoice's own characters.
+    const auto invoiceOne = std::find_if(state.invoices.cbegin(), state.invoices.cend(),
+                                         [](const InvoiceRecord &invoice) { return invoice.id == 1; });
+    const auto paymentOne = std::find_if(state.payments.cbegin(), state.payments.cend(),
+                                         [](const PaymentRecord &payment) { return payment.id == 1; });
+    ASSERT_NE(invoiceOne, state.invoices.cend());
+    ASSERT_NE(paymentOne, state.payments.cend());
+    EXPECT_EQ(paymentOne->invoiceNo.view().utf16(), invoiceOne->invoiceNo.view().utf16());
+    // The texts each row holds alone are where texts are kept for the run, not in slots of their own.
+    const auto kept = [](const records::KeptText &text) { return text.isKept(); };
     EXPECT_TRUE(std::all_of(state.invoices.cbegin(), state.invoices.cend(),
                             [&](const InvoiceRecord &invoice) { return kept(invoice.invoiceNo); }));
     EXPECT_TRUE(std::all_of(state.payments.cbegin(), state.payments.cend(), [&](const PaymentRecord &payment) {

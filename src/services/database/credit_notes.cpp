@@ -213,7 +213,7 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
                   QStringLiteral("INSERT INTO credit_notes(credit_no, invoice_id, invoice_no, customer_id, customer_name, "
                                  "amount, reason, note, restore_stock, reduce_customer_balance, date) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {creditNo, invoiceId, invoice.invoiceNo, store::nullableId(invoice.customerId), invoice.customerName.text(),
+                  {creditNo, invoiceId, invoice.invoiceNo.text(), store::nullableId(invoice.customerId), invoice.customerName.text(),
                    amount, trimmedReason.isEmpty() ? QStringLiteral("Returned item") : trimmedReason, note.trimmed(),
                    serviceInvoice ? 0 : 1, reduceCustomerBalance ? 1 : 0, core::nowIsoLocal()});
         const qint64 creditNoteId = sql::lastInsertId(db);

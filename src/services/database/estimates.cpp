@@ -277,7 +277,7 @@ qint64 DatabaseService::createContract(const QString &contractNumber, const QStr
                                  "customer_phone, customer_address, date, valid_until, total, warranty, terms, status) "
                                  "VALUES (?, ?, ?, ?, '', '', ?, ?, ?, ?, ?, 'Active')"),
                   {contractNumber, invoice ? store::nullableId(invoice->id) : QVariant(),
-                   invoice ? invoice->invoiceNo : QString(), customerName.trimmed(), core::nowIsoLocal(),
+                   invoice ? invoice->invoiceNo.text() : QString(), customerName.trimmed(), core::nowIsoLocal(),
                    core::isoLocal(validUntil), total, warranty.trimmed(), terms.trimmed()});
         return sql::lastInsertId(db);
     });

@@ -53,7 +53,7 @@ QString DatabaseService::recordPayment(double amount, const QDateTime &date, con
                   QStringLiteral("INSERT INTO payments(invoice_id, invoice_no, customer_id, customer_name, amount, method, "
                                  "date, reference, note, wallet_id, currency, exchange_rate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {invoiceId, invoice.invoiceNo, store::nullableId(invoice.customerId), invoice.customerName.text(), amount,
+                  {invoiceId, invoice.invoiceNo.text(), store::nullableId(invoice.customerId), invoice.customerName.text(), amount,
                    paymentMethod, dateText, storedReference, note.trimmed(), *wallet, invoice.currency.text(), rate});
         _assertPostable(db, QStringLiteral("payment"), sql::lastInsertId(db));
         sql::exec(db, QStringLiteral("UPDATE invoices SET paid = ?, payment_method = ? WHERE id = ?"),

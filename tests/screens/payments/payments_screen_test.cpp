@@ -238,8 +238,9 @@ TEST_F(PaymentsScreenTest, CollectingOneInvoiceChecksTheAmountStoresThePaymentAn
     const QList<PaymentRecord> payments = storedPayments();
     ASSERT_EQ(payments.size(), 1);
     EXPECT_DOUBLE_EQ(payments[0].amount, 25000);
-    EXPECT_TRUE(payments[0].reference.endsWith(QStringLiteral(" • slip 7"))) << payments[0].reference.toStdString();
-    const QString receipt = payments[0].reference.section(QStringLiteral(" • "), 0, 0);
+    const QString reference = payments[0].reference;
+    EXPECT_TRUE(reference.endsWith(QStringLiteral(" • slip 7"))) << reference.toStdString();
+    const QString receipt = reference.section(QStringLiteral(" • "), 0, 0);
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_EQ(presenter.shown[0].fileName, QStringLiteral("ZELTO_Cash_Receipt_") + receipt + QStringLiteral(".pdf"));
     EXPECT_EQ(presenter.shown[0].title, QStringLiteral("PDF • Cash Receipt Voucher"));
