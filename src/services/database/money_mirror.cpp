@@ -15,14 +15,14 @@ namespace {
 
 const char *const baseCurrency = "(SELECT base_currency FROM global_business_profiles WHERE id = 1)";
 
-struct MoneySpec {
+struct MoneyTable {
     const char *table;
     const char *currency; // {row} stands for the row
     std::initializer_list<const char *> fields;
 };
 
 // The mirrored money columns, table by table.
-const MoneySpec moneySpecs[] = {
+const MoneyTable moneyTables[] = {
     {"products", baseCurrency, {"sale_price", "cost_price"}},
     {"customers", baseCurrency, {"opening_balance", "credit_limit"}},
     {"suppliers", baseCurrency, {"opening_balance"}},
@@ -119,7 +119,7 @@ CREATE INDEX IF NOT EXISTS idx_sync_applied_revision ON sync_applied_batches(ser
 
 const QString isoNowSql = QStringLiteral("STRFTIME('%Y-%m-%dT%H:%M:%fZ', 'now')");
 
-QString currencyFor(const MoneySpec &moneyTable, const QString &row)
+QString currencyFor(const MoneyTable &moneyTable, const QString &row)
 {
     return QString::fromLatin1(moneyTable.currency).replace(QStringLiteral("{row}"), row);
 }
@@ -139,7 +139,7 @@ bool resolves(SQLite::Database &db, const QString &table, const QString &express
 
 // The mirror's source rows: one row per source row with its id, normalised currency, minor units,
 // factor and the listed money columns (NULL read as 0), over the table's rows (the one-time fill).
-QString mirrorRowsSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from)
+QString mirrorRowsSql(const MoneyTable &moneyTable, const QStringList &fields, const QString &row, const QString &from)
 {
     QStringList amounts;
     for (const QString &field : fields)
@@ -156,7 +156,7 @@ QString mirrorRowsSql(const MoneySpec &moneyTable, const QStringList &fields, co
 }
 
 // One statement that writes the mirror rows of every listed column of the rows given.
-QString mirrorInsertSql(const MoneySpec &moneyTable, const QStringList &fields, const QString &row, const QString &from,
+QString mirrorInsertSql(const MoneyTable &moneyTable, const QStringList &fields, const QString &row, const QString &from,
                         const QString &timeSql = isoNowSql)
 {
     QStringList names;
@@ -208,7 +208,7 @@ void createMoneyChangesView(SQLite::Database &db)
 
 // The insert or update trigger of a mirrored table: its fields (NULL read as 0), each with the
 // row's currency, handed to the view.
-QString moneyTriggerSql(const MoneySpec &moneyTable, const QStringList &fields, QLatin1String word)
+QString moneyTriggerSql(const MoneyTable &moneyTable, const QStringList &fields, QLatin1String word)
 {
     QStringList names;
     QStringList picks;
@@ -225,9 +225,9 @@ QString moneyTriggerSql(const MoneySpec &moneyTable, const QStringList &fields, 
              names.join(QStringLiteral(" UNION ALL ")));
 }
 
-const MoneySpec *moneySpecOf(const QString &table)
+const MoneyTable *moneyTableOf(const QString &table)
 {
-    for (const MoneySpec &candidate : moneySpecs) {
+    for (const MoneyTable &candidate : moneyTables) {
         if (table == QLatin1String(candidate.table))
             return &candidate;
     }
@@ -291,7 +291,7 @@ DatabaseService::MoneyProfile DatabaseService::_accountingMoneyProfile(SQLite::D
 QList<DatabaseService::MirroredMoney> DatabaseService::_mirroredMoney(SQLite::Database &db)
 {
     QList<MirroredMoney> mirrored;
-    for (const MoneySpec &moneyTable : moneySpecs) {
+    for (const MoneyTable &moneyTable : moneyTables) {
         const QString table = QString::fromLatin1(moneyTable.table);
         if (!resolves(db, table, currencyFor(moneyTable, QStringLiteral("t"))))
             continue;
@@ -310,13 +310,13 @@ QList<DatabaseService::MirroredMoney> DatabaseService::_mirroredMoney(SQLite::Da
 
 int DatabaseService::_moneyMirrorTableCount()
 {
-    return int(std::size(moneySpecs));
+    return int(std::size(moneyTables));
 }
 
 int DatabaseService::_moneyColumnCount()
 {
     int columns = 0;
-    for (const MoneySpec &moneyTable : moneySpecs)
+    for (const MoneyTable &moneyTable : moneyTables)
         columns += int(moneyTable.fields.size());
     return columns;
 }
@@ -330,7 +330,7 @@ namespace money_mirror {
 
 void fillStamped(SQLite::Database &db, const DatabaseService::MirroredMoney &money, const QString &updatedAt)
 {
-    for (const MoneySpec &moneyTable : moneySpecs) {
+    for (const MoneyTable &moneyTable : moneyTables) {
         if (money.table != QLatin1String(moneyTable.table))
             continue;
         const QString from = QStringLiteral(" FROM ") + money.table + QStringLiteral(" AS t");
@@ -363,10 +363,7 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
     createMoneyChangesView(db);
     QStringList baseTables;
     for (const MirroredMoney &money : mirrored) {
-        const MoneySpec *moneyTable = nullptr;
-        for (const MoneySpec &candidate : moneySpecs)
-            if (money.table == QLatin1String(candidate.table))
-                moneyTable = &candidate;
+        const MoneyTable *moneyTable = moneyTableOf(money.table);
         if (money.pricedInBaseCurrency)
             baseTables << QLatin1Char('\'') + money.table + QLatin1Char('\'');
         for (const char *word : {"insert", "update"}) {
@@ -418,7 +415,7 @@ bool DatabaseService::_compactMoneyMirror(SQLite::Database &db)
         return false;
     // Each trigger the file has is made again with the fields it names.
     struct Found {
-        const MoneySpec *spec;
+        const MoneyTable *moneyTable;
         QStringList fields;
         const char *word;
     };
@@ -429,13 +426,13 @@ bool DatabaseService::_compactMoneyMirror(SQLite::Database &db)
                  {}, [&](const SQLite::Statement &row) {
                      const QString table = QString::fromUtf8(row.getColumn(0).getText());
                      const QString name = QString::fromUtf8(row.getColumn(1).getText());
-                     const MoneySpec *spec = moneySpecOf(table);
-                     if (!spec)
+                     const MoneyTable *mirrored = moneyTableOf(table);
+                     if (!mirrored)
                          return;
                      for (const char *word : {"insert", "update"}) {
                          if (name != QStringLiteral("phase13_money_%1_%2").arg(table, QLatin1String(word)))
                              continue;
-                         Found trigger{spec, {}, word};
+                         Found trigger{mirrored, {}, word};
                          QRegularExpressionMatchIterator names =
                              fieldName.globalMatch(QString::fromUtf8(row.getColumn(2).getText()));
                          while (names.hasNext())
@@ -451,8 +448,8 @@ bool DatabaseService::_compactMoneyMirror(SQLite::Database &db)
         createMoneyChangesView(db);
         for (const Found &trigger : found) {
             sql::exec(db, QStringLiteral("DROP TRIGGER phase13_money_%1_%2")
-                              .arg(QLatin1String(trigger.spec->table), QLatin1String(trigger.word)));
-            sql::exec(db, moneyTriggerSql(*trigger.spec, trigger.fields, QLatin1String(trigger.word)));
+                              .arg(QLatin1String(trigger.moneyTable->table), QLatin1String(trigger.word)));
+            sql::exec(db, moneyTriggerSql(*trigger.moneyTable, trigger.fields, QLatin1String(trigger.word)));
         }
     });
     return true;
