@@ -137,6 +137,22 @@ bool resolves(SQLite::Database &db, const QString &table, const QString &express
     }
 }
 
+// The minor units of a currency code (already normalised): the registry's, else 0 for IQD and IRR
+// and 2 for the others.
+QString minorUnitOfSql(const QString &code)
+{
+    return QStringLiteral("COALESCE((SELECT minor_units FROM global_currency_registry WHERE code = %1 LIMIT 1), "
+                          "CASE %1 WHEN 'IQD' THEN 0 WHEN 'IRR' THEN 0 ELSE 2 END)")
+        .arg(code);
+}
+
+// Ten to the power of a number of minor units (0 to 4).
+QString factorOfSql(const QString &minorUnit)
+{
+    return QStringLiteral("CASE %1 WHEN 0 THEN 1 WHEN 1 THEN 10 WHEN 2 THEN 100 WHEN 3 THEN 1000 ELSE 10000 END")
+        .arg(minorUnit);
+}
+
 // The mirror's source rows: one row per source row with its id, normalised currency, minor units,
 // factor and the listed money columns (NULL read as 0), over the table's rows (the one-time fill).
 QString mirrorRowsSql(const MoneyTable &moneyTable, const QStringList &fields, const QString &row, const QString &from)
@@ -147,12 +163,8 @@ QString mirrorRowsSql(const MoneyTable &moneyTable, const QStringList &fields, c
     const QString source = QStringLiteral("SELECT %1.id AS id, %2 AS currency, %3%4")
                                .arg(row, DatabaseService::_moneyCurrencySql(currencyFor(moneyTable, row)),
                                     amounts.join(QStringLiteral(", ")), from);
-    return QStringLiteral("SELECT s.*, CASE s.minor_unit WHEN 0 THEN 1 WHEN 1 THEN 10 WHEN 2 THEN 100 "
-                          "WHEN 3 THEN 1000 ELSE 10000 END AS factor FROM ("
-                          "SELECT c.*, COALESCE((SELECT r.minor_units FROM global_currency_registry r "
-                          "WHERE r.code = c.currency LIMIT 1), CASE c.currency WHEN 'IQD' THEN 0 "
-                          "WHEN 'IRR' THEN 0 ELSE 2 END) AS minor_unit FROM (%1) c) s")
-        .arg(source);
+    return QStringLiteral("SELECT s.*, %1 AS factor FROM (SELECT c.*, %2 AS minor_unit FROM (%3) c) s")
+        .arg(factorOfSql(QStringLiteral("s.minor_unit")), minorUnitOfSql(QStringLiteral("c.currency")), source);
 }
 
 // One statement that writes the mirror rows of every listed column of the rows given.
@@ -193,17 +205,16 @@ void createMoneyChangesView(SQLite::Database &db)
                       "INSERT INTO operational_money_amounts(entity_type, entity_id, field_name, currency, "
                       "minor_unit, amount_minor, source_amount, updated_at) "
                       "SELECT NEW.entity_type, NEW.entity_id, NEW.field_name, s.currency, s.minor_unit, %2, "
-                      "NEW.amount, %3 FROM (SELECT c.currency, COALESCE((SELECT r.minor_units FROM "
-                      "global_currency_registry r WHERE r.code = c.currency LIMIT 1), CASE c.currency WHEN 'IQD' "
-                      "THEN 0 WHEN 'IRR' THEN 0 ELSE 2 END) AS minor_unit FROM (SELECT %4 AS currency) c) s WHERE 1 "
+                      "NEW.amount, %3 FROM (SELECT c.currency, %5 AS minor_unit FROM (SELECT %4 AS currency) c) s "
+                      "WHERE 1 "
                       "ON CONFLICT(entity_type, entity_id, field_name) DO UPDATE SET "
                       "currency = excluded.currency, minor_unit = excluded.minor_unit, "
                       "amount_minor = excluded.amount_minor, source_amount = excluded.source_amount, "
                       "updated_at = excluded.updated_at;\nEND")
                       .arg(QLatin1String(moneyChangesView),
-                           core::minorUnitsSql(QStringLiteral("NEW.amount * (CASE s.minor_unit WHEN 0 THEN 1 WHEN 1 "
-                                                              "THEN 10 WHEN 2 THEN 100 WHEN 3 THEN 1000 ELSE 10000 END)")),
-                           isoNowSql, currency));
+                           core::minorUnitsSql(QStringLiteral("NEW.amount * (%1)")
+                                                   .arg(factorOfSql(QStringLiteral("s.minor_unit")))),
+                           isoNowSql, currency, minorUnitOfSql(QStringLiteral("c.currency"))));
 }
 
 // The insert or update trigger of a mirrored table: its fields (NULL read as 0), each with the
@@ -253,16 +264,12 @@ QString DatabaseService::_moneyCurrencySql(const QString &currencyExpression)
 
 QString DatabaseService::_moneyMinorUnitSql(const QString &currencyExpression)
 {
-    const QString c = _moneyCurrencySql(currencyExpression);
-    return QStringLiteral("COALESCE((SELECT minor_units FROM global_currency_registry WHERE code = %1 LIMIT 1), "
-                          "CASE %1 WHEN 'IQD' THEN 0 WHEN 'IRR' THEN 0 ELSE 2 END)")
-        .arg(c);
+    return minorUnitOfSql(_moneyCurrencySql(currencyExpression));
 }
 
 QString DatabaseService::_moneyFactorSql(const QString &currencyExpression)
 {
-    return QStringLiteral("CASE ") + _moneyMinorUnitSql(currencyExpression)
-           + QStringLiteral(" WHEN 0 THEN 1 WHEN 1 THEN 10 WHEN 2 THEN 100 WHEN 3 THEN 1000 ELSE 10000 END");
+    return factorOfSql(_moneyMinorUnitSql(currencyExpression));
 }
 
 qint64 DatabaseService::_toMinorUnits(double amount, qint64 factor)
