@@ -434,8 +434,7 @@ void DatabaseService::_onOpen(SQLite::Database &db)
 // take its first column for a narrow one and read the dated sales through it.
 void DatabaseService::_replaceInvoiceFiguresIndex(SQLite::Database &db)
 {
-    if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'idx_invoices_voided_amounts'"))
-             .isValid())
+    if (!sql::indexExists(db, QStringLiteral("idx_invoices_voided_amounts")))
         return;
     // A savepoint, since the first write may already hold a transaction when the file check ends.
     sql::savepoint(db, "invoice_figures_index", [&] {

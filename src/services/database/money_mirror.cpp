@@ -416,9 +416,7 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
 bool DatabaseService::_compactMoneyMirror(SQLite::Database &db)
 {
     // Files made before carry the mirror's statement in the triggers of every mirrored table.
-    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?"),
-                    {QString::fromLatin1(moneyChangesView)})
-            .isValid())
+    if (sql::viewExists(db, QString::fromLatin1(moneyChangesView)))
         return false;
     // Each trigger the file has is made again with the fields it names.
     struct Found {

@@ -312,9 +312,7 @@ void DatabaseService::_createSyncCaptureTriggers(SQLite::Database &db)
 bool DatabaseService::_compactSyncCapture(SQLite::Database &db)
 {
     // Files made before carry the capture's statements in the triggers of every table.
-    if (sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?"),
-                    {QString::fromLatin1(captureViews[0].view)})
-            .isValid())
+    if (sql::viewExists(db, QString::fromLatin1(captureViews[0].view)))
         return false;
     // The capture triggers the file has, each made again in the compact form: a table that the
     // capture runs have not reached yet stays as it is.

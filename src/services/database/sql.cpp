@@ -155,10 +155,20 @@ qint64 lastInsertId(SQLite::Database &db)
     return db.getLastInsertRowid();
 }
 
+namespace {
+
+bool schemaHas(SQLite::Database &db, const char *type, const QString &name)
+{
+    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"),
+                  {QString::fromLatin1(type), name})
+        .isValid();
+}
+
+} // namespace
+
 bool tableExists(SQLite::Database &db, const QString &table)
 {
-    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
-        .isValid();
+    return schemaHas(db, "table", table);
 }
 
 QList<Column> columnsOf(SQLite::Database &db, const QString &table)
@@ -185,14 +195,17 @@ bool columnExists(SQLite::Database &db, const QString &table, const QString &col
 
 bool triggerExists(SQLite::Database &db, const QString &trigger)
 {
-    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {trigger})
-        .isValid();
+    return schemaHas(db, "trigger", trigger);
 }
 
 bool indexExists(SQLite::Database &db, const QString &index)
 {
-    return scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {index})
-        .isValid();
+    return schemaHas(db, "index", index);
+}
+
+bool viewExists(SQLite::Database &db, const QString &view)
+{
+    return schemaHas(db, "view", view);
 }
 
 void transaction(SQLite::Database &db, const std::function<void()> &work, Lock lock)

@@ -50,6 +50,7 @@ struct Column {
 QList<Column> columnsOf(SQLite::Database &db, const QString &table);
 bool triggerExists(SQLite::Database &db, const QString &trigger);
 bool indexExists(SQLite::Database &db, const QString &index);
+bool viewExists(SQLite::Database &db, const QString &view);
 
 // Runs the work inside a transaction (BEGIN IMMEDIATE, or EXCLUSIVE when asked); commits when it
 // returns, rolls back when it throws. SQLite errors of guard triggers come out as StateError.
