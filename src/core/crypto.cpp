@@ -1,6 +1,7 @@
 #include "core/crypto.h"
 
 #include "core/errors.h"
+#include "core/on_demand_library.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -9,12 +10,43 @@
 
 namespace core::crypto {
 
+namespace {
+
+// The functions of the system's crypto library, which is loaded with the first use, not with the
+// program.
+struct Library
+{
+    OnDemandLibrary library{QStringLiteral(ZELTO_CRYPTO_LIBRARY)};
+    decltype(&::EVP_Digest) EVP_Digest = ZELTO_ON_DEMAND_FUNCTION(library, EVP_Digest);
+    decltype(&::EVP_sha256) EVP_sha256 = ZELTO_ON_DEMAND_FUNCTION(library, EVP_sha256);
+    decltype(&::PKCS5_PBKDF2_HMAC) PKCS5_PBKDF2_HMAC = ZELTO_ON_DEMAND_FUNCTION(library, PKCS5_PBKDF2_HMAC);
+    decltype(&::RAND_bytes) RAND_bytes = ZELTO_ON_DEMAND_FUNCTION(library, RAND_bytes);
+    decltype(&::EVP_CIPHER_CTX_new) EVP_CIPHER_CTX_new = ZELTO_ON_DEMAND_FUNCTION(library, EVP_CIPHER_CTX_new);
+    decltype(&::EVP_CIPHER_CTX_free) EVP_CIPHER_CTX_free = ZELTO_ON_DEMAND_FUNCTION(library, EVP_CIPHER_CTX_free);
+    decltype(&::EVP_CIPHER_CTX_ctrl) EVP_CIPHER_CTX_ctrl = ZELTO_ON_DEMAND_FUNCTION(library, EVP_CIPHER_CTX_ctrl);
+    decltype(&::EVP_aes_256_gcm) EVP_aes_256_gcm = ZELTO_ON_DEMAND_FUNCTION(library, EVP_aes_256_gcm);
+    decltype(&::EVP_EncryptInit_ex) EVP_EncryptInit_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_EncryptInit_ex);
+    decltype(&::EVP_EncryptUpdate) EVP_EncryptUpdate = ZELTO_ON_DEMAND_FUNCTION(library, EVP_EncryptUpdate);
+    decltype(&::EVP_EncryptFinal_ex) EVP_EncryptFinal_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_EncryptFinal_ex);
+    decltype(&::EVP_DecryptInit_ex) EVP_DecryptInit_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_DecryptInit_ex);
+    decltype(&::EVP_DecryptUpdate) EVP_DecryptUpdate = ZELTO_ON_DEMAND_FUNCTION(library, EVP_DecryptUpdate);
+    decltype(&::EVP_DecryptFinal_ex) EVP_DecryptFinal_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_DecryptFinal_ex);
+};
+
+const Library &openssl()
+{
+    static const Library library;
+    return library;
+}
+
+} // namespace
+
 QByteArray sha256(const QByteArray &data)
 {
     QByteArray digest(32, Qt::Uninitialized);
     unsigned int length = 0;
-    if (EVP_Digest(data.constData(), static_cast<size_t>(data.size()),
-                   reinterpret_cast<unsigned char *>(digest.data()), &length, EVP_sha256(), nullptr)
+    if (openssl().EVP_Digest(data.constData(), static_cast<size_t>(data.size()),
+                   reinterpret_cast<unsigned char *>(digest.data()), &length, openssl().EVP_sha256(), nullptr)
             != 1
         || length != 32)
         throw StateError(QStringLiteral("SHA-256 digest failed"));
@@ -27,9 +59,9 @@ QByteArray pbkdf2HmacSha256(const QByteArray &password, const QByteArray &salt, 
     if (iterations < 1 || keyLength < 1)
         throw ArgumentError(QStringLiteral("Key derivation parameters must be positive"));
     QByteArray key(keyLength, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
+    if (openssl().PKCS5_PBKDF2_HMAC(password.constData(), static_cast<int>(password.size()),
                           reinterpret_cast<const unsigned char *>(salt.constData()),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), keyLength,
+                          static_cast<int>(salt.size()), iterations, openssl().EVP_sha256(), keyLength,
                           reinterpret_cast<unsigned char *>(key.data()))
         != 1)
         throw StateError(QStringLiteral("PBKDF2 key derivation failed"));
@@ -39,7 +71,7 @@ QByteArray pbkdf2HmacSha256(const QByteArray &password, const QByteArray &salt, 
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(std::max(count, 0), Qt::Uninitialized);
-    if (count > 0 && RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
+    if (count > 0 && openssl().RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), count) != 1)
         throw StateError(QStringLiteral("The secure random source failed"));
     return bytes;
 }
@@ -62,12 +94,12 @@ namespace {
 struct CipherContext
 {
     CipherContext()
-        : ctx(EVP_CIPHER_CTX_new())
+        : ctx(openssl().EVP_CIPHER_CTX_new())
     {
         if (!ctx)
             throw StateError(QStringLiteral("The cipher could not be prepared"));
     }
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    ~CipherContext() { openssl().EVP_CIPHER_CTX_free(ctx); }
     CipherContext(const CipherContext &) = delete;
     CipherContext &operator=(const CipherContext &) = delete;
     EVP_CIPHER_CTX *ctx;
@@ -95,22 +127,22 @@ GcmSealed aes256GcmEncrypt(const QByteArray &key, const QByteArray &nonce, const
     sealed.tag.resize(16);
     int length = 0;
     int total = 0;
-    if (EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
+    if (openssl().EVP_EncryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
+        || openssl().EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
         throw StateError(QStringLiteral("AES-256-GCM could not be started"));
     // EVP lengths are int: feed large plaintexts in pieces.
     constexpr qsizetype piece = 1 << 26;
     for (qsizetype offset = 0; offset < plaintext.size(); offset += piece) {
         const int chunk = int(std::min(piece, plaintext.size() - offset));
-        if (EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(sealed.cipherText.data()) + total, &length,
+        if (openssl().EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(sealed.cipherText.data()) + total, &length,
                               bytes(plaintext) + offset, chunk)
             != 1)
             throw StateError(QStringLiteral("AES-256-GCM encryption failed"));
         total += length;
     }
-    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(sealed.cipherText.data()) + total, &length) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, 16, sealed.tag.data()) != 1)
+    if (openssl().EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(sealed.cipherText.data()) + total, &length) != 1
+        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, 16, sealed.tag.data()) != 1)
         throw StateError(QStringLiteral("AES-256-GCM encryption failed"));
     return sealed;
 }
@@ -125,22 +157,22 @@ std::optional<QByteArray> aes256GcmDecrypt(const QByteArray &key, const QByteArr
     QByteArray plaintext(cipherText.size(), Qt::Uninitialized);
     int length = 0;
     int total = 0;
-    if (EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
+    if (openssl().EVP_DecryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr) != 1
+        || openssl().EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1)
         throw StateError(QStringLiteral("AES-256-GCM could not be started"));
     constexpr qsizetype piece = 1 << 26;
     for (qsizetype offset = 0; offset < cipherText.size(); offset += piece) {
         const int chunk = int(std::min(piece, cipherText.size() - offset));
-        if (EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(plaintext.data()) + total, &length,
+        if (openssl().EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(plaintext.data()) + total, &length,
                               bytes(cipherText) + offset, chunk)
             != 1)
             return std::nullopt;
         total += length;
     }
     QByteArray expected = tag;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, 16, expected.data()) != 1
-        || EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(plaintext.data()) + total, &length) != 1)
+    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, 16, expected.data()) != 1
+        || openssl().EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(plaintext.data()) + total, &length) != 1)
         return std::nullopt;
     return plaintext;
 }

@@ -1,62 +1,26 @@
 #include "platform/http_client.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include "platform/network_on_demand.h"
 
 namespace {
 
-class NetworkHttpClient : public HttpClient
+// Where the network library cannot be loaded, every exchange fails with the reason.
+class UnloadedHttpClient : public HttpClient
 {
 public:
-    Response get(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout) override
+    explicit UnloadedHttpClient(QString reason) : m_reason(std::move(reason)) { }
+    Response get(const QUrl &, const Headers &, std::chrono::milliseconds) override { throw Failure(m_reason.toStdString()); }
+    Response post(const QUrl &, const Headers &, const QByteArray &, std::chrono::milliseconds) override
     {
-        return run(QByteArrayLiteral("GET"), url, headers, {}, timeout);
+        throw Failure(m_reason.toStdString());
     }
-    Response post(const QUrl &url, const Headers &headers, const QByteArray &body,
-                  std::chrono::milliseconds timeout) override
+    Response deleteResource(const QUrl &, const Headers &, std::chrono::milliseconds) override
     {
-        return run(QByteArrayLiteral("POST"), url, headers, body, timeout);
-    }
-    Response deleteResource(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout) override
-    {
-        return run(QByteArrayLiteral("DELETE"), url, headers, {}, timeout);
+        throw Failure(m_reason.toStdString());
     }
 
 private:
-    Response run(const QByteArray &verb, const QUrl &url, const Headers &headers, const QByteArray &body,
-                 std::chrono::milliseconds timeout)
-    {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        for (const auto &[name, value] : headers)
-            request.setRawHeader(name, value);
-        QNetworkReply *reply = manager.sendCustomRequest(request, verb, body);
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        bool timedOut = false;
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            reply->abort();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        timer.start(timeout);
-        loop.exec();
-        reply->deleteLater();
-        if (timedOut)
-            throw Timeout("The request timed out after " + std::to_string(timeout.count() / 1000) + " seconds.");
-        Response response;
-        response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        response.body = reply->readAll();
-        response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (reply->error() != QNetworkReply::NoError && response.status == 0)
-            throw Failure(reply->errorString().toStdString());
-        return response;
-    }
+    QString m_reason;
 };
 
 class NoUrlOpener : public UrlOpener
@@ -89,8 +53,14 @@ HttpClient &HttpClient::instance()
 {
     if (installedClient())
         return *installedClient();
-    static NetworkHttpClient network;
-    return network;
+    // The network library is loaded with the first exchange, not with the program.
+    static HttpClient *const network = [] () -> HttpClient * {
+        QString reason;
+        if (HttpClient *client = network_on_demand::makeHttpClient(&reason))
+            return client;
+        return new UnloadedHttpClient(reason);
+    }();
+    return *network;
 }
 
 void HttpClient::setInstance(HttpClient *client)

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "core/errors.h"
+#include "core/on_demand_library.h"
 #include "services/pdf/pdf_canvas.h"
 #include "services/pdf/pdf_join.h"
 
@@ -626,12 +627,25 @@ void Image::paint(QPainter &painter, const QRectF &rect) const
     painter.restore();
 }
 
+namespace {
+
+// The QR encoder is loaded with the first code drawn, not with the program.
+const OnDemandLibrary &qrencode()
+{
+    static const OnDemandLibrary library(QStringLiteral(ZELTO_QRENCODE_LIBRARY));
+    return library;
+}
+
+} // namespace
+
 std::vector<std::vector<bool>> QrCode::modules(const QString &text)
 {
     std::vector<std::vector<bool>> grid;
     const QByteArray bytes = text.toUtf8();
-    QRcode *code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                     0, QR_ECLEVEL_L);
+    static const auto encode = ZELTO_ON_DEMAND_FUNCTION(qrencode(), QRcode_encodeData);
+    static const auto release = ZELTO_ON_DEMAND_FUNCTION(qrencode(), QRcode_free);
+    QRcode *code = encode(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0,
+                          QR_ECLEVEL_L);
     if (!code)
         return grid;
     grid.assign(size_t(code->width), std::vector<bool>(size_t(code->width), false));
@@ -639,7 +653,7 @@ std::vector<std::vector<bool>> QrCode::modules(const QString &text)
         for (int x = 0; x < code->width; ++x)
             grid[size_t(y)][size_t(x)] = code->data[y * code->width + x] & 1;
     }
-    QRcode_free(code);
+    release(code);
     return grid;
 }
 
