@@ -1,12 +1,6 @@
 #include "platform/ui/pdf_presenter_on_demand.h"
 
-#include "core/errors.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-
-#include <dlfcn.h>
+#include "core/on_demand_library.h"
 
 OnDemandPdfPresenter::OnDemandPdfPresenter() = default;
 
@@ -14,11 +8,7 @@ OnDemandPdfPresenter::~OnDemandPdfPresenter() = default;
 
 QString OnDemandPdfPresenter::libraryPath()
 {
-    Dl_info info{};
-    const QString name = QStringLiteral("libzelto_pdf_preview.so");
-    if (dladdr(reinterpret_cast<void *>(&OnDemandPdfPresenter::libraryPath), &info) == 0 || !info.dli_fname)
-        return name;
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(name);
+    return OnDemandLibrary::besideProgram(QStringLiteral("libzelto_pdf_preview.so"));
 }
 
 PdfPresenter &OnDemandPdfPresenter::presenter()
@@ -26,12 +16,8 @@ PdfPresenter &OnDemandPdfPresenter::presenter()
     if (m_presenter)
         return *m_presenter;
     // The library stays loaded for the rest of the run: its classes may still be in use.
-    QLibrary library(libraryPath());
-    library.setLoadHints(QLibrary::PreventUnloadHint);
-    const auto make = reinterpret_cast<ZeltoMakePdfPresenter>(library.resolve(ZELTO_PDF_PRESENTER_ENTRY));
-    if (!make)
-        throw FileSystemError(library.errorString());
-    m_presenter.reset(make());
+    static const OnDemandLibrary library(libraryPath());
+    m_presenter.reset(library.function<ZeltoMakePdfPresenter>(ZELTO_PDF_PRESENTER_ENTRY)());
     return *m_presenter;
 }
 
