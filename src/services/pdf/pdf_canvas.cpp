@@ -1,6 +1,7 @@
 #include "services/pdf/pdf_canvas.h"
 
 #include "core/errors.h"
+#include "core/on_demand_library.h"
 #include "services/pdf/pdf_page_text.h"
 
 #include <QFile>
@@ -35,6 +36,82 @@
 namespace pdf {
 
 namespace {
+
+// cairo's functions, from the library opened the first time a canvas needs one: the program's
+// start does not load cairo (nor pixman and the X libraries it brings).
+struct Cairo
+{
+    OnDemandLibrary library{QStringLiteral(ZELTO_CAIRO_LIBRARY)};
+#define ZELTO_CAIRO_FUNCTION(name) decltype(&::name) name = ZELTO_ON_DEMAND_FUNCTION(library, name)
+    ZELTO_CAIRO_FUNCTION(cairo_clip);
+    ZELTO_CAIRO_FUNCTION(cairo_create);
+    ZELTO_CAIRO_FUNCTION(cairo_curve_to);
+    ZELTO_CAIRO_FUNCTION(cairo_destroy);
+    ZELTO_CAIRO_FUNCTION(cairo_fill);
+    ZELTO_CAIRO_FUNCTION(cairo_fill_preserve);
+    ZELTO_CAIRO_FUNCTION(cairo_font_face_destroy);
+    ZELTO_CAIRO_FUNCTION(cairo_font_face_set_user_data);
+    ZELTO_CAIRO_FUNCTION(cairo_font_options_create);
+    ZELTO_CAIRO_FUNCTION(cairo_font_options_destroy);
+    ZELTO_CAIRO_FUNCTION(cairo_font_options_set_hint_metrics);
+    ZELTO_CAIRO_FUNCTION(cairo_font_options_set_hint_style);
+    ZELTO_CAIRO_FUNCTION(cairo_ft_font_face_create_for_ft_face);
+    ZELTO_CAIRO_FUNCTION(cairo_ft_scaled_font_lock_face);
+    ZELTO_CAIRO_FUNCTION(cairo_ft_scaled_font_unlock_face);
+    ZELTO_CAIRO_FUNCTION(cairo_get_source);
+    ZELTO_CAIRO_FUNCTION(cairo_identity_matrix);
+    ZELTO_CAIRO_FUNCTION(cairo_image_surface_create);
+    ZELTO_CAIRO_FUNCTION(cairo_image_surface_get_data);
+    ZELTO_CAIRO_FUNCTION(cairo_image_surface_get_stride);
+    ZELTO_CAIRO_FUNCTION(cairo_line_to);
+    ZELTO_CAIRO_FUNCTION(cairo_matrix_init);
+    ZELTO_CAIRO_FUNCTION(cairo_matrix_init_identity);
+    ZELTO_CAIRO_FUNCTION(cairo_matrix_init_scale);
+    ZELTO_CAIRO_FUNCTION(cairo_move_to);
+    ZELTO_CAIRO_FUNCTION(cairo_new_path);
+    ZELTO_CAIRO_FUNCTION(cairo_paint_with_alpha);
+    ZELTO_CAIRO_FUNCTION(cairo_pattern_set_filter);
+    ZELTO_CAIRO_FUNCTION(cairo_pdf_surface_create_for_stream);
+    ZELTO_CAIRO_FUNCTION(cairo_rectangle);
+    ZELTO_CAIRO_FUNCTION(cairo_restore);
+    ZELTO_CAIRO_FUNCTION(cairo_save);
+    ZELTO_CAIRO_FUNCTION(cairo_scale);
+    ZELTO_CAIRO_FUNCTION(cairo_scaled_font_create);
+    ZELTO_CAIRO_FUNCTION(cairo_scaled_font_destroy);
+    ZELTO_CAIRO_FUNCTION(cairo_scaled_font_get_font_face);
+    ZELTO_CAIRO_FUNCTION(cairo_scaled_font_glyph_extents);
+    ZELTO_CAIRO_FUNCTION(cairo_scaled_font_status);
+    ZELTO_CAIRO_FUNCTION(cairo_set_dash);
+    ZELTO_CAIRO_FUNCTION(cairo_set_fill_rule);
+    ZELTO_CAIRO_FUNCTION(cairo_set_line_cap);
+    ZELTO_CAIRO_FUNCTION(cairo_set_line_join);
+    ZELTO_CAIRO_FUNCTION(cairo_set_line_width);
+    ZELTO_CAIRO_FUNCTION(cairo_set_matrix);
+    ZELTO_CAIRO_FUNCTION(cairo_set_miter_limit);
+    ZELTO_CAIRO_FUNCTION(cairo_set_source_rgb);
+    ZELTO_CAIRO_FUNCTION(cairo_set_source_rgba);
+    ZELTO_CAIRO_FUNCTION(cairo_set_source_surface);
+    ZELTO_CAIRO_FUNCTION(cairo_show_page);
+    ZELTO_CAIRO_FUNCTION(cairo_status_to_string);
+    ZELTO_CAIRO_FUNCTION(cairo_stroke);
+    ZELTO_CAIRO_FUNCTION(cairo_surface_destroy);
+    ZELTO_CAIRO_FUNCTION(cairo_surface_finish);
+    ZELTO_CAIRO_FUNCTION(cairo_surface_flush);
+    ZELTO_CAIRO_FUNCTION(cairo_surface_mark_dirty);
+    ZELTO_CAIRO_FUNCTION(cairo_surface_status);
+    ZELTO_CAIRO_FUNCTION(cairo_tag_begin);
+    ZELTO_CAIRO_FUNCTION(cairo_tag_end);
+    ZELTO_CAIRO_FUNCTION(cairo_translate);
+#undef ZELTO_CAIRO_FUNCTION
+};
+
+// Never destroyed: the faces of a thread that ends late in the program's exit are still freed
+// through it.
+const Cairo &cairo()
+{
+    static const Cairo *const table = new Cairo;
+    return *table;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Font bytes
@@ -119,7 +196,7 @@ public:
     ~ThreadFaces()
     {
         for (auto &[key, face] : m_faces)
-            cairo_font_face_destroy(face);
+            cairo().cairo_font_face_destroy(face);
     }
 
     cairo_font_face_t *face(const QByteArray &bytes, int index)
@@ -135,9 +212,9 @@ public:
                 != 0)
                 return nullptr;
         }
-        face = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
-        if (cairo_font_face_set_user_data(face, &faceKey, ftFace, doneFace) != CAIRO_STATUS_SUCCESS) {
-            cairo_font_face_destroy(face);
+        face = cairo().cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_NO_HINTING);
+        if (cairo().cairo_font_face_set_user_data(face, &faceKey, ftFace, doneFace) != CAIRO_STATUS_SUCCESS) {
+            cairo().cairo_font_face_destroy(face);
             doneFace(ftFace);
             face = nullptr;
         }
@@ -474,17 +551,17 @@ void addPath(cairo_t *cr, const QPainterPath &path)
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            cairo_move_to(cr, e.x, e.y);
+            cairo().cairo_move_to(cr, e.x, e.y);
             break;
         case QPainterPath::LineToElement:
-            cairo_line_to(cr, e.x, e.y);
+            cairo().cairo_line_to(cr, e.x, e.y);
             break;
         case QPainterPath::CurveToElement: {
             if (i + 2 >= count)
                 return;
             const QPainterPath::Element c2 = path.elementAt(i + 1);
             const QPainterPath::Element end = path.elementAt(i + 2);
-            cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
+            cairo().cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
             i += 2;
             break;
         }
@@ -497,8 +574,8 @@ void addPath(cairo_t *cr, const QPainterPath &path)
 void setMatrix(cairo_t *cr, const QTransform &t)
 {
     cairo_matrix_t m;
-    cairo_matrix_init(&m, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
-    cairo_set_matrix(cr, &m);
+    cairo().cairo_matrix_init(&m, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy());
+    cairo().cairo_set_matrix(cr, &m);
 }
 
 void setColor(cairo_t *cr, const QColor &color, double opacity)
@@ -506,9 +583,9 @@ void setColor(cairo_t *cr, const QColor &color, double opacity)
     const QColor rgb = color.toRgb();
     const double r = rgb.redF(), g = rgb.greenF(), b = rgb.blueF(), a = rgb.alphaF() * opacity;
     if (a >= 1)
-        cairo_set_source_rgb(cr, r, g, b);
+        cairo().cairo_set_source_rgb(cr, r, g, b);
     else
-        cairo_set_source_rgba(cr, r, g, b, a);
+        cairo().cairo_set_source_rgba(cr, r, g, b, a);
 }
 
 class CanvasEngine;
@@ -674,20 +751,20 @@ public:
     // Around every drawing: the clip in device space, then the painter's transform.
     void enter()
     {
-        cairo_save(d->cr);
+        cairo().cairo_save(d->cr);
         if (clipEnabled && clip) {
-            cairo_new_path(d->cr);
+            cairo().cairo_new_path(d->cr);
             addPath(d->cr, *clip);
-            cairo_set_fill_rule(d->cr, clip->fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING
+            cairo().cairo_set_fill_rule(d->cr, clip->fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING
                                                                            : CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_clip(d->cr);
+            cairo().cairo_clip(d->cr);
         }
         setMatrix(d->cr, transform);
-        cairo_new_path(d->cr);
+        cairo().cairo_new_path(d->cr);
     }
     void leave()
     {
-        cairo_restore(d->cr);
+        cairo().cairo_restore(d->cr);
     }
 
     bool strokes() const { return pen.style() != Qt::NoPen && pen.brush().style() != Qt::NoBrush; }
@@ -699,40 +776,41 @@ public:
         cairo_t *cr = d->cr;
         if (fill && fills()) {
             setColor(cr, brush.color(), opacity);
-            cairo_set_fill_rule(cr, rule == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+            cairo().cairo_set_fill_rule(cr, rule == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING
+                                                                    : CAIRO_FILL_RULE_EVEN_ODD);
             if (strokes())
-                cairo_fill_preserve(cr);
+                cairo().cairo_fill_preserve(cr);
             else
-                cairo_fill(cr);
+                cairo().cairo_fill(cr);
         }
         if (strokes()) {
             setColor(cr, pen.color(), opacity);
             const bool cosmetic = pen.isCosmetic() || pen.widthF() <= 0;
             const double width = pen.widthF() > 0 ? pen.widthF() : 1;
             if (cosmetic)
-                cairo_identity_matrix(cr);
-            cairo_set_line_width(cr, width);
+                cairo().cairo_identity_matrix(cr);
+            cairo().cairo_set_line_width(cr, width);
             switch (pen.capStyle()) {
             case Qt::SquareCap:
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+                cairo().cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
                 break;
             case Qt::RoundCap:
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo().cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
                 break;
             default:
-                cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+                cairo().cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
                 break;
             }
             switch (pen.joinStyle()) {
             case Qt::BevelJoin:
-                cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+                cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
                 break;
             case Qt::RoundJoin:
-                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
                 break;
             default:
-                cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-                cairo_set_miter_limit(cr, std::max(1.0, pen.miterLimit() * 2));
+                cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+                cairo().cairo_set_miter_limit(cr, std::max(1.0, pen.miterLimit() * 2));
                 break;
             }
             if (pen.style() != Qt::SolidLine) {
@@ -741,11 +819,11 @@ public:
                 const double unit = std::max(width, 1.0);
                 for (const qreal dash : pattern)
                     dashes.push_back(dash * unit);
-                cairo_set_dash(cr, dashes.data(), int(dashes.size()), pen.dashOffset() * unit);
+                cairo().cairo_set_dash(cr, dashes.data(), int(dashes.size()), pen.dashOffset() * unit);
             }
-            cairo_stroke(cr);
+            cairo().cairo_stroke(cr);
         }
-        cairo_new_path(cr);
+        cairo().cairo_new_path(cr);
     }
 
     void drawPath(const QPainterPath &path) override
@@ -766,7 +844,7 @@ public:
             return;
         enter();
         for (int i = 0; i < count; ++i)
-            cairo_rectangle(d->cr, rects[i].x(), rects[i].y(), rects[i].width(), rects[i].height());
+            cairo().cairo_rectangle(d->cr, rects[i].x(), rects[i].y(), rects[i].width(), rects[i].height());
         paint(true, Qt::WindingFill);
         leave();
     }
@@ -783,8 +861,8 @@ public:
             return;
         enter();
         for (int i = 0; i < count; ++i) {
-            cairo_move_to(d->cr, lines[i].x1(), lines[i].y1());
-            cairo_line_to(d->cr, lines[i].x2(), lines[i].y2());
+            cairo().cairo_move_to(d->cr, lines[i].x1(), lines[i].y1());
+            cairo().cairo_line_to(d->cr, lines[i].x2(), lines[i].y2());
         }
         paint(false, Qt::WindingFill);
         leave();
@@ -844,25 +922,25 @@ public:
         const bool alpha = image.hasAlphaChannel();
         const QImage pixels = image.copy(area).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
                                                                      : QImage::Format_RGB32);
-        cairo_surface_t *surface =
-            cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, pixels.width(), pixels.height());
-        cairo_surface_flush(surface);
-        unsigned char *data = cairo_image_surface_get_data(surface);
-        const int stride = cairo_image_surface_get_stride(surface);
+        cairo_surface_t *surface = cairo().cairo_image_surface_create(
+            alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, pixels.width(), pixels.height());
+        cairo().cairo_surface_flush(surface);
+        unsigned char *data = cairo().cairo_image_surface_get_data(surface);
+        const int stride = cairo().cairo_image_surface_get_stride(surface);
         for (int row = 0; row < pixels.height(); ++row)
             std::memcpy(data + qsizetype(row) * stride, pixels.constScanLine(row), size_t(pixels.width()) * 4);
-        cairo_surface_mark_dirty(surface);
+        cairo().cairo_surface_mark_dirty(surface);
         enter();
         cairo_t *cr = d->cr;
-        cairo_translate(cr, rect.x(), rect.y());
-        cairo_scale(cr, rect.width() / pixels.width(), rect.height() / pixels.height());
-        cairo_set_source_surface(cr, surface, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_FAST);
-        cairo_rectangle(cr, 0, 0, pixels.width(), pixels.height());
-        cairo_clip(cr);
-        cairo_paint_with_alpha(cr, opacity);
+        cairo().cairo_translate(cr, rect.x(), rect.y());
+        cairo().cairo_scale(cr, rect.width() / pixels.width(), rect.height() / pixels.height());
+        cairo().cairo_set_source_surface(cr, surface, 0, 0);
+        cairo().cairo_pattern_set_filter(cairo().cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_FAST);
+        cairo().cairo_rectangle(cr, 0, 0, pixels.width(), pixels.height());
+        cairo().cairo_clip(cr);
+        cairo().cairo_paint_with_alpha(cr, opacity);
         leave();
-        cairo_surface_destroy(surface);
+        cairo().cairo_surface_destroy(surface);
     }
 
     // The items of a line come one by one in the order they stand; they are kept until the line
@@ -1081,7 +1159,7 @@ double Canvas::Data::advance(cairo_scaled_font_t *font, quint32 glyph)
     const auto measure = [font](quint32 index) {
         const cairo_glyph_t one{index, 0, 0};
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+        cairo().cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
         return extents.x_advance;
     };
     // A font's glyph indexes are 16 bits; anything past them is measured each time.
@@ -1116,7 +1194,7 @@ Canvas::Data::GlyphTexts &Canvas::Data::texts(cairo_scaled_font_t *font)
 {
     if (font != lastTextsFont) {
         lastTextsFont = font;
-        lastTexts = &glyphTexts[cairo_scaled_font_get_font_face(font)];
+        lastTexts = &glyphTexts[cairo().cairo_scaled_font_get_font_face(font)];
     }
     return *lastTexts;
 }
@@ -1124,7 +1202,7 @@ Canvas::Data::GlyphTexts &Canvas::Data::texts(cairo_scaled_font_t *font)
 void Canvas::Data::findBlanks(cairo_scaled_font_t *font, GlyphTexts &known)
 {
     known.blanksFound = true;
-    FT_Face face = cairo_ft_scaled_font_lock_face(font);
+    FT_Face face = cairo().cairo_ft_scaled_font_lock_face(font);
     if (!face)
         return;
     // The space, then characters the layout leaves out or rarely meets (a carriage return, fixed
@@ -1139,14 +1217,14 @@ void Canvas::Data::findBlanks(cairo_scaled_font_t *font, GlyphTexts &known)
         if (glyph != 0 && std::find(found.begin(), found.end(), glyph) == found.end())
             found.push_back(glyph);
     }
-    cairo_ft_scaled_font_unlock_face(font);
+    cairo().cairo_ft_scaled_font_unlock_face(font);
     // Only glyphs as wide as the space: the text layer gives a word on one the box it had on the
     // space, which is where readers look for the gaps between words.
     double spaceAdvance = 0;
     for (const quint32 glyph : found) {
         const cairo_glyph_t one{glyph, 0, 0};
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
+        cairo().cairo_scaled_font_glyph_extents(font, &one, 1, &extents);
         const bool blank = extents.width == 0 && extents.height == 0;
         if (known.blanks.empty()) {
             if (!blank)
@@ -1172,18 +1250,18 @@ cairo_scaled_font_t *Canvas::Data::scaledFont(QFontEngine *engine)
         if (face) {
             cairo_matrix_t size, identity;
             const double pixels = engine->fontDef.pixelSize;
-            cairo_matrix_init_scale(&size, pixels, pixels);
+            cairo().cairo_matrix_init_scale(&size, pixels, pixels);
             if (engine->synthesized() & QFontEngine::SynthesizedStretch && engine->fontDef.stretch > 0)
                 size.xx *= engine->fontDef.stretch / 100.0;
-            cairo_matrix_init_identity(&identity);
-            cairo_font_options_t *options = cairo_font_options_create();
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            scaled = cairo_scaled_font_create(face, &size, &identity, options);
-            cairo_font_options_destroy(options);
+            cairo().cairo_matrix_init_identity(&identity);
+            cairo_font_options_t *options = cairo().cairo_font_options_create();
+            cairo().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            scaled = cairo().cairo_scaled_font_create(face, &size, &identity, options);
+            cairo().cairo_font_options_destroy(options);
             const int id = pageTexts->font(bytes, engine->faceId().index);
-            if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS || id < 0) {
-                cairo_scaled_font_destroy(scaled);
+            if (cairo().cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS || id < 0) {
+                cairo().cairo_scaled_font_destroy(scaled);
                 scaled = nullptr;
             } else {
                 textFonts[scaled] = {id, pixels, size.xx / pixels};
@@ -1211,8 +1289,8 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
         e.enter();
         setColor(cr, color, e.opacity);
         addPath(cr, path);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
+        cairo().cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo().cairo_fill(cr);
         e.leave();
         return;
     }
@@ -1241,8 +1319,9 @@ void Canvas::Data::showRun(const ShapedText &text, const ShapedText::Run &run, d
 Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>())
 {
     // Whole points, as the page sizes of the print world are given (A4 is 595 by 842).
-    d->surface = cairo_pdf_surface_create_for_stream(writeTo, &d->bytes, qRound(pageSize.width()), qRound(pageSize.height()));
-    d->cr = cairo_create(d->surface);
+    d->surface = cairo().cairo_pdf_surface_create_for_stream(writeTo, &d->bytes, qRound(pageSize.width()),
+                                                             qRound(pageSize.height()));
+    d->cr = cairo().cairo_create(d->surface);
     d->pageTexts = std::make_unique<PageTexts>(qRound(pageSize.height()));
     d->engine = std::make_unique<CanvasEngine>(d.get());
 }
@@ -1250,12 +1329,12 @@ Canvas::Canvas(QSizeF pageSize) : m_pageSize(pageSize), d(std::make_unique<Data>
 Canvas::~Canvas()
 {
     if (d->cr)
-        cairo_destroy(d->cr);
+        cairo().cairo_destroy(d->cr);
     if (d->surface)
-        cairo_surface_destroy(d->surface);
+        cairo().cairo_surface_destroy(d->surface);
     for (auto &[engine, scaled] : d->fonts) {
         if (scaled)
-            cairo_scaled_font_destroy(scaled);
+            cairo().cairo_scaled_font_destroy(scaled);
         if (!engine->ref.deref())
             delete engine;
     }
@@ -1265,7 +1344,7 @@ void Canvas::newPage()
 {
     d->engine->flush();
     d->pageTexts->endPage();
-    cairo_show_page(d->cr);
+    cairo().cairo_show_page(d->cr);
 }
 
 QByteArray Canvas::finish()
@@ -1273,15 +1352,16 @@ QByteArray Canvas::finish()
     d->engine->flush();
     // The last page is ended here: cairo leaves out a last page with nothing drawn on it.
     d->pageTexts->endPage();
-    cairo_show_page(d->cr);
-    cairo_destroy(d->cr);
+    cairo().cairo_show_page(d->cr);
+    cairo().cairo_destroy(d->cr);
     d->cr = nullptr;
-    cairo_surface_finish(d->surface);
-    const cairo_status_t status = cairo_surface_status(d->surface);
-    cairo_surface_destroy(d->surface);
+    cairo().cairo_surface_finish(d->surface);
+    const cairo_status_t status = cairo().cairo_surface_status(d->surface);
+    cairo().cairo_surface_destroy(d->surface);
     d->surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS)
-        throw FormatError(QStringLiteral("PDF could not be written: ") + QString::fromUtf8(cairo_status_to_string(status)));
+        throw FormatError(QStringLiteral("PDF could not be written: ")
+                          + QString::fromUtf8(cairo().cairo_status_to_string(status)));
     return d->pageTexts->addTo(d->bytes);
 }
 
@@ -1327,11 +1407,11 @@ void Canvas::addLink(QPainter &painter, const QRectF &area, const QString &uri)
                                       .toUtf8();
     canvas->d->engine->flush();
     cairo_t *cr = canvas->d->cr;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.constData());
-    cairo_tag_end(cr, CAIRO_TAG_LINK);
-    cairo_restore(cr);
+    cairo().cairo_save(cr);
+    cairo().cairo_identity_matrix(cr);
+    cairo().cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.constData());
+    cairo().cairo_tag_end(cr, CAIRO_TAG_LINK);
+    cairo().cairo_restore(cr);
 }
 
 QPaintEngine *Canvas::paintEngine() const
