@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/Database.h>
@@ -66,7 +67,7 @@ struct ProgramRun
     QString errors;
 };
 
-ProgramRun runProgram(const QString &home, const QString &dataHome)
+ProgramRun runProgram(const QString &home, const QString &dataHome, const QProcessEnvironment &extra = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"LOCALAPPDATA", "APPDATA", "USERPROFILE"})
@@ -77,6 +78,7 @@ ProgramRun runProgram(const QString &home, const QString &dataHome)
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("ZELTO_EXIT_AFTER_STARTUP"), QStringLiteral("1"));
+    environment.insert(extra);
     QDir().mkpath(home + QStringLiteral("/runtime"));
     QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -129,6 +131,23 @@ TEST(StartupProgram, TheWindowBelongsToTheThreadTheProgramStartsOn)
         const ProgramRun run = runProgram(home.path(), home.filePath(QStringLiteral("data")));
         ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QStringLiteral("not created in the main() thread"))) << run.errors.toStdString();
+    }
+}
+
+// The libraries opened on first use stay out of the start: a link to one of them (or to what it
+// brings) would load it before main.
+TEST(StartupProgram, TheStartLoadsNoneOfTheLibrariesOpenedOnFirstUse)
+{
+    QTemporaryDir home;
+    QProcessEnvironment trace;
+    trace.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const ProgramRun run = runProgram(home.path(), home.filePath(QStringLiteral("data")), trace);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_TRUE(run.errors.contains(QStringLiteral("file=libzelto_core.so"))) << "the loader wrote no trace";
+    for (const char *library : {"libcairo", "libpixman", "libcrypto", "libqrencode", "libQt6Network",
+                                "libQt6Pdf", "libQt6PrintSupport", "libzelto_network", "libzelto_pdf_preview"}) {
+        const QRegularExpression loaded(QStringLiteral("file=\\S*%1").arg(QLatin1String(library)));
+        EXPECT_FALSE(run.errors.contains(loaded)) << library << " is loaded at start";
     }
 }
 
