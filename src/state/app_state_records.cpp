@@ -797,13 +797,12 @@ private:
 constexpr qint64 smallestAsideSlice = 15000;
 constexpr qint64 asideSliceIds = 2500;
 
-// Beside this connection and the file's check. Each reader first reads the schema (some 870
-// triggers, about 10 MB of SQLite's memory); with the rows now cheap to read, more than four cost
-// more than they share out. Read beside the window, nothing waits for the lists but the settling
-// of the start, which waits for the check of the file too: two readers are through before it.
-int asideReaders(bool besideTheWindow)
+// Beside this connection and the file's check. Each reader first reads the schema; with the rows
+// now cheap to read, more than four cost more than they share out. Beside the window too: with
+// two, the lists of a long history came in well after the file's verdict.
+int asideReaders()
 {
-    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, besideTheWindow ? 2 : 4));
+    return int(std::clamp<int>(int(std::thread::hardware_concurrency()) - 2, 1, 4));
 }
 
 template <class SliceOf>
@@ -968,7 +967,7 @@ AppState::WholeReadPtr AppState::startWholeRead(bool aside, bool evenShort)
             jobs.push_back(std::move(job));
     }
     whole->lists.emplace(database, asideSlices(invoiceSlices), asideSlices(paymentSlices), std::move(jobs),
-                         asideReaders(aside), aside && evenShort, aside);
+                         asideReaders(), aside && evenShort, aside);
     if (!aside) {
         for (auto &job : shortListJobs(read, *whole->index))
             job(database);
