@@ -212,8 +212,14 @@ QSize StartupCaptionBox::sizeHint() const
 
 ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
 {
-    // The splash is dark in any stored theme: the dark theme of Kurdish, over its own backdrop.
-    setPalette(ZeltoTheme::dark(QStringLiteral("ku")).palette());
+    // The splash is dark in any stored theme: the dark theme of Kurdish, over its own backdrop, with
+    // that theme's faces (the system's default face drew the Kurdish line in a face of its own).
+    const ZeltoTheme theme = ZeltoTheme::dark(QStringLiteral("ku"));
+    setPalette(theme.palette());
+    fonts::registerBundledFonts();
+    QFont face = font();
+    face.setFamilies(fonts::resolvedFamilies(theme.bodyFamily));
+    setFont(face);
     setWindowTitle(QStringLiteral("ZELTO Zuzozuva"));
     setMinimumSize(560, 560);
     auto *layout = new QVBoxLayout(this);

@@ -546,6 +546,19 @@ TEST(StartupView, EachCaptionIsDrawnInTheFamilyOfItsLanguage)
     EXPECT_NE(fonts::bundledFamily(QStringLiteral("NrtKurdish")), fonts::bundledFamily(QStringLiteral("CabinetGrotesk")));
 }
 
+// The Kurdish line under the title was drawn in the system's default face, beside a caption in
+// the theme's own.
+TEST(StartupView, TheTitleAndTheLineAreInTheFacesOfTheKurdishTheme)
+{
+    ZeltoStartupView view;
+    view.ensurePolished();
+    for (const char *name : {"title", "subtitle"}) {
+        const auto *label = view.findChild<QLabel *>(QLatin1String(name));
+        ASSERT_TRUE(label) << name;
+        EXPECT_EQ(label->font().families(), fonts::resolvedFamilies(QStringLiteral("NrtKurdish"))) << name;
+    }
+}
+
 TEST(StartupShells, TheSplashTakesTheDarkThemeAndTheRecoveryScreenTheLightOne)
 {
     isLightTheme = true;
