@@ -17,20 +17,20 @@ namespace {
 struct Library
 {
     OnDemandLibrary library{QStringLiteral(ZELTO_CRYPTO_LIBRARY)};
-    decltype(&::EVP_Digest) EVP_Digest = ZELTO_ON_DEMAND_FUNCTION(library, EVP_Digest);
-    decltype(&::EVP_sha256) EVP_sha256 = ZELTO_ON_DEMAND_FUNCTION(library, EVP_sha256);
-    decltype(&::PKCS5_PBKDF2_HMAC) PKCS5_PBKDF2_HMAC = ZELTO_ON_DEMAND_FUNCTION(library, PKCS5_PBKDF2_HMAC);
-    decltype(&::RAND_bytes) RAND_bytes = ZELTO_ON_DEMAND_FUNCTION(library, RAND_bytes);
-    decltype(&::EVP_CIPHER_CTX_new) EVP_CIPHER_CTX_new = ZELTO_ON_DEMAND_FUNCTION(library, EVP_CIPHER_CTX_new);
-    decltype(&::EVP_CIPHER_CTX_free) EVP_CIPHER_CTX_free = ZELTO_ON_DEMAND_FUNCTION(library, EVP_CIPHER_CTX_free);
-    decltype(&::EVP_CIPHER_CTX_ctrl) EVP_CIPHER_CTX_ctrl = ZELTO_ON_DEMAND_FUNCTION(library, EVP_CIPHER_CTX_ctrl);
-    decltype(&::EVP_aes_256_gcm) EVP_aes_256_gcm = ZELTO_ON_DEMAND_FUNCTION(library, EVP_aes_256_gcm);
-    decltype(&::EVP_EncryptInit_ex) EVP_EncryptInit_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_EncryptInit_ex);
-    decltype(&::EVP_EncryptUpdate) EVP_EncryptUpdate = ZELTO_ON_DEMAND_FUNCTION(library, EVP_EncryptUpdate);
-    decltype(&::EVP_EncryptFinal_ex) EVP_EncryptFinal_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_EncryptFinal_ex);
-    decltype(&::EVP_DecryptInit_ex) EVP_DecryptInit_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_DecryptInit_ex);
-    decltype(&::EVP_DecryptUpdate) EVP_DecryptUpdate = ZELTO_ON_DEMAND_FUNCTION(library, EVP_DecryptUpdate);
-    decltype(&::EVP_DecryptFinal_ex) EVP_DecryptFinal_ex = ZELTO_ON_DEMAND_FUNCTION(library, EVP_DecryptFinal_ex);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_Digest);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_sha256);
+    ZELTO_ON_DEMAND_MEMBER(library, PKCS5_PBKDF2_HMAC);
+    ZELTO_ON_DEMAND_MEMBER(library, RAND_bytes);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_CIPHER_CTX_new);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_CIPHER_CTX_free);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_CIPHER_CTX_ctrl);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_aes_256_gcm);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_EncryptInit_ex);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_EncryptUpdate);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_EncryptFinal_ex);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_DecryptInit_ex);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_DecryptUpdate);
+    ZELTO_ON_DEMAND_MEMBER(library, EVP_DecryptFinal_ex);
 };
 
 const Library &openssl()

@@ -38,3 +38,7 @@ private:
 // The function `name` of an OnDemandLibrary, typed as the declaration in scope declares it: the
 // declaration is only read for its type, so the library need not be linked.
 #define ZELTO_ON_DEMAND_FUNCTION(library, name) ((library).function<decltype(&::name)>(#name))
+
+// A member of a table of a library's functions, named and typed as the function it holds:
+// `ZELTO_ON_DEMAND_MEMBER(library, EVP_Digest);` in a struct that holds `library` before it.
+#define ZELTO_ON_DEMAND_MEMBER(library, name) decltype(&::name) name = ZELTO_ON_DEMAND_FUNCTION(library, name)

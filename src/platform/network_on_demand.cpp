@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/on_demand_library.h"
+#include "platform/network/network_clients.h"
 
 namespace network_on_demand {
 
@@ -13,11 +14,13 @@ const OnDemandLibrary &library()
     return network;
 }
 
-template <class Made>
-Made *make(const char *entry, QString *reason)
+// The client that the library's entry (found by `entry`) makes; null, with the reason, when the
+// library or the entry cannot be loaded.
+template <class Make>
+auto make(Make entry, QString *reason) -> decltype(entry()())
 {
     try {
-        return library().function<Made *(*)()>(entry)();
+        return entry()();
     } catch (const core::Error &error) {
         if (reason)
             *reason = error.message();
@@ -29,12 +32,12 @@ Made *make(const char *entry, QString *reason)
 
 HttpClient *makeHttpClient(QString *reason)
 {
-    return make<HttpClient>("zelto_make_http_client", reason);
+    return make([] { return ZELTO_ON_DEMAND_FUNCTION(library(), zelto_make_http_client); }, reason);
 }
 
 WebImageLoader *makeImageLoader(QString *reason)
 {
-    return make<WebImageLoader>("zelto_make_web_image_loader", reason);
+    return make([] { return ZELTO_ON_DEMAND_FUNCTION(library(), zelto_make_web_image_loader); }, reason);
 }
 
 } // namespace network_on_demand
