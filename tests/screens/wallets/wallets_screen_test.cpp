@@ -338,6 +338,65 @@ TEST_F(WalletsTest, ManualMovementEditDeleteAndAdjust)
         EXPECT_NE(m.id, edited.id);
 }
 
+// Each movement's menu offers the edit and the delete exactly where the store takes them: a
+// decrease adjustment has them and is deleted from the page; an expense's own movement, which its
+// expense keeps, has only the adjustment, and a tap on it opens nothing.
+TEST_F(WalletsTest, TheMenuOffersTheCorrectionsTheStoreTakes)
+{
+    fund(iqd, QStringLiteral("IQD"), 100000);
+    folder.database().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1, -5000, QString(),
+                                           QStringLiteral("Counted short"), QStringLiteral("Count"), iqd);
+    ExpenseInput rent;
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 20000;
+    rent.walletId = iqd;
+    folder.database().addExpense(rent);
+    auto screen = openPage();
+    screen->tapWallet(iqd);
+
+    QMap<QString, QStringList> offered;
+    WalletTransaction decrease, expenseOwn;
+    for (const WalletTransaction &m : movementsOf(iqd)) {
+        if (m.type == QLatin1String("wallet_adjustment_out"))
+            decrease = m;
+        else if (m.reference.startsWith(QLatin1String("EXP-")))
+            expenseOwn = m;
+    }
+    ASSERT_TRUE(decrease.id && expenseOwn.id);
+    for (auto *tile : screen->findChildren<QWidget *>(QStringLiteral("movementTile"))) {
+        const QString title = tile->findChild<QLabel *>(QStringLiteral("movementTitle"))->text();
+        QStringList names;
+        for (QAction *action : tile->findChild<QToolButton *>(QStringLiteral("movementActions"))->menu()->actions())
+            names << action->objectName();
+        offered.insert(title, names);
+    }
+    const QStringList all{QStringLiteral("adjustAction"), QStringLiteral("editAction"), QStringLiteral("deleteAction")};
+    EXPECT_EQ(offered.value(QStringLiteral("Count")), all);
+    EXPECT_EQ(offered.value(QStringLiteral("Rent")), QStringList{QStringLiteral("adjustAction")});
+    EXPECT_EQ(offered.value(QStringLiteral("Opening cash")), all);
+
+    // A tap on the expense's movement opens no sheet.
+    auto opened = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [opened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            *opened = true;
+            dialog->reject();
+        }
+    });
+    screen->_editManualTransaction(expenseOwn);
+    QApplication::processEvents();
+    EXPECT_FALSE(*opened);
+
+    onDialog(QStringLiteral("deleteMovementDialog"), [](QDialog *dialog) {
+        type(dialog, "deleteReasonField", QStringLiteral("Counted again"));
+        click(dialog, "confirm");
+    });
+    screen->_deleteManualTransaction(decrease);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."));
+    for (const WalletTransaction &m : movementsOf(iqd))
+        EXPECT_NE(m.id, decrease.id);
+}
+
 TEST_F(WalletsTest, CashboxReconciliationPostsOnlyTheVariance)
 {
     fund(iqd, QStringLiteral("IQD"), 1250000);
