@@ -521,6 +521,29 @@ TEST_F(AccountingScreenTest, NewAccountIsAddedAndABadCodeKeepsTheDialogOpen)
     EXPECT_TRUE(listed);
 }
 
+// An account that was added stays added when the page's load after it fails; the page says it was
+// saved rather than showing the load's failure alone.
+TEST_F(AccountingScreenTest, AWriteBeforeAFailingLoadIsToldAsSaved)
+{
+    state->unlockManagerCenterSession();
+    openScreen();
+    onDialog("addAccountDialog", [&](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("accountCodeField"))->setText(QStringLiteral("6900"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("accountNameField"))->setText(QStringLiteral("Tea"));
+        press(dialog, "confirmButton");
+        // The page's load reads the period locks; adding an account does not.
+        sql::exec(raw(), QStringLiteral("ALTER TABLE accounting_period_locks RENAME TO accounting_period_locks_away"));
+    });
+    click(find<QPushButton>("newAccountButton"));
+    waitLoaded();
+    sql::exec(raw(), QStringLiteral("ALTER TABLE accounting_period_locks_away RENAME TO accounting_period_locks"));
+    EXPECT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::failed);
+    EXPECT_TRUE(shownMessage().startsWith(ZeltoI18n::translate(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << shownMessage().toStdString();
+    EXPECT_TRUE(messageIsError());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM accounting_vizivoro WHERE code = '6900'")).toInt(), 1);
+}
+
 TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsAgain)
 {
     seedDocuments();
