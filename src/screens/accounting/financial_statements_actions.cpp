@@ -15,6 +15,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "screens/accounting/financial_statements_elements.h"
+#include "screens/common/after_write.h"
 #include "services/database/database_service.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -138,12 +139,13 @@ void FinancialStatementsScreen::runAction(const std::function<void()> &write, co
         message(ZeltoServiceMessages::shown(error), true);
         return;
     }
+    // The write went through: a load that fails afterwards is told as "saved, but …".
     QPointer<FinancialStatementsScreen> self(this);
     refresh([self, success](const QString &error) {
         if (!self)
             return;
         if (!error.isEmpty())
-            self->message(error, true);
+            self->message(after_write::savedBut(error), true);
         else
             self->message(success);
     });

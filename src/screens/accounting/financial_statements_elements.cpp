@@ -446,6 +446,21 @@ QWidget *statementCard(const QString &title, const QString &subtitle, char16_t i
     return frame;
 }
 
+QList<StatementLine> profitAndLossLines()
+{
+    // Every line between two subtotals, so that each subtotal is the lines above it: gross profit
+    // is sales less returns and cost of sales, net profit adds the other income and takes the
+    // expenses off.
+    return {{QStringLiteral("Sales"), QStringLiteral("sales"), false},
+            {QStringLiteral("Sales Returns"), QStringLiteral("returns"), false},
+            {QStringLiteral("Cost of Goods Sold"), QStringLiteral("cogs"), false},
+            {QStringLiteral("Gross Profit"), QStringLiteral("gross_profit"), true},
+            {QStringLiteral("Other Income"), QStringLiteral("other_income"), false},
+            {QStringLiteral("Operating Expenses"), QStringLiteral("operating_expenses"), false},
+            {QStringLiteral("Other Expenses"), QStringLiteral("other_expenses"), false},
+            {QStringLiteral("Net Profit"), QStringLiteral("net_profit"), true}};
+}
+
 QWidget *statementPanels(const QMap<QString, double> &statements, const MoneyText &money)
 {
     return new Responsive({760}, [statements, money](QWidget *host, int tier) {
@@ -455,10 +470,7 @@ QWidget *statementPanels(const QMap<QString, double> &statements, const MoneyTex
         clearMargins(layout, 12);
         layout->addWidget(statementCard(QStringLiteral("Profit & Loss"), QStringLiteral("Operating performance"),
                                         glyph::trending,
-                                        {{QStringLiteral("Sales"), QStringLiteral("sales"), false},
-                                         {QStringLiteral("Cost of Goods Sold"), QStringLiteral("cogs"), false},
-                                         {QStringLiteral("Gross Profit"), QStringLiteral("gross_profit"), true},
-                                         {QStringLiteral("Net Profit"), QStringLiteral("net_profit"), true}},
+                                        profitAndLossLines(),
                                         statements, money));
         layout->addWidget(statementCard(QStringLiteral("Balance Sheet Snapshot"), QStringLiteral("Financial position"),
                                         glyph::balance,

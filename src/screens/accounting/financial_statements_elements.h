@@ -77,6 +77,8 @@ QWidget *heroFinancialOverview(const QString &netProfit, const QString &grossPro
 QWidget *heroMiniMetric(const QString &label, const QString &value);
 QWidget *kpiGrid(const QList<KpiData> &figures);
 QWidget *professionalKpi(const KpiData &data);
+// The lines of the profit and loss card: each subtotal stands under every line it is made of.
+QList<StatementLine> profitAndLossLines();
 QWidget *statementPanels(const QMap<QString, double> &statements, const MoneyText &money);
 QWidget *statementCard(const QString &title, const QString &subtitle, char16_t icon,
                        const QList<StatementLine> &lines, const QMap<QString, double> &statements,

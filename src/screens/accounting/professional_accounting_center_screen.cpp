@@ -350,6 +350,19 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
     connect(completePdf, &QPushButton::clicked, this, [this] { pdf(QStringLiteral("comprehensive")); });
     controls->addWidget(completePdf);
     layout->addLayout(controls);
+    // The month and the year show what moved in them: an asset or a liability reads as its
+    // movement there, not as its balance at the end.
+    if (m_window != Window::all) {
+        auto *note = plain(_l(QStringLiteral("ژمارەکانی ئەم ماوەیە تەنها جووڵەکانی ناو ماوەکەن؛ باڵانسی پێش ماوەکە تێیاندا نییە."),
+                              QStringLiteral("تعرض أرقام هذه الفترة حركاتها فقط؛ الأرصدة المرحّلة من قبلها غير مشمولة."),
+                              QStringLiteral("ارقام این دوره فقط گردش‌های درون آن است؛ مانده‌های پیش از دوره در آن نیست."),
+                              QStringLiteral("The figures of this window are its movements only; balances brought forward from before it are not included."),
+                              QStringLiteral("Bu dönemin rakamları yalnızca dönem içindeki hareketlerdir; önceki devreden bakiyeler dahil değildir.")),
+                           page, QStringLiteral("caption"), el::colors::grey);
+        note->setObjectName(QStringLiteral("windowMovementsNote"));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
 
     // Metric grid.
     struct Metric {

@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "screens/common/after_write.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/common/disabled_look.h"
@@ -275,14 +276,22 @@ void ErpControlCenterScreen::copyDiagnostic()
 
 bool ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
 {
+    // A failing reload of the application after the write is told as "saved, but …", never as a
+    // write that was not done.
+    QString afterWrite;
     return runWrite(
-        [this, &action, reloadApp] {
+        [this, &action, reloadApp, &afterWrite] {
             action();
             if (reloadApp)
-                m_state.reload();
+                afterWrite = after_write::reload(m_state);
             return true;
         },
-        [this, &successKurdish] { MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish)); },
+        [this, &successKurdish, &afterWrite] {
+            if (afterWrite.isEmpty())
+                MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish));
+            else
+                MessageBar::showRaw(this, afterWrite, true);
+        },
         [this](const std::exception &error) {
             MessageBar::showRaw(refusalAnchor(),
                                 ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))

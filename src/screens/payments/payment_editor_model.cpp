@@ -140,7 +140,8 @@ void PaymentEditorModel::selectCustomer(const Customer &chosen)
 
 void PaymentEditorModel::setWholeAccount(bool whole)
 {
-    if (!customer)
+    // Tapping the choice already made keeps what was typed.
+    if (!customer || whole == wholeAccount)
         return;
     wholeAccount = whole;
     fillAmount();

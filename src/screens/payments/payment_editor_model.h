@@ -31,6 +31,8 @@ public:
     // ---- Changes made through the controls ----
     // A customer with open invoices becomes the selected one, with its oldest invoice as target.
     void selectCustomer(const Customer &customer);
+    // Switches between one invoice and the whole account and refills the amount with the new due;
+    // the choice already made changes nothing.
     void setWholeAccount(bool wholeAccount);
     void selectInvoice(const InvoiceRecord &invoice);
     // Fills the amount field with the current due.

@@ -1,6 +1,7 @@
 #include "screens/payments/payment_editor_sheet.h"
 
 #include "state/app_state.h"
+#include "screens/common/after_write.h"
 #include "screens/common/document_inputs.h"
 #include "core/i18n/service_messages.h"
 #include "core/clock.h"
@@ -52,12 +53,10 @@ bool PaymentEditorSheet::collect(AppState &state, const std::optional<InvoiceRec
     PaymentEditorSheet sheet(state, outstanding, invoice, anchor);
     if (sheet.exec() != QDialog::Accepted || !guard)
         return false;
-    try {
-        state.reload();
-    } catch (const std::exception &error) {
-        if (guard)
-            access_kit::showMessage(anchor, ZeltoServiceMessages::forPerson(error));
-    }
+    // The payment is stored; a failing reload is told as such, never as a failed payment.
+    const QString warning = after_write::reload(state);
+    if (guard && !warning.isEmpty())
+        access_kit::showMessage(anchor, warning);
     return true;
 }
 

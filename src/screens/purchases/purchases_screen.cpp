@@ -12,6 +12,7 @@
 #include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/products/product_editor_sheet.h"
+#include "screens/common/after_write.h"
 #include "screens/common/starting_currency.h"
 #include "screens/purchases/bulk_product_selector.h"
 #include "screens/purchases/purchase_line_editor.h"
@@ -859,25 +860,32 @@ void PurchasesScreen::_addSupplier()
     const std::optional<Supplier> entered = showSupplierEditor(this, m_state);
     if (!guard || !entered)
         return;
+    Supplier stored = *entered;
+    qint64 id = 0;
     try {
-        Supplier stored = *entered;
-        const qint64 id = m_state.database.addSupplier(stored);
-        stored.id = id;
-        m_supplier = stored;
-        m_state.reload();
-        if (!guard)
-            return;
-        m_supplier = suppliers_screen::supplierById(m_state, id).value_or(stored);
-        refresh();
-        const QString added = QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو."));
-        if (m_openSuppliers)
-            message(this, added, ZELTO_I18N("فرۆشیاران"), m_openSuppliers);
-        else
-            message(this, added);
+        id = m_state.database.addSupplier(stored);
     } catch (const std::exception &error) {
         if (guard)
             rawMessage(this, (tr_(QStringLiteral("زیادکردنی فرۆشیار سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error));
+        return;
     }
+    // The supplier is stored and chosen; a failing reload is told as such, never as a failed add.
+    stored.id = id;
+    m_supplier = stored;
+    const QString warning = after_write::reload(m_state);
+    if (!guard)
+        return;
+    m_supplier = suppliers_screen::supplierById(m_state, id).value_or(stored);
+    refresh();
+    if (!warning.isEmpty()) {
+        rawMessage(this, warning);
+        return;
+    }
+    const QString added = QStringLiteral("«") + stored.name + tr_(QStringLiteral("» تۆمار کرا و ڕاستەوخۆ لە بەشی فرۆشیاران زیاد بوو."));
+    if (m_openSuppliers)
+        message(this, added, ZELTO_I18N("فرۆشیاران"), m_openSuppliers);
+    else
+        message(this, added);
 }
 
 void PurchasesScreen::_addNewProductFromPurchase()

@@ -364,13 +364,13 @@ void CashExchangeSheet::save()
     QPointer<CashExchangeSheet> guard(this);
     try {
         m_state.database.exchangeCashboxBalance(m_source, m_note->toPlainText(), m_target, amount, rs, rt);
-        m_state.reload();
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (guard)
             showMessage(ZeltoServiceMessages::shown(error));
+        return;
     }
+    if (guard)
+        closeAfterWrite();
 }
 
 } // namespace wallet_sheets

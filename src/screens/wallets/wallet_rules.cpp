@@ -1,6 +1,7 @@
 #include "screens/wallets/wallet_rules.h"
 
 #include "models/party_balances.h"
+#include "models/wallet_movement_rules.h"
 #include "core/number_checks.h"
 #include "core/format/bidi.h"
 #include "core/format/format.h"
@@ -137,9 +138,7 @@ double nativeAmount(const WalletTransaction &movement)
 
 bool isEditableManualTransaction(const WalletTransaction &movement)
 {
-    return movement.id.has_value()
-        && (movement.type == QLatin1String("income") || movement.type == QLatin1String("expense"))
-        && movement.transferGroup.trimmed().isEmpty();
+    return movement.id.has_value() && wallet_movement::isCorrectable(movement);
 }
 
 QList<WalletAccount> viewWallets(const QList<WalletAccount> &wallets, const QString &currency)

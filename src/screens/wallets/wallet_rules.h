@@ -47,7 +47,8 @@ QString viewMoney(double amount, const QString &currency);
 double nativeAmount(const WalletTransaction &movement);
 // Its size in its own currency, never negative.
 inline double nativeTransactionAmount(const WalletTransaction &movement) { return std::abs(nativeAmount(movement)); }
-// A manual income or expense without a transfer group: only these can be edited or deleted.
+// A stored movement the store lets the page edit or delete (wallet_movement::isCorrectable): only
+// these are offered the edit and the delete.
 bool isEditableManualTransaction(const WalletTransaction &movement);
 
 QList<WalletAccount> viewWallets(const QList<WalletAccount> &wallets, const QString &currency);

@@ -12,6 +12,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
 #include "screens/wallets/wallet_rules.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
@@ -264,6 +265,19 @@ void WalletSheet::showMessage(const QString &text)
 {
     m_lastMessage = text;
     MessageBar::showRaw(this, text, true);
+}
+
+void WalletSheet::closeAfterWrite()
+{
+    QPointer<WalletSheet> guard(this);
+    const QString warning = after_write::reload(m_state);
+    if (!guard)
+        return;
+    m_afterWriteWarning = warning;
+    QPointer<QWidget> page = parentWidget();
+    accept();
+    if (!warning.isEmpty() && page)
+        MessageBar::showRaw(page, warning, true);
 }
 
 QLineEdit *WalletSheet::addField(const char *name, const QString &label, const QString &hint, const QString &suffix,
@@ -610,15 +624,15 @@ void WalletMovementSheet::save()
             m_state.database.postWalletTransaction(incoming() ? amount : -amount, source->currency, rate, m_note->toPlainText(),
                                                    m_title->text(), types[int(m_kind)], m_source);
         }
-        m_state.reload();
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (!guard)
             return;
         showMessage(ZeltoServiceMessages::shown(error));
         m_save->setEnabled(true);
+        return;
     }
+    if (guard)
+        closeAfterWrite();
 }
 
 // ---- NewWalletSheet ----
@@ -739,13 +753,13 @@ void NewWalletSheet::save()
     QPointer<NewWalletSheet> guard(this);
     try {
         m_state.database.addWallet(c, m_kind->currentData().toString(), name, opening, rate);
-        m_state.reload();
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (guard)
             showMessage(ZeltoServiceMessages::shown(error));
+        return;
     }
+    if (guard)
+        closeAfterWrite();
 }
 
 // ---- ManualMovementEditSheet ----
@@ -834,13 +848,13 @@ void ManualMovementEditSheet::save()
     try {
         m_state.database.updateManualWalletTransaction(amount, currency, rate, m_movement.id.value_or(0), m_income,
                                                        m_note->toPlainText(), reason, title, m_walletId);
-        m_state.reload();
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (guard)
             showMessage(tr_(QStringLiteral("دەستکاری سەرکەوتوو نەبوو")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error));
+        return;
     }
+    if (guard)
+        closeAfterWrite();
 }
 
 // ---- DeleteMovementDialog ----
@@ -944,13 +958,13 @@ void WalletAdjustmentSheet::save()
         m_state.database.postWalletAdjustment(actorName(m_state.ownerName), m_wallet.currency, rate, change, note, reason,
                                               QStringLiteral("Adjustment • ") + cleanWalletText(m_movement.title),
                                               m_wallet.id.value_or(0));
-        m_state.reload();
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (guard)
             showMessage(ZeltoServiceMessages::shown(error));
+        return;
     }
+    if (guard)
+        closeAfterWrite();
 }
 
 // ---- WalletOpeningSheet ----
@@ -1060,9 +1074,6 @@ void WalletOpeningSheet::save()
     m_save->setEnabled(false);
     try {
         owner_money::setWalletOpeningBalance(m_state.database, *wallet->id, *amount, rate, actorName(m_state.ownerName));
-        m_state.reload();
-        if (guard)
-            accept();
     } catch (const std::exception &error) {
         if (!guard)
             return;
@@ -1071,7 +1082,10 @@ void WalletOpeningSheet::save()
                         ? tr_(QStringLiteral("ماوەیەکی داخراو باڵانسی سەرەتا دەگرێتەوە؛ پارە وەک سەرمایەی خاوەن زیاد بکە."))
                         : ZeltoServiceMessages::forPerson(error));
         m_save->setEnabled(true);
+        return;
     }
+    if (guard)
+        closeAfterWrite();
 }
 
 bool fundWallet(AppState &state, qint64 walletId, QWidget *parent)

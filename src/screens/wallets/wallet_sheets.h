@@ -63,10 +63,15 @@ public:
     WalletSheet(AppState &state, const QString &title, const QString &subtitle, QWidget *parent);
 
     QString lastMessage() const { return m_lastMessage; }
+    // The "saved, but …" text when the reload after the sheet's write failed, else empty.
+    QString afterWriteWarning() const { return m_afterWriteWarning; }
 
 protected:
     QString lang() const;
     void showMessage(const QString &text);
+    // After the sheet's write went through: reloads the state and closes the sheet, so its write is
+    // not offered again; a failing reload is told over the page as "saved, but …".
+    void closeAfterWrite();
     QLineEdit *addField(const char *name, const QString &label, const QString &hint = {}, const QString &suffix = {},
                         QLabel **suffixLabel = nullptr);
     QPlainTextEdit *addNote(const char *name, const QString &label, int lines = 2);
@@ -80,6 +85,7 @@ protected:
 
 private:
     QString m_lastMessage;
+    QString m_afterWriteWarning;
 };
 
 // A manual income or expense on one wallet, the owner's capital put in or drawing taken out, or a

@@ -14,6 +14,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
 #include "screens/expenses/expenses_screen.h"
 #include "screens/wallets/wallet_rules.h"
 #include "screens/wallets/wallet_sheets.h"
@@ -739,7 +740,7 @@ void WalletsScreen::_editManualTransaction(const WalletTransaction &movement)
         return;
     QPointer<WalletsScreen> guard(this);
     wallet_sheets::ManualMovementEditSheet sheet(m_state, movement, this);
-    if (sheet.exec() == QDialog::Accepted && guard)
+    if (sheet.exec() == QDialog::Accepted && guard && sheet.afterWriteWarning().isEmpty())
         MessageBar::show(this, QStringLiteral("مامەڵەکە بە سەرکەوتوویی دەستکاری کرا."));
 }
 
@@ -755,17 +756,23 @@ void WalletsScreen::_deleteManualTransaction(const WalletTransaction &movement)
             return;
         reason = dialog.reason();
     }
+    QString warning;
     try {
-        const QString warning = m_state.database.deleteManualWalletTransaction(movement.id.value_or(0), reason);
-        m_state.reload();
-        if (!guard)
-            return;
-        MessageBar::showRaw(this, warning.isEmpty() ? tr_(QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."))
-                                                    : ZeltoServiceMessages::forPerson(warning));
+        warning = m_state.database.deleteManualWalletTransaction(movement.id.value_or(0), reason);
     } catch (const std::exception &error) {
         if (guard)
             MessageBar::showRaw(this, tr_(QStringLiteral("سڕینەوە سەرکەوتوو نەبوو")) + QStringLiteral(": ") + ZeltoServiceMessages::shown(error), true);
+        return;
     }
+    // The movement is gone: from here on nothing reports the delete as failed.
+    const QString reloadWarning = after_write::reload(m_state);
+    if (!guard)
+        return;
+    if (!reloadWarning.isEmpty())
+        MessageBar::showRaw(this, reloadWarning, true);
+    else
+        MessageBar::showRaw(this, warning.isEmpty() ? tr_(QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."))
+                                                    : ZeltoServiceMessages::forPerson(warning));
 }
 
 void WalletsScreen::_adjustTransaction(const WalletTransaction &movement)
@@ -811,19 +818,24 @@ void WalletsScreen::_reconcileCashbox()
         message(l(lang(), kRateMissing));
         return;
     }
+    QVariantMap result;
     try {
-        const QVariantMap result = m_state.database.reconcileCashbox(actorName(m_state.ownerName), confirmation.trimmed(), counted,
-                                                                     rate, reason.trimmed(), walletId);
-        m_state.reload();
-        if (!guard)
-            return;
-        m_selectedWalletId = walletId;
-        refresh();
-        message(l(lang(), result.value(QStringLiteral("variance_minor")).toLongLong() != 0 ? kVariancePosted : kCashMatches));
+        result = m_state.database.reconcileCashbox(actorName(m_state.ownerName), confirmation.trimmed(), counted, rate,
+                                                   reason.trimmed(), walletId);
     } catch (const std::exception &error) {
         if (guard)
             MessageBar::showRaw(this, ZeltoServiceMessages::shown(error), true);
+        return;
     }
+    const QString reloadWarning = after_write::reload(m_state);
+    if (!guard)
+        return;
+    m_selectedWalletId = walletId;
+    refresh();
+    if (!reloadWarning.isEmpty())
+        MessageBar::showRaw(this, reloadWarning, true);
+    else
+        message(l(lang(), result.value(QStringLiteral("variance_minor")).toLongLong() != 0 ? kVariancePosted : kCashMatches));
 }
 
 void WalletsScreen::_exchangeCash()

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
+#include "models/invoice_rules.h"
 #include "services/database/corrections_support.h"
 #include "services/database/database_service.h"
 #include "services/database/records_support.h"
@@ -99,10 +100,11 @@ qint64 AfterSalesService::createServiceInvoice(qint64 ticketId, const QString &c
         sql::exec(db,
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, subtotal, "
                                  "discount, tax, total, paid, payment_method, currency, exchange_rate, source_type, "
-                                 "source_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Cash', ?, ?, 'service_ticket', ?)"),
+                                 "source_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'service_ticket', ?)"),
                   {number, customerId, text(ticket, "customer_name"), nowText,
                    core::isoLocal(now.addDays(std::max<qint64>(0, terms))), subtotal, discount, tax, total, settled,
-                   code, rate, ticketId});
+                   invoice_rules::paymentMethodFor(ZeltoStoredWords::word::cash, total, settled), code, rate,
+                   ticketId});
         const qint64 id = sql::lastInsertId(db);
         const QString lineSql = QStringLiteral(
             "INSERT INTO invoice_items(invoice_id, product_id, product_name, product_sku, product_image_path, qty, "

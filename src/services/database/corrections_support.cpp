@@ -1,6 +1,7 @@
 #include "services/database/corrections_support.h"
 
 #include "core/errors.h"
+#include "models/wallet_movement_rules.h"
 #include "services/database/database_service.h"
 
 #include <QJsonArray>
@@ -12,10 +13,7 @@ namespace corrections {
 
 bool isManualMovement(const QString &type, const QString &reference, const QString &transferGroup)
 {
-    const bool manualType = type == QLatin1String("income") || type == QLatin1String("expense")
-        || type == DatabaseService::walletAdjustmentOutType;
-    const bool recordedExpense = type == QLatin1String("expense") && reference.startsWith(QLatin1String("EXP-"));
-    return manualType && !recordedExpense && transferGroup.trimmed().isEmpty();
+    return wallet_movement::isCorrectable(type, reference, transferGroup);
 }
 
 core::JsonValue rowsJson(SQLite::Database &db, const QString &query, const sql::Params &params)

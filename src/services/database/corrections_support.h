@@ -42,9 +42,7 @@ int updateRecord(SQLite::Database &db, const QString &table, const QStringList &
 // the "Saved, but ..." warning for the caller to show, or empty when the step succeeded.
 QString afterCommit(const std::function<void()> &step);
 
-// A wallet movement that the wallet corrections may change or delete: manual income and outflows
-// and the wallet adjustments, never a transfer or exchange leg (transfer group) nor the own
-// movement of a recorded expense ("expense" with an EXP- reference), which its expense row keeps.
+// A wallet movement that the wallet corrections may change or delete (wallet_movement::isCorrectable).
 bool isManualMovement(const QString &type, const QString &reference, const QString &transferGroup);
 
 // Serials as the JSON list stored on invoice lines.

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
 #include "core/number_text.h"
+#include "models/wallet_movement_rules.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -13,9 +14,9 @@
 // The wallets screen's corrections: a signed adjustment with a reason, the deletion of a manual
 // movement, and the exchange between a USD cashbox and a cashbox of another currency.
 
-// A decrease is not an "expense" movement: those belong to recorded expenses, which the ledger
-// posts from the expenses table. This type is posted by the rebuild's wallet-adjustment pass.
-const QString DatabaseService::walletAdjustmentOutType = QStringLiteral("wallet_adjustment_out");
+// A decrease is not an "expense" movement (wallet_movement::adjustmentOutType). This type is posted
+// by the rebuild's wallet-adjustment pass.
+const QString DatabaseService::walletAdjustmentOutType = QString::fromLatin1(wallet_movement::adjustmentOutType);
 
 namespace {
 

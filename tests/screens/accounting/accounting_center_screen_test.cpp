@@ -180,6 +180,47 @@ TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
     EXPECT_EQ(kind, QStringLiteral("supplierDebts"));
 }
 
+// The month and the year show what moved in them, as the centre's figures are defined: cash put in
+// before the window stays out of its cash row, and the page says so; All shows every movement,
+// the opening too, and needs no such line.
+TEST_F(AccountingCenterTest, APeriodWindowSaysItShowsMovementsNotBalances)
+{
+    seedDocuments();
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2000, 1, 1), QTime(9, 0)),
+                           QStringLiteral("manual"),
+                           {QVariantMap{{QStringLiteral("account_code"), QStringLiteral("1000")},
+                                        {QStringLiteral("debit"), 1000000.0},
+                                        {QStringLiteral("credit"), 0.0}},
+                            QVariantMap{{QStringLiteral("account_code"), QStringLiteral("3100")},
+                                        {QStringLiteral("debit"), 0.0},
+                                        {QStringLiteral("credit"), 1000000.0}}},
+                           1, QStringLiteral("Opening cash"));
+    openCenter();
+    const auto cashRow = [this] {
+        for (QWidget *row : center->findChildren<QWidget *>(QStringLiteral("positionRow")))
+            if (row->property("code").toString() == QLatin1String("1000"))
+                return row->property("balance").toDouble();
+        return std::nan("");
+    };
+    const struct {
+        accounting_center::Window window;
+        double cash; // the cash row: the window's movement
+        bool noted;
+    } cases[] = {{accounting_center::Window::month, 450, true},
+                 {accounting_center::Window::year, 450, true},
+                 {accounting_center::Window::all, 1000450, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(accounting_center::windowText(c.window).toStdString());
+        click(center->findChild<QPushButton *>(accounting_center::windowText(c.window)));
+        waitCenter();
+        EXPECT_DOUBLE_EQ(cashRow(), c.cash);
+        auto *note = center->findChild<QLabel *>(QStringLiteral("windowMovementsNote"));
+        EXPECT_EQ(note != nullptr, c.noted);
+        if (note)
+            EXPECT_EQ(note->text(), QStringLiteral("ژمارەکانی ئەم ماوەیە تەنها جووڵەکانی ناو ماوەکەن؛ باڵانسی پێش ماوەکە تێیاندا نییە."));
+    }
+}
+
 TEST_F(AccountingCenterTest, EnglishCentreScreenshot)
 {
     seedDocuments();

@@ -3,6 +3,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "screens/accounting/accounting_view_model.h"
+#include "screens/accounting/financial_statements_elements.h"
 #include "services/database/database_service.h"
 #include "support/pin_hashing.h"
 #include "support/screen_checks.h"
@@ -96,6 +97,52 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     click(find<QPushButton>("clearJournalSearch"));
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
+}
+
+// The profit and loss card shows every line its subtotals are made of: gross profit is the sales
+// less the returns and the cost of sales above it, net profit the gross profit with the other
+// income added and the expenses taken off.
+TEST_F(AccountingScreenTest, TheProfitAndLossLinesAddUpToTheirSubtotals)
+{
+    seedDocuments();
+    InvoiceRecord sold;
+    for (const InvoiceRecord &invoice : state->invoices)
+        if (invoice.total == 20) // the sale on credit to Karwan
+            sold = invoice;
+    ASSERT_TRUE(sold.id.has_value());
+    CreditNoteItem back;
+    back.productId = scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Pen'")).toLongLong();
+    back.productName = QStringLiteral("Pen");
+    back.qty = 1;
+    back.unitPrice = 10;
+    db().createCreditNote(sold, {back}, {}, QStringLiteral("Broken"), true);
+    ExpenseInput rent;
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 7;
+    rent.walletId = cashIqd();
+    db().addExpense(rent);
+    db().postWalletTransaction(-3, QStringLiteral("IQD"), 1, QString(), QStringLiteral("Tea"), QStringLiteral("expense"), cashIqd());
+    state->reload();
+    openScreen();
+    ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished) << screen->loadError().toStdString();
+    const QMap<QString, double> &s = screen->data()->statements;
+    const auto v = [&](const char *key) { return s.value(QString::fromLatin1(key)); };
+    // Every part is there to be seen.
+    for (const char *key : {"sales", "returns", "cogs", "other_income", "operating_expenses", "other_expenses"})
+        EXPECT_GT(v(key), 0) << key;
+
+    // The card's lines in order, each with its amount.
+    QStringList keys;
+    for (const financial_elements::StatementLine &line : financial_elements::profitAndLossLines())
+        keys << line.key;
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("sales"), QStringLiteral("returns"), QStringLiteral("cogs"),
+                                 QStringLiteral("gross_profit"), QStringLiteral("other_income"),
+                                 QStringLiteral("operating_expenses"), QStringLiteral("other_expenses"),
+                                 QStringLiteral("net_profit")}));
+    for (const QString &key : keys)
+        EXPECT_EQ(textOf(find(("statement_" + key).toLatin1().constData())), screen->money(s.value(key))) << key.toStdString();
+    EXPECT_NEAR(v("sales") - v("returns") - v("cogs"), v("gross_profit"), 1e-9);
+    EXPECT_NEAR(v("gross_profit") + v("other_income") - v("operating_expenses") - v("other_expenses"), v("net_profit"), 1e-9);
 }
 
 TEST_F(AccountingScreenTest, DisplayCurrencyChangesEveryAmountAndRefusesTomanWithoutRate)
@@ -472,6 +519,29 @@ TEST_F(AccountingScreenTest, NewAccountIsAddedAndABadCodeKeepsTheDialogOpen)
     for (const QVariantMap &entry : screen->data()->vizivoro)
         listed = listed || entry.value(QStringLiteral("code")).toString() == QLatin1String("AB-12");
     EXPECT_TRUE(listed);
+}
+
+// An account that was added stays added when the page's load after it fails; the page says it was
+// saved rather than showing the load's failure alone.
+TEST_F(AccountingScreenTest, AWriteBeforeAFailingLoadIsToldAsSaved)
+{
+    state->unlockManagerCenterSession();
+    openScreen();
+    onDialog("addAccountDialog", [&](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("accountCodeField"))->setText(QStringLiteral("6900"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("accountNameField"))->setText(QStringLiteral("Tea"));
+        press(dialog, "confirmButton");
+        // The page's load reads the period locks; adding an account does not.
+        sql::exec(raw(), QStringLiteral("ALTER TABLE accounting_period_locks RENAME TO accounting_period_locks_away"));
+    });
+    click(find<QPushButton>("newAccountButton"));
+    waitLoaded();
+    sql::exec(raw(), QStringLiteral("ALTER TABLE accounting_period_locks_away RENAME TO accounting_period_locks"));
+    EXPECT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::failed);
+    EXPECT_TRUE(shownMessage().startsWith(ZeltoI18n::translate(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << shownMessage().toStdString();
+    EXPECT_TRUE(messageIsError());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM accounting_vizivoro WHERE code = '6900'")).toInt(), 1);
 }
 
 TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsAgain)

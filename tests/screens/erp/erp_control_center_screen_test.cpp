@@ -241,6 +241,36 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     shot(page.get(), QStringLiteral("erp_procurement_posted_ku"));
 }
 
+// A posting that went through is told as saved when the application's reload after it fails; the
+// bill is posted once, and its card shows the bill and its landed cost, which together are what
+// the supplier is owed.
+TEST_F(ErpCentreTest, APostingBeforeAFailingReloadIsToldAsSaved)
+{
+    draftBillAndOpenReconciliation();
+    ErpService erp(db());
+    const qint64 bill = scalar(QStringLiteral("SELECT id FROM supplier_bills")).toLongLong();
+    erp.addLandedCost(QStringLiteral("value"), QStringLiteral("Freight"), QStringLiteral("IQD"), bill, 4);
+    ASSERT_TRUE(erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool());
+    auto page = openPage();
+    // The application's reload counts this table's rows; the posting does not touch it.
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+    press(page.get(), "billPost");
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    EXPECT_TRUE(barText(page.get()).startsWith(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << barText(page.get()).toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM supplier_bills")).toString(), QStringLiteral("posted"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchases")).toInt(), 1);
+    // 2 cables at 5 and 4 of freight: the supplier's purchase is the bill and its landed cost.
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT total FROM purchases")).toDouble(), 14);
+    page->refresh();
+    QApplication::processEvents();
+    QStringList lines;
+    for (QLabel *label : page->findChildren<QLabel *>())
+        lines << format::withoutIsolates(label->text());
+    EXPECT_TRUE(lines.filter(QStringLiteral("10")).size() > 0);
+    EXPECT_TRUE(lines.filter(QStringLiteral("Landed cost: 4")).size() > 0) << lines.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ErpCentreTest, SalesOrdersAreConfirmedDeliveredAndInvoiced)
 {
     sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10 WHERE id = ?"), {productId});

@@ -274,6 +274,44 @@ TEST_F(PaymentsScreenTest, AWholeAccountPaymentIsSpreadOldestFirst)
     EXPECT_EQ(presenter.shown.size(), 1);
 }
 
+// A typed part payment stays when the choice already made is tapped again; only a change of the
+// choice refills the amount with the new due.
+TEST_F(PaymentsScreenTest, TheAmountIsRefilledOnlyWhenTheTargetChoiceChanges)
+{
+    creditSale(60, 1);
+    creditSale(70, 2);
+    openScreen();
+    const struct {
+        const char *typed;  // typed before the tap, or none
+        const char *tapped;
+        const char *shown;  // the amount field after the tap
+    } steps[] = {
+        {"25", "specificInvoiceChoice", "25"},  // the choice already made
+        {nullptr, "fullAccountChoice", "130"},  // a change: the whole debt
+        {"45", "fullAccountChoice", "45"},
+        {nullptr, "specificInvoiceChoice", "70"}, // back to the target invoice's due
+        {"10", "specificInvoiceChoice", "10"},
+    };
+    QStringList shown;
+    onNextModal([&](QDialog *sheet) {
+        for (const auto &step : steps) {
+            if (step.typed)
+                typeAmount(sheet, QString::fromLatin1(step.typed));
+            clickIn(sheet, step.tapped);
+            shown << sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
+        }
+        save(sheet);
+    });
+    clickIn(screen.get(), "receivePaymentButton");
+    QStringList expected;
+    for (const auto &step : steps)
+        expected << QString::fromLatin1(step.shown);
+    EXPECT_EQ(shown, expected);
+    const QList<PaymentRecord> payments = storedPayments();
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_DOUBLE_EQ(payments[0].amount, 10);
+}
+
 TEST_F(PaymentsScreenTest, AUsdInvoiceIsCollectedInDollarsAndAMissingWalletIsTold)
 {
     creditSale(16375, 1, QStringLiteral("USD"), 1310);

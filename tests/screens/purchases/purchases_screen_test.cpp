@@ -416,6 +416,26 @@ TEST_F(PurchasesScreenTest, MessagesOfANewDebtOrSupplierLeadToTheSuppliersPage)
     EXPECT_EQ(action(&alone), nullptr);
 }
 
+// A supplier added from the form stays added and chosen when the reload after it fails: the page
+// says it was saved, never that the add failed (which would have it added twice).
+TEST_F(PurchasesScreenTest, ASupplierAddedBeforeAFailingReloadIsToldAsSaved)
+{
+    auto form = openForm();
+    onNextModal([this](QDialog *dialog) {
+        type(dialog, "supplierNameField", QStringLiteral("Baran Foods"));
+        // The reload counts this table's rows; adding a supplier does not touch it.
+        sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+        click(dialog, "saveSupplierButton");
+    });
+    form->_addSupplier();
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    const QString shown = messageOf(form.get());
+    EXPECT_TRUE(shown.startsWith(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")))) << shown.toStdString();
+    ASSERT_TRUE(form->activeSupplier());
+    EXPECT_EQ(form->activeSupplier()->name, QStringLiteral("Baran Foods"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM suppliers WHERE name = 'Baran Foods'")).toInt(), 1);
+}
+
 TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwitch)
 {
     PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), item(product(*water.id), 2, 120000, QStringLiteral("کارتۆن"), 12),

@@ -117,24 +117,36 @@ TEST(WalletDashboard, TransfersAreKeptApartFromInAndOut)
     EXPECT_DOUBLE_EQ(negative.net, -10);
 }
 
-TEST(WalletMovements, OnlyManualIncomeAndExpenseAreEditable)
+// The page offers the edit and the delete for exactly the movements the store corrects: manual
+// income and outflows and both kinds of adjustment, not a transfer leg, a linked document's
+// movement or an expense's own movement.
+TEST(WalletMovements, TheEditAndDeleteAreOfferedForWhatTheStoreCorrects)
 {
     const struct {
         QString type;
         QString group;
+        QString reference;
         bool withId;
         bool editable;
     } cases[] = {
-        {QStringLiteral("income"), QString(), true, true},     {QStringLiteral("expense"), QStringLiteral("  "), true, true},
-        {QStringLiteral("income"), QStringLiteral("TRX-1"), true, false}, {QStringLiteral("sale"), QString(), true, false},
-        {QStringLiteral("fx_out"), QStringLiteral("FX-1"), true, false},  {QStringLiteral("income"), QString(), false, false},
+        {QStringLiteral("income"), QString(), QString(), true, true},
+        {QStringLiteral("expense"), QStringLiteral("  "), QString(), true, true},
+        {QStringLiteral("income"), QString(), QStringLiteral("ADJ-1"), true, true},
+        {QStringLiteral("wallet_adjustment_out"), QString(), QStringLiteral("ADJ-2"), true, true},
+        {QStringLiteral("expense"), QString(), QStringLiteral("EXP-7"), true, false},
+        {QStringLiteral("expense"), QString(), QStringLiteral("REC-7"), true, true},
+        {QStringLiteral("income"), QStringLiteral("TRX-1"), QString(), true, false},
+        {QStringLiteral("sale"), QString(), QString(), true, false},
+        {QStringLiteral("fx_out"), QStringLiteral("FX-1"), QString(), true, false},
+        {QStringLiteral("income"), QString(), QString(), false, false},
     };
     for (const auto &c : cases) {
         WalletTransaction m = movement(c.type, 10);
         m.transferGroup = c.group;
+        m.reference = c.reference;
         if (!c.withId)
             m.id.reset();
-        EXPECT_EQ(isEditableManualTransaction(m), c.editable) << c.type.toStdString();
+        EXPECT_EQ(isEditableManualTransaction(m), c.editable) << c.type.toStdString() << " " << c.reference.toStdString();
     }
 }
 

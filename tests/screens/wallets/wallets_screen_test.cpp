@@ -2,6 +2,7 @@
 #include "screens/wallets/wallet_sheets.h"
 #include "screens/wallets/wallets_screen.h"
 #include "screens/wallets/screen_helpers.h"
+#include "services/database/sql.h"
 #include "support/screen_checks.h"
 #include "support/page_words.h"
 
@@ -336,6 +337,163 @@ TEST_F(WalletsTest, ManualMovementEditDeleteAndAdjust)
     EXPECT_EQ(barText(screen.get()), QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."));
     for (const WalletTransaction &m : movementsOf(usd))
         EXPECT_NE(m.id, edited.id);
+}
+
+// Each movement's menu offers the edit and the delete exactly where the store takes them: a
+// decrease adjustment has them and is deleted from the page; an expense's own movement, which its
+// expense keeps, has only the adjustment, and a tap on it opens nothing.
+TEST_F(WalletsTest, TheMenuOffersTheCorrectionsTheStoreTakes)
+{
+    fund(iqd, QStringLiteral("IQD"), 100000);
+    folder.database().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1, -5000, QString(),
+                                           QStringLiteral("Counted short"), QStringLiteral("Count"), iqd);
+    ExpenseInput rent;
+    rent.title = QStringLiteral("Rent");
+    rent.amount = 20000;
+    rent.walletId = iqd;
+    folder.database().addExpense(rent);
+    auto screen = openPage();
+    screen->tapWallet(iqd);
+
+    QMap<QString, QStringList> offered;
+    WalletTransaction decrease, expenseOwn;
+    for (const WalletTransaction &m : movementsOf(iqd)) {
+        if (m.type == QLatin1String("wallet_adjustment_out"))
+            decrease = m;
+        else if (m.reference.startsWith(QLatin1String("EXP-")))
+            expenseOwn = m;
+    }
+    ASSERT_TRUE(decrease.id && expenseOwn.id);
+    for (auto *tile : screen->findChildren<QWidget *>(QStringLiteral("movementTile"))) {
+        const QString title = tile->findChild<QLabel *>(QStringLiteral("movementTitle"))->text();
+        QStringList names;
+        for (QAction *action : tile->findChild<QToolButton *>(QStringLiteral("movementActions"))->menu()->actions())
+            names << action->objectName();
+        offered.insert(title, names);
+    }
+    const QStringList all{QStringLiteral("adjustAction"), QStringLiteral("editAction"), QStringLiteral("deleteAction")};
+    EXPECT_EQ(offered.value(QStringLiteral("Count")), all);
+    EXPECT_EQ(offered.value(QStringLiteral("Rent")), QStringList{QStringLiteral("adjustAction")});
+    EXPECT_EQ(offered.value(QStringLiteral("Opening cash")), all);
+
+    // A tap on the expense's movement opens no sheet.
+    auto opened = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [opened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            *opened = true;
+            dialog->reject();
+        }
+    });
+    screen->_editManualTransaction(expenseOwn);
+    QApplication::processEvents();
+    EXPECT_FALSE(*opened);
+
+    onDialog(QStringLiteral("deleteMovementDialog"), [](QDialog *dialog) {
+        type(dialog, "deleteReasonField", QStringLiteral("Counted again"));
+        click(dialog, "confirm");
+    });
+    screen->_deleteManualTransaction(decrease);
+    EXPECT_EQ(barText(screen.get()), QStringLiteral("مامەڵە هەڵەکە سڕایەوە و حسابات نوێ کرانەوە."));
+    for (const WalletTransaction &m : movementsOf(iqd))
+        EXPECT_NE(m.id, decrease.id);
+}
+
+// A write that went through is never told as failed nor offered again: when the reload after it
+// fails, the sheet closes and the page says the write was saved.
+TEST_F(WalletsTest, AFailingReloadAfterASavedWriteClosesTheSheet)
+{
+    fund(iqd, QStringLiteral("IQD"), 100000);
+    // The reload counts this table's rows; none of the writes below touches it.
+    const auto reloadFails = [this] {
+        sql::exec(folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+    };
+    const auto reloadMended = [this] {
+        sql::exec(folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    };
+    const QString savedBut = tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"));
+    const auto movementCount = [this] {
+        return sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM wallet_transactions")).toInt();
+    };
+    const auto walletCount = [this] {
+        return sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM wallets")).toInt();
+    };
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<WalletSheet>(QWidget *page)> fill;
+        std::function<int()> count;
+    } cases[] = {
+        {"income",
+         [this](QWidget *page) {
+             auto sheet = std::make_unique<WalletMovementSheet>(state, false, iqd, page);
+             type(sheet.get(), "amountField", QStringLiteral("500"));
+             type(sheet.get(), "titleField", QStringLiteral("Tip"));
+             return std::unique_ptr<WalletSheet>(std::move(sheet));
+         },
+         movementCount},
+        {"edit",
+         [this](QWidget *page) {
+             auto sheet = std::make_unique<ManualMovementEditSheet>(state, movementsOf(iqd).first(), page);
+             type(sheet.get(), "editAmountField", QStringLiteral("90000"));
+             type(sheet.get(), "editReasonField", QStringLiteral("Counted again"));
+             return std::unique_ptr<WalletSheet>(std::move(sheet));
+         },
+         [this] { return int(movementsOf(iqd).first().amount); }},
+        {"adjustment",
+         [this](QWidget *page) {
+             WalletAccount cash;
+             for (const WalletAccount &w : state.wallets)
+                 if (w.id == iqd)
+                     cash = w;
+             auto sheet = std::make_unique<WalletAdjustmentSheet>(state, movementsOf(iqd).first(), cash, page);
+             type(sheet.get(), "adjustAmountField", QStringLiteral("100"));
+             type(sheet.get(), "adjustReasonField", QStringLiteral("Count"));
+             return std::unique_ptr<WalletSheet>(std::move(sheet));
+         },
+         movementCount},
+        {"new wallet",
+         [this](QWidget *page) {
+             auto sheet = std::make_unique<NewWalletSheet>(state, page);
+             type(sheet.get(), "walletNameField", QStringLiteral("Drawer"));
+             return std::unique_ptr<WalletSheet>(std::move(sheet));
+         },
+         walletCount},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = openPage();
+        const int before = c.count();
+        std::unique_ptr<WalletSheet> sheet = c.fill(screen.get());
+        sheet->show();
+        reloadFails();
+        if (auto *movement = dynamic_cast<WalletMovementSheet *>(sheet.get()))
+            movement->save();
+        else if (auto *edit = dynamic_cast<ManualMovementEditSheet *>(sheet.get()))
+            edit->save();
+        else if (auto *adjust = dynamic_cast<WalletAdjustmentSheet *>(sheet.get()))
+            adjust->save();
+        else if (auto *added = dynamic_cast<NewWalletSheet *>(sheet.get()))
+            added->save();
+        reloadMended();
+        EXPECT_FALSE(sheet->isVisible()) << sheet->lastMessage().toStdString();
+        EXPECT_TRUE(sheet->lastMessage().isEmpty()) << sheet->lastMessage().toStdString();
+        EXPECT_TRUE(sheet->afterWriteWarning().startsWith(savedBut)) << sheet->afterWriteWarning().toStdString();
+        EXPECT_TRUE(barText(screen.get()).startsWith(savedBut)) << barText(screen.get()).toStdString();
+        EXPECT_NE(c.count(), before);
+    }
+
+    // The delete from the page: the movement is gone and the page says it was saved.
+    auto screen = openPage();
+    const WalletTransaction wrong = movementsOf(iqd).first();
+    onDialog(QStringLiteral("deleteMovementDialog"), [&](QDialog *dialog) {
+        type(dialog, "deleteReasonField", QStringLiteral("Entered twice"));
+        reloadFails();
+        click(dialog, "confirm");
+    });
+    screen->_deleteManualTransaction(wrong);
+    reloadMended();
+    EXPECT_TRUE(barText(screen.get()).startsWith(savedBut)) << barText(screen.get()).toStdString();
+    for (const WalletTransaction &m : movementsOf(iqd))
+        EXPECT_NE(m.id, wrong.id);
 }
 
 TEST_F(WalletsTest, CashboxReconciliationPostsOnlyTheVariance)

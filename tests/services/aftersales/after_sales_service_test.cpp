@@ -395,6 +395,27 @@ TEST(AfterSalesInvoice, RefusalsAndVoidedRebilling)
     EXPECT_EQ(w.service.dashboard().value("service_revenue").toDouble(), 70);
 }
 
+// The service invoice is written with the method a sale gets: "Credit" while nothing was received,
+// "Cash" once money came in.
+TEST(AfterSalesInvoice, TheMethodIsCreditWhileNothingWasReceived)
+{
+    const struct {
+        double paid;
+        const char *method;
+    } cases[] = {{0, "Credit"}, {0.0005, "Credit"}, {30, "Cash"}, {50, "Cash"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.paid);
+        Workshop w;
+        const qint64 cash = sql::scalar(w.db, "SELECT id FROM wallets WHERE currency = 'IQD' AND is_active = 1 ORDER BY id LIMIT 1")
+                                .toLongLong();
+        const qint64 id = w.ticket();
+        w.service.addLabor(id, std::nullopt, "Fit", 1, 50);
+        w.setStatus(id, "quality_check");
+        const qint64 invoice = w.service.createServiceInvoice(id, "IQD", 1, c.paid, cash);
+        EXPECT_EQ(w.row("invoices", invoice).value("payment_method").toString(), QString::fromLatin1(c.method));
+    }
+}
+
 TEST(AfterSalesQueries, ListOrderLimitsBreachAndDiagnostic)
 {
     Workshop w;
