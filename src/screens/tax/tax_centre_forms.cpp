@@ -3,6 +3,8 @@
 #include "core/i18n/stored_word_groups.h"
 
 #include <QComboBox>
+#include "widgets/date_field.h"
+
 #include <QDateEdit>
 
 #include <cmath>
@@ -11,7 +13,7 @@ namespace tax_forms {
 
 QDateEdit *dateRow(QWidget *parent, const char *objectName, const QDate &initial)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new DateField(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);
