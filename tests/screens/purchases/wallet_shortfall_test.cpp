@@ -151,6 +151,7 @@ TEST_F(DollarPurchase, TheWayOutIsAnExchangeFromTheDinarBox)
     const qint64 before = capitalOrOpenings();
     type(form.get(), "purchasePaidField", QStringLiteral("1500"));
     ASSERT_TRUE(shortfallShown(form.get()));
+    AccessScreenFixture::screenshot(form.get(), QStringLiteral("purchase_exchange_ar"));
     auto *exchange = child<QPushButton>(form.get(), "exchangeIntoWalletButton");
     ASSERT_NE(exchange, nullptr);
     EXPECT_TRUE(exchange->isVisibleTo(form.get()));
@@ -166,6 +167,7 @@ TEST_F(DollarPurchase, TheWayOutIsAnExchangeFromTheDinarBox)
         source = QString::number(sheet->sourceId());
         target = QString::number(sheet->targetId());
         amount = dialog->findChild<QLineEdit *>(QStringLiteral("exchangeAmountField"))->text();
+        AccessScreenFixture::screenshot(dialog, QStringLiteral("purchase_exchange_sheet_ar"));
         click(dialog, "postExchangeButton");
     });
     click(form.get(), "exchangeIntoWalletButton");

@@ -299,6 +299,7 @@ TEST_F(TaxCentreTest, ADraftThatDiffersFromItsSourceIsCapturedAgainFromItsCard)
                                                  "لایەنەکەی یان بازرگانییەکە لە بەرواری مامەڵەکەوە کۆدی سفر یان بەربوو "
                                                  "دابنێ، پاشان لە سەرچاوە دووبارە دروستی بکەرەوە؛ ئەگەرنا سەرچاوەکە ڕاست "
                                                  "بکەرەوە."))));
+    shot(page.get(), QStringLiteral("tax_differing_draft_ku"));
     // The way: the rates and profiles, where the sale's treatment is set.
     press(page.get(), "taxOpenProfiles");
     EXPECT_EQ(page->tabs()->currentIndex(), 1);
