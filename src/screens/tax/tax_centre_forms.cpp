@@ -1,10 +1,9 @@
 #include "screens/tax/tax_centre_forms.h"
 
 #include "core/i18n/stored_word_groups.h"
-
-#include <QComboBox>
 #include "widgets/date_field.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 
 #include <cmath>
