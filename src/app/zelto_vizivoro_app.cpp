@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -172,6 +174,20 @@ void ZeltoVizivoroApp::_enforceAutoLock()
     if (away->secsTo(core::Clock::nowUtc()) < seconds)
         return;
     m_navigator->replaceAll(loginScreen(m_state, m_navigator));
+}
+
+void ZeltoVizivoroApp::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    didChangeAppLifecycleState(Lifecycle::Hidden);
+}
+
+void ZeltoVizivoroApp::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Only a return counts: the first showing has nothing to measure.
+    if (m_awayMoment)
+        didChangeAppLifecycleState(Lifecycle::Resumed);
 }
 
 void ZeltoVizivoroApp::changeEvent(QEvent *event)

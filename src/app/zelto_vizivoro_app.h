@@ -43,6 +43,10 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // A window hidden (minimised, or put away by the desktop) leaves the foreground; shown again,
+    // it comes back.
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace std::chrono_literals;
 using Lifecycle = ZeltoVizivoroApp::Lifecycle;
@@ -286,6 +287,46 @@ TEST_F(RootAppTest, AMinimisedWindowCountsAsLeavingTheForeground)
     EXPECT_FALSE(state.controlCenterUnlocked);
     root.setWindowState(Qt::WindowNoState);
     EXPECT_FALSE(root.awayMoment().has_value());
+}
+
+// On the desktop the program leaves the foreground when its window is minimised or hidden, and
+// the toolkit reports hidden, paused and detached: each way ends both PIN sessions, and coming back
+// within the auto-lock time asks for no sign-in.
+TEST_F(RootAppTest, EveryWayOfLeavingTheForegroundLocksBothCentres)
+{
+    completeSetup();
+    ZeltoVizivoroApp root(state);
+    root.show();
+    QApplication::processEvents();
+    QPointer<QWidget> firstPage = root.navigator()->top();
+    const struct {
+        const char *what;
+        std::function<void()> leave;
+        std::function<void()> back;
+    } ways[] = {
+        {"minimised", [&] { root.setWindowState(Qt::WindowMinimized); }, [&] { root.setWindowState(Qt::WindowNoState); }},
+        {"hidden", [&] { root.hide(); }, [&] { root.show(); }},
+        {"toolkit hidden", [&] { root.didChangeAppLifecycleState(Lifecycle::Hidden); },
+         [&] { root.didChangeAppLifecycleState(Lifecycle::Resumed); }},
+        {"paused", [&] { root.didChangeAppLifecycleState(Lifecycle::Paused); },
+         [&] { root.didChangeAppLifecycleState(Lifecycle::Resumed); }},
+        {"detached", [&] { root.didChangeAppLifecycleState(Lifecycle::Detached); },
+         [&] { root.didChangeAppLifecycleState(Lifecycle::Resumed); }},
+    };
+    for (const auto &way : ways) {
+        state.unlockManagerCenterSession();
+        state.unlockControlCenterSession();
+        way.leave();
+        QApplication::processEvents();
+        EXPECT_FALSE(state.managerCenterUnlocked) << way.what;
+        EXPECT_FALSE(state.controlCenterUnlocked) << way.what;
+        EXPECT_TRUE(root.awayMoment().has_value()) << way.what;
+        clock.advance(60s);
+        way.back();
+        QApplication::processEvents();
+        EXPECT_FALSE(root.awayMoment().has_value()) << way.what << ": the return was seen";
+        EXPECT_EQ(root.navigator()->top(), firstPage.data()) << way.what;
+    }
 }
 
 namespace {

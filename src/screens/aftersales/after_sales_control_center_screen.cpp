@@ -16,6 +16,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
+#include "widgets/date_field.h"
 #include "screens/aftersales/after_sales_ui.h"
 #include "screens/aftersales/service_ticket_details.h"
 
@@ -739,15 +740,14 @@ void AfterSalesControlCenterScreen::createContract()
     coverage->setObjectName(QStringLiteral("contractCoverage"));
     coverage->setMaximumHeight(coverage->fontMetrics().lineSpacing() * 2 + 14);
     const QDateTime now = core::Clock::now();
-    auto *start = new QDateEdit(now.date());
+    auto *start = new DateField(now.date());
     start->setObjectName(QStringLiteral("contractStart"));
-    auto *end = new QDateEdit(now.addSecs(31536000).date());
+    auto *end = new DateField(now.addSecs(31536000).date());
     end->setObjectName(QStringLiteral("contractEnd"));
     for (QDateEdit *edit : {start, end}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setMaximumDate(QDate(2100, 1, 1));
-        edit->setLayoutDirection(Qt::LeftToRight);
     }
     start->setMinimumDate(QDate(2020, 1, 1));
     end->setMinimumDate(QDate(2020, 1, 1));
@@ -802,13 +802,12 @@ void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
     auto *content = new QWidget;
     auto *fields = new QFormLayout(content);
     const QDateTime initial = core::Clock::now().addSecs(604800);
-    auto *day = new QDateEdit(initial.date());
+    auto *day = new DateField(initial.date());
     day->setObjectName(QStringLiteral("visitDate"));
     day->setCalendarPopup(true);
     day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     day->setMinimumDate(core::Clock::now().date());
     day->setMaximumDate(QDate(2100, 1, 1));
-    day->setLayoutDirection(Qt::LeftToRight);
     auto *note = new QPlainTextEdit;
     note->setObjectName(QStringLiteral("visitNote"));
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 14);

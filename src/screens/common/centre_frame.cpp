@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -201,6 +202,37 @@ void CentreFrame::setUp(const QList<Tab> &tabs, const QColor &tabIconColor, QTab
     load();
 }
 
+void CentreFrame::followStateReloads()
+{
+    auto *follow = new PageRefresh(this, [this] { readAgainQuietly(); });
+    connect(&m_state, &AppState::changed, this, [this, follow] {
+        if (m_state.loading) {
+            m_reloadSeen = true;
+            return;
+        }
+        // Language, theme and session notifications change none of the rows; a write of the
+        // centre's own reads them after it.
+        if (!std::exchange(m_reloadSeen, false) || m_busy)
+            return;
+        follow->request();
+    });
+}
+
+void CentreFrame::readAgainQuietly()
+{
+    if (m_loading) {
+        // The read under way may have begun before the change: one more follows it.
+        load();
+        return;
+    }
+    const quint64 before = m_landings;
+    m_reader->start(reading(), [this, before](const ReaderLoad::Result &result) {
+        // A read that landed meanwhile (a write's own) saw the file as late as this one.
+        if (m_landings == before)
+            land(result);
+    });
+}
+
 void CentreFrame::load()
 {
     m_loading = true;
@@ -225,6 +257,7 @@ void CentreFrame::refresh()
 
 void CentreFrame::land(const std::function<void()> &result)
 {
+    ++m_landings;
     m_loading = false;
     try {
         result();

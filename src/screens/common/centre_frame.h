@@ -81,6 +81,11 @@ protected:
 
     // Called last by the centre's constructor: makes the tab pages and starts the first read.
     void setUp(const QList<Tab> &tabs, const QColor &tabIconColor, QTabWidget *tabWidget = nullptr);
+    // For a centre whose lists hold what writes elsewhere change (stock a sale takes): after each
+    // reload of the state its lists are read again beside the window, the tabs staying on screen
+    // meanwhile; a centre held hidden reads once, as it is shown again. A write of the centre's own
+    // reads its lists itself.
+    void followStateReloads();
 
     // The centre's read, asked for on the window's thread. It runs on another thread with a
     // connection of its own: it reads through the connection it is given and touches nothing of
@@ -141,6 +146,8 @@ private:
     };
 
     void land(const std::function<void()> &result);
+    // Reads the lists again beside the window without the busy bar.
+    void readAgainQuietly();
     void showView();
     // Puts the next content in the old one's place, at the old scroll; with `keepTyped`, the text
     // typed into the old content's fields goes into the new ones of the same name.
@@ -160,6 +167,10 @@ private:
     QList<QPointer<QWidget>> m_busyControls;
     // Whether the hero and the tabs' contents are made (a centre drawing in place).
     bool m_made = false;
+    // Reads landed so far: a quiet read that another overtook lands nothing.
+    quint64 m_landings = 0;
+    // A reload of the state began since its last notification.
+    bool m_reloadSeen = false;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_busyBox = nullptr;

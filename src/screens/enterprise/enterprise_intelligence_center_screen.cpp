@@ -4,6 +4,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/bidi_text.h"
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/stored_word_groups.h"
@@ -780,11 +781,27 @@ QWidget *EnterpriseIntelligenceCenterScreen::planning()
     return panel(parts);
 }
 
+QString EnterpriseIntelligenceCenterScreen::fieldOrderLine(const QString &fields, bool rightToLeft)
+{
+    QStringList pieces = fields.split(QLatin1Char('|'));
+    for (QString &piece : pieces)
+        piece = format::isolated(piece.trimmed());
+    // A mark of the page's direction opens the line, so that a label takes it from the line itself.
+    QString line;
+    line += QChar(rightToLeft ? 0x200F : 0x200E);
+    line += QChar(rightToLeft ? format::kRightToLeftIsolate : format::kLeftToRightIsolate);
+    return line + pieces.join(QStringLiteral(" | ")) + QChar(format::kPopDirectionalIsolate);
+}
+
 void EnterpriseIntelligenceCenterScreen::createRecurringTemplate()
 {
+    // The fields are parsed in the order they are typed; the hint reads in that order on every
+    // page, whatever script each field is in ("رقم العميل | المبلغ" stays customer, then amount).
+    const bool rightToLeft = ZeltoI18n::isRtlLanguage(m_state.language());
     askText(tr_(QStringLiteral("بەڵگەی دووبارەبووەوە")),
-            tr_(QStringLiteral("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو")) + QLatin1Char('\n')
-                + tr_(QStringLiteral("خەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو")),
+            fieldOrderLine(tr_(QStringLiteral("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو")), rightToLeft)
+                + QLatin1Char('\n')
+                + fieldOrderLine(tr_(QStringLiteral("خەرجی | ناونیشان | مانگانە | پۆل | بڕ | دراو")), rightToLeft),
             [this](const QString &answer) { return saveRecurringTemplate(answer); });
 }
 

@@ -33,6 +33,9 @@ public:
 
     // The text as the answer bar shows it.
     static QString answerText(const QList<std::pair<QString, QVariant>> &answer);
+    // A line of fields separated by "|" as a hint of what to type: each field kept whole and the
+    // fields in the order they are read from the typed line, from the side the page starts.
+    static QString fieldOrderLine(const QString &fields, bool rightToLeft);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

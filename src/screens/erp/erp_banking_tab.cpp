@@ -11,6 +11,7 @@
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/date_field.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -86,13 +87,13 @@ void ErpControlCenterScreen::newReconciliation()
     for (const WalletAccount &entry : m_state.wallets)
         wallet->addItem(ZeltoStoredWords::text(entry.name), entry.id ? QVariant(*entry.id) : QVariant());
     const QDate today = core::Clock::now().date();
-    auto *from = new QDateEdit(QDate(today.year(), today.month(), 1), content);
+    auto *from = new DateField(QDate(today.year(), today.month(), 1), content);
     from->setObjectName(QStringLiteral("recFrom"));
     from->setCalendarPopup(true);
     from->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     from->setDateRange(QDate(2000, 1, 1), today);
     from->setProperty("fieldLabel", QStringLiteral("سەرەتای ماوە"));
-    auto *to = new QDateEdit(today, content);
+    auto *to = new DateField(today, content);
     to->setObjectName(QStringLiteral("recTo"));
     to->setCalendarPopup(true);
     to->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));

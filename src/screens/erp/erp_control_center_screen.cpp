@@ -78,6 +78,8 @@ ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
               {0xe8e8, label(QStringLiteral("کۆنترۆڵ [erp tab]")), [this] { return controlTab(); }},
           },
           ZeltoColors::accent);
+    // A sale takes stock from the main warehouse, a payment changes what a customer owes.
+    followStateReloads();
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QString &currency, const QString &fallbackCurrency)

@@ -66,53 +66,97 @@ std::optional<Customer> invoiceCustomer(const AppState &state, const InvoiceReco
 
 // ---- Details sheet ----
 
+namespace {
+
+invoice_centre::InvoiceFigures figuresOf(const InvoicesScreen &screen, const InvoiceRecord &invoice)
+{
+    return InvoiceFigures::of(invoice, invoice_centre::CreditSums{screen.creditedFor(invoice), screen.customerCreditFor(invoice), 0});
+}
+
+} // namespace
+
 InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRecord &invoice)
     : invoice_ui::Sheet(&screen, QStringLiteral("invoiceDetailsSheet"))
     , m_screen(screen)
     , m_invoice(invoice)
-    , m_figures(InvoiceFigures::of(invoice, invoice_centre::CreditSums{screen.creditedFor(invoice),
-                                                                       screen.customerCreditFor(invoice), 0}))
+    , m_figures(figuresOf(screen, invoice))
 {
-    QVBoxLayout *column = this->column();
+    draw();
+    column()->addStretch(1);
+    connect(&screen.appState(), &AppState::changed, this, [this] {
+        if (!m_screen.appState().loading)
+            follow();
+    });
+    resize(640, 760);
+}
+
+void InvoiceDetailsSheet::follow()
+{
+    if (!m_invoice.id)
+        return;
+    for (const InvoiceRecord &current : std::as_const(m_screen.appState().invoices)) {
+        if (current.id != m_invoice.id)
+            continue;
+        const invoice_centre::InvoiceFigures figures = figuresOf(m_screen, current);
+        m_invoice = current;
+        m_figures = figures;
+        draw();
+        return;
+    }
+}
+
+void InvoiceDetailsSheet::draw()
+{
+    // The old rows go later: the action drawing the sheet may have started from one of them.
+    if (m_content) {
+        column()->removeWidget(m_content);
+        retireWidget(m_content);
+    }
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("invoiceDetailsContent"));
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    this->column()->insertWidget(0, m_content);
+    QWidget *const parent = m_content;
     const auto money = [this](double amount) { return invoiceMoney(m_invoice, amount); };
 
     auto *header = new QHBoxLayout;
-    auto *tile = icons::label(glyph::receipt, kGold, 22, this);
+    auto *tile = icons::label(glyph::receipt, kGold, 22, parent);
     tile->setFixedSize(42, 42);
     header->addWidget(tile);
-    auto *number = invoice_ui::plain(m_invoice.invoiceNo, this, 1.25, true);
+    auto *number = invoice_ui::plain(m_invoice.invoiceNo, parent, 1.25, true);
     number->setObjectName(QStringLiteral("invoiceNumber"));
     header->addWidget(number, 1);
     const CardBadge badge = m_invoice.isVoided ? CardBadge::voided : m_figures.hasDue ? CardBadge::due : CardBadge::paid;
-    header->addWidget(invoice_ui::badge(badgeText(badge), badgeColor(badge), this));
+    header->addWidget(invoice_ui::badge(badgeText(badge), badgeColor(badge), parent));
     column->addLayout(header);
 
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کڕیار"), ZeltoStoredWords::text(m_invoice.customerName), glyph::person, this));
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("بەروار"), format::dateTimeText(m_invoice.date), glyph::calendar, this));
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("شێوازی پارەدان"), ZeltoStoredWords::text(invoice_rules::paymentMethodOf(m_invoice)), glyph::payments, this));
-    column->addWidget(divider(this));
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی گشتی"), money(m_figures.total), glyph::sum, this, kGold));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کڕیار"), ZeltoStoredWords::text(m_invoice.customerName), glyph::person, parent));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("بەروار"), format::dateTimeText(m_invoice.date), glyph::calendar, parent));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("شێوازی پارەدان"), ZeltoStoredWords::text(invoice_rules::paymentMethodOf(m_invoice)), glyph::payments, parent));
+    column->addWidget(divider(parent));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی گشتی"), money(m_figures.total), glyph::sum, parent, kGold));
     if (m_figures.credited > 0) {
         column->addWidget(invoice_ui::detailRow(ZELTO_I18N("گەڕاندنەوە / Credit note"),
                                                 format::signedAmount(QStringLiteral("- "), money(m_figures.credited)), glyph::assignmentReturn,
-                                                this, kOrange));
-        column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی دوای گەڕاندنەوە"), money(m_figures.net), glyph::sum, this, kGold));
+                                                parent, kOrange));
+        column->addWidget(invoice_ui::detailRow(ZELTO_I18N("کۆی دوای گەڕاندنەوە"), money(m_figures.net), glyph::sum, parent, kGold));
     }
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("پارەی وەرگیراو"), money(m_figures.paid), glyph::checkCircle, this, kGreen));
-    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("پارەی ماوە"), money(m_figures.due), glyph::pending, this,
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("پارەی وەرگیراو"), money(m_figures.paid), glyph::checkCircle, parent, kGreen));
+    column->addWidget(invoice_ui::detailRow(ZELTO_I18N("پارەی ماوە"), money(m_figures.due), glyph::pending, parent,
                                             m_figures.due <= kDueThreshold ? kGreen : kRed));
 
     const auto add = [&](const QString &label, const QColor &color, bool filled, char16_t icon, const QString &name,
                          auto action) {
-        QPushButton *button = invoice_ui::actionButton(label, color, filled, icon, this, name);
+        QPushButton *button = invoice_ui::actionButton(label, color, filled, icon, parent, name);
         connect(button, &QPushButton::clicked, this, action);
         column->addWidget(button);
         return button;
     };
     if (m_invoice.isVoided) {
-        column->addWidget(invoice_ui::detailRow(ZELTO_I18N("دۆخ"), tr_(QStringLiteral("وەسڵ ڕەشکراوەتەوە")), glyph::block, this, kRed));
+        column->addWidget(invoice_ui::detailRow(ZELTO_I18N("دۆخ"), tr_(QStringLiteral("وەسڵ ڕەشکراوەتەوە")), glyph::block, parent, kRed));
         if (!m_invoice.voidReason.isEmpty())
-            column->addWidget(invoice_ui::detailRow(ZELTO_I18N("هۆکار"), m_invoice.voidReason, glyph::info, this));
+            column->addWidget(invoice_ui::detailRow(ZELTO_I18N("هۆکار"), m_invoice.voidReason, glyph::info, parent));
         add(ZELTO_I18N("گەڕاندنەوەی وەسڵ بۆ دۆخی چالاک"), kGold, true, glyph::restore, QStringLiteral("restoreButton"),
             [this] { invoice_sheets::restoreVoidedInvoice(*this); });
         add(ZELTO_I18N("مێژووی کردارەکانی بەڕێوەبەر / Audit"), kBlue, false, glyph::history, QStringLiteral("auditButton"),
@@ -127,7 +171,7 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
             [this] { invoice_sheets::editInvoice(*this); });
         add(ZELTO_I18N("گەڕاندنەوەی کاڵا / Credit Note"), kOrange, false, glyph::assignmentReturn,
             QStringLiteral("creditNoteButton"), [this] { invoice_sheets::showRefundSheet(*this); });
-        auto *info = new QFrame(this);
+        auto *info = new QFrame(parent);
         info->setObjectName(QStringLiteral("adminInfo"));
         info->setStyleSheet(QStringLiteral("QFrame#adminInfo { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                 .arg(tinted(kRed, 0.06).name(QColor::HexArgb), tinted(kRed, 0.3).name(QColor::HexArgb)));
@@ -140,7 +184,7 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
         column->addWidget(info);
         add(ZELTO_I18N("ڕەشکردنەوەی ADMIN • فول ئۆتۆماتیک"), kRed, false, glyph::block, QStringLiteral("voidButton"),
             [this] { invoice_sheets::showVoidInvoiceSheet(*this); });
-        QPushButton *audit = invoice_ui::actionButton(ZELTO_I18N("مێژووی Admin / Audit"), kBlue, false, glyph::history, this,
+        QPushButton *audit = invoice_ui::actionButton(ZELTO_I18N("مێژووی Admin / Audit"), kBlue, false, glyph::history, parent,
                                                       QStringLiteral("auditButton"));
         audit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; font-weight: 700; }")
                                  .arg(invoice_ui::readableInk(kBlue).name()));
@@ -149,15 +193,13 @@ InvoiceDetailsSheet::InvoiceDetailsSheet(InvoicesScreen &screen, const InvoiceRe
         column->addWidget(audit);
     }
     auto *pdfRow = new QHBoxLayout;
-    QPushButton *pdf = invoice_ui::actionButton(QStringLiteral("PDF"), kGold, false, glyph::pdf, this, QStringLiteral("pdfButton"));
-    QPushButton *share = invoice_ui::actionButton(ZELTO_I18N("ناردن"), kGold, true, glyph::share, this, QStringLiteral("shareButton"));
+    QPushButton *pdf = invoice_ui::actionButton(QStringLiteral("PDF"), kGold, false, glyph::pdf, parent, QStringLiteral("pdfButton"));
+    QPushButton *share = invoice_ui::actionButton(ZELTO_I18N("ناردن"), kGold, true, glyph::share, parent, QStringLiteral("shareButton"));
     connect(pdf, &QPushButton::clicked, this, [this] { previewInvoice(); });
     connect(share, &QPushButton::clicked, this, [this] { shareInvoice(); });
     pdfRow->addWidget(pdf);
     pdfRow->addWidget(share);
     column->addLayout(pdfRow);
-    column->addStretch(1);
-    resize(640, 760);
 }
 
 QPushButton *InvoiceDetailsSheet::button(const QString &name) const

@@ -18,6 +18,7 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
+#include "widgets/date_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -145,7 +146,7 @@ InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem>
     auto *dateRow = new QHBoxLayout;
     auto *dateLabel = new Text([this] { return tr_(QStringLiteral("بەرواری وەسڵ: ")) + format::dateText(m_date); }, this);
     dateLabel->setObjectName(QStringLiteral("dateLabel"));
-    auto *dateEdit = new QDateEdit(m_date.date(), this);
+    auto *dateEdit = new DateField(m_date.date(), this);
     dateEdit->setObjectName(QStringLiteral("dateEdit"));
     dateEdit->setCalendarPopup(true);
     dateEdit->setMinimumDate(QDate(2000, 1, 1));

@@ -19,8 +19,8 @@ class QPushButton;
 class QVBoxLayout;
 class Text;
 
-// The details sheet of one invoice: its figures and every action on it. It keeps the figures of
-// the moment it opened.
+// The details sheet of one invoice: its figures and every action on it. After a reload of the
+// state it shows the invoice as it now stands (a return made from it lowers what it shows due).
 class InvoiceDetailsSheet : public invoice_ui::Sheet
 {
     Q_OBJECT
@@ -38,9 +38,14 @@ public:
     void shareInvoice();
 
 private:
+    void draw();
+    // Takes the invoice as the state now holds it and draws it again.
+    void follow();
+
     InvoicesScreen &m_screen;
     InvoiceRecord m_invoice;
     invoice_centre::InvoiceFigures m_figures;
+    QWidget *m_content = nullptr;
 };
 
 // The payment sheet of the quick payment; on success it closes with the receipt number.

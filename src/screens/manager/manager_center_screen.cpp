@@ -81,6 +81,10 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
     m_stack->addWidget(m_hub);
     m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {
+        // The vault and the ledger opened from the hub close with the session, however it ended
+        // (the Lock action, the idle lock of either centre, the program leaving the foreground).
+        if (!m_state.managerCenterUnlocked && !m_opened.isEmpty())
+            closeOpenedPages();
         if (!m_state.loading)
             m_redraw->request();
     });
@@ -99,9 +103,9 @@ void ManagerCenterScreen::lockWhenIdle()
     // A sheet still open is being filled in; the lock waits until it is closed.
     if (QApplication::activeModalWidget())
         return;
+    // The program was left alone: the control centre's session ends with this one.
+    m_state.lockControlCenterSession();
     lock();
-    // The vault and the ledger opened from the hub close with the session.
-    closeOpenedPages();
 }
 
 QString ManagerCenterScreen::t(const QString &key) const

@@ -178,6 +178,8 @@ void ManagerControlCenterScreen::lockWhenIdle()
     // A sheet still open is being filled in; the lock waits until it is closed.
     if (m_idle->idleSeconds() < limit || QApplication::activeModalWidget())
         return;
+    // The program was left alone: the manager centre's session ends with this one.
+    m_state.lockManagerCenterSession();
     lock();
 }
 

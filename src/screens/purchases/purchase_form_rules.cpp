@@ -1,7 +1,9 @@
 #include "screens/purchases/purchase_form_rules.h"
 
 #include "state/app_state.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/money.h"
 #include "screens/common/document_inputs.h"
 #include "services/pdf/pdf_service.h"
 
@@ -63,6 +65,38 @@ QString friendlyError(const QString &raw)
     if (text.contains(QLatin1String("wallet")) || text.contains(QLatin1String("Wallet")))
         return ZELTO_I18N("صندوق / والێتی هەمان دراو بپشکنە و دڵنیابە لە باڵانس و چالاکبوونی.");
     return text.isEmpty() ? ZELTO_I18N("هەڵەیەکی نەناسراو ڕوویدا.") : text;
+}
+
+std::optional<qint64> exchangeSource(const QList<WalletAccount> &wallets, const QMap<qint64, double> &balances, qint64 target,
+                                     const QStringList &offeredCurrencies)
+{
+    const auto cashbox = [&](const WalletAccount &wallet) {
+        return wallet.id && wallet.isActive && wallet.kind.trimmed().toLower() == QLatin1String("cash")
+            && offeredCurrencies.contains(wallet.currency);
+    };
+    const auto payer = std::find_if(wallets.cbegin(), wallets.cend(), [&](const WalletAccount &w) { return w.id == target; });
+    if (payer == wallets.cend() || !cashbox(*payer))
+        return std::nullopt;
+    const QString usd = QStringLiteral("USD");
+    for (const WalletAccount &wallet : wallets) {
+        if (!cashbox(wallet) || wallet.id == target || wallet.currency == payer->currency
+            || (wallet.currency != usd && payer->currency != usd))
+            continue;
+        if (balances.value(*wallet.id, 0) > 0.000001)
+            return wallet.id;
+    }
+    return std::nullopt;
+}
+
+double exchangeAmount(double shortfall, double sourceRate, double targetRate, const QString &sourceCurrency,
+                      double sourceBalance)
+{
+    if (!(shortfall > 0) || !(sourceRate > 0) || !(targetRate > 0))
+        return 0;
+    const double factor = double(core::minorUnitFactor(format::currencyFractionDigits(sourceCurrency)));
+    // The sliver keeps an exact amount (1,310 × 1.5) from rounding up a minor unit.
+    const double needed = std::ceil(shortfall * targetRate / sourceRate * factor - 1e-6) / factor;
+    return std::clamp(needed, 0.0, std::max(0.0, sourceBalance));
 }
 
 double storedTaxRate(const PurchaseRecord &purchase)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "models/cash_records.h"
 #include "models/party_records.h"
 #include "models/purchase_records.h"
 #include "services/pdf/pdf_inputs.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -34,6 +37,17 @@ void mergeLines(QList<PurchaseItem> &basket, const QList<PurchaseItem> &added);
 QList<PurchaseItem> rescaled(const QList<PurchaseItem> &lines, double oldRate, double newRate);
 // The store's refusal in the words the form shows.
 QString friendlyError(const QString &text);
+
+// A purchase is paid from a cashbox of its own currency. When that box holds too little, money of
+// another cashbox comes in by an exchange (cashboxes only, one side in US dollars, in a currency
+// the page offers): the first such box that holds any; none when the paying wallet is no cashbox
+// or no other box holds money.
+std::optional<qint64> exchangeSource(const QList<WalletAccount> &wallets, const QMap<qint64, double> &balances, qint64 target,
+                                     const QStringList &offeredCurrencies);
+// What to exchange out of the source to bring `shortfall` of the target's currency (each rate in
+// base money per unit): rounded up to the source currency's minor units, at most what it holds.
+double exchangeAmount(double shortfall, double sourceRate, double targetRate, const QString &sourceCurrency,
+                      double sourceBalance);
 
 // The tax percentage of a stored purchase: tax × 100 ÷ (subtotal − discount), 0 without a base.
 double storedTaxRate(const PurchaseRecord &purchase);

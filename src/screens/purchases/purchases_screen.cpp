@@ -161,6 +161,42 @@ QList<WalletAccount> PurchasesScreen::currencyWallets() const
     return wallets;
 }
 
+std::optional<qint64> PurchasesScreen::exchangeSource() const
+{
+    const std::optional<qint64> wallet = effectiveWalletId();
+    if (!wallet)
+        return std::nullopt;
+    return purchase_form::exchangeSource(m_state.wallets, m_state.walletBalances, *wallet,
+                                         format::commercialCurrenciesForLanguage(m_state.language()));
+}
+
+void PurchasesScreen::exchangeIntoWallet()
+{
+    const std::optional<qint64> target = effectiveWalletId();
+    const std::optional<qint64> source = exchangeSource();
+    if (!target || !source)
+        return;
+    QString sourceCurrency;
+    for (const WalletAccount &w : m_state.wallets)
+        if (w.id == source)
+            sourceCurrency = w.currency;
+    const QList<WalletAccount> eligible = wallet_sheets::CashExchangeSheet::eligible(m_state.wallets, m_state.language());
+    QPointer<PurchasesScreen> guard(this);
+    wallet_sheets::CashExchangeSheet sheet(m_state, eligible, sourceCurrency, this);
+    sheet.chooseSource(*source);
+    sheet.chooseTarget(*target);
+    // What the purchase still lacks, in the source's money at the day's rates.
+    const double shortfall = totals().paid - m_state.walletBalances.value(*target, 0);
+    const double amount = purchase_form::exchangeAmount(
+        shortfall, format::baseRateForCurrency(sourceCurrency, m_state.tomanPerUsd, m_state.usdRate),
+        format::baseRateForCurrency(m_currency, m_state.tomanPerUsd, m_state.usdRate), sourceCurrency,
+        m_state.walletBalances.value(*source, 0));
+    if (auto *field = sheet.findChild<QLineEdit *>(QStringLiteral("exchangeAmountField")); field && amount > 0)
+        field->setText(format::money(amount));
+    if (sheet.exec() == QDialog::Accepted && guard)
+        refreshTotals();
+}
+
 std::optional<qint64> PurchasesScreen::effectiveWalletId() const
 {
     const QList<WalletAccount> wallets = currencyWallets();
@@ -341,6 +377,7 @@ void PurchasesScreen::buildForm()
         if (wallet && wallet_sheets::fundWallet(m_state, *wallet, this) && guard)
             refreshTotals();
     });
+    connect(m_shortfall, &WalletShortfallNotice::exchangeRequested, this, [this] { exchangeIntoWallet(); });
     payPanel->addWidget(m_shortfall);
     m_note = sheet_kit::multiLineField(payPanel, page, "purchaseNoteField", ZELTO_I18N("تێبینی پسوولە"), {}, 2);
 
@@ -486,7 +523,13 @@ void PurchasesScreen::refreshTotals()
     m_walletBalance->setProducer([balance, currency = m_currency] {
         return (tr_(QStringLiteral("باڵانس:")) + QStringLiteral(" ")) + ltr(GlobalMoneyRuntime::format(balance, currency) + QLatin1Char(' ') + currency);
     });
-    m_shortfall->present(t.paid > 0.01 && wallet ? t.paid : 0, balance, m_currency);
+    QString exchangeFrom;
+    if (const std::optional<qint64> source = exchangeSource(); source && WalletShortfallNotice::cannotPay(t.paid, balance)) {
+        for (const WalletAccount &w : m_state.wallets)
+            if (w.id == source)
+                exchangeFrom = ZeltoStoredWords::walletText(w.name, w.currency);
+    }
+    m_shortfall->present(t.paid > 0.01 && wallet ? t.paid : 0, balance, m_currency, exchangeFrom);
 
     clearLayout(m_summaryLayout);
     QWidget *summary = panel(nullptr, "purchaseSummary", kGold);

@@ -51,6 +51,9 @@ public:
     purchase_form::Totals totals() const;
     double purchaseRate() const;
     QList<WalletAccount> currencyWallets() const;
+    // The cashbox whose money an exchange can bring into the paying wallet, when it holds too little.
+    std::optional<qint64> exchangeSource() const;
+    void exchangeIntoWallet();
     std::optional<qint64> effectiveWalletId() const;
     std::optional<Supplier> activeSupplier() const;
 

@@ -1,6 +1,7 @@
 #include "screens/tax/tax_centre_forms.h"
 
 #include "core/i18n/stored_word_groups.h"
+#include "widgets/date_field.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -11,7 +12,7 @@ namespace tax_forms {
 
 QDateEdit *dateRow(QWidget *parent, const char *objectName, const QDate &initial)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new DateField(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setCalendarPopup(true);

@@ -47,6 +47,9 @@ protected:
     bool drawsInPlace() const override { return true; }
 
 private:
+    // The place of the "Rates & profiles" tab among the tabs.
+    static constexpr int profilesTabIndex = 1;
+
     // -- page (tax_compliance_control_center_screen.cpp) --
     // Runs one write. The action returns false when the user called it off midway (a cancelled
     // save dialog): nothing is reloaded and no message is shown. Returns whether it succeeded.

@@ -62,8 +62,23 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const HeldRow &row)
         QString noteText = textOf(*row, "validation_message");
         if (validation == QLatin1String("valid"))
             noteText = tr_(QStringLiteral("کۆی سەرچاوە و وێنەی باج لە سنووری ڕێگەپێدراوی دراودا یەکن."));
-        else if (validation == QLatin1String("warning"))
+        else if (validation == QLatin1String("warning")) {
+            const QString currency = textOf(*row, "currency");
             noteText = tr_(QStringLiteral("وێنەی باج لە کۆی سەرچاوە جیاوازە. ڕێژە، نرخی باج‌لەخۆگر و بەربوونەکان بپشکنە."));
+            // The two totals that differ, and the ways the snapshot can come to agree: it is never
+            // finalized as it stands.
+            noteText += QLatin1Char('\n') + tr_(QStringLiteral("کۆی سەرچاوە:")) + QLatin1Char(' ')
+                      + amount(row->value(QStringLiteral("source_total")), currency) + QStringLiteral(" • ")
+                      + tr_(QStringLiteral("کۆی وێنەی باج:")) + QLatin1Char(' ')
+                      + amount(row->value(QStringLiteral("total_amount")), currency);
+            if (textOf(*row, "status") == QLatin1String("draft"))
+                noteText += QLatin1Char('\n')
+                          + tr_(QStringLiteral("تەنها بەڵگەیەک کۆتایی پێدێت کە لەگەڵ سەرچاوەکەی یەک بگرێتەوە. ئەگەر ئەم "
+                                               "مامەڵەیە پێش دانانی باجەکەی کراوە، لە «ڕێژە و پڕۆفایل» بۆ کاڵاکانی، "
+                                               "لایەنەکەی یان بازرگانییەکە لە بەرواری مامەڵەکەوە کۆدی سفر یان بەربوو "
+                                               "دابنێ، پاشان لە سەرچاوە دووبارە دروستی بکەرەوە؛ ئەگەرنا سەرچاوەکە ڕاست "
+                                               "بکەرەوە."));
+        }
         note->setText(para(noteText));
         const bool valid = validation == QLatin1String("valid");
         live_part::setSheet(note, QStringLiteral("QLabel#taxValidationMessage { border: none; border-%1: 3px solid %2; padding: 2px 6px; }")
@@ -93,11 +108,16 @@ QWidget *TaxComplianceControlCenterScreen::documentCard(const HeldRow &row)
             if (!valid) {
                 untrackBusy(finalize);
                 finalize->setEnabled(false);
+                live_part::add(finalize, [finalize] {
+                    finalize->setToolTip(tr_(QStringLiteral("تا وێنەی باج لەگەڵ سەرچاوەکەی یەک نەگرێتەوە کۆتایی پێنایەت.")));
+                });
             }
             buttons->add(finalize);
             // A snapshot that differs from its source is replaced by capturing the source again once
             // its rates, profiles or the source itself are put right; it is never finalized as it is.
             if (!valid) {
+                buttons->add(action(0xe8b8, QStringLiteral("ڕێژە و پڕۆفایل"), [this] { tabs()->setCurrentIndex(profilesTabIndex); },
+                                    "taxOpenProfiles"));
                 const bool sale = textOf(*row, "source_type") == QLatin1String("invoice");
                 const qint64 sourceId = id(row->value(QStringLiteral("source_id")));
                 buttons->add(action(

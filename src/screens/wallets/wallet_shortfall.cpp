@@ -35,17 +35,21 @@ WalletShortfallNotice::WalletShortfallNotice(const QString &lowerText, QWidget *
     m_lower->setObjectName(QStringLiteral("lowerPaidButton"));
     m_fund = new QPushButton(tr_(QStringLiteral("پارە بخەرە ناو صندوقەکە")), this);
     m_fund->setObjectName(QStringLiteral("fundWalletButton"));
-    for (QPushButton *button : {m_lower, m_fund}) {
+    m_exchange = new QPushButton(this);
+    m_exchange->setObjectName(QStringLiteral("exchangeIntoWalletButton"));
+    for (QPushButton *button : {m_lower, m_fund, m_exchange}) {
         button->setMinimumHeight(40);
         row->addWidget(button, 1);
     }
     column->addLayout(row);
     connect(m_lower, &QPushButton::clicked, this, [this] { Q_EMIT lowerPaidRequested(std::max(0.0, m_balance)); });
     connect(m_fund, &QPushButton::clicked, this, &WalletShortfallNotice::fundRequested);
+    connect(m_exchange, &QPushButton::clicked, this, &WalletShortfallNotice::exchangeRequested);
+    m_exchange->hide();
     setVisible(false);
 }
 
-void WalletShortfallNotice::present(double paid, double balance, const QString &currency)
+void WalletShortfallNotice::present(double paid, double balance, const QString &currency, const QString &exchangeFrom)
 {
     m_balance = balance;
     m_short = cannotPay(paid, balance);
@@ -55,6 +59,11 @@ void WalletShortfallNotice::present(double paid, double balance, const QString &
     m_line->setText(format::isolateNumbers(tr_(QStringLiteral("ئەم صندوقە ناتوانێت ئەم پارەیە بدات. باڵانسی:")) + QLatin1Char(' ')
                                            + money(balance) + QStringLiteral(" • ") + tr_(QStringLiteral("پێویست:"))
                                            + QLatin1Char(' ') + money(paid)));
+    // Money another cashbox holds is exchanged in; putting in the owner's money would book capital
+    // that never came.
+    m_exchange->setText(tr_(QStringLiteral("ئاڵوگۆڕ لە صندوقی %1")).arg(format::isolated(exchangeFrom)));
+    m_exchange->setVisible(!exchangeFrom.isEmpty());
+    m_fund->setVisible(exchangeFrom.isEmpty());
     setVisible(m_short);
 }
 

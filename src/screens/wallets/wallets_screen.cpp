@@ -6,6 +6,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/money.h"
 #include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
@@ -813,8 +814,11 @@ void WalletsScreen::_reconcileCashbox()
     for (const WalletAccount &w : cashboxes)
         if (*w.id == walletId)
             currency = w.currency;
+    // Only a variance is booked at a rate: a balanced count (an empty box counted empty) needs none.
+    const qint64 factor = core::minorUnitFactor(format::currencyFractionDigits(currency));
+    const bool balanced = core::toMinorUnits(counted, factor) == core::toMinorUnits(m_state.walletBalances.value(walletId, 0), factor);
     const double rate = suggestedRate(currency, m_state.tomanPerUsd, m_state.usdRate);
-    if (!(rate > 0)) {
+    if (!balanced && !(rate > 0)) {
         message(l(lang(), kRateMissing));
         return;
     }

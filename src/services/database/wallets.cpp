@@ -341,7 +341,6 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
         if (wallet.isEmpty())
             throw StateError(QStringLiteral("Active cashbox not found"));
         const QString code = store::normalizedCurrency(store::text(wallet, "currency", QStringLiteral("IQD")));
-        const double rate = _validatedHistoricalRate(code, exchangeRate);
         const int decimals = format::currencyFractionDigits(code);
         const qint64 factor = core::minorUnitFactor(decimals);
 
@@ -352,6 +351,9 @@ QVariantMap DatabaseService::reconcileCashbox(const QString &actor, const QStrin
         const QString trimmedReason = reason.trimmed();
         if (varianceMinor != 0 && trimmedReason.size() < 10)
             throw ArgumentError(QStringLiteral("A detailed variance reason is required"));
+        // Only a variance is booked, at the rate: a balanced count (an empty box counted empty)
+        // needs none.
+        const double rate = varianceMinor != 0 ? _validatedHistoricalRate(code, exchangeRate) : 1.0;
         _assertAccountingDateOpen(db, core::Clock::now());
 
         // Two counts within one clock reading still get their own number.

@@ -181,6 +181,13 @@ qint64 RecurringDocumentService::createTemplate(const QString &actor, const QStr
     const EnterpriseScope scope = m_enterprise.activeContext();
     SQLite::Database &db = m_database.database();
     return sql::transaction<qint64>(db, [&] {
+        // An invoice is made out to a customer on record: a number no customer has (an amount put
+        // in its place, say) would bill nobody.
+        if (type == QLatin1String("invoice")) {
+            const qint64 customer = payload.value(QStringLiteral("customer_id")).toInteger();
+            if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM customers WHERE id = ? AND is_active = 1"), {customer}).isValid())
+                throw StateError(QStringLiteral("Recurring invoice customer %1 was not found").arg(customer));
+        }
         const QString now = core::nowIsoUtc();
         sql::exec(db,
                   QStringLiteral("INSERT INTO recurring_document_templates(company_id, branch_id, template_code, "

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <memory>
@@ -344,6 +345,8 @@ TEST_F(EnterpriseCentre, AnApprovedRecurringInvoicePostsNoInvoice)
         {QStringLiteral("invoice | Support | monthly | 1 | 1,250 | IQD"), "Invalid amount."},
         {QStringLiteral("invoice | Support | monthly | x | 250 | IQD"),
          "Recurring invoice needs a customer"},
+        // The amount typed where the customer's number goes: no customer has it.
+        {QStringLiteral("invoice | Support | monthly | 250 | %1 | IQD").arg(customerId), "No customer has the number 250"},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.line.toStdString());
@@ -372,6 +375,53 @@ TEST_F(EnterpriseCentre, AnApprovedRecurringInvoicePostsNoInvoice)
               QStringLiteral("approved"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM invoices")).toInt(), 0);
     EXPECT_EQ(page->findChildren<QToolButton *>(QStringLiteral("approveOccurrence")).size(), 0);
+}
+
+// The hint of a recurring document reads its fields in the order the line is parsed, from the side
+// its page starts: on a right-to-left page the first field stands rightmost and the customer's
+// number before the amount, even where the two are words of another script.
+TEST(RecurringHint, ReadsInTheOrderTheFieldsAreTaken)
+{
+    const struct {
+        const char *what;
+        QString fields;
+        bool rightToLeft;
+    } cases[] = {
+        {"Arabic", QString::fromUtf8("invoice | العنوان | monthly | رقم العميل | المبلغ | IQD"), true},
+        {"Arabic with Latin placeholders", QString::fromUtf8("فاتورة | العنوان | monthly | customer_id | amount | IQD"), true},
+        {"Persian", QString::fromUtf8("invoice | عنوان | monthly | شناسه مشتری | مبلغ | IQD"), true},
+        {"Kurdish", QString::fromUtf8("وەسڵ | ناونیشان | مانگانە | ژمارەی کڕیار | بڕ | دراو"), true},
+        {"English", QStringLiteral("invoice | title | monthly | customer_id | amount | IQD"), false},
+        {"Turkish with an Arabic word", QString::fromUtf8("invoice | başlık | monthly | رقم العميل | tutar | IQD"), false},
+    };
+    for (const auto &c : cases) {
+        const QString line = EnterpriseIntelligenceCenterScreen::fieldOrderLine(c.fields, c.rightToLeft);
+        // A label takes the line's direction from the line itself.
+        QTextLayout layout(line, QApplication::font());
+        QTextOption option;
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine shown = layout.createLine();
+        layout.endLayout();
+        ASSERT_TRUE(shown.isValid());
+        // Where each field's middle stands, in the order the fields are typed.
+        QList<qreal> places;
+        int from = 0;
+        for (const QString &field : c.fields.split(QLatin1Char('|'))) {
+            const QString piece = field.trimmed();
+            const int at = line.indexOf(piece, from);
+            ASSERT_GE(at, 0) << c.what;
+            places << (shown.cursorToX(at) + shown.cursorToX(at + int(piece.size()))) / 2;
+            from = at + int(piece.size());
+        }
+        for (int i = 1; i < places.size(); ++i) {
+            if (c.rightToLeft)
+                EXPECT_LT(places[i], places[i - 1]) << c.what << ": field " << i + 1;
+            else
+                EXPECT_GT(places[i], places[i - 1]) << c.what << ": field " << i + 1;
+        }
+    }
 }
 
 TEST_F(EnterpriseCentre, ACancelledManagerPromptIssuesNoToken)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -376,6 +377,63 @@ TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm
                      5);
     EXPECT_EQ(scalar(QStringLiteral("SELECT reason FROM stock_count_items ORDER BY id DESC LIMIT 1")).toString(),
               QStringLiteral("Shelf B"));
+}
+
+// The stock tab follows what the rest of the program does: a sale at the till takes stock from the
+// main warehouse, and after the state's reload the tab shows it, at once while it is on screen (its
+// tabs staying there meanwhile) and as it is next shown while it is held hidden. A theme or a
+// language switch reads nothing again.
+TEST_F(ErpCentreTest, TheInventoryTabFollowsASaleMadeElsewhere)
+{
+    ErpService erp(db());
+    const qint64 main = scalar(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toLongLong();
+    erp.postStockCount(QStringLiteral("Aram Ali"), {{productId, 110}}, {}, main);
+    auto page = openPage(2);
+    QSignalSpy reads(page.get(), &ErpControlCenterScreen::loaded);
+    const auto mainStock = [&] {
+        const auto values = page->tabs()->widget(2)->findChildren<QLabel *>(QStringLiteral("metricValue"));
+        return values.isEmpty() ? QString() : format::withoutIsolates(values.first()->text());
+    };
+    ASSERT_EQ(mainStock(), QStringLiteral("110.00"));
+    int sold = 0;
+    const auto sellOneAtTheTill = [&] {
+        state.reload();
+        SaleItem item;
+        item.product = state.products.first();
+        item.qty = 1;
+        item.unitPrice = 20;
+        item.unitFactor = 1;
+        InvoiceInput sale;
+        sale.invoiceNumber = QStringLiteral("TILL-%1").arg(++sold);
+        sale.items = {item};
+        sale.paid = 20;
+        sale.paymentMethod = QStringLiteral("Cash");
+        db().createInvoice(sale);
+        state.reload();
+    };
+
+    sellOneAtTheTill();
+    EXPECT_FALSE(page->isLoading()) << "the tabs stay on screen while the lists are read again";
+    EXPECT_TRUE(pageMakeup::waitFor([&] { return mainStock() == QStringLiteral("109.00"); })) << mainStock().toStdString();
+
+    page->hide();
+    const qsizetype whileShown = reads.count();
+    sellOneAtTheTill();
+    QApplication::processEvents();
+    EXPECT_EQ(reads.count(), whileShown) << "a hidden centre reads nothing";
+    EXPECT_EQ(mainStock(), QStringLiteral("109.00"));
+    page->show();
+    EXPECT_TRUE(pageMakeup::waitFor([&] { return mainStock() == QStringLiteral("108.00"); })) << mainStock().toStdString();
+
+    ASSERT_TRUE(pageMakeup::waitFor([&] { return !page->isLoading(); }));
+    QApplication::processEvents();
+    const qsizetype settled = reads.count();
+    state.setAppThemeMode(QStringLiteral("dark"));
+    state.setAppThemeMode(QStringLiteral("light"));
+    state.unlockControlCenterSession();
+    QApplication::processEvents();
+    EXPECT_EQ(reads.count(), settled);
+    EXPECT_EQ(mainStock(), QStringLiteral("108.00"));
 }
 
 TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)

@@ -523,6 +523,53 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
                                                  "بکە پاشان وەسڵ دەستکاری بکە."));
 }
 
+// The details sheet a return was made from shows the invoice as it now stands: the credit, the
+// total after it and what is still due; a payment from it starts at that due, which the store takes.
+TEST_F(InvoicesScreenTest, TheDetailsSheetFollowsAReturnMadeFromIt)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 3, 100)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    const auto shown = [&](const char *label) {
+        for (QWidget *row : details->findChildren<QWidget *>(QStringLiteral("detailRow")))
+            if (row->property("label").toString() == QString::fromUtf8(label))
+                return format::withoutIsolates(row->property("value").toString());
+        return QStringLiteral("(none)");
+    };
+    const auto iqd = [](double amount) {
+        return format::withoutIsolates(format::transactionMoney(amount, QStringLiteral("IQD"), 1));
+    };
+    EXPECT_EQ(shown("پارەی ماوە"), iqd(300));
+    EXPECT_EQ(shown("گەڕاندنەوە / Credit note"), QStringLiteral("(none)"));
+
+    click(details, QStringLiteral("creditNoteButton"));
+    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    ASSERT_NE(refund, nullptr);
+    refund->setChosen(0, 1);
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(sheet(QStringLiteral("creditNoteSheet")), nullptr);
+
+    details = sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"));
+    ASSERT_NE(details, nullptr) << "the details sheet stays open";
+    EXPECT_EQ(shown("کۆی گشتی"), iqd(300));
+    EXPECT_EQ(shown("کۆی دوای گەڕاندنەوە"), iqd(200));
+    EXPECT_EQ(shown("پارەی ماوە"), iqd(200));
+    EXPECT_EQ(details->figures().due, 200);
+
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->amountField()->text(), QStringLiteral("200"));
+    ASSERT_GT(payment->walletBox()->count(), 0);
+    presenter.answer = std::nullopt;
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_NEAR(invoice(id).paid, 200, 1e-6);
+}
+
 TEST_F(InvoicesScreenTest, ACreditNoteRefusedByTheStoreShowsTheFullError)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace manager_test;
@@ -140,6 +142,56 @@ TEST_F(ManagerCenter, AnOpenCentreLocksItselfAfterTheAutoLockTimeUnused)
     screen->lockWhenIdle();
     EXPECT_FALSE(state.managerCenterUnlocked);
     EXPECT_FALSE(screen->showsHub());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(vault);
+}
+
+// Left alone for the owner's auto-lock time, the program keeps neither PIN session open: the idle
+// lock of either centre ends both, and each centre shows its PIN gate again. The vault opened from
+// the hub closes with the session however it ends, the program leaving the foreground included.
+TEST_F(ManagerCenter, AnIdleLockOfEitherCentreEndsBothSessions)
+{
+    const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+    db().saveSetting(QStringLiteral("security_auto_lock_seconds"), QStringLiteral("300"));
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    auto manager = open<ManagerCenterScreen>();
+    auto control = open<ManagerControlCenterScreen>();
+    const auto unlockBoth = [&] {
+        type(manager->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+        press(manager->gate(), QStringLiteral("unlockButton"));
+        type(control->gate(), QStringLiteral("managerPinField"), QStringLiteral("4321"));
+        press(control->gate(), QStringLiteral("unlockButton"));
+        return state.managerCenterUnlocked && state.controlCenterUnlocked;
+    };
+    const struct {
+        const char *idle;
+        std::function<void()> check;
+    } ways[] = {
+        {"the manager centre", [&] { manager->lockWhenIdle(); }},
+        {"the control centre", [&] { control->lockWhenIdle(); }},
+    };
+    for (const auto &way : ways) {
+        ASSERT_TRUE(unlockBoth()) << way.idle;
+        core::Clock::advance(std::chrono::seconds(300));
+        way.check();
+        QApplication::processEvents();
+        EXPECT_FALSE(state.managerCenterUnlocked) << way.idle;
+        EXPECT_FALSE(state.controlCenterUnlocked) << way.idle;
+        EXPECT_FALSE(manager->showsHub()) << way.idle;
+        EXPECT_FALSE(control->showsCentre()) << way.idle;
+    }
+
+    ASSERT_TRUE(unlockBoth());
+    manager->openFinance(QStringLiteral("Vault"));
+    QPointer<ManagerFinanceScreen> vault;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = window->findChild<ManagerFinanceScreen *>())
+            vault = found;
+    }
+    ASSERT_TRUE(vault);
+    // As the root application does when the window is minimised.
+    state.lockManagerCenterSession();
+    state.lockControlCenterSession();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(vault);
 }

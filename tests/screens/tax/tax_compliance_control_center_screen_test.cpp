@@ -9,6 +9,7 @@
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
 #include "core/i18n/service_messages.h"
+#include "core/format/bidi.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 
@@ -287,6 +288,22 @@ TEST_F(TaxCentreTest, ADraftThatDiffersFromItsSourceIsCapturedAgainFromItsCard)
     auto *finalize = currentTab(page.get())->findChild<QPushButton *>(QStringLiteral("taxFinalize"));
     ASSERT_NE(finalize, nullptr);
     EXPECT_FALSE(finalize->isEnabled());
+    EXPECT_EQ(finalize->toolTip(), tr_(QStringLiteral("تا وێنەی باج لەگەڵ سەرچاوەکەی یەک نەگرێتەوە کۆتایی پێنایەت.")));
+    // The card says which totals differ and what can be done, in the page's language.
+    const QString said = format::withoutIsolates(
+        currentTab(page.get())->findChild<QLabel *>(QStringLiteral("taxValidationMessage"))->text()).remove(QChar(0x200F));
+    EXPECT_TRUE(said.contains(tr_(QStringLiteral("کۆی سەرچاوە:")) + QStringLiteral(" 1000.00 IQD"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(tr_(QStringLiteral("کۆی وێنەی باج:")) + QStringLiteral(" 1150.00 IQD"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(tr_(QStringLiteral("تەنها بەڵگەیەک کۆتایی پێدێت کە لەگەڵ سەرچاوەکەی یەک بگرێتەوە. ئەگەر ئەم "
+                                                 "مامەڵەیە پێش دانانی باجەکەی کراوە، لە «ڕێژە و پڕۆفایل» بۆ کاڵاکانی، "
+                                                 "لایەنەکەی یان بازرگانییەکە لە بەرواری مامەڵەکەوە کۆدی سفر یان بەربوو "
+                                                 "دابنێ، پاشان لە سەرچاوە دووبارە دروستی بکەرەوە؛ ئەگەرنا سەرچاوەکە ڕاست "
+                                                 "بکەرەوە."))));
+    shot(page.get(), QStringLiteral("tax_differing_draft_ku"));
+    // The way: the rates and profiles, where the sale's treatment is set.
+    press(page.get(), "taxOpenProfiles");
+    EXPECT_EQ(page->tabs()->currentIndex(), 1);
+    page->tabs()->setCurrentIndex(2);
 
     // Captured again as it stands: still one draft of revision 1, still a warning.
     press(page.get(), "taxRecapture");

@@ -113,6 +113,29 @@ TEST_F(BusinessDay, EveryActiveCashboxMustBeCountedThatDay)
     EXPECT_EQ(failure([&] { db().previewBusinessDayClose(today, 0); }), QStringLiteral("no failure"));
 }
 
+// A count books only its variance, at the currency's rate: an empty cashbox counted empty needs no
+// rate, so a Turkish-lira box no page has a rate for does not hold the day's close. A count that
+// differs still needs its rate, and writes nothing without one.
+TEST_F(BusinessDay, AnEmptyCashboxIsCountedWithoutARateAndTheDayCloses)
+{
+    const qint64 lira = db().addWallet(QStringLiteral("TRY"), QStringLiteral("Cash"), QStringLiteral("Lira box"), 0, 1);
+    const QString confirm = QStringLiteral("RECONCILE %1").arg(lira);
+    const qint64 movements = count(QStringLiteral("wallet_transactions"));
+    EXPECT_EQ(failure([&] { db().reconcileCashbox(QStringLiteral("Sara"), confirm, 5, 0, QStringLiteral("Found in the drawer"), lira); }),
+              QStringLiteral("argument: A positive historical exchange rate is required for TRY."));
+    EXPECT_EQ(count(QStringLiteral("cashbox_reconciliations")), 0);
+    EXPECT_EQ(count(QStringLiteral("wallet_transactions")), movements);
+
+    const QVariantMap counted = db().reconcileCashbox(QStringLiteral("Sara"), confirm, 0, 0, {}, lira);
+    EXPECT_EQ(counted.value(QStringLiteral("variance_minor")).toLongLong(), 0);
+    EXPECT_EQ(count(QStringLiteral("cashbox_reconciliations"), QStringLiteral("wallet_id = ?"), {lira}), 1);
+    EXPECT_EQ(count(QStringLiteral("wallet_transactions")), movements);
+
+    countEveryCashbox();
+    EXPECT_EQ(failure([&] { db().closeBusinessDay(QStringLiteral("Owner"), QStringLiteral("CLOSE DAY 2026-03-05"), today, {}, 0); }),
+              QStringLiteral("no failure"));
+}
+
 TEST_F(BusinessDay, CashVarianceNeedsADetailedNote)
 {
     countEveryCashbox();

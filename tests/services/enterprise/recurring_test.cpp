@@ -94,6 +94,8 @@ TEST_F(Recurring, TemplatesAreValidatedBeforeAnythingIsWritten)
          "argument: Recurring invoice needs a customer"},
         {"expense without category", "RENT-1", "expense", "daily", noCategory,
          "argument: Recurring expense needs a category"},
+        {"invoice for a number no customer has", "RENT-1", "invoice", "daily", invoicePayload(5, 250000),
+         "state: Recurring invoice customer 250000 was not found"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
