@@ -464,7 +464,7 @@ QWidget *dashboard_panels::todayOverview(QWidget *parent, Source<WalletDay> day,
 }
 
 QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, Source<QString> value,
-                                  char16_t icon, const QColor &accent)
+                                  char16_t icon, const QColor &accent, Source<QString> window)
 {
     QVBoxLayout *column = nullptr;
     QFrame *card = live::card(parent, &column);
@@ -477,6 +477,11 @@ QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, 
     amount->setObjectName(QStringLiteral("kpiValue"));
     column->addWidget(amount);
     column->addWidget(live::kurdish(kurdishLabel, card, ZeltoColors::muted));
+    if (window) {
+        QLabel *days = live::label(card, std::move(window), [] { return ZeltoColors::muted; });
+        days->setObjectName(QStringLiteral("kpiWindow"));
+        column->addWidget(days);
+    }
     return card;
 }
 
