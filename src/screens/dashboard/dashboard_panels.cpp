@@ -543,7 +543,7 @@ QFrame *dashboard_panels::cashFlow(QWidget *parent, Source<CashFigures> figures,
     top->addWidget(chip, 0, Qt::AlignTop);
     auto *rateRow = new QHBoxLayout;
     rateRow->addWidget(live::kurdish(QStringLiteral("Collection Rate"), panel, ZeltoColors::muted), 1);
-    QLabel *ratePercent = live::label(panel, [rate] { return report_ui::isolate(QString::number(rate() * 100, 'f', 1) + QLatin1Char('%')); },
+    QLabel *ratePercent = live::label(panel, [rate] { return format::decimalPercentText(rate() * 100, 1); },
                                       {}, 0, true);
     ratePercent->setObjectName(QStringLiteral("collectionRate"));
     rateRow->addWidget(ratePercent);
