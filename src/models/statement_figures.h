@@ -2,6 +2,8 @@
 
 #include "models/accounting_period_summary.h"
 
+#include <cmath>
+
 // The figures that every page and report names sales, expenses and cash on hand, as the
 // financial statements define them, so that one name never stands for two amounts.
 namespace statement_figures {
@@ -24,6 +26,19 @@ inline double expenses(const AccountingPeriodSummary &summary)
 inline double cashOnHand(const AccountingPeriodSummary &summary, double cashBefore)
 {
     return cashBefore + summary.cashInflow - summary.cashOutflow;
+}
+
+// How far a month's figure moved from the month before, as a percent of the size of the month
+// before: a loss of 50 after a profit of 50 is -200, a profit of 50 after a loss of 50 is +200.
+// From a month at nothing, a rise reads +100 and a fall (a loss, more returns than sales) -100;
+// nothing after nothing is 0.
+inline double growthPercent(double current, double previous)
+{
+    if (std::abs(previous) > 0.0001)
+        return (current - previous) / std::abs(previous) * 100.0;
+    if (std::abs(current) <= 0.0001)
+        return 0;
+    return current > 0 ? 100.0 : -100.0;
 }
 
 } // namespace statement_figures

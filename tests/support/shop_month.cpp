@@ -6,6 +6,8 @@
 #include "services/database/owner_money.h"
 #include "services/database/record_inputs.h"
 #include "services/database/sql.h"
+#include "services/enterprise/enterprise_intelligence_service.h"
+#include "services/enterprise/recurring_document_service.h"
 #include "services/erp/erp_service.h"
 #include "services/tax/tax_compliance_service.h"
 #include "services/workforce/workforce_asset_service.h"
@@ -227,6 +229,8 @@ Figures phoneShop(DatabaseService &db, AppState &state)
     f.cash = dinarBox + dollarBox;
     f.receivables = 275000 - 50000 - 75000;
     f.payables = (6 * 150 + 30 - 600) * 1310;
+    // Three phones and eighteen cases left; the spare screen went into the repair.
+    f.stock = 3 * 150 * 1310 + 18 * 3000;
     return f;
 }
 
@@ -358,6 +362,225 @@ Figures wholesaler(DatabaseService &db, AppState &state)
     f.cash = 30000000 - 2500000 - 150000 - (600000 - 50000) + 1000000 - 250000;
     f.receivables = f.sales * 1.15 - 1000000;
     f.payables = 4400000 - 2500000;
+    // 39 bags (one missing) and 50 bottles at their landed cost.
+    f.stock = 39 * 33000 + 50 * 5500;
+    f.tax = f.sales * 0.15;
+    return f;
+}
+
+const QString pharmacyOwner = QStringLiteral("مریم احمدی");
+const QString pharmacyCustomer = QStringLiteral("درمانگاه آرامش");
+const QString pharmacySupplier = QStringLiteral("شرکت پخش دارویی زاگرس");
+
+Figures pharmacy(DatabaseService &db, AppState &state)
+{
+    core::Clock::setNow(at(2, 24));
+    state.setAppLanguage(QStringLiteral("fa"));
+    setUp(state, pharmacyOwner, QStringLiteral("داروخانه شفا"), QStringLiteral("0750 444 1122"),
+          QStringLiteral("اربیل، شهرک پزشکان"));
+    const qint64 dinars = walletNamed(db, QStringLiteral("Cash \u2022 IQD"));
+    const qint64 dollars = walletNamed(db, QStringLiteral("Cash \u2022 USD"));
+    owner_money::setWalletOpeningBalance(db, dinars, 4000000, 1, pharmacyOwner);
+    owner_money::setWalletOpeningBalance(db, dollars, 200, 1310, pharmacyOwner);
+    // Medicines are kept by the strip; a box holds ten.
+    const qint64 amoxicillin = addProduct(db, QStringLiteral("آموکسی‌سیلین ۵۰۰"), QStringLiteral("AMX-500"), 3000,
+                                          QStringLiteral("ورق"));
+    const qint64 paracetamol = addProduct(db, QStringLiteral("استامینوفن ۵۰۰"), QStringLiteral("PCM-500"), 1000,
+                                          QStringLiteral("ورق"));
+    const qint64 sunCream = addProduct(db, QStringLiteral("کرم ضدآفتاب"), QStringLiteral("SUN-50"), 25000,
+                                       QStringLiteral("عدد"));
+    Supplier zagros;
+    zagros.name = pharmacySupplier;
+    zagros.phone = QStringLiteral("0750 888 0001");
+    const Supplier distributor = savedSupplier(db, db.addSupplier(zagros));
+    Customer aramesh;
+    aramesh.name = pharmacyCustomer;
+    aramesh.phone = QStringLiteral("0751 222 3344");
+    aramesh.creditLimit = 2000000;
+    const Customer clinic = savedCustomer(db, db.addCustomer(aramesh));
+    lockFebruary(db, pharmacyOwner);
+
+    // March: the medicine refrigerator, 2,400,000 from the dinar box, written off over 60 months.
+    core::Clock::setNow(at(3, 1));
+    WorkforceAssetService staff(db);
+    const qint64 equipment = staff.createAssetCategory(QStringLiteral("EQ"), QStringLiteral("straight_line"),
+                                                       QStringLiteral("تجهیزات"), 60, 20);
+    staff.createAsset(at(3, 1), pharmacyOwner, equipment, QStringLiteral("IQD"), std::nullopt, 2400000, 1, 0,
+                      QStringLiteral("wallet"), QStringLiteral("انبار دارو"), QStringLiteral("یخچال دارویی"), {},
+                      QStringLiteral("FR-220"), dinars);
+
+    // The clinic's monthly maintenance invoice, to be approved each month.
+    EnterpriseIntelligenceService enterprise(db);
+    RecurringDocumentService recurring(db, enterprise);
+    recurring.createTemplate(pharmacyOwner, QStringLiteral("MAINT-1"), QStringLiteral("invoice"), at(3, 1),
+                             QStringLiteral("monthly"),
+                             core::JsonValue::object({{QStringLiteral("amount"), 75000},
+                                                      {QStringLiteral("currency"), QStringLiteral("IQD")},
+                                                      {QStringLiteral("customer_id"), *clinic.id}}),
+                             QStringLiteral("قرارداد نگهداری ماهانه"));
+
+    // 200 strips of each medicine ordered; the amoxicillin comes in two lots, the later-expiring
+    // one first on the receipt.
+    core::Clock::setNow(at(3, 2));
+    ErpService erp(db);
+    const qint64 main = sql::scalar(db.database(), QStringLiteral("SELECT id FROM warehouses WHERE code = 'MAIN'")).toLongLong();
+    PurchaseItem strips;
+    strips.product = saved(db, amoxicillin);
+    strips.qty = 200;
+    strips.unitCost = 2000;
+    PurchaseItem tablets;
+    tablets.product = saved(db, paracetamol);
+    tablets.qty = 200;
+    tablets.unitCost = 500;
+    const qint64 order = erp.createPurchaseOrder(pharmacyOwner, QStringLiteral("IQD"), {strips, tablets},
+                                                 QStringLiteral("سفارش اسفند"), distributor, 0, 1, 0);
+    erp.submitPurchaseOrder(order);
+    erp.approvePurchaseOrder(order, pharmacyOwner, true);
+    QList<qint64> lines;
+    for (const QVariantMap &row : erp.purchaseOrderItems(order))
+        lines << row.value(QStringLiteral("id")).toLongLong();
+    erp.receiveGoods(pharmacyOwner,
+                     {{lines.at(0), 100, 0, QStringLiteral("AMX-2611"), QDate(2025, 11, 1), QDate(2026, 11, 30)},
+                      {lines.at(0), 100, 0, QStringLiteral("AMX-2606"), QDate(2025, 6, 1), QDate(2026, 6, 30)},
+                      {lines.at(1), 200, 0, QStringLiteral("PCM-2701"), QDate(2026, 1, 1), QDate(2027, 1, 31)}},
+                     order, main);
+    const qint64 bill = erp.createSupplierBill({{lines.at(0), 200, 2000}, {lines.at(1), 200, 500}}, order,
+                                               QStringLiteral("ZG-1402"), 0, 0);
+    if (!erp.matchSupplierBill(bill).value(QStringLiteral("matched")).toBool())
+        throw std::runtime_error("the bill does not match its order and receipt");
+    const qint64 purchase = erp.postMatchedSupplierBill(bill);
+    DatabaseService::SupplierPaymentInput payment;
+    payment.supplier = savedSupplier(db, *distributor.id);
+    payment.amount = 300000;
+    payment.purchaseId = purchase;
+    payment.walletId = dinars;
+    db.recordSupplierPayment(payment);
+
+    // A cosmetics supplier the pharmacy already owed 150,000, and ten sun creams at 15,000, 50,000 paid.
+    Supplier alborz;
+    alborz.name = QStringLiteral("پخش البرز");
+    alborz.openingBalance = 150000;
+    alborz.id = db.addSupplier(alborz);
+    PurchaseInput creams;
+    creams.referenceNumber = db.nextDocumentNumber(QStringLiteral("purchase"), QStringLiteral("PUR"));
+    PurchaseItem cream;
+    cream.product = saved(db, sunCream);
+    cream.qty = 10;
+    cream.unitCost = 15000;
+    creams.items = {cream};
+    creams.supplier = savedSupplier(db, *alborz.id);
+    creams.paid = 50000;
+    creams.walletId = dinars;
+    db.createPurchase(creams);
+
+    const auto line = [&](qint64 id, double qty, double price, const QString &unit = {}, double factor = 1) {
+        SaleItem sold;
+        sold.product = saved(db, id);
+        sold.qty = qty;
+        sold.unitPrice = price;
+        sold.unitLabel = unit;
+        sold.unitFactor = factor;
+        return sold;
+    };
+    const QString box = QStringLiteral("جعبه");
+    // Three boxes of amoxicillin and twenty strips of paracetamol for cash; two sun creams with 10 % tax.
+    core::Clock::setNow(at(3, 3));
+    InvoiceInput counter;
+    counter.invoiceNumber = db.nextDocumentNumber(QStringLiteral("invoice"), QStringLiteral("INV"));
+    counter.items = {line(amoxicillin, 3, 28000, box, 10), line(paracetamol, 20, 1000)};
+    counter.paid = 104000;
+    counter.walletId = dinars;
+    db.createInvoice(counter);
+    InvoiceInput taxed;
+    taxed.invoiceNumber = db.nextDocumentNumber(QStringLiteral("invoice"), QStringLiteral("INV"));
+    taxed.items = {line(sunCream, 2, 25000)};
+    taxed.taxRate = 10;
+    taxed.paid = 55000;
+    taxed.walletId = dinars;
+    db.createInvoice(taxed);
+
+    // The clinic takes two boxes and fifty strips on credit, returns ten strips, then pays 50,000.
+    core::Clock::setNow(at(3, 4));
+    InvoiceInput owed;
+    owed.invoiceNumber = db.nextDocumentNumber(QStringLiteral("invoice"), QStringLiteral("INV"));
+    owed.items = {line(amoxicillin, 2, 28000, box, 10), line(paracetamol, 50, 1000)};
+    owed.customer = clinic;
+    owed.paymentMethod = QStringLiteral("Credit");
+    const qint64 clinicInvoice = db.createInvoice(owed);
+
+    // The part-time assistant: 400,000 a month, an advance of 100,000 repaid at 50,000 a month.
+    core::Clock::setNow(at(3, 5));
+    const qint64 narges = staff.createEmployee(pharmacyOwner, QStringLiteral("IQD"), std::nullopt, QStringLiteral("E-01"),
+                                               QStringLiteral("part_time"), 400000, 1, 1.5, 4, QStringLiteral("نرگس کریمی"),
+                                               at(1, 10, 0), QStringLiteral("دستیار داروساز"), QStringLiteral("0750 777 6655"));
+    staff.disburseAdvance(pharmacyOwner, at(3, 5), narges, QStringLiteral("پیش‌پرداخت"), dinars, 100000, 50000);
+
+    core::Clock::setNow(at(3, 6));
+    InvoiceRecord sale;
+    for (const InvoiceRecord &invoice : db.getInvoices())
+        if (invoice.id == clinicInvoice)
+            sale = invoice;
+    CreditNoteItem back;
+    for (const SaleItem &item : db.getInvoiceItems(clinicInvoice))
+        if (item.product.id == paracetamol)
+            back = CreditNoteItem::fromSaleItem(item);
+    back.qty = 10;
+    db.createCreditNote(sale, {back}, QStringLiteral("بسته باز نشده"), QStringLiteral("مرجوعی"), true);
+    core::Clock::setNow(at(3, 8));
+    db.recordCustomerPayment(50000, QStringLiteral("IQD"), savedCustomer(db, *clinic.id), core::Clock::now(),
+                             QStringLiteral("Cash"), QStringLiteral("علی‌الحساب"), {}, dinars);
+
+    // 189 of the 200 dollars changed into dinars at 1,310.
+    core::Clock::setNow(at(3, 10));
+    db.exchangeCashboxBalance(dollars, QStringLiteral("تبدیل دلار"), dinars, 189, 1310, 1);
+
+    // Today: the maintenance invoice of the month approved, the payroll paid, the month's
+    // depreciation run through its last day, and the day closed.
+    core::Clock::setNow(at(3, 20, 17));
+    recurring.generateDue(pharmacyOwner);
+    for (const QVariantMap &due : recurring.pendingOccurrences())
+        recurring.reviewOccurrence(pharmacyOwner, true, due.value(QStringLiteral("id")).toLongLong(),
+                                   QStringLiteral("قرارداد ماه جاری"));
+    const qint64 period = staff.createPayrollPeriod(QStringLiteral("حقوق فروردین"), at(3, 1, 0), at(3, 31, 0), at(3, 20),
+                                                    pharmacyOwner);
+    staff.calculatePayroll(period, pharmacyOwner);
+    staff.approvePayroll(period, pharmacyOwner);
+    staff.postPayroll(period, pharmacyOwner);
+    for (const QVariantMap &slip : staff.payrollSlips(period))
+        staff.payPayrollSlip(slip.value(QStringLiteral("id")).toLongLong(), dinars,
+                             slip.value(QStringLiteral("net_pay")).toDouble(), core::Clock::now(), {}, {}, pharmacyOwner);
+    const qint64 run = staff.calculateDepreciation(pharmacyOwner, QStringLiteral("استهلاک ماه"), at(3, 31, 0));
+    staff.postDepreciation(run, pharmacyOwner);
+
+    // Every cashbox counted as the books hold it.
+    const QMap<qint64, double> balances = db.getWalletBalances();
+    for (const QVariantMap &cashbox : sql::select(db.database(), QStringLiteral(
+             "SELECT id, currency FROM wallets WHERE is_active = 1 AND LOWER(TRIM(kind)) = 'cash'"))) {
+        const qint64 id = cashbox.value(QStringLiteral("id")).toLongLong();
+        const bool dollarBox = cashbox.value(QStringLiteral("currency")).toString() == QLatin1String("USD");
+        db.reconcileCashbox(pharmacyOwner, QStringLiteral("RECONCILE %1").arg(id), balances.value(id), dollarBox ? 1310 : 1,
+                            {}, id);
+    }
+    const double bookCash = db.getExecutiveAccountingSnapshot().value(QStringLiteral("cash")).toDouble();
+    db.closeBusinessDay(pharmacyOwner, QStringLiteral("CLOSE DAY 2026-03-20"), core::Clock::now(), {}, bookCash);
+    state.reload();
+
+    Figures f;
+    // 104,000 and 50,000 at the counter, the clinic's 106,000 less its 10,000 return.
+    f.sales = 104000 + 50000 + 106000 - 10000;
+    // The assistant's pay; the refrigerator's 40,000 for March is dated the 31st.
+    f.expenses = 400000;
+    f.laterExpenses = 2400000 / 60;
+    // Fifty strips of amoxicillin at 2,000, sixty of paracetamol at 500, two creams at 15,000.
+    const double costOfSales = 50 * 2000 + 60 * 500 + 2 * 15000;
+    f.profit = f.sales - costOfSales - f.expenses;
+    const double dinarBox = 4000000 - 2400000 - 300000 - 50000 + 104000 + 55000 - 100000 + 50000 + 189 * 1310
+        - (400000 - 50000);
+    f.cash = dinarBox + 11 * 1310;
+    f.receivables = 106000 - 10000 - 50000;
+    f.payables = (500000 - 300000) + (150000 + 150000 - 50000);
+    f.stock = 150 * 2000 + 140 * 500 + 8 * 15000;
+    f.tax = 5000;
     return f;
 }
 
@@ -365,8 +588,10 @@ Figures wholesaler(DatabaseService &db, AppState &state)
 
 Figures enter(Shop shop, DatabaseService &database, AppState &state)
 {
-    const Figures figures = shop == Shop::phoneShop ? phoneShop(database, state) : wholesaler(database, state);
-    core::Clock::setNow(lastDay());
+    const Figures figures = shop == Shop::phoneShop ? phoneShop(database, state)
+                            : shop == Shop::wholesaler ? wholesaler(database, state)
+                                                       : pharmacy(database, state);
+    core::Clock::setNow(lastDay(shop));
     state.reload();
     return figures;
 }
@@ -376,14 +601,19 @@ QDateTime lastDay()
     return at(3, 5, 18);
 }
 
+QDateTime lastDay(Shop shop)
+{
+    return shop == Shop::pharmacy ? at(3, 20, 18) : lastDay();
+}
+
 QString customerOf(Shop shop)
 {
-    return shop == Shop::phoneShop ? phoneCustomer : wholesaleCustomer;
+    return shop == Shop::phoneShop ? phoneCustomer : shop == Shop::wholesaler ? wholesaleCustomer : pharmacyCustomer;
 }
 
 QString supplierOf(Shop shop)
 {
-    return shop == Shop::phoneShop ? phoneSupplier : wholesaleSupplier;
+    return shop == Shop::phoneShop ? phoneSupplier : shop == Shop::wholesaler ? wholesaleSupplier : pharmacySupplier;
 }
 
 } // namespace shop_month

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -712,6 +713,15 @@ QString percentText(int value, const QString &language)
         return QString(QChar(kLeftToRightIsolate)) + number + QChar(0x066A) + QChar(kPopDirectionalIsolate);
     }
     return number + QLatin1Char('%');
+}
+
+QString decimalPercentText(double value, int decimals, bool sign, const QString &language)
+{
+    const QString number = QString::number(value, 'f', std::clamp(decimals, 0, 6)) + QLatin1Char('%');
+    const QString written = sign && value >= 0 ? QLatin1Char('+') + number : number;
+    if (!ZeltoI18n::isRtlLanguage(normalizedLanguage(language)))
+        return written;
+    return QChar(kLeftToRightIsolate) + written + QChar(kPopDirectionalIsolate);
 }
 
 bool isPersianLanguage(const QString &language)

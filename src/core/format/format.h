@@ -66,6 +66,11 @@ bool isPersianLanguage(const QString &language);
 // isolate that reads number first from the right ("٪38" on the screen). The language defaults to
 // the interface language.
 QString percentText(int value, const QString &language = {});
+// A percentage with `decimals` decimals and "%" ("45.0%", "-12.3%"); with `sign`, 0 or more is
+// written with "+" ("+100.0%"). In a right-to-left language it stands in a left-to-right isolate,
+// so that beside right-to-left words it reads as written, sign before digits ("+100.0%", never
+// "100.0%+"). The language defaults to the interface language.
+QString decimalPercentText(double value, int decimals = 1, bool sign = false, const QString &language = {});
 
 // "dd/MM/yyyy" until configured, then the profile's date pattern; ASCII digits, no time-zone
 // conversion.

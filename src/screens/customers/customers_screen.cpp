@@ -9,6 +9,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 #include "screens/access/access_kit.h"
 #include "screens/customers/customer_editor_sheet.h"
 #include "screens/customers/sheet_kit.h"
@@ -167,7 +168,8 @@ void CustomersScreen::changeEvent(QEvent *event)
 }
 
 // What each customer still owes on its invoices, per invoice currency: read when the records
-// change, not on every search keystroke.
+// change, not on every search keystroke. An invoice owes what is left after its returns that
+// lower the balance, as the collection counts it.
 void CustomersScreen::readOpenDebts()
 {
     m_openDebts.clear();
@@ -175,13 +177,14 @@ void CustomersScreen::readOpenDebts()
     for (const InvoiceRecord &invoice : collection_rules::outstandingInvoices(m_state.invoices, m_state.creditNotes))
         if (invoice.customerId)
             m_collectable.insert(*invoice.customerId);
+    const QHash<qint64, double> credits = party_balance::reducingCredits(m_state.creditNotes);
     for (const InvoiceRecord &invoice : m_state.invoices) {
-        if (invoice.isVoided || !invoice.customerId)
+        if (!invoice.customerId)
             continue;
-        const double open = invoice.total - invoice.paid;
+        const double open = party_balance::invoiceDue(invoice, invoice.id ? credits.value(*invoice.id) : 0.0);
         if (open > 0.01)
             m_openDebts[*invoice.customerId][format::normalizeCurrency(invoice.currency)] +=
-                open / (invoice.exchangeRate > 0 ? invoice.exchangeRate : 1.0);
+                open / party_balance::effectiveRate(invoice.exchangeRate);
     }
 }
 

@@ -464,7 +464,7 @@ QWidget *dashboard_panels::todayOverview(QWidget *parent, Source<WalletDay> day,
 }
 
 QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, Source<QString> value,
-                                  char16_t icon, const QColor &accent)
+                                  char16_t icon, const QColor &accent, Source<QString> window)
 {
     QVBoxLayout *column = nullptr;
     QFrame *card = live::card(parent, &column);
@@ -477,6 +477,11 @@ QFrame *dashboard_panels::kpiCard(QWidget *parent, const QString &kurdishLabel, 
     amount->setObjectName(QStringLiteral("kpiValue"));
     column->addWidget(amount);
     column->addWidget(live::kurdish(kurdishLabel, card, ZeltoColors::muted));
+    if (window) {
+        QLabel *days = live::label(card, std::move(window), [] { return ZeltoColors::muted; });
+        days->setObjectName(QStringLiteral("kpiWindow"));
+        column->addWidget(days);
+    }
     return card;
 }
 
@@ -538,7 +543,7 @@ QFrame *dashboard_panels::cashFlow(QWidget *parent, Source<CashFigures> figures,
     top->addWidget(chip, 0, Qt::AlignTop);
     auto *rateRow = new QHBoxLayout;
     rateRow->addWidget(live::kurdish(QStringLiteral("Collection Rate"), panel, ZeltoColors::muted), 1);
-    QLabel *ratePercent = live::label(panel, [rate] { return report_ui::isolate(QString::number(rate() * 100, 'f', 1) + QLatin1Char('%')); },
+    QLabel *ratePercent = live::label(panel, [rate] { return format::decimalPercentText(rate() * 100, 1); },
                                       {}, 0, true);
     ratePercent->setObjectName(QStringLiteral("collectionRate"));
     rateRow->addWidget(ratePercent);

@@ -151,8 +151,9 @@ struct HealthFigures
 };
 
 QWidget *todayOverview(QWidget *parent, Source<WalletDay> day, Money money, std::function<void()> open);
+// `window`, when given, names the days the amount covers under its label.
 QFrame *kpiCard(QWidget *parent, const QString &kurdishLabel, const QString &badge, Source<QString> value, char16_t icon,
-                const QColor &accent);
+                const QColor &accent, Source<QString> window = {});
 QFrame *salesAnalytics(QWidget *parent, Source<SalesWeek> week, Money money);
 // `width` is the width the panel has; its tiles stand in two columns from 430.
 QFrame *cashFlow(QWidget *parent, Source<CashFigures> figures, Money money, Source<int> width);

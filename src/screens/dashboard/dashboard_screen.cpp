@@ -89,9 +89,10 @@ double number(const QVariantMap &map, const char *key)
     return DashboardScreen::_dashboardAmount(map.value(QString::fromLatin1(key)));
 }
 
+// A percentage with one decimal, kept whole and in its order in a right-to-left line.
 QString percentText(double value)
 {
-    return QString::number(value, 'f', 1) + QLatin1Char('%');
+    return format::decimalPercentText(value, 1);
 }
 
 QString countText(double value)
@@ -922,8 +923,14 @@ void DashboardScreen::addDeck()
                                 [] { return tr_(QStringLiteral("فرۆشتنی ئەمڕۆ")); });
     salesTile->setObjectName(QStringLiteral("deckTodaySales"));
     tiles << salesTile;
-    tiles << valueTile(deck, [this, totals] { return dual(totals("todayNet")); },
-                       [positive] { return positive() ? ZeltoColors::green : ZeltoColors::error; }, [] { return tr_(QStringLiteral("قازانجی پاک")); });
+    // Today's net profit, named with its day: the month's stands in the accounting pulse below.
+    auto *netTile = valueTile(deck, [this, totals] { return dual(totals("todayNet")); },
+                              [positive] { return positive() ? ZeltoColors::green : ZeltoColors::error; }, [] {
+                                  const QDate today = core::Clock::now().date();
+                                  return tr_(QStringLiteral("قازانجی پاک")) + QStringLiteral(" • ") + report_ui::windowCaption(today, today);
+                              });
+    netTile->setObjectName(QStringLiteral("deckTodayNet"));
+    tiles << netTile;
     auto *dueTile = valueTile(deck, [this, totals] { return dual(totals("due")); }, [] { return ZeltoColors::orange; }, outstanding);
     dueTile->setObjectName(QStringLiteral("deckOutstanding"));
     tiles << dueTile;
@@ -1029,6 +1036,13 @@ void DashboardScreen::addPulse()
     auto *titles = new QVBoxLayout;
     titles->addWidget(live::kurdish(QStringLiteral("ناوەندی بڕیاردانی دارایی"), pulse, {}, 12, true));
     titles->addWidget(live::kurdish(QStringLiteral("ژمارە پشتڕاستکراوەکانی دەفتەری گشتی • ئەم مانگە"), pulse, ZeltoColors::muted));
+    // The days the month's figures cover: from the first of the month to today.
+    QLabel *window = live::label(pulse, [] {
+        const QDate today = core::Clock::now().date();
+        return report_ui::windowCaption(QDate(today.year(), today.month(), 1), today);
+    }, [] { return ZeltoColors::muted; });
+    window->setObjectName(QStringLiteral("pulseWindow"));
+    titles->addWidget(window);
     header->addLayout(titles, 1);
     QLabel *status = live::label(pulse, [balanced, literal] {
         return balanced() ? literal("هاوسەنگ", "متوازن", "تراز", "Balanced", "Dengede") : tr_(QStringLiteral("پێویستی بە پشکنینە"));
@@ -1059,10 +1073,12 @@ void DashboardScreen::addPulse()
         const char *growth;
         QColor color;
         int page;
+        // Drawn in red below 0 (a loss), in its colour otherwise.
+        bool redBelowZero = false;
     };
     const QList<Metric> metrics = {
         {[] { return tr_(QStringLiteral("فرۆشتنی مانگ")); }, "month_sales", "sales_growth_percent", ZeltoColors::blue, -1},
-        {[] { return tr_(QStringLiteral("قازانجی پاک")); }, "month_net_profit", "profit_growth_percent", ZeltoColors::green, -1},
+        {[] { return tr_(QStringLiteral("قازانجی پاک")); }, "month_net_profit", "profit_growth_percent", ZeltoColors::green, -1, true},
         {[] { return tr_(QStringLiteral("کاش و صندوق")); }, "cash", nullptr, ZeltoColors::accent, -1},
         // The shared catalogue words these three otherwise ("Stock value", "Customer debt"): the
         // ledger's own words per language.
@@ -1076,17 +1092,19 @@ void DashboardScreen::addPulse()
     QList<QWidget *> tiles;
     for (const Metric &metric : metrics) {
         const QColor color = metric.color;
-        QFrame *tile = valueTile(pulse, [this, value, key = metric.key] { return dual(value(key)); }, [color] { return color; },
-                                 [value, label = metric.label, growth = metric.growth] {
-                                     QString subtitle = label();
-                                     if (growth) {
-                                         const double percent = value(growth);
-                                         subtitle += QStringLiteral(" • ")
-                                                     + report_ui::isolate((percent >= 0 ? QStringLiteral("+") : QString()) + percentText(percent));
-                                     }
-                                     return subtitle;
-                                 });
+        const auto hue = [color, value, key = metric.key, red = metric.redBelowZero] {
+            return red && value(key) < 0 ? ZeltoColors::error : color;
+        };
+        QFrame *tile = valueTile(pulse, [this, value, key = metric.key] { return dual(value(key)); }, hue, metric.label);
         tile->setObjectName(QStringLiteral("pulse_") + QString::fromLatin1(metric.key));
+        // The growth on last month, its sign kept before its digits, green from 0 up, red below.
+        if (const char *growth = metric.growth) {
+            QLabel *moved = live::label(tile, [value, growth] { return format::decimalPercentText(value(growth), 1, true); },
+                                        [value, growth] { return value(growth) >= 0 ? ZeltoColors::green : ZeltoColors::error; },
+                                        0, true);
+            moved->setObjectName(QStringLiteral("tileGrowth"));
+            tile->layout()->addWidget(moved);
+        }
         if (metric.page >= 0) {
             auto *go = new QToolButton(tile);
             liveButtonIcon(go, glyph::chevron, [color] { return report_ui::ink(color); }, 18);
@@ -1301,7 +1319,14 @@ void DashboardScreen::addWalletOverview()
     auto *balanceHead = new QHBoxLayout;
     balanceHead->addWidget(live::icon(balance, 20, [healthy] { return healthy() ? glyph::verified : glyph::warning; },
                                       [healthTone] { return report_ui::ink(healthTone()); }));
-    balanceHead->addWidget(live::kurdish(QStringLiteral("باڵانسی بەردەست"), balance, ZeltoColors::muted), 1);
+    // The card sums the cashboxes of its one currency: the caption names it, as the boxes of the
+    // other currencies are not in it (the accounting pulse holds all the cash).
+    QLabel *balanceCaption = live::label(balance, [this] {
+        return tr_(QStringLiteral("باڵانسی بەردەست")) + QStringLiteral(" • ")
+               + format::isolated(format::currencyCompactLabel(m_walletCurrency, m_state.language()));
+    }, [] { return ZeltoColors::muted; });
+    balanceCaption->setObjectName(QStringLiteral("walletBalanceCaption"));
+    balanceHead->addWidget(balanceCaption, 1);
     balanceColumn->addLayout(balanceHead);
     QLabel *available = live::label(balance, [summary, view] { return view(summary->available); }, {}, 18, true);
     available->setObjectName(QStringLiteral("walletBalance"));
@@ -1391,8 +1416,13 @@ void DashboardScreen::addKpis()
     QList<QWidget *> cards;
     cards << dashboard_panels::kpiCard(m_page, QStringLiteral("فرۆشتنی ئەمڕۆ"), QStringLiteral("TODAY"), total("todayRevenue"),
                                        glyph::trendUp, ZeltoColors::blue);
-    cards << dashboard_panels::kpiCard(m_page, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"), total("todayNet"), glyph::analytics,
-                                       ZeltoColors::green);
+    QFrame *net = dashboard_panels::kpiCard(m_page, QStringLiteral("قازانجی پاک"), QStringLiteral("LIVE"), total("todayNet"),
+                                            glyph::analytics, ZeltoColors::green, [] {
+                                                const QDate today = core::Clock::now().date();
+                                                return report_ui::windowCaption(today, today);
+                                            });
+    net->setObjectName(QStringLiteral("kpiTodayNet"));
+    cards << net;
     QFrame *paid = dashboard_panels::kpiCard(m_page, QStringLiteral("پارەی وەرگیراو"), QStringLiteral("CASH"), total("paid"),
                                              glyph::payments, ZeltoColors::purple);
     paid->setObjectName(QStringLiteral("kpiReceived"));

@@ -1,6 +1,7 @@
 #include "screens/reports/report_ui.h"
 
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
@@ -149,6 +150,16 @@ QPushButton *chip(const QString &kurdish, bool checked, QWidget *parent)
                                                    "border-radius: 14px; padding: 6px 14px; }")
                                         .arg(lineColor().name(), textColor().name()));
     return button;
+}
+
+QString windowCaption(const std::optional<QDate> &from, const QDate &to)
+{
+    const auto day = [](const QDate &date) { return format::isolated(format::dateText(date)); };
+    if (!from)
+        return ZeltoI18n::translate(QStringLiteral("تا %1")).arg(day(to));
+    if (*from == to)
+        return day(to);
+    return ZeltoI18n::translate(QStringLiteral("لە %1 تا %2")).arg(day(*from), day(to));
 }
 
 QString percent(double ratio)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QFrame>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -40,6 +42,9 @@ QFrame *progressLine(QWidget *parent, const QString &kurdishLabel, double progre
                      const QColor &color);
 // A chip button; checked draws it in gold.
 QPushButton *chip(const QString &kurdish, bool checked, QWidget *parent);
+// The days a figure covers, in the page's words: "01/03/2026 to 20/03/2026", "up to 20/03/2026"
+// without a first day, the one date for a single day. Each date is isolated.
+QString windowCaption(const std::optional<QDate> &from, const QDate &to);
 // A whole percent of a ratio: rounded half away from zero, then "%".
 QString percent(double ratio);
 // Lays widgets into a grid of the given number of columns.

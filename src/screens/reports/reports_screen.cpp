@@ -94,7 +94,7 @@ QString u8(const char *text)
 
 QString oneDecimalPercent(double value)
 {
-    return QString::number(value, 'f', 1) + QLatin1Char('%');
+    return format::decimalPercentText(value, 1);
 }
 
 int columnsFor(int width, int wide, int middle, int wideColumns, int middleColumns, int narrowColumns)
@@ -455,6 +455,15 @@ void ReportsScreen::rebuild()
         summary->setObjectName(QStringLiteral("heroRangeSummary"));
         top->addWidget(summary);
         column->addLayout(top);
+        // The days every ledger figure of the page covers: the range up to today.
+        const QDate today = core::Clock::now().date();
+        QLabel *window = report_ui::plain(
+            report_ui::windowCaption(m_range == Range::all ? std::nullopt
+                                                           : std::optional(startDate(m_range, core::Clock::now()).date()),
+                                     today),
+            hero, ZeltoColors::muted);
+        window->setObjectName(QStringLiteral("heroWindow"));
+        column->addWidget(window);
         QLabel *profit = report_ui::plain(view(f.netProfit), hero, tone, 20, true);
         profit->setObjectName(QStringLiteral("heroProfit"));
         column->addWidget(profit);

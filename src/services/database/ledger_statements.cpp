@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "models/statement_figures.h"
 #include "services/database/ledger_cash.h"
 #include "services/database/ledger_totals.h"
 #include "services/database/sql.h"
@@ -162,13 +163,6 @@ const char *const walletSumsSql = R"SQL(
 SELECT wallet_id, base_micro / 1000000.0, income_micro / 1000000.0, out_micro / 1000000.0
 FROM wallet_movement_totals
 )SQL";
-
-double growth(double current, double previous)
-{
-    if (std::abs(previous) > 0.0001)
-        return (current - previous) / std::abs(previous) * 100.0;
-    return std::abs(current) > 0.0001 ? 100.0 : 0.0;
-}
 
 } // namespace
 
@@ -563,8 +557,8 @@ QVariantMap executive_figures::snapshotFigures(DatabaseService &service)
     s.insert(QStringLiteral("month_net_profit"), month.netProfit());
     s.insert(QStringLiteral("month_cash_in"), month.cashInflow);
     s.insert(QStringLiteral("month_cash_out"), month.cashOutflow);
-    s.insert(QStringLiteral("sales_growth_percent"), growth(monthSales, previousSales));
-    s.insert(QStringLiteral("profit_growth_percent"), growth(month.netProfit(), previous.netProfit()));
+    s.insert(QStringLiteral("sales_growth_percent"), statement_figures::growthPercent(monthSales, previousSales));
+    s.insert(QStringLiteral("profit_growth_percent"), statement_figures::growthPercent(month.netProfit(), previous.netProfit()));
     s.insert(QStringLiteral("receivable_aging"), receivableAging);
     s.insert(QStringLiteral("payable_aging"), payableAging);
     s.insert(QStringLiteral("product_count"), products.value(QStringLiteral("count")).toLongLong());

@@ -447,4 +447,36 @@ TEST(Percentages, TheSignStandsWhereEachLanguageWritesIt)
     }
 }
 
+
+TEST(Format, ADecimalPercentageKeepsItsSignBeforeItsDigitsInRightToLeftLines)
+{
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const struct {
+        const char *language;
+        double value;
+        bool sign;
+        QString expected;
+    } cases[] = {
+        {"fa", 100, true, lri + QStringLiteral("+100.0%") + pdi},
+        {"ar", -12.34, true, lri + QStringLiteral("-12.3%") + pdi},
+        {"ku", 0, true, lri + QStringLiteral("+0.0%") + pdi},
+        {"ku", -5, false, lri + QStringLiteral("-5.0%") + pdi},
+        {"ar", 45, false, lri + QStringLiteral("45.0%") + pdi},
+        {"en", 100, true, QStringLiteral("+100.0%")},
+        {"tr", -12.34, true, QStringLiteral("-12.3%")},
+        {"en", 45, false, QStringLiteral("45.0%")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.value));
+        const QString shown = format::decimalPercentText(c.value, 1, c.sign, QString::fromLatin1(c.language));
+        EXPECT_EQ(shown, c.expected);
+        // Put in a line of right-to-left words, or isolated again, it stays the one run it is.
+        EXPECT_EQ(format::isolated(shown), c.expected.startsWith(lri) ? shown : format::isolated(c.expected));
+        if (c.expected.startsWith(lri)) {
+            EXPECT_EQ(format::isolateNumbers(QStringLiteral("قازانجی پاک • ") + shown), QStringLiteral("قازانجی پاک • ") + shown);
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -35,6 +36,53 @@ TEST_F(CustomerDebtLine, ACreditSaleShowsOnItsCustomersCardAndAPaidOneDoesNot)
     EXPECT_TRUE(owing.first().startsWith(QString::number(*dara.id) + QLatin1Char(':')));
     const QMap<QString, double> totals = state.database.getTotals();
     EXPECT_TRUE(owing.first().contains(format::money(totals.value(QStringLiteral("due"))))) << owing.first().toStdString();
+}
+
+TEST_F(CustomerDebtLine, AReturnThatLowersTheBalanceLowersTheCardsDebtAsTheCollectionCountsIt)
+{
+    // Two teas on credit for each customer (20,000), then a return of some of them.
+    const struct {
+        const char *name;
+        double returned;
+        bool lowersBalance;
+        const char *shown; // the card's debt line, empty for none
+    } cases[] = {
+        {"Dara", 1, true, "10,000"},
+        {"Lana", 1, false, "20,000"},
+        {"Soz", 2, true, ""},
+    };
+    QHash<QString, qint64> ids;
+    for (const auto &c : cases) {
+        const Customer who = customer(QString::fromLatin1(c.name));
+        ids.insert(QString::fromLatin1(c.name), *who.id);
+        const qint64 invoiceId = sell(2, 0, who);
+        InvoiceRecord invoice;
+        for (const InvoiceRecord &held : state.invoices)
+            if (held.id == invoiceId)
+                invoice = held;
+        CreditNoteItem item = CreditNoteItem::fromSaleItem(state.database.getInvoiceItems(invoiceId).first());
+        item.qty = c.returned;
+        state.database.createCreditNote(invoice, {item}, {}, QStringLiteral("Returned"), c.lowersBalance);
+    }
+    state.reload();
+    CustomersScreen screen(state);
+    show(screen);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget *card = nullptr;
+        for (QWidget *shown : screen.findChildren<QWidget *>(QStringLiteral("customerCard")))
+            if (shown->property("customerId").toLongLong() == ids.value(QString::fromLatin1(c.name)))
+                card = shown;
+        ASSERT_TRUE(card);
+        auto *line = card->findChild<QLabel *>(QStringLiteral("customerDebtLine"));
+        const bool owes = *c.shown != '\0';
+        ASSERT_EQ(line != nullptr, owes);
+        if (owes) {
+            EXPECT_TRUE(bare(line->text()).contains(QString::fromLatin1(c.shown))) << bare(line->text()).toStdString();
+        }
+        // The collect button beside it is offered exactly when the card shows a debt.
+        EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("collectCustomerButton"))->isEnabled(), owes);
+    }
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/reports/report_ui.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
 
@@ -329,6 +331,66 @@ TEST_F(Dashboard, HeaderRingStripAndCollectionRow)
     waitSnapshot(*screen);
     QApplication::processEvents();
     EXPECT_FALSE(label("liveStatusInvoices")->isVisible());
+}
+
+// The month's profit after a February at nothing: a profit reads as a rise in green, a loss as a
+// fall in red with the loss itself in red; the growth keeps its sign before its digits on the
+// right-to-left page. The month's tiles name their days, today's tiles their day.
+TEST_F(Dashboard, TheMonthsProfitTileTellsARiseFromAFallAndEachFigureNamesItsDays)
+{
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const struct {
+        const char *name;
+        double spent;
+        QString growth;
+        QColor tone;
+    } cases[] = {
+        {"a profit", 0, lri + QStringLiteral("+100.0%") + pdi, ZeltoColors::green},
+        {"a loss", 20000, lri + QStringLiteral("-100.0%") + pdi, ZeltoColors::error},
+    };
+    sell(3, 30000); // 30,000 of tea that cost 18,000, paid into the cashbox
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.spent > 0) {
+            ExpenseInput rent;
+            rent.title = QStringLiteral("Rent");
+            rent.amount = c.spent;
+            rent.walletId = cashbox;
+            folder.database().addExpense(rent);
+            state.reload();
+        }
+        auto screen = open();
+        QWidget *tile = screen->findChild<QWidget *>(QStringLiteral("pulse_month_net_profit"));
+        ASSERT_NE(tile, nullptr);
+        auto *growth = tile->findChild<QLabel *>(QStringLiteral("tileGrowth"));
+        ASSERT_NE(growth, nullptr);
+        EXPECT_EQ(growth->text(), c.growth);
+        const QString ink = report_ui::ink(c.tone).name();
+        EXPECT_TRUE(growth->styleSheet().contains(ink)) << growth->styleSheet().toStdString();
+        const QString valueInk = report_ui::ink(c.spent > 0 ? ZeltoColors::error : ZeltoColors::green).name();
+        EXPECT_TRUE(tile->findChild<QLabel *>(QStringLiteral("tileValue"))->styleSheet().contains(valueInk));
+        // Sales rose from nothing either way.
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("pulse_month_sales"))->findChild<QLabel *>(QStringLiteral("tileGrowth"))->text(),
+                  lri + QStringLiteral("+100.0%") + pdi);
+    }
+
+    auto screen = open();
+    const auto shown = [&](QWidget *root, const char *name) {
+        auto *label = root->findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? bare(label->text()) : QStringLiteral("<missing>");
+    };
+    const QString month = shown(screen.get(), "pulseWindow");
+    EXPECT_TRUE(month.contains(QStringLiteral("01/03/2026")) && month.contains(QStringLiteral("05/03/2026"))) << month.toStdString();
+    for (const char *tile : {"deckTodayNet", "kpiTodayNet"}) {
+        QWidget *found = screen->findChild<QWidget *>(QString::fromLatin1(tile));
+        ASSERT_NE(found, nullptr) << tile;
+        QStringList texts;
+        for (QLabel *label : found->findChildren<QLabel *>())
+            texts << bare(label->text());
+        EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("05/03/2026"))) << tile;
+        EXPECT_FALSE(texts.join(QLatin1Char('|')).contains(QStringLiteral("01/03/2026"))) << tile;
+    }
 }
 
 TEST_F(Dashboard, PanelsShowTheDayAndTheLatestInvoicesInTheirOwnCurrency)

@@ -304,7 +304,8 @@ TEST_F(ReportsPage, Screenshots)
 }
 
 // Counts and the period's summary read as whole phrases in each language: one invoice is no
-// "invoices", and the summary chip puts the period where the language puts it.
+// "invoices", and the summary chip puts the period where the language puts it. The days the
+// ledger figures cover are named under it, up to today (the fixture's 5 March 2026).
 TEST_F(ReportsPage, CountsAndThePeriodSummaryReadAsTheLanguageWritesThem)
 {
     struct Case
@@ -312,15 +313,21 @@ TEST_F(ReportsPage, CountsAndThePeriodSummaryReadAsTheLanguageWritesThem)
         const char *language;
         int sales;
         ReportsScreen::Range range;
-        QString count, summary;
+        QString count, summary, window;
     };
     const Case cases[] = {
-        {"en", 1, ReportsScreen::Range::month, QStringLiteral("1 invoice in the chosen period"), QStringLiteral("This month's summary")},
-        {"en", 1, ReportsScreen::Range::week, QStringLiteral("1 invoice in the chosen period"), QStringLiteral("Summary of the last 7 days")},
-        {"tr", 1, ReportsScreen::Range::month, QStringLiteral("1 fatura, seçilen dönemde"), QStringLiteral("Bu ayın özeti")},
-        {"en", 2, ReportsScreen::Range::today, QStringLiteral("2 invoices in the chosen period"), QStringLiteral("Today's summary")},
-        {"tr", 2, ReportsScreen::Range::all, QStringLiteral("2 fatura, seçilen dönemde"), QStringLiteral("Tüm zamanların özeti")},
-        {"ku", 2, ReportsScreen::Range::month, QStringLiteral("2 وەسڵ لە ماوەی هەڵبژێردراو"), QStringLiteral("پوختەی ئەم مانگە")},
+        {"en", 1, ReportsScreen::Range::month, QStringLiteral("1 invoice in the chosen period"), QStringLiteral("This month's summary"),
+         QStringLiteral("01/03/2026 to 05/03/2026")},
+        {"en", 1, ReportsScreen::Range::week, QStringLiteral("1 invoice in the chosen period"), QStringLiteral("Summary of the last 7 days"),
+         QStringLiteral("27/02/2026 to 05/03/2026")},
+        {"tr", 1, ReportsScreen::Range::month, QStringLiteral("1 fatura, seçilen dönemde"), QStringLiteral("Bu ayın özeti"),
+         QStringLiteral("01/03/2026 – 05/03/2026")},
+        {"en", 2, ReportsScreen::Range::today, QStringLiteral("2 invoices in the chosen period"), QStringLiteral("Today's summary"),
+         QStringLiteral("05/03/2026")},
+        {"tr", 2, ReportsScreen::Range::all, QStringLiteral("2 fatura, seçilen dönemde"), QStringLiteral("Tüm zamanların özeti"),
+         QStringLiteral("05/03/2026 tarihine kadar")},
+        {"ku", 2, ReportsScreen::Range::month, QStringLiteral("2 وەسڵ لە ماوەی هەڵبژێردراو"), QStringLiteral("پوختەی ئەم مانگە"),
+         QStringLiteral("لە 01/03/2026 تا 05/03/2026")},
     };
     int sold = 0;
     for (const Case &c : cases) {
@@ -335,6 +342,7 @@ TEST_F(ReportsPage, CountsAndThePeriodSummaryReadAsTheLanguageWritesThem)
         ASSERT_TRUE(waitLoaded(screen));
         EXPECT_EQ(format::withoutIsolates(labelText(&screen, "commandCount")), c.count);
         EXPECT_EQ(format::withoutIsolates(labelText(&screen, "heroRangeSummary")), c.summary);
+        EXPECT_EQ(format::withoutIsolates(labelText(&screen, "heroWindow")), c.window);
     }
 }
 

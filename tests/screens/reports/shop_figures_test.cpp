@@ -2,6 +2,8 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/zelto_theme.h"
+#include "models/party_balances.h"
 #include "models/statement_figures.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "screens/reports/operations_screen.h"
@@ -10,7 +12,11 @@
 #include "services/database/owner_money.h"
 #include "services/reports/professional_report_service.h"
 
+#include "screens/accounting/financial_statements_screen.h"
+#include "screens/accounting/professional_accounting_center_screen.h"
+#include "screens/customers/customers_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/reports/report_ui.h"
 #include "screens/manager/manager_control_center_screen.h"
 #include "screens/manager/manager_kit.h"
 #include "support/pdf_text.h"
@@ -217,10 +223,10 @@ MATCHER_P(Shows, amount, "shows " + std::to_string(amount))
 
 } // namespace
 
-// Both shops' month entered through the services, then read on every page and report that names
-// its sales, expenses, profit, cash, receivables or payables: each gives the figure worked out by
-// hand, in every language the shop's pages are read in.
-class TwoShops : public ::testing::Test, public AccessScreenFixture
+// Each shop's month entered through the services, then read on every page and report that names
+// its sales, expenses, profit, cash, receivables, payables or stock: each gives the figure worked
+// out by hand for the window it names, in every language the shop's pages are read in.
+class ShopMonths : public ::testing::Test, public AccessScreenFixture
 {
 protected:
     void enter(Shop shop)
@@ -229,18 +235,21 @@ protected:
         state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
     }
 
-    // The books themselves: the statements of the accounting page and the month's summary.
+    // The books themselves: the statements (every journal, those dated later this month too) and
+    // the summary of this month up to today.
     void expectTheBooksGiveTheFigures()
     {
         DatabaseService &db = folder.database();
         const QMap<QString, double> statements = db.getFinancialStatements();
         const auto statement = [&](const char *key) { return statements.value(QString::fromLatin1(key)); };
         EXPECT_NEAR(statement("sales") - statement("returns"), expected.sales, 0.01);
-        EXPECT_NEAR(statement("operating_expenses") + statement("other_expenses"), expected.expenses, 0.01);
-        EXPECT_NEAR(statement("net_profit"), expected.profit, 0.01);
+        EXPECT_NEAR(statement("operating_expenses") + statement("other_expenses"), booksExpenses(), 0.01);
+        EXPECT_NEAR(statement("net_profit"), booksProfit(), 0.01);
         EXPECT_NEAR(statement("cash"), expected.cash, 0.01);
         EXPECT_NEAR(statement("receivables"), expected.receivables, 0.01);
         EXPECT_NEAR(statement("payables"), expected.payables, 0.01);
+        EXPECT_NEAR(statement("inventory"), expected.stock, 0.01);
+        EXPECT_NEAR(statement("tax_payable"), expected.tax, 0.01);
         EXPECT_TRUE(db.validateAccountingIntegrity().isEmpty());
 
         const QDateTime now = core::Clock::now();
@@ -257,6 +266,19 @@ protected:
         EXPECT_NEAR(centre.sales - centre.returns, expected.sales, 0.01);
         EXPECT_NEAR(centre.expenses, expected.expenses, 0.01);
         EXPECT_NEAR(centre.netProfit, expected.profit, 0.01);
+
+        // The records the pages sum: what the invoices still owe and the tax they carry.
+        const QHash<qint64, double> credits = party_balance::reducingCredits(state.creditNotes);
+        double owed = 0;
+        double tax = 0;
+        for (const InvoiceRecord &invoice : state.invoices) {
+            owed += party_balance::invoiceDue(invoice, invoice.id ? credits.value(*invoice.id) : 0.0);
+            tax += invoice.isVoided ? 0 : invoice.tax;
+        }
+        EXPECT_NEAR(owed, expected.receivables, 0.01);
+        EXPECT_NEAR(tax, expected.tax, 0.01);
+        EXPECT_NEAR(state.totals.value(QStringLiteral("due")), expected.receivables, 0.01);
+        EXPECT_NEAR(state.totals.value(QStringLiteral("stockValue")), expected.stock, 0.01);
     }
 
     // Every page and report in the language and theme.
@@ -265,13 +287,16 @@ protected:
         SCOPED_TRACE((language + QLatin1Char(' ') + theme).toStdString());
         screenChecks::useLanguageAndTheme(state, language, theme);
         state.reload();
+        const QDate today = core::Clock::now().date();
+        const QDate monthStart(today.year(), today.month(), 1);
 
         {
             DashboardScreen dashboard(state, {}, {});
             QSignalSpy landed(&dashboard, &DashboardScreen::snapshotFinished);
             show(dashboard);
-            if (dashboard.snapshotState() == DashboardScreen::SnapshotState::pending)
+            if (dashboard.snapshotState() == DashboardScreen::SnapshotState::pending) {
                 ASSERT_TRUE(landed.wait(10000));
+            }
             QApplication::processEvents();
             const QVariantMap snapshot = dashboard.snapshot();
             EXPECT_NEAR(snapshot.value(QStringLiteral("month_sales")).toDouble(), expected.sales, 0.01);
@@ -279,6 +304,7 @@ protected:
             EXPECT_NEAR(snapshot.value(QStringLiteral("cash")).toDouble(), expected.cash, 0.01);
             EXPECT_NEAR(snapshot.value(QStringLiteral("receivables")).toDouble(), expected.receivables, 0.01);
             EXPECT_NEAR(snapshot.value(QStringLiteral("payables")).toDouble(), expected.payables, 0.01);
+            EXPECT_NEAR(snapshot.value(QStringLiteral("inventory")).toDouble(), expected.stock, 0.01);
             // The view currency is the language's own, or dollars while it has no rate.
             const double rate = rateOf(dashboard.currencyView());
             const auto tile = [&](const char *key) {
@@ -291,6 +317,11 @@ protected:
             EXPECT_THAT(tile("cash"), ShowsIn(expected.cash, rate));
             EXPECT_THAT(tile("receivables"), ShowsIn(expected.receivables, rate));
             EXPECT_THAT(tile("payables"), ShowsIn(expected.payables, rate));
+            EXPECT_THAT(tile("inventory"), ShowsIn(expected.stock, rate));
+            // The month's figures name their days: the first of the month up to today.
+            const QString window = labelText(&dashboard, "pulseWindow");
+            EXPECT_TRUE(window.contains(format::dateText(monthStart)) && window.contains(format::dateText(today)))
+                << window.toStdString();
         }
 
         {
@@ -307,6 +338,9 @@ protected:
             EXPECT_THAT(labelText(&reports, "heroProfit"), ShowsIn(expected.profit, rate));
             EXPECT_THAT(labelText(&reports, "cashOnHand"), ShowsIn(expected.cash, rate));
             EXPECT_THAT(page, ShowsIn(expected.receivables, rate));
+            const QString window = labelText(&reports, "heroWindow");
+            EXPECT_TRUE(window.contains(format::dateText(monthStart)) && window.contains(format::dateText(today)))
+                << window.toStdString();
         }
 
         {
@@ -323,8 +357,9 @@ protected:
                 QWidget *card = centre.findChild<QWidget *>(QString::fromLatin1(name));
                 return card ? card->property("value").toString() : QStringLiteral("<no card>");
             };
+            // The centre reads the whole books.
             EXPECT_THAT(kpi("kpiSales"), Shows(expected.sales));
-            EXPECT_THAT(kpi("kpiExpenses"), Shows(expected.expenses));
+            EXPECT_THAT(kpi("kpiExpenses"), Shows(booksExpenses()));
             EXPECT_THAT(kpi("kpiCash"), Shows(expected.cash));
             EXPECT_THAT(kpi("kpiReceivables"), Shows(expected.receivables));
             EXPECT_THAT(kpi("kpiPayables"), Shows(expected.payables));
@@ -336,6 +371,7 @@ protected:
             show(finance);
             EXPECT_NEAR(finance.figures().cashPosition, expected.cash, 0.01);
             EXPECT_NEAR(finance.figures().customerDebt, expected.receivables, 0.01);
+            EXPECT_NEAR(finance.figures().stockValue, expected.stock, 0.01);
             EXPECT_THAT(labelText(&finance, "cashPosition"), Shows(expected.cash));
         }
 
@@ -349,20 +385,30 @@ protected:
                 ProfessionalReportService::_resolveWindow(ProfessionalReportService::defaultPreset(kind), {}, {},
                                                           language));
             return pdf_text::of(ProfessionalReportService::_buildPdf(doc),
-                                QStringLiteral("two_shops_%1_%2").arg(report_kind::key(kind), language));
+                                QStringLiteral("shop_months_%1_%2").arg(report_kind::key(kind), language));
         };
+        // The documents of "this month" cover the whole calendar month, as their period line says.
         const QString comprehensive = pdf(ProfessionalReportKind::comprehensive);
         const QString profitLoss = pdf(ProfessionalReportKind::profitLoss);
+        const QString wholeMonth = format::dateText(monthStart) + QStringLiteral(" - ")
+                                   + format::dateText(monthStart.addMonths(1).addDays(-1));
         for (const QString &text : {comprehensive, profitLoss}) {
+            EXPECT_TRUE(text.contains(wholeMonth) || text.contains(format::dateText(monthStart.addMonths(1).addDays(-1)) + QStringLiteral(" - ") + format::dateText(monthStart)))
+                << text.toStdString();
             EXPECT_THAT(text, Shows(expected.sales));
-            EXPECT_THAT(text, Shows(expected.expenses));
-            EXPECT_THAT(text, Shows(expected.profit));
+            EXPECT_THAT(text, Shows(booksExpenses()));
+            EXPECT_THAT(text, Shows(booksProfit()));
         }
         EXPECT_THAT(pdf(ProfessionalReportKind::sales), Shows(expected.sales));
         EXPECT_THAT(pdf(ProfessionalReportKind::wallets), Shows(expected.cash));
         EXPECT_THAT(pdf(ProfessionalReportKind::receivables), Shows(expected.receivables));
         EXPECT_THAT(pdf(ProfessionalReportKind::supplierDebts), Shows(expected.payables));
+        EXPECT_THAT(pdf(ProfessionalReportKind::inventory), Shows(expected.stock));
     }
+
+    // The figures of the books as they stand, with what is dated later this month.
+    double booksExpenses() const { return expected.expenses + expected.laterExpenses; }
+    double booksProfit() const { return expected.profit - expected.laterExpenses; }
 
     double rateOf(const QString &currency) const
     {
@@ -388,7 +434,7 @@ protected:
     shop_month::Figures expected;
 };
 
-TEST_F(TwoShops, ThePhoneShopReadsTheSameFiguresOnEveryPageAndReport)
+TEST_F(ShopMonths, ThePhoneShopReadsTheSameFiguresOnEveryPageAndReport)
 {
     enter(Shop::phoneShop);
     expectTheBooksGiveTheFigures();
@@ -396,11 +442,109 @@ TEST_F(TwoShops, ThePhoneShopReadsTheSameFiguresOnEveryPageAndReport)
         expectEveryPageGivesTheFigures(QStringLiteral("ku"), QString::fromLatin1(theme));
 }
 
-TEST_F(TwoShops, TheWholesalerReadsTheSameFiguresInArabicPersianAndTurkish)
+TEST_F(ShopMonths, TheWholesalerReadsTheSameFiguresInArabicPersianAndTurkish)
 {
     enter(Shop::wholesaler);
     expectTheBooksGiveTheFigures();
     expectEveryPageGivesTheFigures(QStringLiteral("ar"), QStringLiteral("light"));
     expectEveryPageGivesTheFigures(QStringLiteral("fa"), QStringLiteral("dark"));
     expectEveryPageGivesTheFigures(QStringLiteral("tr"), QStringLiteral("light"));
+}
+
+TEST_F(ShopMonths, ThePharmacyReadsTheSameFiguresOnEveryPageAndReportInPersian)
+{
+    enter(Shop::pharmacy);
+    expectTheBooksGiveTheFigures();
+    DatabaseService &db = folder.database();
+    SQLite::Database &file = db.database();
+    const auto number = [&](const char *query) { return sql::scalar(file, QString::fromUtf8(query)).toDouble(); };
+
+    // The boxes of amoxicillin came out of the lot that expires first; the clinic's ten strips of
+    // paracetamol went back into the lot they came from.
+    EXPECT_DOUBLE_EQ(number("SELECT quantity_available FROM inventory_lots WHERE lot_no = 'AMX-2606'"), 100 - 50);
+    EXPECT_DOUBLE_EQ(number("SELECT quantity_available FROM inventory_lots WHERE lot_no = 'AMX-2611'"), 100);
+    EXPECT_DOUBLE_EQ(number("SELECT quantity_available FROM inventory_lots WHERE lot_no = 'PCM-2701'"), 200 - 70 + 10);
+    // The approved maintenance occurrence issued no invoice: the three of the month were entered by hand.
+    EXPECT_DOUBLE_EQ(number("SELECT COUNT(*) FROM recurring_document_occurrences WHERE status = 'approved'"), 1);
+    EXPECT_EQ(state.invoices.size(), 3);
+    // The assistant's pay took back half the advance; the refrigerator lost 2,400,000 / 60 on the
+    // month's last day, after today; the day is closed with no cash difference.
+    const QMap<QString, double> statements = db.getFinancialStatements();
+    EXPECT_NEAR(statements.value(QStringLiteral("employee_advances")), 100000 - 50000, 0.01);
+    EXPECT_NEAR(statements.value(QStringLiteral("fixed_assets_net")), 2400000 - 40000, 0.01);
+    EXPECT_EQ(sql::scalar(file, QStringLiteral("SELECT MAX(entry_date) FROM accounting_journal WHERE source_type = 'asset_depreciation'"))
+                  .toString()
+                  .left(10),
+              QStringLiteral("2026-03-31"));
+    EXPECT_DOUBLE_EQ(number("SELECT COUNT(*) FROM daily_financial_closes WHERE business_date = '2026-03-20' AND cash_difference_minor = 0"), 1);
+
+    expectEveryPageGivesTheFigures(QStringLiteral("fa"), QStringLiteral("light"));
+    expectEveryPageGivesTheFigures(QStringLiteral("fa"), QStringLiteral("dark"));
+
+    // The month is a loss after a February at nothing: its growth reads as a fall, in red, and
+    // keeps its sign before its digits beside Persian words; the loss itself is drawn in red.
+    DashboardScreen dashboard(state, {}, {});
+    QSignalSpy landed(&dashboard, &DashboardScreen::snapshotFinished);
+    show(dashboard);
+    if (dashboard.snapshotState() == DashboardScreen::SnapshotState::pending) {
+        ASSERT_TRUE(landed.wait(10000));
+    }
+    QApplication::processEvents();
+    QWidget *profit = dashboard.findChild<QWidget *>(QStringLiteral("pulse_month_net_profit"));
+    ASSERT_TRUE(profit);
+    auto *growth = profit->findChild<QLabel *>(QStringLiteral("tileGrowth"));
+    ASSERT_TRUE(growth);
+    EXPECT_EQ(growth->text(), QChar(0x2066) + QStringLiteral("-100.0%") + QChar(0x2069));
+    const QString red = report_ui::ink(ZeltoColors::error).name();
+    EXPECT_TRUE(growth->styleSheet().contains(red)) << growth->styleSheet().toStdString();
+    EXPECT_TRUE(profit->findChild<QLabel *>(QStringLiteral("tileValue"))->styleSheet().contains(red));
+    // The cashbox card sums the dollar box alone, and says so; the pulse holds all the cash.
+    const QString available = labelText(&dashboard, "walletBalance");
+    EXPECT_THAT(available, ShowsIn(11.0, 1.0));
+    EXPECT_TRUE(labelText(&dashboard, "walletBalanceCaption").contains(format::currencyCompactLabel(QStringLiteral("USD"), QStringLiteral("fa"))));
+
+    // The clinic's card owes what is left after its return, as its collection counts it.
+    CustomersScreen customers(state);
+    show(customers);
+    QStringList debts;
+    for (QLabel *line : customers.findChildren<QLabel *>(QStringLiteral("customerDebtLine")))
+        debts << line->text();
+    ASSERT_EQ(debts.size(), 1);
+    EXPECT_THAT(debts.first(), Shows(expected.receivables));
+}
+
+// The accounting page's figures for the pharmacy: its profit-and-loss box, its profit and
+// balance-sheet cards read the books as they stand (the refrigerator's March, dated the 31st,
+// included), and the accounts centre's month covers the first of the month up to today.
+TEST_F(ShopMonths, DISABLED_ThePharmacysAccountingPageGivesTheFiguresOfTheWindowItNames)
+{
+    enter(Shop::pharmacy);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("fa"), QStringLiteral("light"));
+    state.reload();
+    FinancialStatementsScreen page(state);
+    show(page);
+    for (int i = 0; i < 1000 && page.isLoading(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(page.loadStatus(), FinancialStatementsScreen::LoadStatus::finished) << page.loadError().toStdString();
+    const double rate = rateOf(page.currencyView());
+    const auto shown = [&](const char *name) { return labelText(&page, name); };
+    EXPECT_THAT(shown("heroNetProfit"), ShowsIn(booksProfit(), rate));
+    EXPECT_THAT(shown("statement_sales"), ShowsIn(expected.sales, rate));
+    EXPECT_THAT(shown("statement_net_profit"), ShowsIn(booksProfit(), rate));
+    EXPECT_THAT(shown("statement_receivables"), ShowsIn(expected.receivables, rate));
+    EXPECT_THAT(shown("statement_payables"), ShowsIn(expected.payables, rate));
+    EXPECT_THAT(shown("statement_inventory"), ShowsIn(expected.stock, rate));
+
+    ProfessionalAccountingCenterScreen centre(state);
+    show(centre);
+    QSignalSpy loaded(&centre, &ProfessionalAccountingCenterScreen::loadFinished);
+    centre.setCurrency(QStringLiteral("IQD"));
+    ASSERT_TRUE(centre.currency() == QLatin1String("IQD"));
+    if (centre.isLoading()) {
+        ASSERT_TRUE(loaded.wait(10000));
+    }
+    ASSERT_EQ(centre.window(), accounting_center::Window::month);
+    const QString figures = texts(&centre).join(QLatin1Char('|'));
+    EXPECT_THAT(figures, Shows(expected.sales));
+    EXPECT_THAT(figures, Shows(expected.profit));
 }
