@@ -516,7 +516,7 @@ TEST_F(ShopMonths, ThePharmacyReadsTheSameFiguresOnEveryPageAndReportInPersian)
 // The accounting page's figures for the pharmacy: its profit-and-loss box, its profit and
 // balance-sheet cards read the books as they stand (the refrigerator's March, dated the 31st,
 // included), and the accounts centre's month covers the first of the month up to today.
-TEST_F(ShopMonths, DISABLED_ThePharmacysAccountingPageGivesTheFiguresOfTheWindowItNames)
+TEST_F(ShopMonths, ThePharmacysAccountingPageGivesTheFiguresOfTheWindowItNames)
 {
     enter(Shop::pharmacy);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("fa"), QStringLiteral("light"));
@@ -529,7 +529,12 @@ TEST_F(ShopMonths, DISABLED_ThePharmacysAccountingPageGivesTheFiguresOfTheWindow
     const double rate = rateOf(page.currencyView());
     const auto shown = [&](const char *name) { return labelText(&page, name); };
     EXPECT_THAT(shown("heroNetProfit"), ShowsIn(booksProfit(), rate));
-    EXPECT_THAT(shown("statement_sales"), ShowsIn(expected.sales, rate));
+    // The card lists sales before returns, then the returns: what they leave is the net sales.
+    const QList<double> gross = amountsIn(shown("statement_sales"));
+    const QList<double> returns = amountsIn(shown("statement_returns"));
+    ASSERT_FALSE(gross.isEmpty());
+    ASSERT_FALSE(returns.isEmpty());
+    EXPECT_NEAR((gross.first() - returns.first()) * rate, expected.sales, rate > 1 ? 0.006 * rate : 0.5);
     EXPECT_THAT(shown("statement_net_profit"), ShowsIn(booksProfit(), rate));
     EXPECT_THAT(shown("statement_receivables"), ShowsIn(expected.receivables, rate));
     EXPECT_THAT(shown("statement_payables"), ShowsIn(expected.payables, rate));
