@@ -11,6 +11,7 @@
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/sheet_frame.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -151,6 +152,7 @@ void ErpControlCenterScreen::bankLines(const Row &row)
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpBankLinesDialog"));
+    sheet_frame::frame(&dialog);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     auto *list = new QListWidget(content);
@@ -207,6 +209,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpManualMatchDialog"));
+    sheet_frame::frame(&dialog);
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(&dialog);
     column->addWidget(new Text(QStringLiteral("Manual Match"), &dialog));
