@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "widgets/sheet_frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,6 +112,8 @@ QStringList QtFileDialogs::run(QWidget *parent, QFileDialog::AcceptMode mode, QF
     dialog.setFileMode(fileMode);
     dialog.setLayoutDirection(QGuiApplication::layoutDirection());
     dialog.setProxyModel(new LeftToRightFigures(&dialog));
+    // Framed over its window dimmed, as the program's own sheets are.
+    sheet_frame::frame(&dialog);
     // The program's own words, whole: the toolkit's Arabic cuts "Open" and "Cancel" short.
     dialog.setLabelText(QFileDialog::LookIn, ZeltoI18n::translate(QStringLiteral("بگەڕێ لە:")));
     dialog.setLabelText(QFileDialog::FileName, ZeltoI18n::translate(QStringLiteral("ناوی فایل:")));
