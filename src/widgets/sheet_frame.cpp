@@ -3,6 +3,7 @@
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPainter>
@@ -51,7 +52,8 @@ protected:
     }
 };
 
-// Dims the dialog's window while the dialog shows; a dialog over another dialog dims that one.
+// Dims the dialog's window while the dialog shows; a dialog over another sheet dims that sheet,
+// whichever window it was given as its parent (a PIN prompt over a form names the main window).
 class DimWhileOpen : public QObject
 {
 public:
@@ -62,8 +64,11 @@ protected:
     {
         auto *dialog = static_cast<QDialog *>(watched);
         if (event->type() == QEvent::Show && !m_backdrop) {
-            if (QWidget *window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr)
-                m_backdrop = new Backdrop(window);
+            QWidget *under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != dialog && modal->isVisible())
+                under = modal;
+            if (under)
+                m_backdrop = new Backdrop(under);
         } else if (event->type() == QEvent::Hide && m_backdrop) {
             m_backdrop->hide();
             m_backdrop->deleteLater();

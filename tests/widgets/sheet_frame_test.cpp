@@ -98,6 +98,18 @@ TEST(SheetFrame, ASheetOverANarrowWindowKeepsInsideItAndOverASheetDimsThatSheet)
     form.exec();
     EXPECT_TRUE(formDimmed);
     EXPECT_TRUE(windowDimmed);
+
+    // A prompt given the window as its parent while the form is open dims the form it stands over.
+    QDialog prompt(&window);
+    fillAsAPrompt(prompt);
+    sheet_frame::frame(&prompt);
+    formDimmed = false;
+    QTimer::singleShot(0, &form, [&] {
+        whileOpen(prompt, [&] { formDimmed = sheet_frame::backdropOf(&form) != nullptr; });
+        form.reject();
+    });
+    form.exec();
+    EXPECT_TRUE(formDimmed);
     QApplication::processEvents();
     EXPECT_EQ(sheet_frame::backdropOf(&window), nullptr);
 }
