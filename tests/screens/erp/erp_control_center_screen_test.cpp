@@ -10,6 +10,7 @@
 #include "support/button_looks.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
+#include "widgets/sheet_frame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -334,8 +335,10 @@ TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm
     erp.postStockCount(QStringLiteral("Aram Ali"), {{productId, 7}}, {}, main);
     auto page = openPage(2);
     QString expected, typed, refusal, keptNote;
-    bool stayed = false;
+    bool stayed = false, framed = false;
     onDialog(QStringLiteral("erpCountDialog"), [&](QDialog *dialog) {
+        // The form stands framed over the centre's window, which is dimmed behind it.
+        framed = dialog->property("sheetFrame").toBool() && sheet_frame::backdropOf(page->window()) != nullptr;
         expected = dialog->findChild<QLabel *>(QStringLiteral("cntExpected"))->text();
         auto *counted = dialog->findChild<QLineEdit *>(QStringLiteral("cntQuantity"));
         QTest::keyClicks(counted, QStringLiteral("a1b2"));
@@ -355,6 +358,7 @@ TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm
         }
     });
     press(page.get(), "invCount");
+    EXPECT_TRUE(framed);
     EXPECT_EQ(expected, ZeltoI18n::translate(QStringLiteral("بڕی تۆمارکراو لە کۆگا:")) + QLatin1Char(' ')
                             + form_ui::isolated(QStringLiteral("7.00")));
     EXPECT_EQ(typed, QStringLiteral("12"));
