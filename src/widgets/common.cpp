@@ -6,6 +6,7 @@
 #include "widgets/icon.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
+#include "widgets/sheet_frame.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -171,6 +172,7 @@ bool confirmDialog(QWidget *context, const QString &title, const QString &messag
     dialog.setModal(true);
     dialog.setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 24px; }")
                              .arg(dialog.objectName(), ZeltoColors::surface().name(), rgba(tinted(accent, 0.3))));
+    sheet_frame::frame(&dialog);
     auto *column = new QVBoxLayout(&dialog);
     column->setContentsMargins(22, 22, 22, 18);
     auto *titleRow = new QHBoxLayout;

@@ -30,8 +30,23 @@ const QString kJoin = QStringLiteral(" \u2022 ");
 // Lead words written before a name ("Transfer to " + wallet).
 const QStringList &leadWords()
 {
-    static const QStringList leads{word::transferTo, word::transferFrom, word::invoiceVoided, word::invoiceRestored};
+    static const QStringList leads{word::transferTo,       word::transferFrom,     word::invoiceVoided,
+                                   word::invoiceRestored,  word::vaultTransferTo,  word::vaultReceivedFrom};
     return leads;
+}
+
+// Lead words written before a document number ("Payroll " + the period's number). Only a number
+// may follow them, so "Payroll Payable", an account's name, is no lead word and its number.
+const QStringList &numberedLeads()
+{
+    static const QStringList leads{word::payrollOf, word::stockCountPosted};
+    return leads;
+}
+
+bool isDocumentNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[A-Z]{2,8}(-[0-9A-Z]+)+$"));
+    return number.match(text).hasMatch();
 }
 
 const Forms *find(const QString &key)
@@ -45,8 +60,20 @@ QString part(const QString &piece, const QString &language)
     const QString key = piece.trimmed();
     if (const Forms *forms = find(key))
         return forms->in(language);
+    const auto leads = [&key](const QString &lead) {
+        return key.size() > lead.size() + 1 && key.startsWith(lead) && key.at(lead.size()) == QLatin1Char(' ');
+    };
     for (const QString &lead : leadWords()) {
-        if (key.size() > lead.size() + 1 && key.startsWith(lead) && key.at(lead.size()) == QLatin1Char(' ')) {
+        if (leads(lead)) {
+            // The name after it reads as wallet names read: a name the program gave in the language.
+            const QString name = key.mid(lead.size() + 1);
+            const Forms *named = find(name);
+            if (const Forms *forms = find(lead))
+                return forms->in(language) + QLatin1Char(' ') + (named ? named->in(language) : name);
+        }
+    }
+    for (const QString &lead : numberedLeads()) {
+        if (leads(lead) && isDocumentNumber(key.mid(lead.size() + 1))) {
             if (const Forms *forms = find(lead))
                 return forms->in(language) + key.mid(lead.size());
         }

@@ -66,11 +66,31 @@ namespace ZeltoStoredWords {
     X(expenseTitle, "Expense") \
     X(managerLoan, "قەرز بۆ بەڕێوەبەر") \
     X(managerRepayment, "دانەوەی قەرزی بەڕێوەبەر") \
+    /* The manager vault's own rows: titles and categories. */ \
+    X(vaultLoanFromCompany, "قەرز لە صندوقی کۆمپانیا") \
+    X(vaultRepaymentToCompany, "دانەوەی قەرز بۆ کۆمپانیا") \
+    X(internalTransfer, "Internal transfer") \
+    X(companyLoan, "Company loan") \
+    X(companyRepayment, "Company repayment") \
+    /* The reasons of a sales return, stored as chosen. */ \
+    X(returnGoodsBack, "کاڵا گەڕاوەتەوە") \
+    X(returnSurplus, "دانەی زیاد / پێویستی پێ نییە") \
+    X(returnDefect, "کەموکوڕی / عەیب") \
+    X(returnInvoiceError, "هەڵە لە وەسڵ") \
+    X(returnAgreement, "ڕێککەوتن لەگەڵ کڕیار") \
+    /* Reasons and memos of stock adjustments. */ \
+    X(openingInventory, "Opening inventory entered with product") \
+    X(physicalCount, "Physical count") \
     /* Titles written as a lead word and a name: "Transfer to " + the other wallet. */ \
     X(transferTo, "Transfer to") \
     X(transferFrom, "Transfer from") \
     X(invoiceVoided, "ڕەشکردنەوەی وەسڵ") \
     X(invoiceRestored, "گەڕاندنەوەی وەسڵ") \
+    X(vaultTransferTo, "گواستنەوە بۆ") \
+    X(vaultReceivedFrom, "وەرگرتن لە") \
+    /* Lead words written before a document number: "Payroll " + the period's number. */ \
+    X(payrollOf, "Payroll") \
+    X(stockCountPosted, "Posted warehouse stock count") \
     /* Units. */ \
     X(piece, "دانە") \
     X(pieceLatin, "pcs") \
@@ -246,8 +266,9 @@ bool contains(const QString &stored);
 // The stored text in the language (the active interface language when empty). Besides a whole
 // word this reads the texts the program composes from its words: parts joined by " • "
 // ("Cash • IQD", "Supplier payment • PO-7"), a bracketed tag before a note ("[General • Cash] ..."),
-// and a lead word before a name ("Transfer to Bank"). Parts that are no stored word stay as they
-// are, so user names, numbers and codes keep their place.
+// a lead word before a name ("Transfer to Bank") and a lead word before a document number ("Payroll
+// PAY-2026-000001"). Parts that are no stored word stay as they are, so user names, numbers and
+// codes keep their place.
 QString text(const QString &stored, const QString &language = {});
 
 // A wallet's name and currency, "Cash • IQD", in the language; a name that already ends with its

@@ -2,6 +2,7 @@
 
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "widgets/sheet_frame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,17 +28,26 @@ QString filterFor(const QStringList &extensions)
 }
 
 // The filter's name in the interface language: "Images" of the image picker and the toolkit's
-// "All Files"; a name made of format codes stays as it is.
+// "All Files"; a name made of format codes stays as it is. After a right-to-left name the
+// patterns are opened with a left-to-right isolate, which the line's end closes, so that
+// "(*.png *.jpg)" keeps its order (the dialog reads the patterns from the brackets at the end).
 QString localizedFilter(const QString &filter)
 {
     QStringList entries = filter.split(QStringLiteral(";;"));
     for (QString &entry : entries) {
         const qsizetype open = entry.indexOf(QLatin1Char('('));
-        const QString name = (open < 0 ? QString() : entry.left(open)).trimmed();
+        if (open < 0)
+            continue;
+        QString name = entry.left(open).trimmed();
         if (name == QLatin1String("Images"))
-            entry = ZeltoI18n::translate(QStringLiteral("وێنەکان")) + QLatin1Char(' ') + entry.mid(open);
+            name = ZeltoI18n::translate(QStringLiteral("وێنەکان"));
         else if (name == QLatin1String("All Files"))
-            entry = ZeltoI18n::translate(QStringLiteral("هەموو فایلەکان")) + QLatin1Char(' ') + entry.mid(open);
+            name = ZeltoI18n::translate(QStringLiteral("هەموو فایلەکان"));
+        else if (!ZeltoI18n::containsArabicScript(name))
+            continue;
+        const QString patterns = entry.mid(open);
+        entry = ZeltoI18n::containsArabicScript(name) ? name + QLatin1Char(' ') + QChar(0x2066) + patterns
+                                                      : name + QLatin1Char(' ') + patterns;
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -102,6 +112,8 @@ QStringList QtFileDialogs::run(QWidget *parent, QFileDialog::AcceptMode mode, QF
     dialog.setFileMode(fileMode);
     dialog.setLayoutDirection(QGuiApplication::layoutDirection());
     dialog.setProxyModel(new LeftToRightFigures(&dialog));
+    // Framed over its window dimmed, as the program's own sheets are.
+    sheet_frame::frame(&dialog);
     // The program's own words, whole: the toolkit's Arabic cuts "Open" and "Cancel" short.
     dialog.setLabelText(QFileDialog::LookIn, ZeltoI18n::translate(QStringLiteral("بگەڕێ لە:")));
     dialog.setLabelText(QFileDialog::FileName, ZeltoI18n::translate(QStringLiteral("ناوی فایل:")));

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/i18n/stored_words.h"
 #include "models/cash_records.h"
 
 #include <QSet>
@@ -65,8 +66,9 @@ QString ledgerText(const QString &stored)
     static const QString separator = QStringLiteral(" • ");
     QStringList parts = stored.split(separator);
     for (QString &part : parts) {
-        if (ledgerPhrases().contains(part))
-            part = ZeltoI18n::translate(part);
+        // The chart's and the posting rules' phrases, else the words the program stores (a payroll's
+        // or a stock count's lead word, an adjustment's reason); a name the user typed stays.
+        part = ledgerPhrases().contains(part) ? ZeltoI18n::translate(part) : ZeltoStoredWords::text(part);
     }
     return parts.join(separator);
 }

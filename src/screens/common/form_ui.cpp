@@ -5,6 +5,7 @@
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/sheet_frame.h"
 #include "widgets/text.h"
 
 #include <QDate>
@@ -293,6 +294,7 @@ FormSheet layOutFormSheet(QDialog &dialog, QWidget *heading, QWidget *content, Q
                           QPushButton *confirm, bool scrolls, bool acceptOnConfirm)
 {
     FormSheet sheet{nullptr, cancel, confirm};
+    sheet_frame::frame(&dialog);
     auto *column = new QVBoxLayout(&dialog);
     column->addWidget(heading);
     if (scrolls) {

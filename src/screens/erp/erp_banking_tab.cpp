@@ -12,6 +12,7 @@
 #include "widgets/icon.h"
 #include "widgets/text.h"
 #include "widgets/date_field.h"
+#include "widgets/sheet_frame.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -152,6 +153,7 @@ void ErpControlCenterScreen::bankLines(const Row &row)
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpBankLinesDialog"));
+    sheet_frame::frame(&dialog);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     auto *list = new QListWidget(content);
@@ -208,6 +210,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("erpManualMatchDialog"));
+    sheet_frame::frame(&dialog);
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(&dialog);
     column->addWidget(new Text(QStringLiteral("Manual Match"), &dialog));

@@ -489,7 +489,8 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, const QString &label,
 }
 
 QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString()> label, std::function<QString()> value,
-                                            std::function<QString()> caption, std::function<QColor()> accent)
+                                            std::function<QString()> caption, std::function<QColor()> accent,
+                                            std::function<QString()> counted)
 {
     auto *card = new QFrame;
     card->setProperty("metricCard", true);
@@ -507,6 +508,13 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString
     font.setPointSizeF(font.pointSizeF() * 1.5);
     number->setFont(font);
     column->addWidget(number);
+    if (counted) {
+        Text *countedText = liveText(std::move(counted), card);
+        countedText->setObjectName(QStringLiteral("metricCounted"));
+        countedText->setElided(true);
+        countedText->setProperty("role", QStringLiteral("muted"));
+        column->addWidget(countedText);
+    }
     Text *captionText = liveText(std::move(caption), card);
     captionText->setElided(true);
     column->addWidget(captionText);

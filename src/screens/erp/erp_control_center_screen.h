@@ -82,8 +82,10 @@ private:
     static void showStatus(QLabel *chip, const QString &status);
     QWidget *metricCard(char16_t icon, const QString &label, std::function<QString()> value,
                         std::function<QString()> caption, const QColor &accent);
+    // `counted`, when given, is a small line under the value saying what the value counts.
     QWidget *metricCard(char16_t icon, std::function<QString()> label, std::function<QString()> value,
-                        std::function<QString()> caption, std::function<QColor()> accent);
+                        std::function<QString()> caption, std::function<QColor()> accent,
+                        std::function<QString()> counted = {});
     struct Compact
     {
         QString title;

@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 #include "core/i18n/fixed_names.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/icon.h"
@@ -38,7 +39,12 @@ QWidget *ErpControlCenterScreen::inventoryTab()
                 return ZeltoI18n::translate(QStringLiteral("بەهای کۆگا: "))
                     + money(row->value(QStringLiteral("stock_value")), QVariant(m_state.currency));
             },
-            [row] { return number(*row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue; });
+            [row] { return number(*row, "is_default") == 1 ? ZeltoColors::accent : ZeltoColors::blue; },
+            // The value adds every product's base units, a bag and a bottle alike: say so.
+            [row] {
+                return ZeltoI18n::translate(QStringLiteral("یەکەی بنەڕەت لە %1 کاڵادا"))
+                    .arg(isolated(QString::number(wholeNumber(*row, "item_count"))));
+            });
         card->setFixedWidth(280);
         return card;
     });
@@ -181,7 +187,8 @@ void ErpControlCenterScreen::stockCount()
     QObject::connect(product, &QComboBox::currentIndexChanged, expected, showExpected);
     showExpected();
     QLineEdit *counted = numberField(content, "cntQuantity", QStringLiteral("بڕی ژمێردراو"));
-    QLineEdit *note = lineField(content, "cntNote", QStringLiteral("هۆکار/تێبینی"), QStringLiteral("Physical count"));
+    // The note starts as the same words in every language.
+    QLineEdit *note = lineField(content, "cntNote", QStringLiteral("هۆکار/تێبینی"), ZeltoStoredWords::word::physicalCount);
     column->addWidget(labelled(warehouse));
     column->addWidget(labelled(product));
     column->addWidget(expected);

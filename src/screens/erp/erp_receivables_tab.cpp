@@ -11,6 +11,7 @@
 #include "screens/reports/professional_report_open.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/sheet_frame.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -170,6 +171,7 @@ void ErpControlCenterScreen::customerStatement()
     }
     QDialog sheet(this);
     sheet.setObjectName(QStringLiteral("erpStatementSheet"));
+    sheet_frame::frame(&sheet);
     sheet.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     auto *outer = new QVBoxLayout(&sheet);
     outer->addWidget(new QLabel(name + QStringLiteral(" • ") + ZeltoI18n::translate(QStringLiteral("کشف حساب")), &sheet));

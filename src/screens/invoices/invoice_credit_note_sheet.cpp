@@ -29,9 +29,10 @@ namespace glyph = invoice_ui::glyph;
 
 namespace {
 
+// Stored as these Kurdish words whatever the page's language, and read back in the reader's.
 const QStringList kReasons = {
-    ZELTO_I18N("کاڵا گەڕاوەتەوە"), ZELTO_I18N("دانەی زیاد / پێویستی پێ نییە"), ZELTO_I18N("کەموکوڕی / عەیب"),
-    ZELTO_I18N("هەڵە لە وەسڵ"), ZELTO_I18N("ڕێککەوتن لەگەڵ کڕیار"),
+    ZeltoStoredWords::word::returnGoodsBack, ZeltoStoredWords::word::returnSurplus, ZeltoStoredWords::word::returnDefect,
+    ZeltoStoredWords::word::returnInvoiceError, ZeltoStoredWords::word::returnAgreement,
 };
 
 QString rgba(const QColor &color)
@@ -138,7 +139,7 @@ CreditNoteSheet::CreditNoteSheet(InvoiceDetailsSheet &details, QList<ReturnLine>
     m_reason = new QComboBox(reasonCard);
     m_reason->setObjectName(QStringLiteral("reasonBox"));
     for (const QString &reason : kReasons)
-        m_reason->addItem(tr_(reason), reason);
+        m_reason->addItem(ZeltoStoredWords::text(reason), reason);
     reasonColumn->addWidget(m_reason);
     m_note = new QPlainTextEdit(reasonCard);
     m_note->setObjectName(QStringLiteral("noteField"));

@@ -11,6 +11,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
+#include "widgets/sheet_frame.h"
 #include "screens/common/disabled_look.h"
 
 #include <QDialog>
@@ -198,6 +199,7 @@ std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState
     std::function<bool()> approval;
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(QStringLiteral("managerPinDialog"));
+    sheet_frame::frame(&dialog);
     dialog.setModal(true);
     dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     if (!kurdishTitle.isEmpty())

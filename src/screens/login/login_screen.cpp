@@ -146,11 +146,12 @@ QString LoginScreen::layoutKey() const
 {
     const int w = bodyWidth();
     const int columns = w >= 1180 ? 4 : w >= 860 ? 3 : w >= 560 ? 2 : 1;
-    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
         .arg(m_language, m_state.themeMode, m_state.shopName, m_state.ownerName)
         .arg(w >= 920)
         .arg(columns)
-        .arg(w >= 780 ? 1 : 0);
+        .arg(w >= 780 ? 1 : 0)
+        .arg(qHash(m_state.businessLogoData));
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 #include "screens/access/access_kit.h"
 #include "screens/access/showcase_kit.h"
 #include "screens/login/login_screen.h"
+#include "widgets/zelto_brand.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -135,12 +136,11 @@ QWidget *LoginScreen::_hero(bool wide, QWidget *parent)
     layout->setSpacing(16);
 
     auto *row = new QHBoxLayout;
-    QLabel *mark = label(QStringLiteral("Z"), hero, 30, true, kGold, false);
-    mark->setFixedSize(66, 66);
-    mark->setAlignment(Qt::AlignCenter);
+    // The shop's logo, or the program's mark while none is stored.
+    auto *mark = new ZeltoBrandLogo(66, false, m_state.businessLogoData, m_state.shopName, hero);
+    mark->setObjectName(QStringLiteral("heroBrandMark"));
     mark->setToolTip(m_state.shopName);
-    mark->setStyleSheet(QStringLiteral("color: #D8A33E; border: 2px solid #D8A33E; border-radius: 33px;"));
-    row->addWidget(mark);
+    row->addWidget(mark, 0, Qt::AlignTop);
     auto *stack = new QVBoxLayout;
     QLabel *shop = latinLabel(ZeltoI18n::upper(m_state.shopName), hero, 16, true);
     shop->setObjectName(QStringLiteral("heroShopName"));

@@ -376,13 +376,20 @@ void ManagerFinanceScreen::fillMovements()
         auto *layout = new QHBoxLayout(row);
         layout->addWidget(iconBox(glyph, color, 38));
         auto *texts = new QVBoxLayout;
-        Text *title = label(m.title.isEmpty() ? m.category : m.title, 1.0, true, {}, false);
+        // The vault's own titles and categories are stored words, read in the page's language; a
+        // title the manager typed stays as typed (the label shows them as they come, untranslated).
+        const QString titleText =
+            m.title.isEmpty() ? categoryLabel(m_state, m.category) : ZeltoStoredWords::text(m.title, m_state.language());
+        Text *title = label({}, 1.0, true, {}, false);
+        title->setProducer([titleText] { return titleText; });
         title->setObjectName(QStringLiteral("movementTitle"));
         title->setElided(true);
         texts->addWidget(title);
-        Text *detail = label(_managerWalletName(m.managerWalletId) + QStringLiteral(" • ") + ZeltoStoredWords::text(m.category) + QStringLiteral(" • ")
-                                 + format::dateTimeText(m.date) + QStringLiteral(" • ") + m.reference,
-                             0.8, false, ink(kGrey));
+        const QString detailText = _managerWalletName(m.managerWalletId) + QStringLiteral(" • ")
+            + categoryLabel(m_state, m.category) + QStringLiteral(" • ") + format::dateTimeText(m.date)
+            + QStringLiteral(" • ") + m.reference;
+        Text *detail = label({}, 0.8, false, ink(kGrey));
+        detail->setProducer([detailText] { return detailText; });
         detail->setObjectName(QStringLiteral("movementDetail"));
         texts->addWidget(detail);
         layout->addLayout(texts, 1);

@@ -2,6 +2,7 @@
 
 #include "core/number_checks.h"
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/number_text.h"
 #include "screens/common/starting_currency.h"
@@ -121,6 +122,18 @@ Form initialForm(const std::optional<Product> &product, const QString &language,
 QString baseUnit(const QString &unitLabel)
 {
     return unitLabel.isEmpty() ? kDefaultUnit : unitLabel;
+}
+
+QString shownUnit(const QString &unitLabel, const QString &language)
+{
+    return ZeltoStoredWords::text(unitLabel, language);
+}
+
+QString typedUnit(const QString &typed, const QString &filledFrom, const QString &language)
+{
+    if (!filledFrom.isEmpty() && typed.trimmed() == shownUnit(filledFrom, language).trimmed())
+        return filledFrom;
+    return typed;
 }
 
 QString packageLine(const QString &packageUnit, const QString &factorText, const QString &unitLabel)

@@ -64,6 +64,12 @@ Form initialForm(const std::optional<Product> &product, const QString &language,
 
 // The base unit shown in labels: the unit text, "دانە" when blank.
 QString baseUnit(const QString &unitLabel);
+// The custom unit field's text for a unit: a unit of the list (a stored word) in the page's
+// language, any other as typed.
+QString shownUnit(const QString &unitLabel, const QString &language = {});
+// The unit to store from the custom field's text: the unit the field was filled from while its
+// text is still that unit as shown (so "قطعة" left as it stood keeps "دانە"), else the text typed.
+QString typedUnit(const QString &typed, const QString &filledFrom, const QString &language = {});
 // "1 لفة = 100 مەتر" when the package unit is not blank and the factor reads above 1, else empty.
 QString packageLine(const QString &packageUnit, const QString &factorText, const QString &unitLabel);
 // The group chips: the existing names in their order, then selected groups not among them.

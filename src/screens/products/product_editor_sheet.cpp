@@ -119,10 +119,11 @@ QLineEdit *ProductEditorSheet::field(QVBoxLayout *layout, const char *name, cons
     auto *caption = new QLabel(label);
     caption->setObjectName(QString::fromLatin1(name) + QStringLiteral("Label"));
     layout->addWidget(caption);
-    auto *edit = new QLineEdit(*target);
+    auto *edit = new QLineEdit(target ? *target : QString());
     edit->setObjectName(QString::fromLatin1(name));
     edit->setPlaceholderText(format::isolateNumbers(hint));
-    connect(edit, &QLineEdit::textChanged, this, [target](const QString &text) { *target = text; });
+    if (target)
+        connect(edit, &QLineEdit::textChanged, this, [target](const QString &text) { *target = text; });
     layout->addWidget(edit);
     return edit;
 }
@@ -271,17 +272,25 @@ void ProductEditorSheet::build()
     m_customUnitBox = new QWidget;
     auto *customLayout = new QVBoxLayout(m_customUnitBox);
     customLayout->setContentsMargins(0, 0, 0, 0);
+    // The field shows a unit of the list in the page's language; left as it stands it keeps the
+    // stored unit, and what is typed in it is stored as typed.
     auto *custom = field(customLayout, "customUnitField", tr_(QStringLiteral("ناوی یەکەی تایبەت")),
-                         tr_(QStringLiteral("نموونە: رول، پەکەت، صندوق")), &m_form.unitLabel);
-    connect(custom, &QLineEdit::textChanged, this, &ProductEditorSheet::refreshUnits);
+                         tr_(QStringLiteral("نموونە: رول، پەکەت، صندوق")), nullptr);
+    m_unitFilledFrom = m_form.unitLabel;
+    custom->setText(shownUnit(m_form.unitLabel));
+    connect(custom, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_form.unitLabel = typedUnit(text, m_unitFilledFrom);
+        refreshUnits();
+    });
     body->addWidget(m_customUnitBox);
     // A unit of the list becomes the unit text; "another unit" keeps the text for editing.
     connect(m_unit, &QComboBox::currentIndexChanged, this, [this, custom](int) {
         m_form.unitChoice = m_unit->currentData().toString();
         if (m_form.unitChoice != kOtherUnit) {
             m_form.unitLabel = m_form.unitChoice;
+            m_unitFilledFrom = m_form.unitLabel;
             const QSignalBlocker blocker(custom);
-            custom->setText(m_form.unitLabel);
+            custom->setText(shownUnit(m_form.unitLabel));
         }
         refreshUnits();
     });
@@ -467,7 +476,7 @@ void ProductEditorSheet::refreshUnits()
     m_customUnitBox->setVisible(m_form.unitChoice == kOtherUnit);
     const QString unit = ZeltoStoredWords::text(baseUnit(m_form.unitLabel));
     m_baseUnitLine->setText(tr_(QStringLiteral("یەکەی بنەڕەتی")) + QStringLiteral(": ") + unit);
-    const QString line = packageLine(m_form.packageUnit, m_form.packageFactor, m_form.unitLabel);
+    const QString line = packageLine(m_form.packageUnit, m_form.packageFactor, unit);
     m_packageLine->setVisible(!line.isEmpty());
     m_packageLine->setText(line);
     if (m_stockLabel)

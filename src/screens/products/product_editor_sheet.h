@@ -45,6 +45,7 @@ public:
 private:
     void build();
     QWidget *section(QVBoxLayout *column, char16_t icon, const QString &title, const QString &subtitle, QVBoxLayout **body);
+    // A labelled line edit; with a target the typed text is kept there as typed.
     QLineEdit *field(QVBoxLayout *layout, const char *name, const QString &label, const QString &hint, QString *target);
     void refreshGroups();
     void refreshPriceSide(bool saleSide);
@@ -77,6 +78,8 @@ private:
     QLabel *m_profit = nullptr;
     QComboBox *m_unit = nullptr;
     QWidget *m_customUnitBox = nullptr;
+    // The stored unit the custom unit field was last filled from.
+    QString m_unitFilledFrom;
     QLabel *m_baseUnitLine = nullptr;
     QLabel *m_packageLine = nullptr;
     QLabel *m_stockLabel = nullptr;

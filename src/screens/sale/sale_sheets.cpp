@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
@@ -444,9 +445,13 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
     QPointer<BottomSheet> dialog(sheet.dialog);
     sheet.layout->addLayout(titleRow(sheet.dialog, 0xe90d, tr_(QStringLiteral("تۆمارکردنی سریاڵ بۆ ضمان")),
                                      tr_(QStringLiteral("هەر سریاڵێک پێش پاشەکەوتکردن لە داتابەیس پشکنین دەکرێت."))));
-    sheet.layout->addWidget(label(product.name + QStringLiteral(" • ") + QString::number(count) + QLatin1Char(' ')
+    // The product's name is isolated: a Latin name with a number in it ("Galaxy A15") keeps its
+    // word order inside the right-to-left line.
+    QLabel *heading = label(format::isolated(product.name) + QStringLiteral(" • ") + QString::number(count) + QLatin1Char(' ')
                                       + tr_(QStringLiteral("دانە — هەر دانە سریاڵی جیاواز پێویستە.")),
-                                  sheet.dialog, 9.5, true));
+                            sheet.dialog, 9.5, true);
+    heading->setObjectName(QStringLiteral("serialProductLine"));
+    sheet.layout->addWidget(heading);
     auto *available = new QWidget(sheet.dialog);
     available->setObjectName(QStringLiteral("availableSerials"));
     auto *availableLayout = new QVBoxLayout(available);

@@ -19,6 +19,7 @@
 #include "widgets/text.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_alignment.h"
+#include "widgets/sheet_frame.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -560,6 +561,7 @@ bool WorkforceAssetsControlCenterScreen::form(const QString &title, const QList<
     dialog.setWindowTitle(title);
     dialog.setLayoutDirection(layoutDirection());
     dialog.setMinimumWidth(520);
+    sheet_frame::frame(&dialog);
     auto *outer = new QVBoxLayout(&dialog);
     outer->addWidget(boldLabel(title, 1.15));
     auto *area = new QScrollArea(&dialog);

@@ -773,7 +773,7 @@ private:
                  const double withholdings = std::max(deductions - advance, 0.0);
                  const double employer = r.real("employer");
                  post(QStringLiteral("payroll_slip"), r.integer("id"), no, r.text("date"),
-                      QStringLiteral("Payroll ") + r.text("period") + QStringLiteral(" • ") + r.text("employee"),
+                      ZeltoStoredWords::word::payrollOf + QLatin1Char(' ') + r.text("period") + QStringLiteral(" • ") + r.text("employee"),
                       r.text("currency"), r.real("rate"), r.scope(),
                       {debit("6200", r.real("gross")), debit("6210", employer), credit("1400", advance),
                        credit("2160", withholdings + employer), credit("2150", r.real("net"))});

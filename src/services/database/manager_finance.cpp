@@ -89,15 +89,15 @@ void DatabaseService::transferBetweenManagerWallets(qint64 fromWalletId, qint64 
             throw StateError(QStringLiteral("باڵانسی صندوقی نێرەر بەس نییە."));
         const QString insert = QStringLiteral(
             "INSERT INTO manager_finance_transactions(manager_wallet_id, type, category, amount, title, note, reference, "
-            "date, currency, exchange_rate) VALUES (?, ?, 'Internal transfer', ?, ?, ?, ?, ?, ?, ?)");
+            "date, currency, exchange_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         sql::exec(db, insert,
-                  {fromWalletId, QStringLiteral("transfer_out"), -amount,
-                   QStringLiteral("گواستنەوە بۆ ") + store::text(to, "name"), note.trimmed(), ref, date, currency,
-                   exchangeRate});
+                  {fromWalletId, QStringLiteral("transfer_out"), ZeltoStoredWords::word::internalTransfer, -amount,
+                   ZeltoStoredWords::word::vaultTransferTo + QLatin1Char(' ') + store::text(to, "name"), note.trimmed(),
+                   ref, date, currency, exchangeRate});
         sql::exec(db, insert,
-                  {toWalletId, QStringLiteral("transfer_in"), amount,
-                   QStringLiteral("وەرگرتن لە ") + store::text(from, "name"), note.trimmed(), ref, date, currency,
-                   exchangeRate});
+                  {toWalletId, QStringLiteral("transfer_in"), ZeltoStoredWords::word::internalTransfer, amount,
+                   ZeltoStoredWords::word::vaultReceivedFrom + QLatin1Char(' ') + store::text(from, "name"),
+                   note.trimmed(), ref, date, currency, exchangeRate});
     });
 }
 
@@ -115,9 +115,10 @@ void DatabaseService::managerBorrowFromCompany(qint64 companyWalletId, qint64 ma
         sql::exec(db,
                   QStringLiteral("INSERT INTO manager_finance_transactions(manager_wallet_id, type, category, amount, "
                                  "title, note, reference, company_wallet_id, date, currency, exchange_rate) "
-                                 "VALUES (?, 'loan_from_company', 'Company loan', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {managerWalletId, amount, QStringLiteral("قەرز لە صندوقی کۆمپانیا"), note, ref, companyWalletId, date,
-                   currency, exchangeRate});
+                                 "VALUES (?, 'loan_from_company', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {managerWalletId, ZeltoStoredWords::word::companyLoan, amount,
+                   ZeltoStoredWords::word::vaultLoanFromCompany, note, ref, companyWalletId, date, currency,
+                   exchangeRate});
         _insertAdminAction(db, QStringLiteral("borrow"), QStringLiteral("Manager"), sql::lastInsertId(db), ref,
                            QStringLiteral("manager_company_loan"),
                            JsonValue::object({{QStringLiteral("manager_wallet_id"), managerWalletId},
@@ -145,9 +146,10 @@ void DatabaseService::managerRepayToCompany(qint64 companyWalletId, qint64 manag
         sql::exec(db,
                   QStringLiteral("INSERT INTO manager_finance_transactions(manager_wallet_id, type, category, amount, "
                                  "title, note, reference, company_wallet_id, date, currency, exchange_rate) "
-                                 "VALUES (?, 'repayment_to_company', 'Company repayment', ?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {managerWalletId, -amount, QStringLiteral("دانەوەی قەرز بۆ کۆمپانیا"), note, ref, companyWalletId,
-                   date, currency, exchangeRate});
+                                 "VALUES (?, 'repayment_to_company', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {managerWalletId, ZeltoStoredWords::word::companyRepayment, -amount,
+                   ZeltoStoredWords::word::vaultRepaymentToCompany, note, ref, companyWalletId, date, currency,
+                   exchangeRate});
         const qint64 vaultId = sql::lastInsertId(db);
         _postWalletTransaction(db, amount, currency, date, exchangeRate, ref, ZeltoStoredWords::word::managerRepayment,
                                QStringLiteral("manager_repayment"), companyWalletId, note);

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/corrections_support.h"
 #include "services/database/entered_records.h"
 #include "services/database/records_support.h"
@@ -52,7 +53,7 @@ qint64 DatabaseService::addProduct(const Product &typed)
                                                     product.toMap());
         if (std::abs(product.stock) > stockTolerance) {
             insertAdjustment(db, {id, product.name, 0, product.stock, 0, product.costPrice,
-                                  QStringLiteral("Opening inventory entered with product")});
+                                  ZeltoStoredWords::word::openingInventory});
         }
         return id;
     });

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/i18n/stored_words.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -226,7 +227,7 @@ QString ErpService::postStockCount(const QString &actor, const QList<std::pair<q
                                          "value_delta, reason, actor, date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                           {reference, productId, product.value(QStringLiteral("name")), before, after, cost, cost,
                            difference * cost,
-                           QStringLiteral("Posted warehouse stock count ") + countNo + QStringLiteral(" \u2022 ")
+                           ZeltoStoredWords::word::stockCountPosted + QLatin1Char(' ') + countNo + QStringLiteral(" \u2022 ")
                                + note.trimmed(),
                            actor.trimmed(), now});
                 DatabaseService::_assertPostable(db, QStringLiteral("inventory_adjustment"), sql::lastInsertId(db));

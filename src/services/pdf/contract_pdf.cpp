@@ -63,9 +63,7 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
 
     const QString total = format::localizedDualMoney(contract.total, usdRate, code, tomanPerUsd);
     const QString invoiceNo = contract.invoiceNo.trimmed();
-    std::optional<QImage> logo = brandLogo();
-    if (const auto business = dataUriImage(logoData, 1126400))
-        logo = business;
+    const std::optional<QImage> logo = shopLogo(logoData);
 
     Document document(QMarginsF(38, 42, 38, 42));
     document.setTitle(QStringLiteral("Contract ") + contract.contractNo);

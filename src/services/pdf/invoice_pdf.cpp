@@ -566,7 +566,7 @@ core::JsonValue PdfService::invoiceVerificationFields(const pdfdoc::InvoiceDocum
 QByteArray PdfService::buildInvoice(const pdfdoc::InvoiceDocument &doc)
 {
     const invoice::Assets assets = invoice::loadAssets(doc.language);
-    const QImage logo = _dataUriLogo(doc.business.logoDataUri).value_or(assets.brandLogo);
+    const QImage logo = shopLogo(doc.business.logoDataUri).value_or(assets.brandLogo);
     const QList<QImage> partners = invoice::dataUriLogos(doc.business.partnerLogos);
     const InvoiceText labels(doc.language, doc.isEstimate);
 

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_assets.h"
 #include "services/pdf/pdf_unicode_service.h"
 
@@ -239,6 +240,16 @@ std::optional<QImage> dataUriImage(const QString &dataUri, qsizetype maxBytes)
     if (!image.loadFromData(bytes, png ? "PNG" : "JPEG") || image.isNull())
         return std::nullopt;
     return image;
+}
+
+std::optional<QImage> shopLogo(const QString &logoDataUri)
+{
+    if (const auto bytes = SafeImageUploadService::decodeDataUri(logoDataUri, SafeImageUploadService::mainLogoStoredBytes)) {
+        const QImage image = QImage::fromData(*bytes);
+        if (!image.isNull())
+            return image;
+    }
+    return brandLogo();
 }
 
 std::optional<QImage> brandLogo()

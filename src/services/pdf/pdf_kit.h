@@ -124,5 +124,9 @@ QString isoDateTime(const QDateTime &moment);
 std::optional<QImage> dataUriImage(const QString &dataUri, qsizetype maxBytes);
 // The bundled brand logo, or none when it cannot be read.
 std::optional<QImage> brandLogo();
+// The logo of every document that carries the shop's: the stored business logo when it decodes as
+// a safe PNG or JPEG within the stored limit (as the sign-in's brand mark reads it), else the
+// program's mark; none only when neither can be read.
+std::optional<QImage> shopLogo(const QString &logoDataUri);
 
 } // namespace pdf::kit

@@ -108,7 +108,7 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
 {
     const invoice::Assets assets = invoice::loadAssets(doc.language);
     const Faces &f = assets.faces;
-    const QImage logo = _dataUriLogo(doc.business.logoDataUri).value_or(assets.brandLogo);
+    const QImage logo = shopLogo(doc.business.logoDataUri).value_or(assets.brandLogo);
     const InvoiceText labels(doc.language, false);
     const Receipt r{doc, f, _pdfCurrencyLabel(doc.purchase.currency, doc.language)};
     const auto &p = doc.purchase;

@@ -124,7 +124,7 @@ QByteArray PdfService::buildSupplierReturnReceipt(const pdfdoc::ReturnReceiptDoc
     if (!(rate > 0))
         rate = 1;
     const ReturnReceipt r{doc, f, rate, _pdfCurrencyLabel(currency, doc.language)};
-    const QImage logo = _dataUriLogo(doc.businessLogo).value_or(assets.brandLogo);
+    const QImage logo = shopLogo(doc.businessLogo).value_or(assets.brandLogo);
     const QString shopName = PdfUnicodeService::prepare(doc.shopName);
     const QString address = PdfUnicodeService::prepare(doc.businessAddress);
 

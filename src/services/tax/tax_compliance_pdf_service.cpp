@@ -1,7 +1,10 @@
 #include "services/tax/tax_compliance_pdf_service.h"
 
+#include "core/i18n/stored_word_groups.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_unicode_service.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +155,13 @@ QString percentText(const QVariant &value)
     return TaxCompliancePdfService::amountText(value) + QLatin1Char('%');
 }
 
+// A status or mode the tax service stores, in the document's language as the tax centre reads it.
+QString storedWord(const QString &stored, const TaxPdfTheme &theme)
+{
+    static const ZeltoStoredWords::Group words(QStringLiteral("tax_word"));
+    return stored.trimmed().isEmpty() ? stored : words.text(stored.trimmed(), theme.faces.code());
+}
+
 } // namespace
 
 double TaxCompliancePdfService::_number(const QVariant &value)
@@ -164,8 +174,10 @@ double TaxCompliancePdfService::_number(const QVariant &value)
 QString TaxCompliancePdfService::amountText(const QVariant &value)
 {
     const double number = _number(value);
-    // The sign comes from the value itself, so a negative zero prints as 0.00.
-    const QString digits = QString::number(std::abs(number), 'f', 2);
+    // The sign comes from the value itself, so a negative zero prints as 0.00; thousands are
+    // grouped with commas, as on the other documents.
+    static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    const QString digits = grouped.toString(std::abs(number), 'f', 2);
     return number < 0 ? QLatin1Char('-') + digits : digits;
 }
 
@@ -227,8 +239,8 @@ QByteArray TaxCompliancePdfService::buildTaxDocument(const QVariantMap &document
                  theme.field(theme.t("بەروار", "التاريخ", "تاریخ", "Issue date", "Düzenleme tarihi"),
                              orDash(textOf(document, "issue_date")), true),
                  gap(6),
-                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status", "Durum"), orDash(textOf(document, "status")),
-                             true)},
+                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status", "Durum"),
+                             orDash(storedWord(textOf(document, "status"), theme)))},
                 0, Align::stretch));
     pdf.add(vgap(6));
     pdf.add(row(dir,
@@ -349,11 +361,12 @@ QByteArray TaxCompliancePdfService::buildTaxReturn(const QString &languageCode, 
                 {theme.field(theme.t("ژمارە", "رقم الإقرار", "شماره", "Return no.", "Beyanname no."), returnNo,
                              true),
                  gap(6),
-                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status", "Durum"), textOf(taxReturn, "status"), true),
+                 theme.field(theme.t("دۆخ", "الحالة", "وضعیت", "Status", "Durum"),
+                             storedWord(textOf(taxReturn, "status"), theme)),
                  gap(6),
                  theme.field(theme.t("سیستەمی ناردن", "وضع الإرسال", "روش ارسال", "Submission mode",
                                      "Gönderim yöntemi"),
-                             mode.isEmpty() ? QStringLiteral("export_only") : mode, true)},
+                             storedWord(mode.isEmpty() ? QStringLiteral("export_only") : mode, theme))},
                 0, Align::stretch));
     pdf.add(vgap(10));
 

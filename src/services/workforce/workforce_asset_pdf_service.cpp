@@ -262,10 +262,15 @@ QByteArray WorkforceAssetPdfService::buildPayslip(const QVariantMap &slip, const
 
     // Lines.
     document.add(vgap(12));
+    // The columns run from the page's reading start: the description first, on the right of a
+    // right-to-left slip.
     auto table = std::make_shared<Table>(std::vector<TableColumn>{{2.8}, {1.0}, {1.2}, {1.3}},
-                                         TableGrid::uniform(rule, 0.7));
+                                         TableGrid::uniform(rule, 0.7), dir);
     const auto cell = [&d](const QString &value, bool header) {
-        const Run run = header ? Run{.size = 6.8, .color = color::white, .bold = true} : Run{.size = 6.8, .color = ink};
+        Run run = header ? Run{.size = 6.8, .color = color::white, .bold = true} : Run{.size = 6.8, .color = ink};
+        // Numbers keep to the reading start of their cell too.
+        if (d.faces.rtl())
+            run.alignment = Qt::AlignRight;
         return box(d.text(value, run), BoxStyle{.padding = Insets::all(6)});
     };
     table->addRow({cell(d.t(QStringLiteral("وردەکاری"), QStringLiteral("التفاصيل"), QStringLiteral("شرح"),

@@ -69,7 +69,9 @@ TEST_F(StoredWords, ShowsStoredTextsInTheLanguage)
         {QStringLiteral("کاش • IQD"), "en", "Cash • IQD"},
         // A title with a reference and a name: only the stored word moves.
         {QStringLiteral("Supplier payment • Ahmed Co"), "ar", "دفعة للمورد • Ahmed Co"},
-        {QStringLiteral("Transfer to Bank • USD"), "fa", "انتقال به Bank • USD"},
+        {QStringLiteral("Transfer to Rawa Bank • USD"), "fa", "انتقال به Rawa Bank • USD"},
+        // A wallet the program named reads as the wallets list shows it.
+        {QStringLiteral("Transfer to Bank • USD"), "fa", "انتقال به بانک • USD"},
         {QStringLiteral("ڕەشکردنەوەی وەسڵ INV-7"), "en", "Invoice voided INV-7"},
         // The tag of an expense note, then the typed note.
         {QStringLiteral("[گشتی • Cash • Cash • IQD] rent for May"), "ar", "[عام • نقدي • نقدي • IQD] rent for May"},
@@ -81,6 +83,47 @@ TEST_F(StoredWords, ShowsStoredTextsInTheLanguage)
         {QString(), "ar", QString()},
         // A code that is not available counts as Kurdish.
         {word::salesReceipt, "de", "وەرگرتنی پارەی فرۆشتن"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text(c.stored, c.language), c.shown) << c.stored.toStdString() << " in " << c.language.toStdString();
+}
+
+// What the ledger, the manager vault and a sales return store in their own words, read on the
+// reader's page; a document number, a name and a typed note keep their place.
+TEST_F(StoredWords, MemosTitlesAndReasonsTheProgramComposesReadInThePagesLanguage)
+{
+    const struct
+    {
+        QString stored;
+        QString language;
+        QString shown;
+    } cases[] = {
+        // A journal memo: a lead word before the period's number, then the employee.
+        {QStringLiteral("Payroll PAY-2026-000001 • خالد حسن"), "ar", "رواتب PAY-2026-000001 • خالد حسن"},
+        {QStringLiteral("Payroll PAY-2026-000001 • Aram"), "tr", "Bordro PAY-2026-000001 • Aram"},
+        // Without a number after it the lead word is no lead word: an account's name stays.
+        {QStringLiteral("Payroll Payable"), "ar", "Payroll Payable"},
+        {QStringLiteral("Payroll for March"), "ar", "Payroll for March"},
+        // A stock count's memo: the count's number, the note it was posted with, the product.
+        {QStringLiteral("Posted warehouse stock count CNT-2026-000001 • Physical count • زيت دوار الشمس"), "ar",
+         "جرد مخزن مُرحَّل CNT-2026-000001 • جرد فعلي • زيت دوار الشمس"},
+        {QStringLiteral("Posted warehouse stock count CNT-2026-000001 • كيس ممزق • رز"), "fa",
+         "شمارش ثبت‌شده انبار CNT-2026-000001 • كيس ممزق • رز"},
+        {QStringLiteral("Opening inventory entered with product • Galaxy A15"), "ku",
+         "ستۆکی سەرەتایی لەگەڵ کاڵاکە تۆمارکرا • Galaxy A15"},
+        // The vault's transfers name the other wallet after their lead word; its loans are words.
+        {QStringLiteral("گواستنەوە بۆ Rawa Bank"), "ar", "تحويل إلى Rawa Bank"},
+        {QStringLiteral("وەرگرتن لە صندوقی بەڕێوەبەر"), "ar", "استلام من صندوق المدير"},
+        {QStringLiteral("گواستنەوە بۆ بانکی ڕاوا"), "ar", "تحويل إلى بانکی ڕاوا"},
+        {word::vaultLoanFromCompany, "ar", "قرض من صندوق الشركة"},
+        {word::vaultRepaymentToCompany, "en", "Loan repayment to the company"},
+        {word::companyLoan, "fa", "وام شرکت"},
+        {word::internalTransfer, "ar", "تحويل داخلي"},
+        // A return's reason is stored in Kurdish whatever page chose it.
+        {word::returnGoodsBack, "fa", "کالا برگشت داده شد"},
+        {word::returnDefect, "ar", "عيب / خلل"},
+        {QStringLiteral("INV-2026-000004 • ") + word::returnInvoiceError + QStringLiteral(" • کارتۆن شکاو"), "en",
+         "INV-2026-000004 • Error on the invoice • کارتۆن شکاو"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(text(c.stored, c.language), c.shown) << c.stored.toStdString() << " in " << c.language.toStdString();

@@ -19,6 +19,7 @@
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,20 @@ struct SeenWords
     bool buttonsWhole = true;
 };
 
+// Where the character at `index` stands on a line laid out right to left.
+double xOnAnRtlLine(const QString &text, qsizetype index)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    return line.cursorToX(int(index));
+}
+
 SeenWords readWords(QFileDialog::AcceptMode mode, const QString &folder, const QString &filter)
 {
     SeenWords seen;
@@ -175,14 +190,14 @@ TEST_F(QtFileDialogsTest, SpeaksThePageLanguageWithWholeWords)
         QString folderKind;
     };
     const Case cases[] = {
-        {"ar", QFileDialog::AcceptOpen, {QStringLiteral("فتح"), QStringLiteral("إلغاء")}, QStringLiteral("الصور (*.png *.jpg)"),
-         QStringLiteral("مجلد")},
+        {"ar", QFileDialog::AcceptOpen, {QStringLiteral("فتح"), QStringLiteral("إلغاء")},
+         QStringLiteral("الصور \u2066(*.png *.jpg)"), QStringLiteral("مجلد")},
         {"ar", QFileDialog::AcceptSave, {QStringLiteral("حفظ"), QStringLiteral("إلغاء")}, QStringLiteral("PDF (*.pdf)"),
          QStringLiteral("مجلد")},
         {"ku", QFileDialog::AcceptOpen, {QStringLiteral("کردنەوە"), QStringLiteral("پاشگەزبوونەوە")},
-         QStringLiteral("وێنەکان (*.png *.jpg)"), QStringLiteral("فۆڵدەر")},
-        {"fa", QFileDialog::AcceptOpen, {QStringLiteral("بازکردن"), QStringLiteral("انصراف")}, QStringLiteral("تصاویر (*.png *.jpg)"),
-         QStringLiteral("پوشه")},
+         QStringLiteral("وێنەکان \u2066(*.png *.jpg)"), QStringLiteral("فۆڵدەر")},
+        {"fa", QFileDialog::AcceptOpen, {QStringLiteral("بازکردن"), QStringLiteral("انصراف")},
+         QStringLiteral("تصاویر \u2066(*.png *.jpg)"), QStringLiteral("پوشه")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
@@ -195,6 +210,12 @@ TEST_F(QtFileDialogsTest, SpeaksThePageLanguageWithWholeWords)
         EXPECT_TRUE(seen.buttonsWhole) << seen.buttons.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(seen.filter, c.filter);
         EXPECT_EQ(seen.folderKind, c.folderKind);
+        // Laid out right to left, the patterns keep their order and their brackets round them (each
+        // piece measured after its first character, inside its own run).
+        const auto at = [&](const QString &piece) { return xOnAnRtlLine(seen.filter, seen.filter.indexOf(piece) + 1); };
+        EXPECT_LT(at(QStringLiteral("(")), at(QStringLiteral("*.")));
+        if (images)
+            EXPECT_LT(at(QStringLiteral("png")), at(QStringLiteral("jpg"))) << seen.filter.toStdString();
     }
 }
 

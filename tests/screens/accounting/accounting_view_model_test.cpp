@@ -1,8 +1,14 @@
 #include "core/errors.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "models/cash_records.h"
 #include "screens/accounting/accounting_view_model.h"
+#include "support/access_screen_fixture.h"
+#include "support/fixed_clock.h"
 #include "support/qt_printers.h"
+#include "support/shop_month.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +185,54 @@ TEST(AccountingLedgerTexts, SystemNamesAndPhrasesAreTranslatedPartiesAndTypedTex
     EXPECT_EQ(av::ledgerText(QStringLiteral("Sales invoice • Karwan")), QStringLiteral("Sales invoice • Karwan"));
     EXPECT_EQ(av::sourceTypeText(QStringLiteral("invoice")), QStringLiteral("Sales invoice"));
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
+// The memos the posting rules compose from the program's own words (a payroll's period, a stock
+// count, a product's opening stock) read on an Arabic page in Arabic; numbers and names stay.
+TEST(AccountingLedgerTexts, ComposedMemosReadInThePagesLanguage)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    struct Case {
+        const char *stored;
+        const char *shown;
+    };
+    for (const Case &c : {Case{"Payroll PAY-2026-000001 • خالد حسن", "رواتب PAY-2026-000001 • خالد حسن"},
+                          Case{"Posted warehouse stock count CNT-2026-000001 • Physical count • رز بسمتي",
+                               "جرد مخزن مُرحَّل CNT-2026-000001 • جرد فعلي • رز بسمتي"},
+                          Case{"Opening inventory entered with product • Galaxy A15",
+                               "مخزون افتتاحي أُدخل مع المنتج • Galaxy A15"},
+                          Case{"Inventory purchase • Gulf Grain Co", "شراء مخزون • Gulf Grain Co"}}) {
+        EXPECT_EQ(av::ledgerText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
+// The wholesaler's month entered through the services: every memo its ledger holds reads on an
+// Arabic page without an English word of the program's, only the supplier's own name, document
+// numbers and currency codes in Latin letters.
+class MonthOfMemos : public ::testing::Test, public AccessScreenFixture
+{
+};
+
+TEST_F(MonthOfMemos, EveryMemoOfTheWholesalersLedgerReadsInArabic)
+{
+    FixedClock clock{shop_month::lastDay()};
+    shop_month::enter(shop_month::Shop::wholesaler, folder.database(), state);
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    static const QRegularExpression numbersAndCodes(QStringLiteral("\\b[A-Z]{2,8}(-[0-9A-Z]+)+\\b|\\b[A-Z]{3}\\b"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    const QList<QVariantMap> journals = folder.database().getJournalEntries(500);
+    ASSERT_GE(journals.size(), 8);
+    for (const QVariantMap &journal : journals) {
+        const QString memo = journal.value(QStringLiteral("memo")).toString();
+        QString shown = av::ledgerText(memo);
+        shown.remove(shop_month::supplierOf(shop_month::Shop::wholesaler));
+        shown.remove(numbersAndCodes);
+        EXPECT_FALSE(shown.contains(latin)) << memo.toStdString() << " -> " << av::ledgerText(memo).toStdString();
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    // The reload configured the process-wide money profile with the shop's rates.
+    GlobalMoneyRuntime::resetForTesting();
 }
 
 TEST(AccountingActor, OwnerNameTrimmedElseManager)

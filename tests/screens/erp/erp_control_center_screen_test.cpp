@@ -10,6 +10,7 @@
 #include "support/button_looks.h"
 #include "support/page_makeup.h"
 #include "support/screen_checks.h"
+#include "widgets/sheet_frame.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -335,6 +336,27 @@ TEST_F(ErpCentreTest, InventoryAddsWarehousesAndTransfersStock)
     shot(page.get(), QStringLiteral("erp_inventory_ku"));
 }
 
+// A warehouse tile adds the base units of all its products, a bag and a bottle alike, so it says
+// so under the number, in the page's language.
+TEST_F(ErpCentreTest, AWarehouseTileSaysWhatItsNumberCounts)
+{
+    sql::exec(raw(), QStringLiteral("INSERT INTO products(name, sku, sale_price, cost_price, stock, unit_label) "
+                                    "VALUES ('Oil', 'O-1', 8, 5, 0, 'لیتر')"));
+    const qint64 oil = sql::lastInsertId(raw());
+    ErpService erp(db());
+    const qint64 main = scalar(QStringLiteral("SELECT id FROM warehouses WHERE is_default = 1")).toLongLong();
+    erp.postStockCount(QStringLiteral("Aram Ali"), {{productId, 7}, {oil, 3}}, {}, main);
+    state.setAppLanguage(QStringLiteral("ar"));
+    auto page = openPage(2);
+    QStringList tiles;
+    for (QLabel *value : page->findChildren<QLabel *>(QStringLiteral("metricValue"))) {
+        if (auto *counted = value->parentWidget()->findChild<QLabel *>(QStringLiteral("metricCounted")))
+            tiles << format::withoutIsolates(value->text()) + QStringLiteral(" | ") + format::withoutIsolates(counted->text());
+    }
+    EXPECT_TRUE(tiles.contains(QStringLiteral("10.00 | وحدة أساسية من 2 منتج"))) << tiles.join('\n').toStdString();
+    state.setAppLanguage(QStringLiteral("ku"));
+}
+
 // The count form shows what the warehouse holds on record; its count field takes numbers only, and
 // a refused count keeps the form with what was typed, the refusal shown over it.
 TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm)
@@ -344,8 +366,10 @@ TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm
     erp.postStockCount(QStringLiteral("Aram Ali"), {{productId, 7}}, {}, main);
     auto page = openPage(2);
     QString expected, typed, refusal, keptNote;
-    bool stayed = false;
+    bool stayed = false, framed = false;
     onDialog(QStringLiteral("erpCountDialog"), [&](QDialog *dialog) {
+        // The form stands framed over the centre's window, which is dimmed behind it.
+        framed = dialog->property("sheetFrame").toBool() && sheet_frame::backdropOf(page->window()) != nullptr;
         expected = dialog->findChild<QLabel *>(QStringLiteral("cntExpected"))->text();
         auto *counted = dialog->findChild<QLineEdit *>(QStringLiteral("cntQuantity"));
         QTest::keyClicks(counted, QStringLiteral("a1b2"));
@@ -365,6 +389,7 @@ TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm
         }
     });
     press(page.get(), "invCount");
+    EXPECT_TRUE(framed);
     EXPECT_EQ(expected, ZeltoI18n::translate(QStringLiteral("بڕی تۆمارکراو لە کۆگا:")) + QLatin1Char(' ')
                             + form_ui::isolated(QStringLiteral("7.00")));
     EXPECT_EQ(typed, QStringLiteral("12"));

@@ -11,7 +11,11 @@
 #include "support/fixed_clock.h"
 #include "support/page_words.h"
 #include "widgets/theme_apply.h"
+#include "widgets/zelto_brand.h"
+#include "widgets/safe_data_uri_image.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -280,6 +284,33 @@ TEST_F(LoginScreenTest, ASecureStoreFailureAfterTheRightPinStillOpensTheShell)
 
 // A shop name in another script keeps its place in the sentence around it: "X nedir?" on a
 // Turkish page reads left to right with the question mark after the word.
+// The hero's brand mark is the shop's stored logo, or the program's mark while none is stored;
+// a logo stored from the settings shows on the sign-in page without restarting.
+TEST_F(LoginScreenTest, TheHeroShowsTheShopsLogoOrTheProgramsMark)
+{
+    const auto logoUri = [] {
+        QImage image(80, 40, QImage::Format_RGB32);
+        image.fill(QColor(0x2A, 0x7F, 0xD4));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    };
+    auto screen = open(QStringLiteral("ar"));
+    const auto mark = [&screen] { return screen->findChild<ZeltoBrandLogo *>(QStringLiteral("heroBrandMark")); };
+    ASSERT_TRUE(mark());
+    EXPECT_FALSE(mark()->usesDataUri()) << "no logo is stored: the program's mark";
+    EXPECT_EQ(mark()->name(), state.shopName);
+
+    state.updateBusinessProfile(state.ownerName, state.ownerEmail, state.shopName, state.businessPhone,
+                                state.businessAddress, logoUri(), {}, {}, {}, {}, {}, {});
+    QApplication::processEvents();
+    ASSERT_TRUE(mark());
+    ASSERT_TRUE(mark()->usesDataUri());
+    EXPECT_TRUE(mark()->image()->hasImage());
+}
+
 TEST_F(LoginScreenTest, TheIntroTitleKeepsTheSentencesDirectionAroundTheShopsName)
 {
     state.shopName = QStringLiteral("\u0623\u0633\u0648\u0627\u0642 \u0627\u0644\u0646\u0648\u0631");

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -545,8 +546,8 @@ TEST_F(ManagerCenter, VaultSearchFiltersTheLedger)
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("vaultMovement")).size(), 2);
     page->searchField()->setText(QStringLiteral("  UNCLE "));
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("vaultMovement")).size(), 1);
-    // An empty title shows the category.
-    EXPECT_EQ(child<Text>(page.get(), QStringLiteral("movementTitle"))->text(), QStringLiteral("Family"));
+    // An empty title shows the category, in the page's language.
+    EXPECT_EQ(child<Text>(page.get(), QStringLiteral("movementTitle"))->text(), QStringLiteral("خێزان"));
     page->searchField()->setText(QStringLiteral("nothing"));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("vaultEmpty")), nullptr);
 }
@@ -633,6 +634,40 @@ TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
         QApplication::processEvents();
         EXPECT_EQ(rows(), c.rows);
     }
+}
+
+// The rows the vault writes itself (a loan from the business and its repayment, a move between
+// the manager's wallets) are stored in Kurdish with English categories: on an Arabic page their
+// titles and categories read in Arabic, the wallets they name too.
+TEST_F(ManagerCenter, TheVaultsOwnHistoryReadsInThePagesLanguage)
+{
+    state.setSecurityPin(QStringLiteral("4321"), true);
+    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), businessIqd());
+    state.reload();
+    db().managerBorrowFromCompany(businessIqd(), managerWallet(0), 1000, QStringLiteral("IQD"), 1, {});
+    db().managerRepayToCompany(businessIqd(), managerWallet(0), 400, QStringLiteral("IQD"), 1, {});
+    db().transferBetweenManagerWallets(managerWallet(0), managerWallet(1), 250, QStringLiteral("IQD"), 1, {});
+    state.reload();
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), QStringLiteral("light"));
+    auto page = vault();
+    QStringList titles, details;
+    for (QWidget *row : page->findChildren<QWidget *>(QStringLiteral("vaultMovement"))) {
+        titles << row->findChild<Text *>(QStringLiteral("movementTitle"))->text();
+        details << row->findChild<Text *>(QStringLiteral("movementDetail"))->text();
+    }
+    ASSERT_EQ(titles.size(), 4);
+    const QString fund = ZeltoStoredWords::text(state.managerWallets.at(0).name, QStringLiteral("ar"));
+    const QString bank = ZeltoStoredWords::text(state.managerWallets.at(1).name, QStringLiteral("ar"));
+    for (const QString &expected : {QStringLiteral("قرض من صندوق الشركة"), QStringLiteral("سداد القرض للشركة"),
+                                    QStringLiteral("تحويل إلى ") + bank, QStringLiteral("استلام من ") + fund})
+        EXPECT_TRUE(titles.contains(expected)) << expected.toStdString() << "\n" << titles.join('\n').toStdString();
+    const QString all = titles.join(QLatin1Char('\n')) + QLatin1Char('\n') + details.join(QLatin1Char('\n'));
+    // No Kurdish letter is left, nor the stored English categories.
+    static const QRegularExpression kurdish(QStringLiteral("[\\x{0695}\\x{06B5}\\x{06CE}\\x{06D5}\\x{06C6}]"));
+    EXPECT_FALSE(all.contains(kurdish)) << all.toStdString();
+    for (const char *category : {"Company loan", "Company repayment", "Internal transfer"})
+        EXPECT_FALSE(all.contains(QLatin1String(category))) << category;
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 // The vault's own wallets and the business's built-in wallets are stored under their Kurdish and

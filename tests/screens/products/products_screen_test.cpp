@@ -392,6 +392,46 @@ TEST_F(ProductsTest, AnotherUnitKeepsTheUnitTextForEditing)
               QStringLiteral("یەکەی بنەڕەتی: شوال"));
 }
 
+// On an Arabic page the units of the list read in Arabic, in the custom unit field too; the unit
+// is stored as the list stores it (the Kurdish word) unless the owner types another.
+TEST_F(ProductsTest, OnAnArabicPageTheUnitReadsInArabicAndIsStoredAsTheListStoresIt)
+{
+    state.setAppLanguage(QStringLiteral("ar"));
+    const qint64 id = addProduct(QStringLiteral("رز"), 0);
+    state.reload();
+    const struct {
+        const char *listUnit; // the unit picked before switching to "another unit"
+        const char *typed;    // typed into the custom field; null leaves it as it stands
+        const char *shown;    // what the custom field shows once switched
+        const char *stored;
+    } cases[] = {
+        {"دانە", nullptr, "قطعة", "دانە"},
+        {"کێس", nullptr, "كيس", "کێس"},
+        {"کێس", "شوال", "كيس", "شوال"},
+        // Typed as the list shows it on this page: the list's own word is kept.
+        {"کێس", "كيس", "كيس", "کێس"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ProductEditorSheet sheet(state, stored(id), {}, nullptr);
+        sheet.show();
+        auto *units = child<QComboBox>(&sheet, "unitChoice");
+        units->setCurrentIndex(units->findData(QString::fromUtf8(c.listUnit)));
+        EXPECT_EQ(units->currentText(), QString::fromUtf8(c.shown));
+        units->setCurrentIndex(units->findData(product_editor::kOtherUnit));
+        auto *custom = child<QLineEdit>(&sheet, "customUnitField");
+        EXPECT_EQ(custom->text(), QString::fromUtf8(c.shown));
+        if (c.typed)
+            type(&sheet, "customUnitField", QString::fromUtf8(c.typed));
+        EXPECT_FALSE(format::withoutIsolates(child<QLabel>(&sheet, "baseUnitLine")->text()).contains(QStringLiteral("دانە")));
+        sheet.save();
+        ASSERT_TRUE(sheet.savedProduct());
+        EXPECT_EQ(stored(id).unitLabel, QString::fromUtf8(c.stored));
+        state.reload();
+    }
+    state.setAppLanguage(QStringLiteral("ku"));
+}
+
 TEST_F(ProductsTest, AProductPricedInDollarsReopensInDollars)
 {
     const qint64 cable = addProduct(QStringLiteral("Cable"), 0);

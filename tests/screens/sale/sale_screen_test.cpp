@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -429,6 +430,44 @@ TEST_F(SaleScreenTest, SerialsAreCheckedRepairedAndClaimedAtCheckout)
     EXPECT_EQ(status, QStringLiteral("ضمان بەردەوامە"));
     EXPECT_TRUE(invoiceLine.contains(screen->lastInvoiceNumber()));
     EXPECT_TRUE(invoiceLine.endsWith(QStringLiteral("Phone")));
+}
+
+// Where the character at `index` of the line stands, as the line is laid out in the direction
+// of the label's page.
+static double xOf(const QLabel *label, qsizetype index)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    return line.cursorToX(int(index));
+}
+
+// The serial sheet names the product in its line: a Latin name with a number ("Galaxy A15")
+// keeps its words in their order on a right-to-left page.
+TEST_F(SaleScreenTest, TheSerialSheetKeepsALatinProductNameInOrder)
+{
+    const qint64 phone = addProduct(QStringLiteral("Galaxy A15"), QStringLiteral("A15-128"), 260000, 2, true);
+    click(screen.get(), QStringLiteral("productRow_%1").arg(phone));
+    QString line;
+    double galaxy = 0, a15 = 0;
+    whenModal(QStringLiteral("serialEntrySheet"), [&](QDialog *sheet) {
+        const auto *label = sheet->findChild<QLabel *>(QStringLiteral("serialProductLine"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->layoutDirection(), Qt::RightToLeft);
+        line = label->text();
+        // Each word measured after its first letter, inside its own run.
+        galaxy = xOf(label, line.indexOf(QStringLiteral("Galaxy")) + 1);
+        a15 = xOf(label, line.indexOf(QStringLiteral("A15")) + 1);
+        sheet->reject();
+    });
+    click(screen.get(), QStringLiteral("serialStrip_0"));
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_LT(galaxy, a15) << "\"Galaxy\" stands left of \"A15\": " << line.toStdString();
 }
 
 TEST_F(SaleScreenTest, AQuickAddedCustomerBecomesTheSalesCustomer)

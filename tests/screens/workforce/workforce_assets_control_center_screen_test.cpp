@@ -93,6 +93,9 @@ protected:
     static void fillForm(const QMap<QString, QString> &values, bool save = true)
     {
         onDialog(QStringLiteral("workforceForm"), [values, save](QDialog *dialog) {
+            // Every form stands framed over its window, at a width a form reads at.
+            EXPECT_TRUE(dialog->property("sheetFrame").toBool());
+            EXPECT_GE(dialog->width(), 420);
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const QString name = QStringLiteral("field_") + it.key();
                 if (auto *combo = dialog->findChild<QComboBox *>(name)) {

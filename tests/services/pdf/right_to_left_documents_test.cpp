@@ -3,6 +3,7 @@
 
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "services/pdf/contract_pdf.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "services/pdf/pdf_service.h"
 
@@ -106,8 +107,8 @@ TEST(RightToLeftDocuments, TablesKeepTheirColumnsFromTheLeft)
     }
 }
 
-// The invoice family prints the shop's logo when one is set and the built-in logo otherwise; the
-// vouchers always print the built-in one.
+// The invoice family and the contract print the shop's logo when one is set and the built-in logo
+// otherwise (one rule for all of them); the vouchers always print the built-in one.
 TEST(DocumentLogos, TheShopLogoWhereTheDocumentCarriesOne)
 {
     const QString shopLogo = QStringLiteral("97x61");
@@ -143,6 +144,17 @@ TEST(DocumentLogos, TheShopLogoWhereTheDocumentCarriesOne)
              return PdfService::buildSupplierReturnReceipt(doc);
          },
          true},
+        {"contract",
+         [](const QString &logo) {
+             ContractRecord contract;
+             contract.contractNo = QStringLiteral("CON-2026-000004");
+             contract.customerName = QStringLiteral("دیلان کەریم");
+             contract.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+             contract.total = 500;
+             return ContractPdf::build({}, {}, contract, QStringLiteral("ku"), logo, QStringLiteral("ZELTO Market"), 0, 1310);
+         },
+         true},
+        // A voucher prints the program's mark whatever logo the shop has.
         {"voucher",
          [](const QString &) { return PaymentVoucherPdfService::_build(sampleVoucher(VoucherKind::receipt, InvoiceLanguage::kurdish)); },
          false},

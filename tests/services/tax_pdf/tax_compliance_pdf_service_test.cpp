@@ -62,15 +62,18 @@ QString decodedQr(const PdfProbe &probe)
     return PdfProbe::run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png}).trimmed();
 }
 
-TEST(TaxDocumentPdf, PrintsSnapshotFieldsTablesTotalsAndHashInKurdishAndEnglish)
+TEST(TaxDocumentPdf, PrintsSnapshotFieldsTablesTotalsAndHashInKurdishArabicAndEnglish)
 {
+    // The stored status reads in the document's language as the tax centre reads it; English
+    // keeps the stored word.
     const struct {
         const char *language;
         QStringList labels;
     } cases[] = {
         {"en", {"Tax & e-Invoice Document", "Document lines", "Tax breakdown", "Grand total", "Document SHA-256",
-                "Legal mode: accounting export and review only"}},
-        {"ku", {"بەڵگەی باج و وەسڵی ئەلیکترۆنی", "هێڵەکانی بەڵگە", "پوختەی باج", "کۆی گشتی", "کۆی باج"}},
+                "Legal mode: accounting export and review only", "finalized"}},
+        {"ku", {"بەڵگەی باج و وەسڵی ئەلیکترۆنی", "هێڵەکانی بەڵگە", "پوختەی باج", "کۆی گشتی", "کۆی باج", "کۆتاییپێهاتوو"}},
+        {"ar", {"مستند الضريبة والفاتورة الإلكترونية", "بنود المستند", "الإجمالي العام", "نهائي"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
@@ -82,10 +85,12 @@ TEST(TaxDocumentPdf, PrintsSnapshotFieldsTablesTotalsAndHashInKurdishAndEnglish)
         const QString text = probe.text();
         for (const QString &label : c.labels)
             EXPECT_TRUE(showsLabel(text, label)) << label.toStdString();
-        for (const char *value : {"Nova Market", "INV-2026-000042", "2026-03-14", "finalized", "Rawa Trading",
-                                  "STANDARD / 15.00%", "1150.00 USD", "1000.00 USD", "150.00 USD", "ZELTO VERIFY",
+        for (const char *value : {"Nova Market", "INV-2026-000042", "2026-03-14", "Rawa Trading",
+                                  "STANDARD / 15.00%", "1,150.00 USD", "1,000.00 USD", "150.00 USD", "ZELTO VERIFY",
                                   "0750 000 0000 • Erbil", "ZELTO ZUZOZUVA • PHASE 5 COMPLIANCE"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << value;
+        if (QLatin1String(c.language) != QLatin1String("en"))
+            EXPECT_FALSE(text.contains(QStringLiteral("finalized"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString(64, QLatin1Char('a'))));
         EXPECT_TRUE(QRegularExpression(QStringLiteral("\\b1\\s*/\\s*1\\b")).match(text).hasMatch());
         EXPECT_FALSE(text.contains(QStringLiteral("NOT FINALIZED")));
@@ -105,7 +110,7 @@ TEST(TaxDocumentPdf, DraftWithoutQrTaxNumberOrContactShowsItsMarks)
     const PdfProbe probe(bytes, QStringLiteral("tax_document_draft_en"));
     const QString text = probe.text();
     EXPECT_TRUE(text.contains(QStringLiteral("DRAFT - NOT FINALIZED")));
-    EXPECT_TRUE(text.contains(QStringLiteral("1150.00 IQD")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1,150.00 IQD")));
     EXPECT_FALSE(text.contains(QStringLiteral("ZELTO VERIFY")));
     EXPECT_TRUE(decodedQr(probe).isEmpty());
     // The blank tax number prints the dash mark beside its label.
@@ -127,14 +132,14 @@ QVariantMap returnLine(const QString &code, double creditAdjustments)
             {"debit_adjustments", 0.0}};
 }
 
-TEST(TaxPdf, AmountsHaveTwoDecimalsAndASignWhenNegative)
+TEST(TaxPdf, AmountsHaveTwoDecimalsGroupedThousandsAndASignWhenNegative)
 {
     const struct {
         QVariant value;
         const char *text;
     } cases[] = {
-        {1250.5, "1250.50"}, {-15.0, "-15.00"}, {-0.001, "-0.00"}, {-0.0, "0.00"}, {QVariant(), "0.00"},
-        {1234567.891, "1234567.89"},
+        {1250.5, "1,250.50"}, {-15.0, "-15.00"}, {-0.001, "-0.00"}, {-0.0, "0.00"}, {QVariant(), "0.00"},
+        {1234567.891, "1,234,567.89"}, {-4485000.0, "-4,485,000.00"}, {999.999, "1,000.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TaxCompliancePdfService::amountText(c.value), QLatin1String(c.text)) << c.text;
@@ -148,7 +153,7 @@ TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
     } cases[] = {
         {"en", {"Tax Return Working Paper", "export-only working paper", "Taxable sales", "Recoverable input",
                 "Net tax due", "Submission mode"}},
-        {"ku", {"ڕاپۆرتی باج", "فرۆشتنی مشمول", "باجی کۆتایی", "سیستەمی ناردن"}},
+        {"ku", {"ڕاپۆرتی باج", "فرۆشتنی مشمول", "باجی کۆتایی", "سیستەمی ناردن", "هەژمارکراو", "تەنها هەناردەکردن"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
@@ -159,9 +164,13 @@ TEST(TaxReturnPdf, PrintsWorkingPaperInKurdishAndEnglish)
         const QString text = probe.text();
         for (const QString &label : c.labels)
             EXPECT_TRUE(showsLabel(text, label)) << label.toStdString();
-        for (const char *value : {"Nova Market", "TAXR-2026-000003", "2026-03-01 → 2026-03-31", "calculated",
-                                  "export_only", "STANDARD / 15.00%", "1000.00 IQD", "75.00 IQD", "-15.00 IQD"})
+        for (const char *value : {"Nova Market", "TAXR-2026-000003", "2026-03-01 → 2026-03-31", "STANDARD / 15.00%",
+                                  "1,000.00 IQD", "75.00 IQD", "-15.00 IQD"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(value))) << value;
+        // The stored status and mode: as stored in English, in the document's language otherwise.
+        const bool english = QLatin1String(c.language) == QLatin1String("en");
+        EXPECT_EQ(text.contains(QStringLiteral("calculated")), english);
+        EXPECT_EQ(text.contains(QStringLiteral("export_only")), english);
         EXPECT_TRUE(text.contains(QString(64, QLatin1Char('b'))));
         EXPECT_TRUE(probe.info().contains(QStringLiteral("Tax return TAXR-2026-000003")));
     }

@@ -148,6 +148,34 @@ TEST(WorkforceAssetPdf, PayslipPrintsLinesTotalsAndPayments)
     EXPECT_FALSE(arabic.rawText().contains(QStringLiteral("PAYROLL SLIP")));
 }
 
+// The slip's lines run from the page's reading start: in a right-to-left slip the description
+// stands on the right of the row and the amount on the left, as the reader meets them.
+TEST(WorkforceAssetPdf, PayslipLinesRunFromTheReadingStart)
+{
+    const struct {
+        const char *language;
+        bool descriptionOnTheRight;
+    } cases[] = {{"en", false}, {"tr", false}, {"ar", true}, {"ku", true}, {"fa", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const PdfProbe probe(WorkforceAssetPdfService::buildPayslip(slip(22, QStringLiteral("Sales")), slipLines(), {},
+                                                                   QString::fromLatin1(c.language), QStringLiteral("Nova Shop"),
+                                                                   {}, {}),
+                             QStringLiteral("workforce_payslip_direction_") + QLatin1String(c.language));
+        const QList<PdfProbe::Word> words = probe.words(1);
+        const auto advance = std::find_if(words.begin(), words.end(), [](const PdfProbe::Word &w) {
+            return w.text == QLatin1String("ADV-2025-000001");
+        });
+        ASSERT_NE(advance, words.end());
+        // The advance line's amount: the 30000 on the same row (the totals card holds another).
+        const auto amount = std::find_if(words.begin(), words.end(), [&](const PdfProbe::Word &w) {
+            return w.text == QLatin1String("30000") && std::abs(w.box.center().y() - advance->box.center().y()) < 4;
+        });
+        ASSERT_NE(amount, words.end());
+        EXPECT_EQ(advance->box.center().x() > amount->box.center().x(), c.descriptionOnTheRight);
+    }
+}
+
 // Every payslip label has its own Turkish wording: "Miktar" for the quantity, not the "Tutar" of an
 // amount, and no Kurdish word left in the page.
 TEST(WorkforceAssetPdf, TurkishPayslipPrintsTurkishLabels)
