@@ -1,4 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/common/disabled_look.h"
@@ -24,7 +25,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace form_ui;
 
@@ -60,6 +62,24 @@ bool among(const QString &word, const char *const (&list)[N])
     return false;
 }
 
+// Runs a function each time the widget it watches changes size.
+class OnResize : public QObject
+{
+public:
+    OnResize(QObject *watched, std::function<void()> resized) : QObject(watched), m_resized(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_resized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
 } // namespace
 
 ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
@@ -77,13 +97,16 @@ ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
               {0xe8e8, label(QStringLiteral("کۆنترۆڵ [erp tab]")), [this] { return controlTab(); }},
           },
           ZeltoColors::accent);
+    addBusyLine(ZeltoColors::accent);
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QString &currency, const QString &fallbackCurrency)
 {
-    const double amount = value.isNull() ? 0.0 : value.toDouble();
+    // Two decimals, a point and no grouping, then the currency's code: the centre's own form.
+    bool ok = false;
+    const double amount = value.isNull() ? 0.0 : value.toDouble(&ok);
     const QString code = currency.trimmed().isEmpty() ? fallbackCurrency : currency.trimmed();
-    return format::currencyAmount(amount, code) + QLatin1Char(' ') + format::currencyCompactLabel(code);
+    return QString::number(ok && std::isfinite(amount) ? amount : 0.0, 'f', 2) + QLatin1Char(' ') + code;
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &currency) const
@@ -93,12 +116,17 @@ QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &cur
 
 QString ErpControlCenterScreen::dateText(const QVariant &value)
 {
-    const QString text = value.isNull() ? QString() : value.toString().trimmed();
-    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (moment.isValid())
-        return format::dateText(moment);
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    return day.isValid() ? format::dateText(day) : text;
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    // An ISO date or date-time shows its own year, month and day, with no change of zone.
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ]\\d{2}(?::?\\d{2}(?::?\\d{2}(?:[.,]\\d+)?)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch parts = iso.match(text.trimmed());
+    if (!parts.hasMatch() || !QDate(parts.captured(1).toInt(), parts.captured(2).toInt(), parts.captured(3).toInt()).isValid())
+        return text;
+    return parts.captured(1) + QLatin1Char('/') + parts.captured(2) + QLatin1Char('/') + parts.captured(3);
 }
 
 QString ErpControlCenterScreen::statusLabel(const QString &status)
@@ -218,9 +246,9 @@ QWidget *ErpControlCenterScreen::controlTab()
 
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("erpMetrics"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    // Three columns above 900, two above 560, else one; the tiles keep their proportions.
+    auto *layout = new showcase::TileGridLayout({{901, 3}, {561, 2}}, 10, grid);
+    layout->setTileAspect([](int columns) { return columns == 1 ? 3.6 : 2.6; });
     const auto value = [this](const char *key) {
         for (const auto &[name, count] : m_lists.dashboard) {
             if (name == QLatin1String(key))
@@ -243,7 +271,6 @@ QWidget *ErpControlCenterScreen::controlTab()
         {0xe7f4, "ڕیزی بیرخستنەوە", "scheduled_reminders", "چاوەڕوانی بەدواداچوون", ZeltoColors::purple},
         {0xe558, "فەرمانی فرۆشتنی کراوە", "sales_orders_open", "چاوەڕوانی پەسەندکردن یان گەیاندن", ZeltoColors::green},
     };
-    int index = 0;
     for (const auto &metric : metrics) {
         const char *key = metric.key;
         const QString caption = QString::fromUtf8(metric.caption);
@@ -251,8 +278,7 @@ QWidget *ErpControlCenterScreen::controlTab()
             metric.icon, QString::fromUtf8(metric.label), [value, key] { return QString::number(value(key)); },
             [caption] { return ZeltoI18n::translate(caption); }, metric.accent);
         card->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
-        layout->addWidget(card, index / 3, index % 3);
-        ++index;
+        layout->addWidget(card);
     }
 
     QWidget *controls = recordCard(std::make_shared<const Row>(), [](const Row &) {
@@ -313,6 +339,7 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, st
                                          const QList<QWidget *> &actions)
 {
     auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("erpSection"));
     auto *outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 8, 0, 0);
     auto *row = new QHBoxLayout;
@@ -330,18 +357,30 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, st
     titles->addWidget(sub);
     row->addLayout(titles, 1);
     outer->addLayout(row);
-    if (!actions.isEmpty()) {
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        for (QWidget *action : actions)
-            buttons->addWidget(action);
-        // Beside the heading on wide pages, under it otherwise.
-        if (width() >= 700) {
-            row->addLayout(buttons);
-        } else {
-            outer->addLayout(buttons);
-        }
-    }
+    if (actions.isEmpty())
+        return box;
+    auto *buttons = new QWidget(box);
+    buttons->setObjectName(QStringLiteral("sectionActions"));
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch();
+    for (QWidget *action : actions)
+        buttonRow->addWidget(action);
+    // Beside the heading from a width of 700, under it below that, as the width changes.
+    const auto place = [box, row, outer, buttons] {
+        const bool beside = box->width() >= 700;
+        QBoxLayout *wanted = beside ? static_cast<QBoxLayout *>(row) : outer;
+        if (wanted->indexOf(buttons) >= 0)
+            return;
+        row->removeWidget(buttons);
+        outer->removeWidget(buttons);
+        if (beside)
+            row->addWidget(buttons, 0, Qt::AlignTop);
+        else
+            outer->addWidget(buttons);
+    };
+    place();
+    box->installEventFilter(new OnResize(box, place));
     return box;
 }
 
@@ -376,9 +415,13 @@ QLabel *ErpControlCenterScreen::statusChip()
 void ErpControlCenterScreen::showStatus(QLabel *chip, const QString &status)
 {
     chip->setText(statusLabel(status));
-    live_part::setSheet(chip, QStringLiteral("QLabel#statusChip { background: %1; color: %2; border-radius: 9px; "
+    chip->setProperty("status", status);
+    // On a light tint of the status colour, bordered in it; the word takes the page's text colour,
+    // since the status colour on its own tint would be too faint to read.
+    const QColor color = statusColor(status);
+    live_part::setSheet(chip, QStringLiteral("QLabel#statusChip { background: %1; border: 1px solid %2; border-radius: 9px; "
                                              "padding: 2px 9px; font-weight: 700; }")
-                                  .arg(statusColor(status).name(), ZeltoColors::inkOnAccent.name()));
+                                  .arg(tinted(color, 0.13).name(QColor::HexArgb), color.name()));
 }
 
 QWidget *ErpControlCenterScreen::recordCard(const HeldRow &row, std::function<Record(const Row &)> describe,
