@@ -1045,7 +1045,7 @@ void SuppliersScreen::_openSupplierPaymentPdf(const Supplier &supplier, const Pa
     try {
         PaymentVoucherPdfService::openSupplierVoucher(this, voucherAllocations(m_state, group), figures.currency, group.date,
                                                       group.method, group.note, figures.amount, figures.balanceAfter,
-                                                      figures.balanceBefore, voucherReference(group),
+                                                      figures.balanceBefore, group.reference,
                                                       document_inputs::issuer(m_state),
                                                       document_inputs::supplierParty(supplier), figures.number,
                                                       group.walletName(m_state));

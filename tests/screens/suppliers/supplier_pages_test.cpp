@@ -11,6 +11,7 @@
 #include "screens/suppliers/supplier_return_composer.h"
 #include "screens/suppliers/supplier_returns_screen.h"
 #include "screens/suppliers/suppliers_screen.h"
+#include "services/pdf/payment_voucher_pdf_service.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/page_words.h"
@@ -144,12 +145,30 @@ TEST_F(SupplierPagesTest, BalancesReadOpeningPaymentsInTheirCurrencyAndPurchases
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(voucherNumber(groups[0]), QStringLiteral("PV-9"));
     EXPECT_EQ(voucherNumber(groups[1]), QStringLiteral("SP-1"));
-    EXPECT_EQ(voucherReference(groups[1]), QStringLiteral("cheque 7"));
     EXPECT_DOUBLE_EQ(groups[1].amount, 150);
     EXPECT_EQ(groups[1].purchaseNumbers, (QStringList{QStringLiteral("PUR-1"), QStringLiteral("PUR-2")}));
+    // The number is what stands before a "|" or a typed reference.
+    EXPECT_EQ(voucherNumber(paymentGroups({paymentRow(3, QStringLiteral(" SP-4 | moved "), 10, 2)}).first()),
+              QStringLiteral("SP-4"));
+
+    // The allocation lines follow the group's rows as the state lists them; each is described by
+    // its note, else its method, the opening balance's too.
+    SupplierPaymentRecord toBill = paymentRow(12, QStringLiteral("SP-5"), 40, 3, QStringLiteral("PUR-9"));
+    toBill.method = QStringLiteral("Cash");
+    toBill.note = QStringLiteral("  second bill  ");
+    SupplierPaymentRecord toOpening = paymentRow(11, QStringLiteral("SP-5"), 60, 3);
+    toOpening.method = QStringLiteral("Bank");
+    toOpening.note = QStringLiteral("  ");
+    const QList<VoucherAllocation> lines = voucherAllocations(state, paymentGroups({toBill, toOpening}).first());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].document, QStringLiteral("PUR-9"));
+    EXPECT_EQ(lines[0].details, QStringLiteral("second bill"));
+    EXPECT_EQ(lines[1].document, QStringLiteral("OPENING"));
+    EXPECT_EQ(lines[1].details, QStringLiteral("Bank"));
+    EXPECT_EQ(lines[1].date, toOpening.date);
 }
 
-TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOldestBillAndPrintsTheSameVoucherTwice)
+TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOldestBillAndItsReprintKeepsItsNumber)
 {
     const Supplier azad = addSupplier(QStringLiteral("Azad"), 30000);
     const qint64 older = storedPurchase(azad, box, 10, 4000, 0, 2);
@@ -183,18 +202,21 @@ TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOlde
     const QString number = rows.first().reference.section(QStringLiteral(" • "), 0, 0);
     EXPECT_TRUE(presenter.shown[0].fileName.contains(number)) << presenter.shown[0].fileName.toStdString();
 
-    // The reprint from the details sheet prints the same number and the same figures.
+    // The reprint from the details sheet prints the same number and the same figures, with the
+    // reference as it is stored.
     SuppliersScreen directory(state, false);
     directory._openSupplierPaymentPdf(fresh(azad), paymentGroups(paymentsOf(azad)).first());
     ASSERT_EQ(presenter.shown.size(), 2);
     EXPECT_EQ(presenter.shown[1].fileName, presenter.shown[0].fileName);
     const QString first = PdfProbe(presenter.shown[0].bytes, QStringLiteral("supplier_voucher_first_ku")).text();
     const QString again = PdfProbe(presenter.shown[1].bytes, QStringLiteral("supplier_voucher_reprint_ku")).text();
-    EXPECT_EQ(first, again);
-    EXPECT_TRUE(first.contains(QStringLiteral("50,000"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("120,000"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("70,000"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("OPENING")));
+    for (const QString &text : {first, again}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("50,000"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("120,000"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("70,000"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("OPENING")));
+    }
+    EXPECT_TRUE(again.contains(rows.first().reference)) << again.toStdString();
     presenter.answer = QStringLiteral("en");
     directory._openSupplierPaymentPdf(fresh(azad), paymentGroups(paymentsOf(azad)).first());
     ASSERT_EQ(presenter.shown.size(), 3);
