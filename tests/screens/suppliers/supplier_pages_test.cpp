@@ -16,6 +16,8 @@
 #include "services/pdf/pdf_probe.h"
 #include "support/page_words.h"
 #include "support/screen_checks.h"
+#include "widgets/capped_label.h"
+#include "widgets/common.h"
 #include "widgets/currency_display.h"
 
 #include <QTextLayout>
@@ -224,6 +226,63 @@ TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOlde
     EXPECT_TRUE(english.contains(number)) << english.toStdString();
     EXPECT_TRUE(english.contains(QStringLiteral("50,000"))) << english.toStdString();
     EXPECT_TRUE(english.contains(QStringLiteral("cheque 7"))) << english.toStdString();
+}
+
+// A supplier with nothing yet shows one green block of its opening currency, no pay button and
+// both placeholders; a payment spread over many bills keeps its details to two lines, cut with an
+// ellipsis.
+TEST_F(SupplierPagesTest, TheDetailsSheetOfANewSupplierAndAPaymentOverManyBills)
+{
+    const Supplier empty = addSupplier(QStringLiteral("Azad"));
+    const Supplier lana = addSupplier(QStringLiteral("Lana"));
+    for (int day = 1; day <= 8; ++day)
+        storedPurchase(lana, box, 1, 1000, 0, day);
+    state.reload();
+    DatabaseService::SupplierPaymentInput pay;
+    pay.supplier = fresh(lana);
+    pay.currency = QStringLiteral("IQD");
+    pay.amount = 8000;
+    pay.paymentCurrency = QStringLiteral("IQD");
+    pay.walletId = wallet(QStringLiteral("IQD"));
+    db().recordSupplierPayment(pay);
+    state.reload();
+
+    SuppliersScreen directory(state, false);
+    directory.resize(460, 700);
+    directory.show();
+    QApplication::processEvents();
+    int blocks = -1, placeholders = -1;
+    bool payEnabled = true;
+    onNextModal([&](QDialog *sheet) {
+        QApplication::processEvents();
+        blocks = int(sheet->findChildren<QWidget *>(QStringLiteral("balanceBlock")).size());
+        placeholders = int(sheet->findChildren<EmptyState *>().size());
+        payEnabled = sheet->findChild<QPushButton *>(QStringLiteral("detailsPayButton"))->isEnabled();
+        sheet->reject();
+    });
+    directory._showSupplierDetails(fresh(empty));
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(placeholders, 2);
+    EXPECT_FALSE(payEnabled);
+
+    QString shown, full;
+    int height = 0, lineSpacing = 0;
+    onNextModal([&](QDialog *sheet) {
+        QApplication::processEvents();
+        auto *details = sheet->findChild<CappedLabel *>(QStringLiteral("paymentTileDetails"));
+        ASSERT_NE(details, nullptr);
+        shown = details->text();
+        full = details->fullText();
+        const QFontMetrics metrics(details->font());
+        height = metrics.boundingRect(QRect(0, 0, details->contentsRect().width(), 1 << 20), Qt::TextWordWrap, shown).height();
+        lineSpacing = metrics.lineSpacing();
+        sheet->reject();
+    });
+    directory._showSupplierDetails(fresh(lana));
+    EXPECT_NE(shown, full);
+    EXPECT_TRUE(format::withoutIsolates(shown).endsWith(QChar(0x2026)) || format::withoutIsolates(shown).endsWith(QStringLiteral("...")))
+        << shown.toStdString();
+    EXPECT_LT(height, 3 * lineSpacing) << shown.toStdString();
 }
 
 TEST_F(SupplierPagesTest, APaymentStoredBeforeTheVoucherFailedIsReportedAsSavedAndNotRepeated)
