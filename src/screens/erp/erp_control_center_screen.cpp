@@ -529,7 +529,9 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString
     auto *row = new QHBoxLayout(card);
     QLabel *tile = iconTile(icon, ZeltoColors::accent);
     row->addWidget(tile);
+    // The texts stand together in the middle of a tile taller than they are.
     auto *column = new QVBoxLayout;
+    column->addStretch();
     column->addWidget(liveText(std::move(label), card));
     QLabel *number = liveLabel([value = std::move(value)] { return isolated(value()); }, card);
     number->setObjectName(QStringLiteral("metricValue"));
@@ -542,6 +544,7 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString
     Text *captionText = liveText(std::move(caption), card);
     captionText->setElided(true);
     column->addWidget(captionText);
+    column->addStretch();
     row->addLayout(column, 1);
     live_part::add(card, [card, tile, accent = std::move(accent)] {
         const QColor color = accent();
