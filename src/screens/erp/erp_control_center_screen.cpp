@@ -15,6 +15,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/invoices/invoice_ui.h"
 #include "services/database/database_service.h"
+#include "widgets/beside_or_under.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -61,24 +62,6 @@ bool among(const QString &word, const char *const (&list)[N])
     }
     return false;
 }
-
-// Runs a function each time the widget it watches changes size.
-class OnResize : public QObject
-{
-public:
-    OnResize(QObject *watched, std::function<void()> resized) : QObject(watched), m_resized(std::move(resized)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_resized();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_resized;
-};
 
 } // namespace
 
@@ -367,20 +350,7 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, st
     for (QWidget *action : actions)
         buttonRow->addWidget(action);
     // Beside the heading from a width of 700, under it below that, as the width changes.
-    const auto place = [box, row, outer, buttons] {
-        const bool beside = box->width() >= 700;
-        QBoxLayout *wanted = beside ? static_cast<QBoxLayout *>(row) : outer;
-        if (wanted->indexOf(buttons) >= 0)
-            return;
-        row->removeWidget(buttons);
-        outer->removeWidget(buttons);
-        if (beside)
-            row->addWidget(buttons, 0, Qt::AlignTop);
-        else
-            outer->addWidget(buttons);
-    };
-    place();
-    box->installEventFilter(new OnResize(box, place));
+    besideOrUnder(box, row, outer, buttons, 700, Qt::AlignTop);
     return box;
 }
 
