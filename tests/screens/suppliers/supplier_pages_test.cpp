@@ -666,6 +666,45 @@ TEST_F(SupplierPagesTest, ReceiptRegisterReadsInEveryLanguageAndTheme)
                                            [&] { return std::make_unique<SupplierInvoicesScreen>(state); }, checkOptions());
 }
 
+// The returns page's header button stands beside its title from 580 wide and under it across the
+// header when narrower; the metric tiles stand four a row from 760, two below, as the width changes.
+TEST_F(SupplierPagesTest, TheReturnsHeaderAndTilesFollowTheWidth)
+{
+    SupplierReturnsScreen page(state);
+    page.resize(1000, 900);
+    page.show();
+    QApplication::processEvents();
+    const auto widen = [&page](QWidget *inner, int width) {
+        for (int attempt = 0; attempt < 4 && inner->width() != width; ++attempt) {
+            page.resize(page.width() + width - inner->width(), 900);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(inner->width(), width);
+    };
+    QWidget *header = page.findChild<QWidget *>(QStringLiteral("returnsHeader"));
+    auto *create = page.findChild<QPushButton *>(QStringLiteral("newReturnButton"));
+    ASSERT_TRUE(header && create);
+    for (const auto &[width, beside] : {std::pair{580, true}, std::pair{579, false}, std::pair{900, true}}) {
+        SCOPED_TRACE(width);
+        widen(header, width);
+        const int titleBottom = header->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first()->geometry().bottom();
+        EXPECT_EQ(create->y() < titleBottom, beside);
+        if (!beside)
+            EXPECT_GT(create->width(), width * 3 / 4);
+    }
+    QWidget *metrics = page.findChild<QWidget *>(QStringLiteral("returnsMetrics"));
+    ASSERT_NE(metrics, nullptr);
+    for (const auto &[width, columns] : {std::pair{760, 4}, std::pair{759, 2}, std::pair{1100, 4}}) {
+        SCOPED_TRACE(width);
+        widen(metrics, width);
+        QSet<int> lefts;
+        for (QWidget *tile : metrics->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (tile->isVisible())
+                lefts << tile->x();
+        EXPECT_EQ(lefts.size(), columns);
+    }
+}
+
 TEST_F(SupplierPagesTest, ReturnsReadInEveryLanguageAndTheme)
 {
     seedForScreenChecks();
