@@ -121,7 +121,10 @@ MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("MetricCard"));
-    setStyleSheet(QStringLiteral("#MetricCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
+    // By a property, so that the frame stays when a page names the card.
+    setProperty("metricCard", true);
+    m_color = color;
+    setStyleSheet(QStringLiteral("QFrame[metricCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 20px; }")
                       .arg(ZeltoColors::surface().name(), rgba(tinted(color, 0.45))));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -138,13 +141,13 @@ MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon
         top->addWidget(m_badge);
     }
     column->addLayout(top);
-    auto *valueText = new Text(std::function<QString()>([value] { return value; }), this);
-    valueText->setElided(true);
-    QFont f = valueText->font();
+    m_value = new Text(std::function<QString()>([value] { return value; }), this);
+    m_value->setElided(true);
+    QFont f = m_value->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.4);
-    valueText->setFont(f);
-    column->addWidget(valueText);
+    m_value->setFont(f);
+    column->addWidget(m_value);
     auto *labelText = new Text(label, this);
     labelText->setProperty("role", QStringLiteral("muted"));
     labelText->setElided(true);
@@ -153,6 +156,11 @@ MetricCard::MetricCard(const QString &label, const QString &value, char16_t icon
     bar->setFixedSize(36, 4);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(color.name()));
     column->addWidget(bar);
+}
+
+void MetricCard::showValueInColour()
+{
+    m_value->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(m_color).name()));
 }
 
 namespace common {

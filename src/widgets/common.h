@@ -57,9 +57,14 @@ public:
                const QString &badge = {}, QWidget *parent = nullptr);
 
     Text *badgeText() const { return m_badge; }
+    Text *valueText() const { return m_value; }
+    // Writes the value in the card's colour, shaded as far as the surface needs to keep it readable.
+    void showValueInColour();
 
 private:
     Text *m_badge = nullptr;
+    Text *m_value = nullptr;
+    QColor m_color;
 };
 
 namespace common {

@@ -5,6 +5,7 @@
 #include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "widgets/capped_label.h"
 #include "widgets/theme_apply.h"
 
 #include <QAbstractButton>
@@ -574,6 +575,9 @@ QStringList languageFaults(QWidget *root, const QString &language, const Options
     const QStringList allowed = options.allowedWords + catalogueLatinWords(code);
     QStringList faults;
     for (Shown item : shownTexts(root, options)) {
+        // A label that cuts its text to its lines is read as the text it was given: a cut word is no word.
+        if (auto *capped = qobject_cast<CappedLabel *>(item.widget); capped && capped->text() != capped->fullText())
+            item.text = capped->fullText();
         for (const QString &entered : options.enteredTexts)
             item.text.replace(entered, QStringLiteral(" "));
         // A label cut to its line with the whole text on hover is read whole: a cut word is no word.

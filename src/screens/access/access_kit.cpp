@@ -6,6 +6,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
+#include "widgets/capped_label.h"
 #include "widgets/page_alignment.h"
 #include "widgets/sheet_geometry.h"
 #include "widgets/theme_apply.h"
@@ -220,12 +221,11 @@ void inkIcon(QLabel *icon, const QColor &color)
     setInk(icon, color, 3.6, sheet);
 }
 
-QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color, bool wrap)
+namespace {
+
+// The font, wrapping, alignment and ink every label of the kit takes.
+void dress(QLabel *widget, double pointSize, bool bold, const QColor &color, bool wrap)
 {
-    // Numbers and amounts inside right-to-left words stay whole; on a right-to-left page a text
-    // with right-to-left words reads from the right even where it starts with a Latin word
-    // ("Offline-first و …").
-    auto *widget = new QLabel(format::pageParagraph(format::isolateNumbers(text)), parent);
     QFont font = widget->font();
     font.setPointSizeF(pointSize);
     font.setBold(bold);
@@ -237,6 +237,30 @@ QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold,
     // A colour chosen for its meaning is kept as far as the theme's surface lets it stay readable.
     if (color.isValid())
         setInk(widget, color, inkMinimum(pointSize));
+}
+
+// Numbers and amounts inside right-to-left words stay whole; on a right-to-left page a text with
+// right-to-left words reads from the right even where it starts with a Latin word
+// ("Offline-first و …").
+QString shownText(const QString &text)
+{
+    return format::pageParagraph(format::isolateNumbers(text));
+}
+
+} // namespace
+
+QLabel *label(const QString &text, QWidget *parent, double pointSize, bool bold, const QColor &color, bool wrap)
+{
+    auto *widget = new QLabel(shownText(text), parent);
+    dress(widget, pointSize, bold, color, wrap);
+    return widget;
+}
+
+CappedLabel *cappedLabel(const QString &text, QWidget *parent, int maxLines, double pointSize, bool bold, const QColor &color)
+{
+    auto *widget = new CappedLabel(maxLines, parent);
+    dress(widget, pointSize, bold, color, maxLines > 1);
+    widget->setFullText(shownText(text));
     return widget;
 }
 
@@ -279,15 +303,31 @@ QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius)
     return frame;
 }
 
-QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin)
+namespace {
+
+void dressPill(QLabel *widget, const QColor &color)
 {
-    QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
     setGround(widget, QColor(color.red(), color.green(), color.blue(), 30));
     const QString channels = QStringLiteral("%1,%2,%3").arg(color.red()).arg(color.green()).arg(color.blue());
     setInk(widget, color, inkMinimum(8),
            QStringLiteral("color: %1; background: rgba(") + channels + QStringLiteral(",30); border: 1px solid rgba(") + channels
                + QStringLiteral(",80); border-radius: 9px; padding: 2px 8px;"));
     widget->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+} // namespace
+
+QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin)
+{
+    QLabel *widget = latin ? latinLabel(text, parent, 8, true, color) : label(text, parent, 8, true, color, false);
+    dressPill(widget, color);
+    return widget;
+}
+
+QLabel *elidedPill(const QString &text, const QColor &color, QWidget *parent)
+{
+    QLabel *widget = cappedLabel(text, parent, 1, 8, true, color);
+    dressPill(widget, color);
     return widget;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppState;
+class CappedLabel;
 class QBoxLayout;
 class QGridLayout;
 
@@ -54,6 +55,10 @@ void inkIcon(QLabel *icon, const QColor &color);
 // A label showing a text that is already in its final language.
 QLabel *label(const QString &text, QWidget *parent, double pointSize = 10, bool bold = false,
               const QColor &color = {}, bool wrap = true);
+// As label(), showing at most `maxLines` lines of the text at the width it receives, the last one
+// cut with an ellipsis (text() is what shows).
+CappedLabel *cappedLabel(const QString &text, QWidget *parent, int maxLines, double pointSize = 10, bool bold = false,
+                         const QColor &color = {});
 // A label that keeps its line left to right whatever the page direction (Latin capitals, codes,
 // amounts); a text with right-to-left words keeps the page direction.
 QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize = 9, bool bold = true,
@@ -66,6 +71,8 @@ QLabel *captionLabel(const QString &text, QWidget *parent, double pointSize = 9,
 QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius = 18);
 // A small rounded tag tinted in its colour.
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin = true);
+// A pill whose text, too long for the width it receives, is cut with an ellipsis on its one line.
+QLabel *elidedPill(const QString &text, const QColor &color, QWidget *parent);
 // A floating message bar over the window of the host, hidden after the given time. Shown
 // messages stay readable for tests through lastMessage().
 void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);

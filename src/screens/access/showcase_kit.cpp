@@ -210,6 +210,12 @@ double TileGridLayout::tileWidthFor(int width) const
     return (width - double(m_spacing) * (columns - 1)) / columns;
 }
 
+void TileGridLayout::setTileAspect(std::function<double(int columns)> widthPerHeight)
+{
+    m_aspect = std::move(widthPerHeight);
+    invalidate();
+}
+
 void TileGridLayout::addItem(QLayoutItem *item)
 {
     m_items << item;
@@ -269,7 +275,9 @@ int TileGridLayout::arrange(const QRect &rect, bool apply) const
     for (int start = 0; start < m_items.size(); start += columns) {
         int rowHeight = 0;
         for (int i = start; i < std::min<int>(start + columns, m_items.size()); ++i)
-            rowHeight = std::max(rowHeight, itemHeight(m_items.at(i), int(tile)));
+            rowHeight = std::max(rowHeight, m_aspect ? m_items.at(i)->minimumSize().height() : itemHeight(m_items.at(i), int(tile)));
+        if (m_aspect)
+            rowHeight = std::max(rowHeight, int(std::lround(tile / m_aspect(columns))));
         if (apply)
             for (int i = start; i < std::min<int>(start + columns, m_items.size()); ++i) {
                 const int column = i - start;

@@ -80,6 +80,9 @@ public:
     int columns() const { return m_columns; }
     // The tile width for a grid width: (width - spacing × (columns - 1)) / columns.
     double tileWidthFor(int width) const;
+    // Tiles as wide as the given number of times their height, by column count (never lower than
+    // a tile needs); without it a row is as high as its highest tile asks.
+    void setTileAspect(std::function<double(int columns)> widthPerHeight);
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
@@ -103,6 +106,7 @@ private:
     QList<Step> m_steps;
     int m_spacing;
     int m_rowSpacing;
+    std::function<double(int)> m_aspect;
     mutable int m_columns = 1;
 };
 

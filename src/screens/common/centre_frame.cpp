@@ -142,7 +142,9 @@ CentreFrame::CentreFrame(AppState &state, const QString &name, QWidget *parent)
     m_failure->setObjectName(name + QStringLiteral("LoadError"));
     auto *failure = new QVBoxLayout(m_failure);
     failure->setAlignment(Qt::AlignCenter);
-    failure->addWidget(icons::label(0xe000, ZeltoColors::error, 48, m_failure), 0, Qt::AlignHCenter);
+    m_failureIcon = icons::label(0xe000, ZeltoColors::error, 48, m_failure);
+    m_failureIcon->setObjectName(name + QStringLiteral("LoadErrorIcon"));
+    failure->addWidget(m_failureIcon, 0, Qt::AlignHCenter);
     m_failureText = new QLabel(m_failure);
     m_failureText->setObjectName(name + QStringLiteral("LoadErrorText"));
     m_failureText->setWordWrap(true);
@@ -231,6 +233,25 @@ void CentreFrame::readAgainQuietly()
         if (m_landings == before)
             land(result);
     });
+}
+
+void CentreFrame::addBusyLine(const QColor &color)
+{
+    m_busyLine = new QProgressBar(this);
+    m_busyLine->setObjectName(m_name + QStringLiteral("BusyLine"));
+    m_busyLine->setRange(0, 0);
+    m_busyLine->setTextVisible(false);
+    m_busyLine->setFixedHeight(3);
+    m_busyLine->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: transparent; } "
+                                             "QProgressBar::chunk { background: %1; }")
+                                  .arg(color.name()));
+    m_busyLine->setVisible(m_busy);
+    m_root->addWidget(m_busyLine);
+}
+
+void CentreFrame::setFailureIcon(char16_t glyph)
+{
+    icons::setLabelGlyph(m_failureIcon, glyph, ZeltoColors::error, 48);
 }
 
 void CentreFrame::load()
@@ -453,6 +474,8 @@ void CentreFrame::untrackBusy(QWidget *control, bool enabled)
 void CentreFrame::setBusy(bool busy)
 {
     m_busy = busy;
+    if (m_busyLine)
+        m_busyLine->setVisible(busy);
     m_busyControls.removeAll(nullptr);
     for (const QPointer<QWidget> &control : std::as_const(m_busyControls)) {
         if (control)

@@ -86,6 +86,10 @@ protected:
     // meanwhile; a centre held hidden reads once, as it is shown again. A write of the centre's own
     // reads its lists itself.
     void followStateReloads();
+    // A thin bar (3 high) under the tabs that runs while an action does; after setUp.
+    void addBusyLine(const QColor &color);
+    // The red icon over a failed read's text (an error sign by default).
+    void setFailureIcon(char16_t glyph);
 
     // The centre's read, asked for on the window's thread. It runs on another thread with a
     // connection of its own: it reads through the connection it is given and touches nothing of
@@ -175,7 +179,9 @@ private:
     QVBoxLayout *m_root = nullptr;
     QWidget *m_busyBox = nullptr;
     QProgressBar *m_busyBar = nullptr;
+    QProgressBar *m_busyLine = nullptr;
     QWidget *m_failure = nullptr;
+    QLabel *m_failureIcon = nullptr;
     QLabel *m_failureText = nullptr;
     QPushButton *m_retry = nullptr;
     QWidget *m_heroHolder = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "screens/common/after_write.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/common/disabled_look.h"
@@ -15,6 +16,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/invoices/invoice_ui.h"
 #include "services/database/database_service.h"
+#include "widgets/beside_or_under.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
@@ -25,7 +27,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -37,6 +38,8 @@
 #include <QToolButton>
 #include <QStringList>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace form_ui;
 
@@ -80,13 +83,16 @@ ErpControlCenterScreen::ErpControlCenterScreen(AppState &state, QWidget *parent)
           ZeltoColors::accent);
     // A sale takes stock from the main warehouse, a payment changes what a customer owes.
     followStateReloads();
+    addBusyLine(ZeltoColors::accent);
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QString &currency, const QString &fallbackCurrency)
 {
-    const double amount = value.isNull() ? 0.0 : value.toDouble();
+    // Two decimals, a point and no grouping, then the currency's code: the centre's own form.
+    bool ok = false;
+    const double amount = value.isNull() ? 0.0 : value.toDouble(&ok);
     const QString code = currency.trimmed().isEmpty() ? fallbackCurrency : currency.trimmed();
-    return format::currencyAmount(amount, code) + QLatin1Char(' ') + format::currencyCompactLabel(code);
+    return QString::number(ok && std::isfinite(amount) ? amount : 0.0, 'f', 2) + QLatin1Char(' ') + code;
 }
 
 QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &currency) const
@@ -96,12 +102,17 @@ QString ErpControlCenterScreen::money(const QVariant &value, const QVariant &cur
 
 QString ErpControlCenterScreen::dateText(const QVariant &value)
 {
-    const QString text = value.isNull() ? QString() : value.toString().trimmed();
-    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (moment.isValid())
-        return format::dateText(moment);
-    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
-    return day.isValid() ? format::dateText(day) : text;
+    if (value.isNull())
+        return {};
+    const QString text = value.toString();
+    // An ISO date or date-time shows its own year, month and day, with no change of zone.
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ]\\d{2}(?::?\\d{2}(?::?\\d{2}(?:[.,]\\d+)?)?)?(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch parts = iso.match(text.trimmed());
+    if (!parts.hasMatch() || !QDate(parts.captured(1).toInt(), parts.captured(2).toInt(), parts.captured(3).toInt()).isValid())
+        return text;
+    return parts.captured(1) + QLatin1Char('/') + parts.captured(2) + QLatin1Char('/') + parts.captured(3);
 }
 
 QString ErpControlCenterScreen::statusLabel(const QString &status)
@@ -221,9 +232,9 @@ QWidget *ErpControlCenterScreen::controlTab()
 
     auto *grid = new QWidget;
     grid->setObjectName(QStringLiteral("erpMetrics"));
-    auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    // Three columns above 900, two above 560, else one; the tiles keep their proportions.
+    auto *layout = new showcase::TileGridLayout({{901, 3}, {561, 2}}, 10, grid);
+    layout->setTileAspect([](int columns) { return columns == 1 ? 3.6 : 2.6; });
     const auto value = [this](const char *key) {
         for (const auto &[name, count] : m_lists.dashboard) {
             if (name == QLatin1String(key))
@@ -246,7 +257,6 @@ QWidget *ErpControlCenterScreen::controlTab()
         {0xe7f4, "ڕیزی بیرخستنەوە", "scheduled_reminders", "چاوەڕوانی بەدواداچوون", ZeltoColors::purple},
         {0xe558, "فەرمانی فرۆشتنی کراوە", "sales_orders_open", "چاوەڕوانی پەسەندکردن یان گەیاندن", ZeltoColors::green},
     };
-    int index = 0;
     for (const auto &metric : metrics) {
         const char *key = metric.key;
         const QString caption = QString::fromUtf8(metric.caption);
@@ -254,8 +264,7 @@ QWidget *ErpControlCenterScreen::controlTab()
             metric.icon, QString::fromUtf8(metric.label), [value, key] { return QString::number(value(key)); },
             [caption] { return ZeltoI18n::translate(caption); }, metric.accent);
         card->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
-        layout->addWidget(card, index / 3, index % 3);
-        ++index;
+        layout->addWidget(card);
     }
 
     QWidget *controls = recordCard(std::make_shared<const Row>(), [](const Row &) {
@@ -324,6 +333,7 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, st
                                          const QList<QWidget *> &actions)
 {
     auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("erpSection"));
     auto *outer = new QVBoxLayout(box);
     outer->setContentsMargins(0, 8, 0, 0);
     auto *row = new QHBoxLayout;
@@ -341,18 +351,17 @@ QWidget *ErpControlCenterScreen::section(char16_t icon, const QString &title, st
     titles->addWidget(sub);
     row->addLayout(titles, 1);
     outer->addLayout(row);
-    if (!actions.isEmpty()) {
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        for (QWidget *action : actions)
-            buttons->addWidget(action);
-        // Beside the heading on wide pages, under it otherwise.
-        if (width() >= 700) {
-            row->addLayout(buttons);
-        } else {
-            outer->addLayout(buttons);
-        }
-    }
+    if (actions.isEmpty())
+        return box;
+    auto *buttons = new QWidget(box);
+    buttons->setObjectName(QStringLiteral("sectionActions"));
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch();
+    for (QWidget *action : actions)
+        buttonRow->addWidget(action);
+    // Beside the heading from a width of 700, under it below that, as the width changes.
+    besideOrUnder(box, row, outer, buttons, 700, Qt::AlignTop);
     return box;
 }
 
@@ -387,9 +396,13 @@ QLabel *ErpControlCenterScreen::statusChip()
 void ErpControlCenterScreen::showStatus(QLabel *chip, const QString &status)
 {
     chip->setText(statusLabel(status));
-    live_part::setSheet(chip, QStringLiteral("QLabel#statusChip { background: %1; color: %2; border-radius: 9px; "
+    chip->setProperty("status", status);
+    // On a light tint of the status colour, bordered in it; the word takes the page's text colour,
+    // since the status colour on its own tint would be too faint to read.
+    const QColor color = statusColor(status);
+    live_part::setSheet(chip, QStringLiteral("QLabel#statusChip { background: %1; border: 1px solid %2; border-radius: 9px; "
                                              "padding: 2px 9px; font-weight: 700; }")
-                                  .arg(statusColor(status).name(), ZeltoColors::inkOnAccent.name()));
+                                  .arg(tinted(color, 0.13).name(QColor::HexArgb), color.name()));
 }
 
 QWidget *ErpControlCenterScreen::recordCard(const HeldRow &row, std::function<Record(const Row &)> describe,
@@ -498,7 +511,9 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString
     auto *row = new QHBoxLayout(card);
     QLabel *tile = iconTile(icon, ZeltoColors::accent);
     row->addWidget(tile);
+    // The texts stand together in the middle of a tile taller than they are.
     auto *column = new QVBoxLayout;
+    column->addStretch();
     column->addWidget(liveText(std::move(label), card));
     QLabel *number = liveLabel([value = std::move(value)] { return isolated(value()); }, card);
     number->setObjectName(QStringLiteral("metricValue"));
@@ -518,6 +533,7 @@ QWidget *ErpControlCenterScreen::metricCard(char16_t icon, std::function<QString
     Text *captionText = liveText(std::move(caption), card);
     captionText->setElided(true);
     column->addWidget(captionText);
+    column->addStretch();
     row->addLayout(column, 1);
     live_part::add(card, [card, tile, accent = std::move(accent)] {
         const QColor color = accent();

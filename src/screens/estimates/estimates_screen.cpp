@@ -205,6 +205,7 @@ void EstimatesScreen::rebuild()
         const auto &[label, count, color, name] = tiles[i];
         auto *tile = new MetricCard(label, QString::number(count), kQuoteGlyph, color, {}, topContent);
         tile->setObjectName(QString::fromLatin1(name));
+        tile->showValueInColour();
         metrics->addWidget(tile, i / perRow, i % perRow);
     }
     topColumn->addLayout(metrics);
@@ -438,7 +439,7 @@ void EstimatesScreen::_convert(const EstimateRecord &estimate)
     }
     reloadState();
     if (guard)
-        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 600000,
+        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 0,
                                 tr_(QStringLiteral("باشە")), [] {});
 }
 

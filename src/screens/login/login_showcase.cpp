@@ -8,11 +8,13 @@
 #include "screens/access/showcase_kit.h"
 #include "screens/login/login_screen.h"
 #include "widgets/zelto_brand.h"
+#include "widgets/capped_label.h"
 
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace access_kit;
@@ -480,14 +482,16 @@ QWidget *LoginScreen::_moduleCard(const _CatalogModule &entry, int number, int h
     layout->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->addWidget(label(entry.icon, cardWidget, 12, false, a, false));
-    QLabel *title = label(ZeltoI18n::translate(entry.title(m_language)), cardWidget, 9.5, true, {}, false);
+    // The title on one line and the body on at most three, cut with an ellipsis.
+    QLabel *title = cappedLabel(ZeltoI18n::translate(entry.title(m_language)), cardWidget, 1, 9.5, true);
     title->setObjectName(QStringLiteral("moduleTitle"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(title, 1);
     top->addWidget(latinLabel(twoDigits(number), cardWidget, 8, true, a));
     layout->addLayout(top);
-    QLabel *body = label(ZeltoI18n::translate(entry.body(m_language)), cardWidget, 8, false, kGrey, true);
+    CappedLabel *body = cappedLabel(ZeltoI18n::translate(entry.body(m_language)), cardWidget, 3, 8, false, kGrey);
     body->setObjectName(QStringLiteral("moduleBody"));
+    body->setFitsHeight(true);
     body->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     layout->addWidget(body, 1);
     auto *bottom = new QHBoxLayout;
@@ -514,7 +518,21 @@ void LoginScreen::_showModuleDetails(const _CatalogModule &entry, int number)
     BottomSheet sheet(this, 760);
     sheet.setObjectName(QStringLiteral("moduleDetailsSheet"));
     sheet.setLayoutDirection(isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-    auto *layout = new QVBoxLayout(&sheet);
+    // The content scrolls when it is taller than the window.
+    auto *outer = new QVBoxLayout(&sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(&sheet);
+    scroll->setObjectName(QStringLiteral("moduleDetailsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    // As tall as its content, up to the window's height less the room kept above it.
+    sheet.setMaximumHeight(std::max(160, window()->height() - 28));
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(20, 10, 20, 18);
     auto *grip = new QFrame(&sheet);
     grip->setFixedSize(42, 4);
@@ -546,13 +564,13 @@ void LoginScreen::_showModuleDetails(const _CatalogModule &entry, int number)
     layout->addWidget(bodyBox);
     auto *badges = new QHBoxLayout;
     const auto badge = [&](const QString &text, const QColor &color) {
-        QLabel *widget = pill(text, color, &sheet, false);
+        QLabel *widget = elidedPill(text, color, &sheet);
         widget->setAlignment(Qt::AlignCenter);
         widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         badges->addWidget(widget, 1);
     };
-    badge(QStringLiteral("✓ ") + shown(QStringLiteral("بەشی چالاک"), QStringLiteral("قسم فعّال"), QStringLiteral("ACTIVE MODULE"), {}, QStringLiteral("ETKİN MODÜL")), kGreen);
-    badge(QStringLiteral("⟳ ") + shown(QStringLiteral("بەستراو بە سیستەم"), QStringLiteral("مرتبط بالنظام"), QStringLiteral("SYSTEM LINKED"), {}, QStringLiteral("SİSTEM BAĞLI")), kBlue);
+    badge(QStringLiteral("✓ ") + shown(QStringLiteral("بەشی چالاک"), QStringLiteral("قسم فعّال"), QStringLiteral("ACTIVE MODULE")), kGreen);
+    badge(QStringLiteral("⟳ ") + shown(QStringLiteral("بەستراو بە سیستەم"), QStringLiteral("مرتبط بالنظام"), QStringLiteral("SYSTEM LINKED")), kBlue);
     badge(QStringLiteral("▣ ") + ZeltoI18n::upper(m_state.shopName), kGold);
     layout->addLayout(badges);
     sheet.exec();

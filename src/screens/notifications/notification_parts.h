@@ -2,6 +2,7 @@
 
 #include "models/product.h"
 #include "screens/notifications/notification_feed.h"
+#include "widgets/capped_label.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -36,29 +37,8 @@ inline const QColor grey{0x7C, 0x87, 0x99};
 // Sets a label's text only when it changed (a redraw every 2 s stays cheap).
 void setLabel(QLabel *label, const QString &text);
 
-// A label that shows at most a number of lines of its text at its width, the last one cut with an
-// ellipsis; text() gives what is shown, fullText() what was set.
-class CappedLabel : public QLabel
-{
-    Q_OBJECT
+using ::CappedLabel;
 
-public:
-    CappedLabel(int maxLines, QWidget *parent = nullptr);
-    void setFullText(const QString &text);
-    QString fullText() const { return m_full; }
-    // The text as it fits in `maxLines` lines of `width` pixels in `font`.
-    static QString capped(const QString &text, const QFont &font, int width, int maxLines);
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-    QSize minimumSizeHint() const override;
-
-private:
-    void refit();
-
-    int m_maxLines;
-    QString m_full;
-};
 // Text kept left to right inside a right-to-left line.
 QString ltr(const QString &text);
 QLabel *iconTile(char16_t glyph, const QColor &color, int size, QWidget *parent);

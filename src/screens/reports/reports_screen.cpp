@@ -7,6 +7,7 @@
 #include "core/theme/zelto_theme.h"
 #include "models/party_balances.h"
 #include "models/statement_figures.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/common/starting_currency.h"
 #include "screens/reports/report_ui.h"
 #include "services/database/database_service.h"
@@ -102,11 +103,11 @@ int columnsFor(int width, int wide, int middle, int wideColumns, int middleColum
     return width >= wide ? wideColumns : width >= middle ? middleColumns : narrowColumns;
 }
 
-// The report tiles, the ageing buckets and the metric tiles each choose their columns from the
-// width: one number that changes whenever any of them would.
+// The report tiles and the metric tiles each choose their columns from the page's
+// width: one number that changes whenever either would (the ageing tiles follow their card).
 int columnsKey(int width)
 {
-    return columnsFor(width, 900, 600, 5, 3, 2) * 100 + (width >= 700 ? 5 : 3) * 10 + columnsFor(width, 900, 650, 5, 4, 2);
+    return columnsFor(width, 900, 600, 5, 3, 2) * 10 + columnsFor(width, 900, 650, 5, 4, 2);
 }
 
 } // namespace
@@ -547,16 +548,19 @@ void ReportsScreen::rebuild()
             ZeltoI18n::pick(QStringLiteral("61–90 ڕۆژ"), QStringLiteral("61–90 يوماً"), QStringLiteral("61–90 روز"), QStringLiteral("61–90 days"), QStringLiteral("61–90 gün"), language),
             ZeltoI18n::pick(QStringLiteral("+90 ڕۆژ"), QStringLiteral("+90 يوماً"), QStringLiteral("+90 روز"), QStringLiteral("90+ days"), QStringLiteral("90+ gün"), language),
         };
-        QList<QWidget *> buckets;
+        // Tiles per row by the card's inner width: five from 850, three from 520, else two.
+        auto *tiles = new QWidget(ageing);
+        tiles->setObjectName(QStringLiteral("ageingTiles"));
+        auto *grid = new showcase::TileGridLayout({{850, 5}, {520, 3}, {0, 2}}, 8, tiles);
         for (int i = 0; i < 5; ++i) {
             QVBoxLayout *cell = nullptr;
-            QFrame *bucket = report_ui::card(ageing, &cell);
+            QFrame *bucket = report_ui::card(tiles, &cell);
             bucket->setObjectName(QStringLiteral("ageing_%1").arg(i));
             cell->addWidget(report_ui::plain(labels[i], bucket, ZeltoColors::muted));
             cell->addWidget(report_ui::plain(view(f.ageing[size_t(i)]), bucket, i == 0 ? ZeltoColors::blue : ZeltoColors::orange, 0, true));
-            buckets << bucket;
+            grid->addWidget(bucket);
         }
-        report_ui::grid(column, buckets, w >= 700 ? 5 : 3);
+        column->addWidget(tiles);
         m_content->addWidget(ageing);
     }
 

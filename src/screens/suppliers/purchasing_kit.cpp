@@ -12,6 +12,7 @@
 #include "screens/access/access_kit.h"
 #include "screens/invoices/invoice_ui.h"
 #include "screens/reports/professional_report_open.h"
+#include "widgets/capped_label.h"
 #include "widgets/common.h"
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
@@ -74,6 +75,16 @@ Text *plain(const QString &shown, QWidget *parent, double scale, bool bold, cons
     auto *label = new Text([text = format::isolateNumbers(shown)] { return text; }, parent);
     label->setTextFormat(Qt::PlainText);
     style(label, scale, bold, color);
+    return label;
+}
+
+CappedLabel *cappedPlain(const QString &shown, int maxLines, QWidget *parent, double scale, bool bold, const QColor &color)
+{
+    auto *label = new CappedLabel(maxLines, parent);
+    label->setTextFormat(Qt::PlainText);
+    style(label, scale, bold, color);
+    label->setWordWrap(maxLines > 1);
+    label->setFullText(format::isolateNumbers(shown));
     return label;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppState;
+class CappedLabel;
 class QBoxLayout;
 class QComboBox;
 class QGridLayout;
@@ -81,6 +82,10 @@ Text *text(const QString &kurdish, QWidget *parent = nullptr, double scale = 1.0
 // A label of a text already in its final language.
 Text *plain(const QString &shown, QWidget *parent = nullptr, double scale = 1.0, bool bold = false,
             const QColor &color = {});
+// As plain(), showing at most `maxLines` lines of the text at its width, the last one cut with an
+// ellipsis.
+CappedLabel *cappedPlain(const QString &shown, int maxLines, QWidget *parent = nullptr, double scale = 1.0,
+                         bool bold = false, const QColor &color = {});
 // A push button with a translated Kurdish label and an optional icon.
 QPushButton *button(const QString &kurdish, QWidget *parent, const char *objectName, char16_t icon = 0,
                     bool filled = false, const QColor &color = kGold);

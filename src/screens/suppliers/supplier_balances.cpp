@@ -147,13 +147,6 @@ QString voucherNumber(const PaymentGroup &group)
     return QStringLiteral("PV-%1").arg(first.id ? *first.id : group.date.toMSecsSinceEpoch());
 }
 
-QString voucherReference(const PaymentGroup &group)
-{
-    const QString separator = QStringLiteral(" \u2022 ");
-    const qsizetype at = group.reference.indexOf(separator);
-    return at < 0 ? QString() : group.reference.mid(at + separator.size()).trimmed();
-}
-
 VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, const PaymentGroup &group)
 {
     VoucherFigures figures;
@@ -192,12 +185,8 @@ VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, c
 
 QList<VoucherAllocation> voucherAllocations(const AppState &state, const PaymentGroup &group)
 {
-    QList<SupplierPaymentRecord> rows = group.payments;
-    std::stable_sort(rows.begin(), rows.end(), [](const SupplierPaymentRecord &a, const SupplierPaymentRecord &b) {
-        return a.purchaseNo < b.purchaseNo;
-    });
     QList<VoucherAllocation> lines;
-    for (const SupplierPaymentRecord &row : rows) {
+    for (const SupplierPaymentRecord &row : group.payments) {
         VoucherAllocation line;
         line.document = row.purchaseNo.trimmed().isEmpty() ? QStringLiteral("OPENING") : row.purchaseNo;
         line.date = row.date;
@@ -206,10 +195,7 @@ QList<VoucherAllocation> voucherAllocations(const AppState &state, const Payment
                 line.date = purchase.date;
         line.amount = paymentNative(row);
         line.currency = row.currency;
-        if (!row.purchaseId)
-            line.details = QStringLiteral("Opening balance");
-        else
-            line.details = row.note.trimmed().isEmpty() ? row.method : row.note.trimmed();
+        line.details = row.note.trimmed().isEmpty() ? row.method : row.note.trimmed();
         lines.append(line);
     }
     return lines;

@@ -65,10 +65,9 @@ struct PaymentGroup
 QList<PaymentGroup> paymentGroups(const QList<SupplierPaymentRecord> &rows);
 
 // The number a payment action prints: the SP number the payment drew (the part of the stored
-// reference before a typed reference or a "|"), else "PV-" and the id of its first row.
+// reference before a typed reference or a "|"), as the voucher printed with the payment shows
+// it; else "PV-" and the id of its first row.
 QString voucherNumber(const PaymentGroup &group);
-// The reference the user typed with the payment (the stored reference without the SP number).
-QString voucherReference(const PaymentGroup &group);
 
 // The figures a payment voucher prints, in the currency of the debt the payment settled.
 struct VoucherFigures
@@ -83,7 +82,8 @@ struct VoucherFigures
 // balance, purchases up to its date, less earlier payments and return credits of that currency),
 // the payment and what stays. The first print and every reprint of one payment read alike.
 VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, const PaymentGroup &group);
-// One allocation line per row of the group, opening balance first.
+// One allocation line per row of the group, in the group's order: the purchase (or "OPENING"), its
+// date, the amount in the row's currency and the row's note, else its method.
 QList<VoucherAllocation> voucherAllocations(const AppState &state, const PaymentGroup &group);
 
 // The purchases of the supplier, in the order of the state (newest first).

@@ -5,6 +5,7 @@
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_return_composer.h"
@@ -12,6 +13,7 @@
 #include "services/database/purchasing_admin.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/beside_or_under.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
@@ -20,7 +22,6 @@
 #include "widgets/text.h"
 
 #include <QDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -69,7 +70,9 @@ SupplierReturnsScreen::SupplierReturnsScreen(AppState &state, QWidget *parent) :
     QWidget *page = column->parentWidget();
 
     QWidget *header = panel(page, "returnsHeader", kOrange);
-    auto *headerRow = new QHBoxLayout(header);
+    auto *headerColumn = new QVBoxLayout(header);
+    auto *headerRow = new QHBoxLayout;
+    headerColumn->addLayout(headerRow);
     headerRow->addWidget(icons::label(glyph::returnGoods, kOrange, 30, header));
     auto *titles = new QVBoxLayout;
     titles->addWidget(text(ZELTO_I18N("گەڕاندنەوەی کاڵا بۆ فرۆشیار"), header, 1.25, true));
@@ -77,13 +80,14 @@ SupplierReturnsScreen::SupplierReturnsScreen(AppState &state, QWidget *parent) :
     headerRow->addLayout(titles, 1);
     QPushButton *create = button(ZELTO_I18N("گەڕاندنەوەی نوێ"), header, "newReturnButton", glyph::add, true, kOrange);
     connect(create, &QPushButton::clicked, this, &SupplierReturnsScreen::_create);
-    headerRow->addWidget(create);
+    // Beside the title from 580 wide, under it across the header when narrower.
+    besideOrUnder(header, headerRow, headerColumn, create, 580, Qt::AlignVCenter);
     column->addWidget(header);
 
+    // Four tiles a row from 760 wide, two below that, as the width changes.
     auto *metrics = new QWidget(page);
-    m_metrics = new QGridLayout(metrics);
-    m_metrics->setContentsMargins(0, 0, 0, 0);
-    m_metrics->setSpacing(9);
+    metrics->setObjectName(QStringLiteral("returnsMetrics"));
+    m_metrics = new showcase::TileGridLayout({{760, 4}, {0, 2}}, 9, metrics);
     column->addWidget(metrics);
     column->addWidget(new SectionTitle(ZELTO_I18N("مێژووی گەڕاندنەوە"), ZELTO_I18N("کۆگا، قەرز، refund و journal لە یەک تۆماردا"),
                                        nullptr, glyph::history, page));
@@ -164,12 +168,11 @@ void SupplierReturnsScreen::rebuild()
         card->setObjectName(QString::fromLatin1(name));
         return static_cast<QWidget *>(card);
     };
-    fillMetricGrid(m_metrics,
-                   {metric(ZELTO_I18N("تۆمارەکان"), QString::number(m_rows.size()), glyph::receipt, kBlue, "metricRecords"),
-                    metric(ZELTO_I18N("کۆی گەڕاوە"), view(returned), glyph::returnGoods, kOrange, "metricReturned"),
-                    metric(ZELTO_I18N("کەمکراوەی قەرز"), view(credit), glyph::checkCircle, kGreen, "metricCredit"),
-                    metric(ZELTO_I18N("Refund بۆ صندوق"), view(refund), glyph::wallet, kGold, "metricRefund")},
-                   width() > 0 ? width() - 32 : 900);
+    for (QWidget *tile : {metric(ZELTO_I18N("تۆمارەکان"), QString::number(m_rows.size()), glyph::receipt, kBlue, "metricRecords"),
+                          metric(ZELTO_I18N("کۆی گەڕاوە"), view(returned), glyph::returnGoods, kOrange, "metricReturned"),
+                          metric(ZELTO_I18N("کەمکراوەی قەرز"), view(credit), glyph::checkCircle, kGreen, "metricCredit"),
+                          metric(ZELTO_I18N("Refund بۆ صندوق"), view(refund), glyph::wallet, kGold, "metricRefund")})
+        m_metrics->addWidget(tile);
     clearLayout(m_history);
     if (m_loading) {
         auto *spinner = new QProgressBar;

@@ -8,7 +8,7 @@
 
 class AppState;
 class PageRefresh;
-class QGridLayout;
+class QLayout;
 class QVBoxLayout;
 enum class InvoiceLanguage;
 
@@ -47,6 +47,6 @@ private:
     PageRefresh *m_redraw = nullptr;
     QList<QVariantMap> m_rows;
     bool m_loading = true;
-    QGridLayout *m_metrics = nullptr;
+    QLayout *m_metrics = nullptr;
     QVBoxLayout *m_history = nullptr;
 };

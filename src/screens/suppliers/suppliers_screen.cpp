@@ -20,6 +20,7 @@
 #include "services/database/database_service.h"
 #include "services/database/purchasing_admin.h"
 #include "services/pdf/payment_voucher_pdf_service.h"
+#include "widgets/capped_label.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/lazy_rows.h"
@@ -281,7 +282,9 @@ private:
         QString detail = format::dateTimeText(group.date) + QStringLiteral(" • ") + ZeltoStoredWords::text(group.walletName(m_state));
         if (!group.purchaseNumbers.isEmpty())
             detail += QStringLiteral(" • ") + group.purchaseNumbers.join(QStringLiteral(", "));
-        texts->addWidget(plain(detail, tile, 0.85, false, kGrey));
+        CappedLabel *details = cappedPlain(detail, 2, tile, 0.85, false, kGrey);
+        details->setObjectName(QStringLiteral("paymentTileDetails"));
+        texts->addWidget(details);
         row->addLayout(texts, 1);
         auto *pdf = new QPushButton(QStringLiteral("PDF"), tile);
         pdf->setObjectName(QStringLiteral("voucherPdfButton"));
@@ -1045,7 +1048,7 @@ void SuppliersScreen::_openSupplierPaymentPdf(const Supplier &supplier, const Pa
     try {
         PaymentVoucherPdfService::openSupplierVoucher(this, voucherAllocations(m_state, group), figures.currency, group.date,
                                                       group.method, group.note, figures.amount, figures.balanceAfter,
-                                                      figures.balanceBefore, voucherReference(group),
+                                                      figures.balanceBefore, group.reference,
                                                       document_inputs::issuer(m_state),
                                                       document_inputs::supplierParty(supplier), figures.number,
                                                       group.walletName(m_state));

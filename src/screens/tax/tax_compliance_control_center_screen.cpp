@@ -16,6 +16,7 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
+#include "widgets/theme_apply.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -106,10 +107,20 @@ TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &sta
 {
     setObjectName(QStringLiteral("taxCentre"));
     auto *tabs = new TaxTabs(this);
-    // Every tab has the same padding; the chosen one is underlined and bold.
+    // Every tab has the same padding; the chosen one is underlined in gold, its label gold and bold,
+    // the others grey, on the bar's white or night ground.
+    const auto colour = [](const QColor &color) { return QStringLiteral("color: %1;").arg(color.name()); };
     tabs->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 8px 14px; border: none; border-bottom: 3px solid transparent; }"
-                                       " QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; }")
-                            .arg(ZeltoColors::accent.name()));
+                                       " QTabBar::tab:selected { border-bottom: 3px solid %1; font-weight: 700; } ")
+                            .arg(ZeltoColors::accent.name())
+                        + themedSheet({}, QStringLiteral("background: #FFFFFF;"), QStringLiteral("background: #0B141D;"),
+                                      QStringLiteral("QTabBar"))
+                        + QLatin1Char(' ')
+                        + themedSheet({}, colour(ZeltoContrast::mutedText(true)), colour(ZeltoContrast::mutedText(false)),
+                                      QStringLiteral("QTabBar::tab:!selected"))
+                        + QLatin1Char(' ')
+                        + themedSheet({}, colour(ZeltoContrast::accentText(true)), colour(ZeltoContrast::accentText(false)),
+                                      QStringLiteral("QTabBar::tab:selected")));
     setUp({
               {0, [] { return tr_(QStringLiteral("پوختە")); }, [this] { return overviewTab(); }},
               {0, [] { return tr_(QStringLiteral("ڕێژە و پڕۆفایل")); },
@@ -122,6 +133,14 @@ TaxComplianceControlCenterScreen::TaxComplianceControlCenterScreen(AppState &sta
                [this] { return returnsAuditTab(); }},
           },
           ZeltoColors::accent, tabs);
+    setFailureIcon(0xf014);
+}
+
+void TaxComplianceControlCenterScreen::rowsLanded()
+{
+    // Every read draws the page anew, and it opens on its first tab.
+    if (tabs())
+        tabs()->setCurrentIndex(0);
 }
 
 QColor TaxComplianceControlCenterScreen::statusColor(const QString &status)
@@ -356,6 +375,9 @@ QWidget *TaxComplianceControlCenterScreen::sectionHeader(const QString &title, W
     QLabel *line = liveLabel([this, subtitle = std::move(subtitle)] { return para(subtitle()); }, box);
     line->setObjectName(QStringLiteral("sectionSubtitle"));
     line->setWordWrap(true);
+    live_part::add(line, [line] {
+        live_part::setSheet(line, QStringLiteral("color: %1; font-weight: 600;").arg(ZeltoContrast::mutedText().name()));
+    });
     titles->addWidget(line);
     row->addLayout(titles, 1);
     if (!actions.isEmpty()) {
@@ -380,9 +402,9 @@ QWidget *TaxComplianceControlCenterScreen::empty(const QString &message)
     label->setObjectName(QStringLiteral("taxEmptyText"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
+    live_part::add(label, [label] {
+        live_part::setSheet(label, QStringLiteral("color: %1; font-weight: 700;").arg(ZeltoContrast::mutedText().name()));
+    });
     column->addWidget(label);
     return box;
 }
@@ -394,10 +416,13 @@ QWidget *TaxComplianceControlCenterScreen::chip(Words label, std::function<QColo
     chip->setAlignment(Qt::AlignCenter);
     live_part::add(chip, [chip, label = std::move(label), color = std::move(color)] {
         chip->setText(form_ui::isolated(ZeltoI18n::upper(label())));
-        const QColor fill = color();
-        live_part::setSheet(chip, QStringLiteral("QLabel#taxChip { background: %1; color: %2; border-radius: 8px; "
+        // On the status colour at 10 %, bordered in it; the word takes the page's text colour, since
+        // the status colour on its own tint would be too faint to read.
+        const QColor hue = color();
+        chip->setProperty("status", hue.name());
+        live_part::setSheet(chip, QStringLiteral("QLabel#taxChip { background: %1; border: 1px solid %2; border-radius: 8px; "
                                                  "padding: 3px 7px; font-weight: 900; }")
-                                      .arg(fill.name(), readableOn(fill).name()));
+                                      .arg(tinted(hue, 0.10).name(QColor::HexArgb), hue.name()));
     });
     return chip;
 }

@@ -44,6 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     Read reading() override;
     QWidget *makeHero() override;
+    void rowsLanded() override;
     bool drawsInPlace() const override { return true; }
 
 private:

@@ -146,7 +146,7 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
                              latinText(f, p.date.isValid() ? format::dateText(p.date) : QStringLiteral("-"),
                                        Run{.size = 7.2, .color = color::pale})},
                             Align::end);
-    document.add(box(row(r.dir(), {logoTile, gap(12), withFlex(identity), gap(12), reference}, 0, Align::center),
+    document.add(box(row(r.dir(), {logoTile, gap(12), withFlex(identity), reference}, 0, Align::center),
                      BoxStyle{.fill = color::navy, .radius = 16, .padding = Insets::all(14)}));
     document.add(vgap(10));
 
@@ -173,6 +173,8 @@ QByteArray PdfService::buildSupplierPurchaseReceipt(const pdfdoc::PurchaseReceip
         paymentSide.push_back(scriptText(f, note, Run{.size = 6.7, .color = color::slate, .maxLines = 2}));
     }
     auto paymentColumn = column(r.dir(), std::move(paymentSide), Align::end);
+    // Of a fixed width, so that a long note wraps onto its two lines instead of taking the
+    // supplier's room.
     paymentColumn->fixedWidth = 170;
     document.add(box(row(r.dir(), {withFlex(column(r.dir(), std::move(supplierSide), Align::start)), gap(14),
                                    paymentColumn}),

@@ -12,6 +12,7 @@
 #include "support/screen_checks.h"
 #include "widgets/sheet_frame.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -545,6 +546,88 @@ TEST_F(ErpCentreTest, ControlTabCountsAndReadsInEnglish)
     EXPECT_FALSE(has(page.get(), "poApprove"));
 }
 
+// Resizes the page until the widget inside it is the given width (a scroll bar that comes or goes
+// changes what the page leaves it).
+void widenTo(QWidget *page, QWidget *inner, int width)
+{
+    for (int attempt = 0; attempt < 4 && inner->width() != width; ++attempt) {
+        page->resize(page->width() + width - inner->width(), 3000);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(inner->width(), width);
+}
+
+TEST_F(ErpCentreTest, ControlTabMetricsAndSectionFollowTheWidth)
+{
+    auto page = openPage(5);
+    QWidget *grid = page->findChild<QWidget *>(QStringLiteral("erpMetrics"));
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget *> tiles = grid->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^metric_")),
+                                                                 Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(tiles.size(), 7);
+    const struct {
+        int width, columns;
+        double widthPerHeight;
+    } cases[] = {{1000, 3, 2.6}, {901, 3, 2.6}, {900, 2, 2.6}, {700, 2, 2.6}, {561, 2, 2.6}, {560, 1, 3.6}, {500, 1, 3.6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        widenTo(page.get(), grid, c.width);
+        QSet<int> columns;
+        for (QWidget *tile : tiles) {
+            columns << tile->x();
+            EXPECT_NEAR(double(tile->width()) / tile->height(), c.widthPerHeight, 0.05);
+        }
+        EXPECT_EQ(columns.size(), c.columns);
+    }
+
+    // The section's action stands beside its heading from 700, under it below.
+    QWidget *section = nullptr;
+    for (QWidget *candidate : page->findChildren<QWidget *>(QStringLiteral("erpSection")))
+        if (candidate->isVisible() && candidate->findChild<QPushButton *>(QStringLiteral("erpDiagnostic")))
+            section = candidate;
+    ASSERT_NE(section, nullptr);
+    QWidget *actions = section->findChild<QWidget *>(QStringLiteral("sectionActions"));
+    for (const auto &[width, beside] : {std::pair{699, false}, std::pair{700, true}, std::pair{1200, true}, std::pair{500, false}}) {
+        SCOPED_TRACE(width);
+        widenTo(page.get(), section, width);
+        int headingBottom = 0;
+        for (QLabel *label : section->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+            headingBottom = std::max(headingBottom, label->geometry().bottom());
+        EXPECT_EQ(actions->y() < headingBottom, beside);
+    }
+}
+
+// While an action runs, the thin bar shows and the busy controls are off; the diagnostic button
+// stays enabled, and a press on it then does nothing.
+TEST_F(ErpCentreTest, WhileAnActionRunsTheBusyLineShowsAndASecondActionDoesNothing)
+{
+    auto page = openPage(5);
+    auto *line = page->findChild<QWidget *>(QStringLiteral("erpBusyLine"));
+    auto *refresh = page->findChild<QToolButton *>(QStringLiteral("erpRefresh"));
+    auto *copy = page->findChild<QPushButton *>(QStringLiteral("erpDiagnostic"));
+    ASSERT_TRUE(line && refresh && copy);
+    EXPECT_FALSE(line->isVisible());
+    int copies = 0;
+    bool lineShown = false, refreshEnabled = true, copyEnabled = false;
+    const QMetaObject::Connection watch = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] {
+        if (++copies > 1)
+            return;
+        lineShown = line->isVisible();
+        refreshEnabled = refresh->isEnabled();
+        copyEnabled = copy->isEnabled();
+        QTest::mouseClick(copy, Qt::LeftButton);
+    });
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QObject::disconnect(watch);
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(lineShown);
+    EXPECT_FALSE(refreshEnabled);
+    EXPECT_TRUE(copyEnabled);
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n  \"")));
+}
+
 TEST(ErpCentreText, StatusLabelsMoneyAndDates)
 {
     ZeltoI18n::setLanguage(QStringLiteral("en"));
@@ -553,16 +636,38 @@ TEST(ErpCentreText, StatusLabelsMoneyAndDates)
     EXPECT_EQ(ErpControlCenterScreen::statusLabel(QStringLiteral("partially_received")), QStringLiteral("Partially received"));
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("expired")), ZeltoColors::error);
     EXPECT_EQ(ErpControlCenterScreen::statusColor(QStringLiteral("partially_received")), ZeltoColors::orange);
-    // Amounts read as the money runtime writes them, with the currency's label, never "24000.00 IQD".
-    EXPECT_EQ(ErpControlCenterScreen::money(QVariant(), QString(), QStringLiteral("IQD")),
-              format::currencyAmount(0, QStringLiteral("IQD")) + QLatin1Char(' ') + format::currencyCompactLabel(QStringLiteral("IQD")));
-    EXPECT_EQ(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")),
-              format::currencyAmount(1234.5, QStringLiteral("USD")) + QLatin1Char(' ') + format::currencyCompactLabel(QStringLiteral("USD")));
-    EXPECT_TRUE(ErpControlCenterScreen::money(1234.5, QStringLiteral("USD"), QStringLiteral("IQD")).startsWith(QStringLiteral("1,234.5")));
-    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07T10:20:00.000")), QStringLiteral("07/03/2024"));
-    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("2024-03-07")), QStringLiteral("07/03/2024"));
-    EXPECT_EQ(ErpControlCenterScreen::dateText(QStringLiteral("07/03/2024")), QStringLiteral("07/03/2024"));
-    EXPECT_EQ(ErpControlCenterScreen::dateText(QVariant()), QString());
+    // Amounts: two decimals, a point, no grouping and the currency's code; dates: year/month/day
+    // as written, whatever the zone.
+    const struct {
+        QVariant value;
+        const char *currency;
+        const char *shown;
+    } amounts[] = {
+        {QVariant(), "", "0.00 IQD"},
+        {1234.5, "USD", "1234.50 USD"},
+        {QStringLiteral("24000"), " IQD ", "24000.00 IQD"},
+        {-0.125, "EUR", "-0.13 EUR"},
+        {1234567.891, "IQD", "1234567.89 IQD"},
+    };
+    for (const auto &c : amounts)
+        EXPECT_EQ(ErpControlCenterScreen::money(c.value, QString::fromLatin1(c.currency), QStringLiteral("IQD")),
+                  QString::fromLatin1(c.shown));
+    const struct {
+        QVariant value;
+        QString shown;
+    } dates[] = {
+        {QStringLiteral("2024-03-07T10:20:00.000"), QStringLiteral("2024/03/07")},
+        {QStringLiteral("2024-03-07"), QStringLiteral("2024/03/07")},
+        {QStringLiteral("2024-03-07 23:59:59"), QStringLiteral("2024/03/07")},
+        {QStringLiteral("2024-03-07T23:30:00Z"), QStringLiteral("2024/03/07")},
+        {QStringLiteral("2024-03-07T01:30:00+05:00"), QStringLiteral("2024/03/07")},
+        {QStringLiteral("07/03/2024"), QStringLiteral("07/03/2024")},
+        {QStringLiteral("2024-13-07"), QStringLiteral("2024-13-07")},
+        {QStringLiteral("soon"), QStringLiteral("soon")},
+        {QVariant(), QString()},
+    };
+    for (const auto &c : dates)
+        EXPECT_EQ(ErpControlCenterScreen::dateText(c.value), c.shown) << c.value.toString().toStdString();
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
@@ -581,7 +686,8 @@ TEST(ErpCentreText, StatusLabelsInEveryLanguage)
         {"ku", "submitted", QStringLiteral("نێردراو")},
         {"ku", "sent", QStringLiteral("نێردراو")},
         {"ku", "voided", QStringLiteral("هەڵوەشێندراو")},
-        {"ku", "posted", QStringLiteral("تۆمارکراو")},
+        {"ku", "posted", QStringLiteral("Post کراو")},
+        {"ku", "posting", QStringLiteral("لە posting ـدایە")},
         {"ar", "submitted", QStringLiteral("مرسل للموافقة")},
         {"ar", "sent", QStringLiteral("مرسل")},
         {"fa", "partially_received", QStringLiteral("دریافت جزئی")},

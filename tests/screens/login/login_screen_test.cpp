@@ -10,6 +10,7 @@
 #include "support/fake_biometric.h"
 #include "support/fixed_clock.h"
 #include "support/page_words.h"
+#include "widgets/capped_label.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 #include "widgets/safe_data_uri_image.h"
@@ -17,6 +18,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -483,6 +486,100 @@ TEST_F(LoginScreenTest, AModuleCardOpensItsDetailsAndLeavesThePinAlone)
     EXPECT_EQ(body, QStringLiteral("Customer identity, phone, address, opening balance, invoices and receivable relationships."));
     EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("pinField"))->text(), QStringLiteral("12"));
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("0"));
+}
+
+// A card keeps its title to one line and its body to three, each cut with an ellipsis where the
+// text goes on; the sheet shows the body whole, scrolls when it is taller than the window and
+// cuts a badge's text that does not fit.
+TEST_F(LoginScreenTest, CardsCutLongTextsAndTheSheetShowsThemWhole)
+{
+    int cutTitles = 0, cutBodies = 0;
+    for (const char *language : {"ar", "ku", "en"}) {
+        SCOPED_TRACE(language);
+        auto screen = open(QString::fromLatin1(language), 880);
+        const QList<QWidget *> cards = screen->findChildren<QWidget *>(QStringLiteral("moduleCard"));
+        ASSERT_EQ(cards.size(), 16);
+        for (QWidget *card : cards) {
+            SCOPED_TRACE(card->property("number").toInt());
+            for (const auto &[name, lines] : {std::pair{"moduleTitle", 1}, std::pair{"moduleBody", 3}}) {
+                auto *label = card->findChild<CappedLabel *>(QString::fromLatin1(name));
+                ASSERT_NE(label, nullptr) << name;
+                const QString shown = label->text();
+                const QFontMetrics metrics(label->font());
+                const int width = label->contentsRect().width();
+                const int height = lines == 1 ? metrics.height()
+                                              : metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown).height();
+                if (lines == 1)
+                    EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+                // Never a line more (the Arabic faces' lines stand a little taller than the label's font).
+                EXPECT_LT(height, metrics.lineSpacing() * (lines + 1)) << shown.toStdString();
+                // What shows stands inside the card, and a text cut short says so.
+                EXPECT_GE(label->height() + 1, height) << name;
+                if (shown != label->fullText()) {
+                    // The font's own ellipsis, or three points where it has none.
+                    const QString bare = format::withoutIsolates(shown);
+                    EXPECT_TRUE(bare.endsWith(QChar(0x2026)) || bare.endsWith(QStringLiteral("..."))) << shown.toStdString();
+                    (lines == 1 ? cutTitles : cutBodies)++;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cutBodies, 0);
+
+    auto screen = open(QStringLiteral("en"), 600);
+    const QList<QWidget *> cards = screen->findChildren<QWidget *>(QStringLiteral("moduleCard"));
+    screen->resize(600, 200);
+    QApplication::processEvents();
+    state.shopName = QStringLiteral("Nova Trading House of Erbil and Sulaymaniyah Wholesale");
+    bool scrolls = false, fits = false, cutBadge = false;
+    QString body;
+    onNextModal([&](QDialog *sheet) {
+        QApplication::processEvents();
+        body = sheet->findChild<QLabel *>(QStringLiteral("moduleDetailsBody"))->text();
+        fits = sheet->height() <= screen->height() - 28;
+        scrolls = sheet->findChild<QScrollArea *>(QStringLiteral("moduleDetailsScroll"))->verticalScrollBar()->maximum() > 0;
+        for (auto *badge : sheet->findChildren<CappedLabel *>())
+            if (badge->fullText().contains(QStringLiteral("NOVA TRADING")))
+                cutBadge = badge->text() != badge->fullText()
+                    && (badge->text().endsWith(QChar(0x2026)) || badge->text().endsWith(QStringLiteral("...")));
+        sheet->reject();
+    });
+    QTest::mouseClick(cards.last(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(body, LoginScreen::_modules().last().enBody);
+    EXPECT_TRUE(fits);
+    EXPECT_TRUE(scrolls);
+    EXPECT_TRUE(cutBadge);
+}
+
+// The badges follow the three-text rule: Persian and Turkish read the Kurdish words translated.
+TEST_F(LoginScreenTest, TheSheetsBadgesReadInEachLanguage)
+{
+    const struct {
+        const char *language;
+        QString active, linked;
+    } cases[] = {
+        {"ku", QStringLiteral("بەشی چالاک"), QStringLiteral("بەستراو بە سیستەم")},
+        {"ar", QStringLiteral("قسم فعّال"), QStringLiteral("مرتبط بالنظام")},
+        {"fa", QStringLiteral("ماژول فعال"), QStringLiteral("متصل به سیستم")},
+        {"en", QStringLiteral("ACTIVE MODULE"), QStringLiteral("SYSTEM LINKED")},
+        {"tr", QStringLiteral("ETKİN MODÜL"), QStringLiteral("SİSTEM BAĞLI")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        auto screen = open(QString::fromLatin1(c.language));
+        QStringList badges;
+        onNextModal([&](QDialog *sheet) {
+            for (auto *badge : sheet->findChildren<CappedLabel *>())
+                badges << format::withoutIsolates(badge->fullText());
+            sheet->reject();
+        });
+        QTest::mouseClick(screen->findChildren<QWidget *>(QStringLiteral("moduleCard")).first(), Qt::LeftButton, {}, QPoint(20, 20));
+        const auto has = [&](const QString &word) {
+            return std::any_of(badges.cbegin(), badges.cend(), [&](const QString &badge) { return badge.endsWith(word); });
+        };
+        EXPECT_TRUE(has(c.active)) << badges.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(has(c.linked)) << badges.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 // The catalogue's sixteen entries take every form from the catalogues: Arabic and English of their

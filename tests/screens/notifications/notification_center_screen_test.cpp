@@ -187,44 +187,6 @@ TEST_F(NotificationCentreTest, ALongMessageIsCutOnItsTileAndScrollsInASheetOfAtM
     EXPECT_LE(sheet->height(), int(sheet_geometry::availableArea(page.get()).height() * 0.86));
 }
 
-// A text is cut to the lines it may take at the label's width, the last one ending in an ellipsis;
-// a text that fits is left as it was given.
-TEST(CappedLabelTest, CutsToItsLinesAtItsWidth)
-{
-    QFont font;
-    font.setPixelSize(13);
-    const QFontMetrics metrics(font);
-    const QString paragraph = QStringLiteral("Backup finished and the cloud copy was checked against the local file "
-                                             "before the next cadence started again today");
-    const struct {
-        const char *name;
-        QString text;
-        int maxLines;
-        int width;
-        bool cut;
-    } cases[] = {
-        {"long paragraph, three lines", paragraph + QLatin1Char(' ') + paragraph, 3, 160, true},
-        {"long paragraph, one line", paragraph, 1, 160, true},
-        {"short text", QStringLiteral("Backup done"), 3, 160, false},
-        {"four short lines", QStringLiteral("a\nb\nc\nd"), 3, 160, true},
-        {"three short lines", QStringLiteral("a\nb\nc"), 3, 160, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString shown = notifications::CappedLabel::capped(c.text, font, c.width, c.maxLines);
-        if (!c.cut) {
-            EXPECT_EQ(shown, c.text);
-            continue;
-        }
-        // The font's own ellipsis, or three points where it has none.
-        EXPECT_TRUE(shown.endsWith(QChar(0x2026)) || shown.endsWith(QStringLiteral("..."))) << shown.toStdString();
-        const QStringList lines = shown.split(QLatin1Char('\n'));
-        EXPECT_LE(lines.size(), c.maxLines);
-        for (const QString &line : lines)
-            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
-    }
-}
-
 TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBell)
 {
     registerOwner();

@@ -368,14 +368,27 @@ TEST_F(ReportsPage, TheTilesFollowTheWidthThePageIsShownAt)
                     buckets << bucket;
             return buckets;
         };
+        // Five a row from a card 850 wide inside, three from 520, else two; 8 apart. The page is
+        // built again when its own tiles change columns, so the tiles are looked up each time.
+        const auto tilesWidth = [&screen] {
+            QWidget *tiles = screen.findChild<QWidget *>(QStringLiteral("ageingTiles"));
+            return tiles ? tiles->width() : -1;
+        };
         const struct {
             int width, rows;
-        } cases[] = {{1000, 1}, {650, 2}, {1200, 1}};
+        } cases[] = {{900, 1}, {850, 1}, {849, 2}, {520, 2}, {519, 3}, {400, 3}, {1100, 1}};
         for (const auto &c : cases) {
             SCOPED_TRACE(c.width);
-            screen.resize(c.width, 1400);
-            QApplication::processEvents();
-            EXPECT_EQ(rows(&screen, ageing()), c.rows);
+            for (int attempt = 0; attempt < 4 && tilesWidth() != c.width; ++attempt) {
+                screen.resize(screen.width() + c.width - tilesWidth(), 1400);
+                QApplication::processEvents();
+            }
+            ASSERT_EQ(tilesWidth(), c.width);
+            const QList<QWidget *> buckets = ageing();
+            ASSERT_EQ(buckets.size(), 5);
+            EXPECT_EQ(rows(&screen, buckets), c.rows);
+            const int perRow = c.rows == 1 ? 5 : c.rows == 2 ? 3 : 2;
+            EXPECT_NEAR(buckets.first()->width(), (c.width - 8.0 * (perRow - 1)) / perRow, 1.0);
         }
     }
     {

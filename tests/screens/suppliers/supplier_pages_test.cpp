@@ -11,10 +11,13 @@
 #include "screens/suppliers/supplier_return_composer.h"
 #include "screens/suppliers/supplier_returns_screen.h"
 #include "screens/suppliers/suppliers_screen.h"
+#include "services/pdf/payment_voucher_pdf_service.h"
 #include "services/pdf/pdf_font_service.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/page_words.h"
 #include "support/screen_checks.h"
+#include "widgets/capped_label.h"
+#include "widgets/common.h"
 #include "widgets/currency_display.h"
 
 #include <QTextLayout>
@@ -144,12 +147,30 @@ TEST_F(SupplierPagesTest, BalancesReadOpeningPaymentsInTheirCurrencyAndPurchases
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(voucherNumber(groups[0]), QStringLiteral("PV-9"));
     EXPECT_EQ(voucherNumber(groups[1]), QStringLiteral("SP-1"));
-    EXPECT_EQ(voucherReference(groups[1]), QStringLiteral("cheque 7"));
     EXPECT_DOUBLE_EQ(groups[1].amount, 150);
     EXPECT_EQ(groups[1].purchaseNumbers, (QStringList{QStringLiteral("PUR-1"), QStringLiteral("PUR-2")}));
+    // The number is what stands before a "|" or a typed reference.
+    EXPECT_EQ(voucherNumber(paymentGroups({paymentRow(3, QStringLiteral(" SP-4 | moved "), 10, 2)}).first()),
+              QStringLiteral("SP-4"));
+
+    // The allocation lines follow the group's rows as the state lists them; each is described by
+    // its note, else its method, the opening balance's too.
+    SupplierPaymentRecord toBill = paymentRow(12, QStringLiteral("SP-5"), 40, 3, QStringLiteral("PUR-9"));
+    toBill.method = QStringLiteral("Cash");
+    toBill.note = QStringLiteral("  second bill  ");
+    SupplierPaymentRecord toOpening = paymentRow(11, QStringLiteral("SP-5"), 60, 3);
+    toOpening.method = QStringLiteral("Bank");
+    toOpening.note = QStringLiteral("  ");
+    const QList<VoucherAllocation> lines = voucherAllocations(state, paymentGroups({toBill, toOpening}).first());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].document, QStringLiteral("PUR-9"));
+    EXPECT_EQ(lines[0].details, QStringLiteral("second bill"));
+    EXPECT_EQ(lines[1].document, QStringLiteral("OPENING"));
+    EXPECT_EQ(lines[1].details, QStringLiteral("Bank"));
+    EXPECT_EQ(lines[1].date, toOpening.date);
 }
 
-TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOldestBillAndPrintsTheSameVoucherTwice)
+TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOldestBillAndItsReprintKeepsItsNumber)
 {
     const Supplier azad = addSupplier(QStringLiteral("Azad"), 30000);
     const qint64 older = storedPurchase(azad, box, 10, 4000, 0, 2);
@@ -183,18 +204,21 @@ TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOlde
     const QString number = rows.first().reference.section(QStringLiteral(" • "), 0, 0);
     EXPECT_TRUE(presenter.shown[0].fileName.contains(number)) << presenter.shown[0].fileName.toStdString();
 
-    // The reprint from the details sheet prints the same number and the same figures.
+    // The reprint from the details sheet prints the same number and the same figures, with the
+    // reference as it is stored.
     SuppliersScreen directory(state, false);
     directory._openSupplierPaymentPdf(fresh(azad), paymentGroups(paymentsOf(azad)).first());
     ASSERT_EQ(presenter.shown.size(), 2);
     EXPECT_EQ(presenter.shown[1].fileName, presenter.shown[0].fileName);
     const QString first = PdfProbe(presenter.shown[0].bytes, QStringLiteral("supplier_voucher_first_ku")).text();
     const QString again = PdfProbe(presenter.shown[1].bytes, QStringLiteral("supplier_voucher_reprint_ku")).text();
-    EXPECT_EQ(first, again);
-    EXPECT_TRUE(first.contains(QStringLiteral("50,000"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("120,000"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("70,000"))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral("OPENING")));
+    for (const QString &text : {first, again}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("50,000"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("120,000"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("70,000"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("OPENING")));
+    }
+    EXPECT_TRUE(again.contains(rows.first().reference)) << again.toStdString();
     presenter.answer = QStringLiteral("en");
     directory._openSupplierPaymentPdf(fresh(azad), paymentGroups(paymentsOf(azad)).first());
     ASSERT_EQ(presenter.shown.size(), 3);
@@ -202,6 +226,63 @@ TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOlde
     EXPECT_TRUE(english.contains(number)) << english.toStdString();
     EXPECT_TRUE(english.contains(QStringLiteral("50,000"))) << english.toStdString();
     EXPECT_TRUE(english.contains(QStringLiteral("cheque 7"))) << english.toStdString();
+}
+
+// A supplier with nothing yet shows one green block of its opening currency, no pay button and
+// both placeholders; a payment spread over many bills keeps its details to two lines, cut with an
+// ellipsis.
+TEST_F(SupplierPagesTest, TheDetailsSheetOfANewSupplierAndAPaymentOverManyBills)
+{
+    const Supplier empty = addSupplier(QStringLiteral("Azad"));
+    const Supplier lana = addSupplier(QStringLiteral("Lana"));
+    for (int day = 1; day <= 8; ++day)
+        storedPurchase(lana, box, 1, 1000, 0, day);
+    state.reload();
+    DatabaseService::SupplierPaymentInput pay;
+    pay.supplier = fresh(lana);
+    pay.currency = QStringLiteral("IQD");
+    pay.amount = 8000;
+    pay.paymentCurrency = QStringLiteral("IQD");
+    pay.walletId = wallet(QStringLiteral("IQD"));
+    db().recordSupplierPayment(pay);
+    state.reload();
+
+    SuppliersScreen directory(state, false);
+    directory.resize(460, 700);
+    directory.show();
+    QApplication::processEvents();
+    int blocks = -1, placeholders = -1;
+    bool payEnabled = true;
+    onNextModal([&](QDialog *sheet) {
+        QApplication::processEvents();
+        blocks = int(sheet->findChildren<QWidget *>(QStringLiteral("balanceBlock")).size());
+        placeholders = int(sheet->findChildren<EmptyState *>().size());
+        payEnabled = sheet->findChild<QPushButton *>(QStringLiteral("detailsPayButton"))->isEnabled();
+        sheet->reject();
+    });
+    directory._showSupplierDetails(fresh(empty));
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(placeholders, 2);
+    EXPECT_FALSE(payEnabled);
+
+    QString shown, full;
+    int height = 0, lineSpacing = 0;
+    onNextModal([&](QDialog *sheet) {
+        QApplication::processEvents();
+        auto *details = sheet->findChild<CappedLabel *>(QStringLiteral("paymentTileDetails"));
+        ASSERT_NE(details, nullptr);
+        shown = details->text();
+        full = details->fullText();
+        const QFontMetrics metrics(details->font());
+        height = metrics.boundingRect(QRect(0, 0, details->contentsRect().width(), 1 << 20), Qt::TextWordWrap, shown).height();
+        lineSpacing = metrics.lineSpacing();
+        sheet->reject();
+    });
+    directory._showSupplierDetails(fresh(lana));
+    EXPECT_NE(shown, full);
+    EXPECT_TRUE(format::withoutIsolates(shown).endsWith(QChar(0x2026)) || format::withoutIsolates(shown).endsWith(QStringLiteral("...")))
+        << shown.toStdString();
+    EXPECT_LT(height, 3 * lineSpacing) << shown.toStdString();
 }
 
 TEST_F(SupplierPagesTest, APaymentStoredBeforeTheVoucherFailedIsReportedAsSavedAndNotRepeated)
@@ -583,6 +664,45 @@ TEST_F(SupplierPagesTest, ReceiptRegisterReadsInEveryLanguageAndTheme)
     seedForScreenChecks();
     screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_receipts"),
                                            [&] { return std::make_unique<SupplierInvoicesScreen>(state); }, checkOptions());
+}
+
+// The returns page's header button stands beside its title from 580 wide and under it across the
+// header when narrower; the metric tiles stand four a row from 760, two below, as the width changes.
+TEST_F(SupplierPagesTest, TheReturnsHeaderAndTilesFollowTheWidth)
+{
+    SupplierReturnsScreen page(state);
+    page.resize(1000, 900);
+    page.show();
+    QApplication::processEvents();
+    const auto widen = [&page](QWidget *inner, int width) {
+        for (int attempt = 0; attempt < 4 && inner->width() != width; ++attempt) {
+            page.resize(page.width() + width - inner->width(), 900);
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(inner->width(), width);
+    };
+    QWidget *header = page.findChild<QWidget *>(QStringLiteral("returnsHeader"));
+    auto *create = page.findChild<QPushButton *>(QStringLiteral("newReturnButton"));
+    ASSERT_TRUE(header && create);
+    for (const auto &[width, beside] : {std::pair{580, true}, std::pair{579, false}, std::pair{900, true}}) {
+        SCOPED_TRACE(width);
+        widen(header, width);
+        const int titleBottom = header->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first()->geometry().bottom();
+        EXPECT_EQ(create->y() < titleBottom, beside);
+        if (!beside)
+            EXPECT_GT(create->width(), width * 3 / 4);
+    }
+    QWidget *metrics = page.findChild<QWidget *>(QStringLiteral("returnsMetrics"));
+    ASSERT_NE(metrics, nullptr);
+    for (const auto &[width, columns] : {std::pair{760, 4}, std::pair{759, 2}, std::pair{1100, 4}}) {
+        SCOPED_TRACE(width);
+        widen(metrics, width);
+        QSet<int> lefts;
+        for (QWidget *tile : metrics->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (tile->isVisible())
+                lefts << tile->x();
+        EXPECT_EQ(lefts.size(), columns);
+    }
 }
 
 TEST_F(SupplierPagesTest, ReturnsReadInEveryLanguageAndTheme)

@@ -131,6 +131,8 @@ protected:
     // The first enabled control of that name on the open tab (cards repeat their action names).
     static void press(TaxComplianceControlCenterScreen *page, const char *name)
     {
+        // A tab just chosen is laid out before a person can press in it.
+        QApplication::processEvents();
         for (QAbstractButton *button : currentTab(page)->findChildren<QAbstractButton *>(QString::fromLatin1(name))) {
             if (button->isEnabled()) {
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -343,6 +345,41 @@ TEST_F(TaxCentreTest, AnEInvoiceIsMarkedExportedOnlyWhenTheSaveIsCompleted)
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents")).toString(), QStringLiteral("exported"));
     EXPECT_EQ(barText(page.get()), QStringLiteral("وەسڵی ئەلیکترۆنی هەناردە کرا"));
     EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT payload FROM e_invoice_documents")).toString());
+}
+
+// Each read draws the page anew on its first tab: after an action, the header's refresh and a
+// Retry. An action that fails reads nothing and leaves the tab where it was.
+TEST_F(TaxCentreTest, EveryReadOpensTheFirstTabAndAFailedActionKeepsItsTab)
+{
+    finalizedSale(QStringLiteral("S-1"));
+    auto page = openPage(2);
+    press(page.get(), "taxUbl");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM e_invoice_documents")).toString(), QStringLiteral("exported"));
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+
+    page->tabs()->setCurrentIndex(3);
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("taxRefresh")), Qt::LeftButton);
+    pageMakeup::loaded(*page);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+
+    page->tabs()->setCurrentIndex(2);
+    sql::exec(raw(), QStringLiteral("CREATE TRIGGER refuse_e_invoice BEFORE INSERT ON e_invoice_documents "
+                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    press(page.get(), "taxJson");
+    EXPECT_TRUE(barText(page.get()).startsWith(QStringLiteral("کردارەکە جێبەجێ نەبوو:"))) << barText(page.get()).toStdString();
+    EXPECT_EQ(page->tabs()->currentIndex(), 2);
+
+    sql::exec(raw(), QStringLiteral("DROP TABLE tax_audit_events"));
+    page->load();
+    pageMakeup::loaded(*page);
+    ASSERT_FALSE(page->loadError().isEmpty());
+    // The red shield over the failure.
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("taxLoadErrorIcon"))->text(), QString(QChar(0xf014)));
+    TaxComplianceSchema::create(raw());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("taxRetry")), Qt::LeftButton);
+    pageMakeup::loaded(*page);
+    ASSERT_TRUE(page->loadError().isEmpty());
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
 }
 
 TEST_F(TaxCentreTest, WhileOneActionRunsTheOthersAreDisabledAndIgnored)
