@@ -689,8 +689,9 @@ TEST_F(SupplierPagesTest, TheReturnsHeaderAndTilesFollowTheWidth)
         widen(header, width);
         const int titleBottom = header->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first()->geometry().bottom();
         EXPECT_EQ(create->y() < titleBottom, beside);
-        if (!beside)
+        if (!beside) {
             EXPECT_GT(create->width(), width * 3 / 4);
+        }
     }
     QWidget *metrics = page.findChild<QWidget *>(QStringLiteral("returnsMetrics"));
     ASSERT_NE(metrics, nullptr);

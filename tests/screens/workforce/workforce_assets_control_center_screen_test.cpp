@@ -290,7 +290,7 @@ TEST_F(WorkforceCentreTest, EmptyCentreDisablesWhatNeedsRecords)
 
 TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
 {
-    for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
         screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), theme);
         auto page = openPage(3);
