@@ -151,16 +151,6 @@ void FinancialStatementsScreen::runAction(const std::function<void()> &write, co
     });
 }
 
-bool FinancialStatementsScreen::managerPinIsSet() const
-{
-    // Until a manager PIN exists, the sign-in PIN opens the manager area (and becomes its PIN).
-    for (const char *key : {"manager_finance_pin_hash", "manager_finance_pin", "pin_hash", "pin"}) {
-        if (!m_state.database.getSetting(QString::fromLatin1(key)).trimmed().isEmpty())
-            return true;
-    }
-    return false;
-}
-
 std::optional<QString> FinancialStatementsScreen::promptManagerPin()
 {
     QDialog *dialog = makeDialog(this, QStringLiteral("managerPinDialog"),
@@ -823,7 +813,8 @@ void FinancialStatementsScreen::reverseJournal(const QVariantMap &journal)
                   _l(QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."), QStringLiteral("تم عكس القيد."), QStringLiteral("سند معکوس شد."),
                      QStringLiteral("Journal reversed.")));
     };
-    if (!managerPinIsSet()) {
+    // Only a manager PIN of its own guards the reversal; the sign-in PIN never stands in for it.
+    if (!m_state.database.managerPinIsSet()) {
         reverse([] { return true; });
         return;
     }

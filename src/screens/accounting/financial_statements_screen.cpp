@@ -332,13 +332,6 @@ QWidget *FinancialStatementsScreen::buildPage(QWidget *parent)
             accounting_view::lockedPeriodCount(data.periodLocks), [this] { showManualJournal(); },
             [this] { showAddAccount(); }, [this] { showPeriodControls(); }, [this] { openAccountingCenter(); },
             [this] { openSubsidiaryLedger(); }));
-    } else {
-        // Locked, the page says where its period locks and manual journals are.
-        auto *locked = new Text(QStringLiteral("قوفڵی ماوەکان، تۆماری دەستی و هەژماری نوێ لێرە دەردەکەون کاتێک ناوەندی بەڕێوەبەر یان ناوەندی کۆنترۆڵ بە PIN کرابێتەوە."),
-                                page);
-        locked->setObjectName(QStringLiteral("accountingControlsLocked"));
-        locked->setWordWrap(true);
-        layout->addWidget(locked);
     }
 
     layout->addWidget(el::heroFinancialOverview(money(v("net_profit")), money(v("gross_profit")), money(v("sales")),

@@ -377,7 +377,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
             QStringLiteral("Physical cash")),
          data.cashTotal, glyph::wallet, el::colors::green, "metric_cash"},
         {_l(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("فروش"), QStringLiteral("Sales"), QStringLiteral("Satışlar")),
-         f.sales - f.returns, glyph::trending, QColor(0x4B, 0x8F, 0xFF), "metric_sales"},
+         f.sales, glyph::trending, QColor(0x4B, 0x8F, 0xFF), "metric_sales"},
         {_l(QStringLiteral("قازانجی گشتی"), QStringLiteral("إجمالي الربح"), QStringLiteral("سود ناخالص"),
             QStringLiteral("Gross profit"), QStringLiteral("Brüt kâr")),
          f.grossProfit, glyph::analytics, el::colors::gold, "metric_gross_profit"},

@@ -89,8 +89,8 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_customers")), nullptr);
 }
 
-// The centre's sales are those of the statements and of every other page: after returns.
-TEST_F(AccountingCenterTest, SalesAreNetOfReturns)
+// The sales tile is the movement of the sales account; returns come off in the gross profit only.
+TEST_F(AccountingCenterTest, SalesTileIsTheSalesAccountAndReturnsComeOffTheGrossProfit)
 {
     seedDocuments();
     InvoiceRecord sold;
@@ -108,8 +108,8 @@ TEST_F(AccountingCenterTest, SalesAreNetOfReturns)
     state->reload();
     openCenter();
     ASSERT_TRUE(center->data().has_value()) << center->loadError().toStdString();
-    EXPECT_EQ(labelText(center.get(), "metric_sales"), center->money(40));
-    EXPECT_EQ(labelText(center.get(), "metric_gross_profit"), center->money(40 - 16));
+    EXPECT_EQ(labelText(center.get(), "metric_sales"), center->money(50));
+    EXPECT_EQ(labelText(center.get(), "metric_gross_profit"), center->money(50 - 10 - 16));
 }
 
 TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)

@@ -30,6 +30,24 @@ QString sourceOf(QWidget *widget)
     return text ? text->source() : QString();
 }
 
+// The object name of the page region laid out right after the named one.
+QString regionAfter(QWidget *page, const char *name)
+{
+    QLayout *layout = page ? page->layout() : nullptr;
+    if (!layout)
+        return {};
+    bool next = false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        if (next)
+            return widget->objectName();
+        next = widget->objectName() == QLatin1String(name);
+    }
+    return {};
+}
+
 QString textOf(QWidget *widget)
 {
     auto *label = qobject_cast<QLabel *>(widget);
@@ -76,12 +94,10 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), chartRows);
     click(find<QPushButton>("activeOnlyChip"));
 
-    // Without an unlocked manager or control centre there is no control bar, and the page says
-    // where its period locks are.
+    // Without an unlocked manager or control centre there is no control bar: the overview follows
+    // the currency strip.
     EXPECT_EQ(find("accountingControlBar"), nullptr);
-    ASSERT_NE(find("accountingControlsLocked"), nullptr);
-    EXPECT_EQ(textOf(find("accountingControlsLocked")),
-              ZeltoI18n::translate(QStringLiteral("قوفڵی ماوەکان، تۆماری دەستی و هەژماری نوێ لێرە دەردەکەون کاتێک ناوەندی بەڕێوەبەر یان ناوەندی کۆنترۆڵ بە PIN کرابێتەوە.")));
+    EXPECT_EQ(regionAfter(find("financialPage"), "currencyStrip"), QStringLiteral("heroFinancialOverview"));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
 
@@ -181,7 +197,6 @@ TEST_F(AccountingScreenTest, TheControlsFollowTheCentresSessionWhileThePageStays
     seedDocuments();
     openScreen();
     ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished);
-    EXPECT_NE(find("accountingControlsLocked"), nullptr);
     struct Step
     {
         void (AppState::*change)();
@@ -195,7 +210,8 @@ TEST_F(AccountingScreenTest, TheControlsFollowTheCentresSessionWhileThePageStays
         (state.get()->*step.change)();
         QApplication::processEvents();
         EXPECT_EQ(find("accountingControlBar") != nullptr, step.controls);
-        EXPECT_EQ(find("accountingControlsLocked") != nullptr, !step.controls);
+        EXPECT_EQ(regionAfter(find("financialPage"), "currencyStrip"),
+                  step.controls ? QStringLiteral("accountingControlBar") : QStringLiteral("heroFinancialOverview"));
         EXPECT_EQ(find<QPushButton>("periodsButton") != nullptr, step.controls);
     }
 }
@@ -207,7 +223,6 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     openScreen();
     auto *periods = find<QPushButton>("periodsButton");
     ASSERT_NE(periods, nullptr);
-    EXPECT_EQ(find("accountingControlsLocked"), nullptr);
     EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(0)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("open"));
 
@@ -678,6 +693,34 @@ TEST_F(AccountingScreenTest, ReversalWithoutTheControlBarAsksThePinInItsOwnDialo
     const QVariantMap reversal = row(QStringLiteral("SELECT * FROM accounting_journal WHERE generated_by = 'reversal'"));
     EXPECT_EQ(reversal.value(QStringLiteral("memo")).toString(), QStringLiteral("Reversal • Posted twice"));
     EXPECT_EQ(reversal.value(QStringLiteral("created_by")).toString(), QStringLiteral("Aram Ali"));
+}
+
+// After a restore only the sign-in PIN is set: the reversal needs no manager PIN and goes through.
+TEST_F(AccountingScreenTest, WithoutAManagerPinAReversalAsksNoPinAndGoesThrough)
+{
+    db().saveSettingsBatch({{QStringLiteral("manager_finance_pin"), QString()},
+                            {QStringLiteral("manager_finance_pin_salt"), QString()},
+                            {QStringLiteral("manager_finance_pin_hash"), QString()}});
+    ASSERT_FALSE(db().getSetting(QStringLiteral("pin_hash")).isEmpty());
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                           QStringLiteral("manual"),
+                           accounting_view::manualJournalLines(QStringLiteral("1000"), QStringLiteral("3000"), 40), 1,
+                           QStringLiteral("Owner top-up"));
+    openScreen();
+    int pinAsked = 0;
+    screen->askManagerPin = [&]() -> std::optional<QString> {
+        ++pinAsked;
+        return QStringLiteral("2580");
+    };
+    onDialog("reverseJournalDialog", [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("reversalReasonField"))->setText(QStringLiteral("Posted twice"));
+        press(dialog, "confirmButton");
+    });
+    click(find("reverseJournalButton"));
+    waitLoaded();
+    EXPECT_EQ(pinAsked, 0);
+    EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));
+    EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("generated_by = 'reversal'")), 1);
 }
 
 TEST_F(AccountingScreenTest, TrialBalanceHeadingsStandOverTheirColumns)
