@@ -15,13 +15,14 @@
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/text.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -130,6 +131,7 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(m_scroll, 1);
+    new PullToRefresh(m_scroll, el::colors::gold, [this] { refresh(); });
     auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
@@ -223,11 +225,8 @@ void ProfessionalAccountingCenterScreen::rebuild()
     layout->setContentsMargins(18, 14, 18, 24);
     layout->setSpacing(14);
     if (m_loading) {
-        auto *ring = new QProgressBar(body);
+        auto *ring = new ProgressRing(el::colors::gold, 40, body);
         ring->setObjectName(QStringLiteral("busyIndicator"));
-        ring->setRange(0, 0);
-        ring->setTextVisible(false);
-        ring->setFixedSize(120, 6);
         layout->addStretch(1);
         layout->addWidget(ring, 0, Qt::AlignCenter);
         layout->addStretch(1);
@@ -397,12 +396,13 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
     };
     auto *grid = new el::Responsive({600, 1050}, [this, metrics, compact](QWidget *host, int tier) {
         const int columns = tier == 2 ? 4 : tier == 1 ? 3 : 2;
+        const double ratio = tier >= 1 ? 1.9 : 1.55;
         auto *gridLayout = new QGridLayout(host);
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(10);
         for (int i = 0; i < metrics.size(); ++i) {
             const Metric &m = metrics[i];
-            auto *tile = el::card(host, QStringLiteral("centerMetric"));
+            auto *tile = el::ratioCard(ratio, host, QStringLiteral("centerMetric"));
             auto *column = new QVBoxLayout(tile);
             column->setContentsMargins(12, 10, 12, 10);
             auto *top = new QHBoxLayout;
