@@ -39,6 +39,9 @@ protected:
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
             auto *dialog = static_cast<QDialog *>(watched);
             dialog->setMask(sheetRegion(dialog->size(), m_radius));
+            // A sheet whose content grows once it is up still stands on the window's bottom edge.
+            if (event->type() == QEvent::Resize && dialog->isVisible())
+                moveToBottom(dialog);
         }
         return false;
     }

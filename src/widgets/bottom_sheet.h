@@ -8,7 +8,8 @@ class QDialog;
 // screen.
 namespace bottom_sheet {
 
-// Takes the title frame away and rounds the top corners by the radius, also after each resize.
+// Takes the title frame away and rounds the top corners by the radius; after each resize of the
+// shown sheet the corners are rounded again and the sheet stands again on the window's bottom.
 void dress(QDialog *dialog, int radius = 28);
 
 // Moves the dialog so that its bottom stands on its window's bottom edge, centred across it, and

@@ -233,24 +233,16 @@ namespace {
 class RatioFrame : public QFrame
 {
 public:
-    RatioFrame(double ratio, QWidget *parent) : QFrame(parent), m_ratio(ratio)
+    RatioFrame(double ratio, QWidget *parent) : QFrame(parent), m_ratio(ratio) {}
+
+protected:
+    // The height follows the width the grid gives; the content's own minimum still holds.
+    void resizeEvent(QResizeEvent *event) override
     {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        int content = 0;
-        if (const QLayout *own = layout())
-            content = own->hasHeightForWidth() ? own->totalHeightForWidth(width) : own->totalMinimumSize().height();
-        return std::max(int(std::lround(width / m_ratio)), content);
-    }
-    QSize sizeHint() const override
-    {
-        const QSize hint = QFrame::sizeHint();
-        return {hint.width(), heightForWidth(hint.width())};
+        QFrame::resizeEvent(event);
+        const int wanted = int(std::lround(event->size().width() / m_ratio));
+        if (minimumHeight() != wanted)
+            setMinimumHeight(wanted);
     }
 
 private:

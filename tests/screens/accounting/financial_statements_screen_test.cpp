@@ -8,6 +8,9 @@
 #include "support/pin_hashing.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
+#include "widgets/date_field.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
@@ -19,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +180,11 @@ TEST_F(AccountingScreenTest, DisplayCurrencyChangesEveryAmountAndRefusesTomanWit
     screen->setDisplayCurrency(QStringLiteral("TOMAN"));
     EXPECT_EQ(screen->displayCurrency(), QStringLiteral("USD"));
     EXPECT_EQ(shownMessage(), ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first.")));
+    // The refusal stands four seconds, whatever its length.
+    QTest::qWait(3800);
+    EXPECT_FALSE(shownMessage().isEmpty());
+    QTest::qWait(400);
+    EXPECT_TRUE(shownMessage().isEmpty());
 }
 
 TEST_F(AccountingScreenTest, ARefreshThatReplacesARunningLoadIsTheOnlyOneShown)
@@ -581,6 +591,12 @@ TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsA
     // The repair resynchronises and loads again; it cannot mend a hand-made journal.
     click(find<QPushButton>("runRepairButton"));
     EXPECT_TRUE(screen->repairing());
+    // While repairing, a small gold ring stands in the button where its icon stood.
+    auto *repairing = find<QPushButton>("runRepairButton");
+    EXPECT_TRUE(repairing->icon().isNull());
+    auto *ring = repairing->findChild<ProgressRing *>(QStringLiteral("busyIndicator"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->color(), financial_elements::colors::gold);
     EXPECT_FALSE(find<QPushButton>("runRepairButton")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("retryButton")->isEnabled());
     screen->runIntegrityRepair(); // a second press while repairing does nothing
@@ -639,16 +655,146 @@ TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
     openScreen();
     EXPECT_TRUE(format::withoutIsolates(find<QPushButton>("periodsButton")->text()).endsWith(QStringLiteral("(9)")));
     QStringList titles;
+    bool frameless = false;
+    int bottomGap = -1;
     onDialog("periodControlsSheet", [&](QDialog *sheet) {
         for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")))
             titles << row->findChild<QLabel *>(QStringLiteral("rowTitle"))->text();
+        // A bottom sheet: no title frame, standing on the window's bottom edge.
+        frameless = sheet->windowFlags().testFlag(Qt::FramelessWindowHint);
+        bottomGap = screen->geometry().bottom() - sheet->geometry().bottom();
         sheet->reject();
     });
+    screen->move(0, 0);
+    screen->resize(760, 720);
+    QApplication::processEvents();
     click(find<QPushButton>("periodsButton"));
+    EXPECT_TRUE(frameless);
+    EXPECT_EQ(bottomGap, 0);
     ASSERT_EQ(titles.size(), 8);
     EXPECT_EQ(titles.first(), QStringLiteral("2024-09-01 — 2024-09-20"));
     EXPECT_EQ(titles.last(), QStringLiteral("2024-02-01 — 2024-02-20"));
     EXPECT_FALSE(titles.contains(QStringLiteral("Reopened")));
+}
+
+// The period range is picked with the program's own date fields.
+TEST_F(AccountingScreenTest, ThePeriodRangeIsPickedWithDateFields)
+{
+    state->unlockManagerCenterSession();
+    openScreen();
+    int fields = 0;
+    onDialog("periodRangeDialog", [&](QDialog *dialog) {
+        for (const char *name : {"periodStartEdit", "periodEndEdit"})
+            fields += dialog->findChild<DateField *>(QString::fromLatin1(name)) ? 1 : 0;
+        dialog->reject();
+    });
+    EXPECT_FALSE(screen->pickDateRange(QDate(2026, 3, 1), QDate(2026, 3, 5)).has_value());
+    EXPECT_EQ(fields, 2);
+}
+
+// With the page at its top, pulling it down far enough, or going on scrolling up three notches,
+// loads it again; a short pull does not.
+TEST_F(AccountingScreenTest, PullingThePageDownLoadsItAgain)
+{
+    openScreen();
+    auto *area = find<QScrollArea>("financialScroll");
+    ASSERT_NE(area, nullptr);
+    QWidget *viewport = area->viewport();
+    auto *pull = area->findChild<PullToRefresh *>();
+    ASSERT_NE(pull, nullptr);
+    EXPECT_EQ(pull->indicator()->color(), financial_elements::colors::gold);
+    const auto drag = [&](int distance) {
+        const QPoint from(200, 40);
+        const QPoint to = from + QPoint(0, distance);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        const bool shown = pull->indicator()->isVisible();
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &release);
+        return shown;
+    };
+    const auto wheel = [&](int notches) {
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent event(QPointF(200, 40), viewport->mapToGlobal(QPointF(200, 40)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        }
+    };
+    const struct {
+        const char *gesture;
+        std::function<void()> run;
+        bool loads;
+    } cases[] = {
+        {"a pull of 40", [&] { EXPECT_TRUE(drag(40)); }, false},
+        {"a pull of 90", [&] { drag(90); }, true},
+        {"two notches", [&] { wheel(2); }, false},
+        {"three notches", [&] { wheel(3); }, true},
+    };
+    for (const auto &c : cases) {
+        QTest::qWait(700); // a new wheel gesture
+        QSignalSpy loads(screen.get(), &FinancialStatementsScreen::loadFinished);
+        c.run();
+        EXPECT_EQ(screen->isLoading(), c.loads) << c.gesture;
+        waitLoaded();
+        EXPECT_EQ(loads.size(), c.loads ? 1 : 0) << c.gesture;
+        EXPECT_FALSE(pull->indicator()->isVisible()) << c.gesture;
+    }
+}
+
+// The stated looks: the control bar is one wrapping row; the key-figure tiles keep their ratio of
+// width to height by columns; the search has its icon; the loading card its gold ring; subtotals
+// are larger than their lines; figures keep to two lines and account names to one.
+TEST_F(AccountingScreenTest, TheElementsKeepTheirStatedLooks)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    openScreen(1400, 1000);
+    QSet<int> rows;
+    for (const char *name : {"accountingCenterButton", "subsidiaryLedgerButton", "manualJournalButton", "newAccountButton",
+                             "periodsButton"})
+        rows << find(name)->geometry().top();
+    EXPECT_EQ(rows.size(), 1);
+
+    for (const char *name : {"heroNetProfit", "kpiValue", "statement_sales", "trialRowBalance", "journalMemo"}) {
+        auto *label = find<QLabel>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_LE(label->maximumHeight(), label->fontMetrics().lineSpacing() * 2 + 8) << name;
+    }
+    auto *account = qobject_cast<Text *>(find("trialRowName"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_FALSE(account->wordWrap());
+
+
+    const struct {
+        int width;
+        double ratio;
+    } grids[] = {{1400, 1.72}, {900, 1.85}, {600, 2.65}};
+    for (const auto &grid : grids) {
+        screen->resize(grid.width, 1000);
+        for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+        QWidget *tile = find("professionalKpi");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NEAR(double(tile->width()) / tile->height(), grid.ratio, 0.03) << grid.width;
+    }
+
+    QAction *icon = screen->searchField()->findChild<QAction *>(QStringLiteral("journalSearchIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->icon().isNull());
+
+    auto *subtotal = find<QLabel>("statement_gross_profit");
+    auto *line = find<QLabel>("statement_sales");
+    ASSERT_TRUE(subtotal && line);
+    EXPECT_GT(QFontInfo(subtotal->font()).pixelSize(), QFontInfo(line->font()).pixelSize());
+    EXPECT_GT(subtotal->font().weight(), line->font().weight());
+
+    screen->refresh();
+    ProgressRing *ring = find<ProgressRing>("busyIndicator", find("financialLoadingState"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->color(), financial_elements::colors::gold);
+    waitLoaded();
 }
 
 TEST_F(AccountingScreenTest, ALanguageChangeDrawsTheLoadedFiguresAgain)
