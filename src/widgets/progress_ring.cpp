@@ -1,5 +1,7 @@
 #include "widgets/progress_ring.h"
 
+#include <QAbstractButton>
+#include <QEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -56,4 +58,39 @@ void ProgressRing::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_timer->stop();
+}
+
+ProgressRing *ProgressRing::setInButton(QAbstractButton *button, bool busy, const QColor &color, int diameter)
+{
+    auto *ring = button->findChild<ProgressRing *>(QStringLiteral("buttonBusyRing"), Qt::FindDirectChildrenOnly);
+    if (!busy) {
+        delete ring;
+        return nullptr;
+    }
+    if (!ring) {
+        ring = new ProgressRing(color, diameter, button);
+        ring->setObjectName(QStringLiteral("buttonBusyRing"));
+        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+        button->installEventFilter(ring);
+    }
+    ring->standAtStart();
+    ring->show();
+    return ring;
+}
+
+void ProgressRing::standAtStart()
+{
+    const QWidget *button = parentWidget();
+    if (!button)
+        return;
+    constexpr int inset = 10;
+    const int x = button->layoutDirection() == Qt::RightToLeft ? button->width() - width() - inset : inset;
+    move(x, (button->height() - height()) / 2);
+}
+
+bool ProgressRing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutDirectionChange))
+        standAtStart();
+    return QWidget::eventFilter(watched, event);
 }

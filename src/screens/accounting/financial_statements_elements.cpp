@@ -985,14 +985,9 @@ QWidget *errorState(const QString &message, const Callback &retry, const Callbac
     }, glyph::build, QStringLiteral("filled"), repair, box);
     repairButton->setObjectName(QStringLiteral("runRepairButton"));
     if (repairing) {
-        // The ring stands where the icon stood, on the button's start side.
+        // The ring stands where the icon stood.
         repairButton->setIcon(QIcon());
-        const bool rtl = repairButton->layoutDirection() == Qt::RightToLeft;
-        repairButton->setStyleSheet(QStringLiteral("padding-%1: 36px;").arg(rtl ? QStringLiteral("right") : QStringLiteral("left")));
-        auto *inside = new QHBoxLayout(repairButton);
-        inside->setContentsMargins(10, 0, 10, 0);
-        inside->addWidget(busyRing(repairButton, 18), 0, Qt::AlignVCenter);
-        inside->addStretch(1);
+        ProgressRing::setInButton(repairButton, true, colors::gold, 18);
     }
     auto *retryButton = button([] { return ZeltoI18n::translate(QStringLiteral("Retry")); }, glyph::refresh,
                                QStringLiteral("outlined"), retry, box);

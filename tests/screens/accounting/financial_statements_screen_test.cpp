@@ -594,7 +594,7 @@ TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsA
     // While repairing, a small gold ring stands in the button where its icon stood.
     auto *repairing = find<QPushButton>("runRepairButton");
     EXPECT_TRUE(repairing->icon().isNull());
-    auto *ring = repairing->findChild<ProgressRing *>(QStringLiteral("busyIndicator"));
+    auto *ring = repairing->findChild<ProgressRing *>(QStringLiteral("buttonBusyRing"));
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->color(), financial_elements::colors::gold);
     EXPECT_FALSE(find<QPushButton>("runRepairButton")->isEnabled());
