@@ -63,7 +63,7 @@ void showForFourSeconds(MessageBar *bar)
     const int shown = bar->property("fourSecondTurn").toInt() + 1;
     bar->setProperty("fourSecondTurn", shown);
     const QString text = bar->text();
-    QTimer::singleShot(4000, bar, [bar = QPointer<MessageBar>(bar), shown, text] {
+    QTimer::singleShot(4000, Qt::PreciseTimer, bar, [bar = QPointer<MessageBar>(bar), shown, text] {
         if (bar && bar->property("fourSecondTurn").toInt() == shown && bar->text() == text)
             bar->hide();
     });

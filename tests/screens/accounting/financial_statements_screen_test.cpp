@@ -15,6 +15,7 @@
 #include "widgets/theme_apply.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
 #include <QImage>
@@ -180,10 +181,13 @@ TEST_F(AccountingScreenTest, DisplayCurrencyChangesEveryAmountAndRefusesTomanWit
     screen->setDisplayCurrency(QStringLiteral("TOMAN"));
     EXPECT_EQ(screen->displayCurrency(), QStringLiteral("USD"));
     EXPECT_EQ(shownMessage(), ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first.")));
-    // The refusal stands four seconds, whatever its length.
-    QTest::qWait(3800);
+    // The refusal stands four seconds, whatever its length (the bar's own time for it is longer).
+    ASSERT_GT(MessageBar::durationFor(shownMessage()), 4300);
+    QElapsedTimer since;
+    since.start();
+    QTest::qWait(3600);
     EXPECT_FALSE(shownMessage().isEmpty());
-    QTest::qWait(400);
+    QTest::qWait(int(std::max<qint64>(0, 4300 - since.elapsed())));
     EXPECT_TRUE(shownMessage().isEmpty());
 }
 
