@@ -120,7 +120,7 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
         auto header = std::make_shared<Column>(
             std::vector<ElementPtr>{vgap(1), top, vgap(0), vgap(12), std::make_shared<Bar>(kOrange, 1.4)}, Qt::LeftToRight);
         header->expandingChild = 2;
-        return box(header, BoxStyle{.height = kHeaderHeight});
+        return box(header, BoxStyle{.padding = Insets::all(0), .height = kHeaderHeight});
     });
     document.setFooter(
         [=, &f](int page, int count) {
