@@ -11,30 +11,11 @@
 #include "widgets/text.h"
 
 #include <QBoxLayout>
-#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include <cmath>
 
 namespace currency_display {
-
-namespace {
-
-int fractionDigits(const QString &code)
-{
-    return code == QLatin1String("IQD") || code == QLatin1String("TOMAN") ? 0 : 2;
-}
-
-QString formatIn(double amount, const QString &code)
-{
-    const int digits = fractionDigits(code);
-    const double factor = std::pow(10.0, digits);
-    const double rounded = std::round(amount * factor) / factor;
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(rounded, 'f', digits);
-}
-
-} // namespace
 
 // The labels are the money formatting's, but for one rule of these elements: the dinar's sign is
 // Arabic script, so a left-to-right language reads its code.
@@ -65,10 +46,8 @@ QString localizedSingleMoney(double baseAmount, const QString &currency, double 
     const QString label = currencyCompactLabel(code, lang);
     if (rate <= 0)
         return QStringLiteral("— ") + label;
-    // A configured profile gives the decimals and separators; before that, fixed decimals.
-    const QString amount = GlobalMoneyRuntime::configured() ? GlobalMoneyRuntime::format(baseAmount / rate, code)
-                                                            : formatIn(baseAmount / rate, code);
-    return amount + QLatin1Char(' ') + label;
+    // A configured profile gives the decimals and separators; before that, the plain money text.
+    return format::currencyAmount(baseAmount / rate, code) + QLatin1Char(' ') + label;
 }
 
 } // namespace currency_display

@@ -154,7 +154,10 @@ TEST(DualCurrencyBreakdownElement, CardsFollowTheLanguageAndWidth)
     DualCurrencyBreakdown kurdish(13100, QStringLiteral("ku"), 1310, 0);
     EXPECT_EQ(kurdish.cards()[0]->currency(), QStringLiteral("IQD"));
     EXPECT_EQ(format::withoutIsolates(kurdish.cards()[0]->amountText()), QStringLiteral("13,100 د.ع"));
-    EXPECT_EQ(format::withoutIsolates(kurdish.cards()[1]->amountText()), QStringLiteral("10.00 دولار"));
+    // Before a money profile is configured an amount reads as the plain money text.
+    EXPECT_EQ(format::withoutIsolates(kurdish.cards()[1]->amountText()), QStringLiteral("10 دولار"));
+    DualCurrencyBreakdown half(13755, QStringLiteral("ku"), 1310, 0);
+    EXPECT_EQ(format::withoutIsolates(half.cards()[1]->amountText()), QStringLiteral("10.5 دولار"));
     kurdish.resize(469, 200);
     kurdish.show();
     QCoreApplication::processEvents();
@@ -188,7 +191,7 @@ TEST(DualCurrencyBreakdownElement, ALocalCurrencyWithoutARateShowsTheBaseAmount)
         EXPECT_EQ(format::withoutIsolates(breakdown.cards()[0]->amountText()), c.amount);
         EXPECT_EQ(breakdown.cards()[0]->labelText(), c.label);
         EXPECT_EQ(format::withoutIsolates(breakdown.cards()[1]->amountText()).remove(QRegularExpression(QStringLiteral("[^0-9.,]"))),
-                  QStringLiteral("10.00"));
+                  QStringLiteral("10"));
     }
 }
 

@@ -17,6 +17,8 @@
 #include "screens/accounting/financial_statements_elements.h"
 #include "screens/common/after_write.h"
 #include "services/database/database_service.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/date_field.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/sheet_geometry.h"
@@ -25,7 +27,6 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -68,6 +69,18 @@ QDialog *makeDialog(QWidget *parent, const QString &objectName, const QString &t
         dialog->setFixedWidth(width);
     sheet_geometry::placeWhenShown(dialog);
     return dialog;
+}
+
+// A sheet of the page: it rises from the bottom of the window, its top corners rounded.
+QDialog *makeSheet(QWidget *parent, const QString &objectName, const QString &title)
+{
+    auto *sheet = new QDialog(parent);
+    sheet->setObjectName(objectName);
+    sheet->setWindowTitle(title);
+    sheet->setStyleSheet(el::styleSheet() + QStringLiteral("QDialog#%1 { background: %2; }")
+                                                .arg(objectName, ZeltoColors::surface().name()));
+    bottom_sheet::dress(sheet);
+    return sheet;
 }
 
 QLabel *dialogTitle(const QString &title, QWidget *parent)
@@ -151,16 +164,6 @@ void FinancialStatementsScreen::runAction(const std::function<void()> &write, co
     });
 }
 
-bool FinancialStatementsScreen::managerPinIsSet() const
-{
-    // Until a manager PIN exists, the sign-in PIN opens the manager area (and becomes its PIN).
-    for (const char *key : {"manager_finance_pin_hash", "manager_finance_pin", "pin_hash", "pin"}) {
-        if (!m_state.database.getSetting(QString::fromLatin1(key)).trimmed().isEmpty())
-            return true;
-    }
-    return false;
-}
-
 std::optional<QString> FinancialStatementsScreen::promptManagerPin()
 {
     QDialog *dialog = makeDialog(this, QStringLiteral("managerPinDialog"),
@@ -195,7 +198,7 @@ std::optional<std::pair<QDate, QDate>> FinancialStatementsScreen::promptDateRang
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(dialogTitle(dialog->windowTitle(), dialog));
     const auto dateEdit = [dialog](const QDate &value, const char *name) {
-        auto *edit = new QDateEdit(value, dialog);
+        auto *edit = new DateField(value, dialog);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -235,7 +238,7 @@ void FinancialStatementsScreen::showPeriodControls()
     }
     const QList<QVariantMap> locked = accounting_view::lockedPeriods(m_data->periodLocks);
 
-    QDialog *sheet = makeDialog(this, QStringLiteral("periodControlsSheet"),
+    QDialog *sheet = makeSheet(this, QStringLiteral("periodControlsSheet"),
                                 _l(QStringLiteral("کۆنترۆڵی ماوەی حسابداری"), QStringLiteral("التحكم بالفترات المحاسبية"),
                                    QStringLiteral("کنترل دورههای حسابداری"), QStringLiteral("Accounting period controls")));
     std::unique_ptr<QDialog> owner(sheet);
@@ -334,7 +337,7 @@ void FinancialStatementsScreen::showPeriodControls()
     }
 
     sheet->adjustSize();
-    sheet_geometry::place(sheet, sheet->width());
+    bottom_sheet::placeWhenShown(sheet, sheet->width());
     QPointer<FinancialStatementsScreen> self(this);
     sheet->exec();
     owner.reset();
@@ -823,7 +826,8 @@ void FinancialStatementsScreen::reverseJournal(const QVariantMap &journal)
                   _l(QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."), QStringLiteral("تم عكس القيد."), QStringLiteral("سند معکوس شد."),
                      QStringLiteral("Journal reversed.")));
     };
-    if (!managerPinIsSet()) {
+    // Only a manager PIN of its own guards the reversal; the sign-in PIN never stands in for it.
+    if (!m_state.database.managerPinIsSet()) {
         reverse([] { return true; });
         return;
     }

@@ -7,13 +7,14 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/accounting/accounting_view_model.h"
 #include "widgets/icon.h"
+#include "screens/access/showcase_kit.h"
 #include "widgets/page_alignment.h"
+#include "widgets/progress_ring.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QCoreApplication>
 #include <QResizeEvent>
@@ -114,6 +115,49 @@ QString colorCss(const QColor &color)
     return QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, 7.0).name());
 }
 
+// Holds a label to a number of lines, measured again whenever its font changes (the page's style
+// sheet gives its font only once the label stands on the page).
+class LineLimit : public QObject
+{
+public:
+    LineLimit(QLabel *label, int lines) : QObject(label), m_lines(lines) { apply(label); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::Polish)
+            apply(static_cast<QLabel *>(watched));
+        return false;
+    }
+
+private:
+    void apply(QLabel *label) const
+    {
+        const QMargins margins = label->contentsMargins();
+        label->setMaximumHeight(label->fontMetrics().lineSpacing() * m_lines + margins.top() + margins.bottom() + 2);
+    }
+    int m_lines;
+};
+
+// At most the given number of lines: a longer text is cut at the last whole line.
+template<typename Label> Label *atMostLines(Label *label, int lines)
+{
+    label->setWordWrap(true);
+    label->installEventFilter(new LineLimit(label, lines));
+    label->setProperty("lineLimit", lines);
+    return label;
+}
+
+// One line, cut with an ellipsis at the end; the whole text stays as the tooltip.
+Text *oneLine(const QString &shown, QWidget *parent, const QString &role = {})
+{
+    auto *t = new Text([shown] { return format::isolateNumbers(shown); }, parent);
+    if (!role.isEmpty())
+        t->setProperty("role", role);
+    t->setElided(true);
+    return t;
+}
+
 Text *label(const QString &source, QWidget *parent, const QString &role = {}, const QColor &color = {})
 {
     auto *t = new Text(source, parent);
@@ -179,6 +223,37 @@ void clearMargins(QLayout *layout, int spacing = 10)
 QFrame *card(QWidget *parent, const QString &objectName)
 {
     auto *frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setProperty("financialCard", true);
+    return frame;
+}
+
+namespace {
+
+class RatioFrame : public QFrame
+{
+public:
+    RatioFrame(double ratio, QWidget *parent) : QFrame(parent), m_ratio(ratio) {}
+
+protected:
+    // The height follows the width the grid gives; the content's own minimum still holds.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        const int wanted = int(std::lround(event->size().width() / m_ratio));
+        if (minimumHeight() != wanted)
+            setMinimumHeight(wanted);
+    }
+
+private:
+    double m_ratio;
+};
+
+} // namespace
+
+QFrame *ratioCard(double ratio, QWidget *parent, const QString &objectName)
+{
+    auto *frame = new RatioFrame(ratio, parent);
     frame->setObjectName(objectName);
     frame->setProperty("financialCard", true);
     return frame;
@@ -270,9 +345,8 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
                               const Callback &subsidiaryLedger)
 {
     auto *bar = card(nullptr, QStringLiteral("accountingControlBar"));
-    auto *grid = new QGridLayout(bar);
-    grid->setContentsMargins(14, 12, 14, 12);
-    grid->setSpacing(8);
+    auto *flow = new showcase::FlowLayout(8, 8, bar);
+    flow->setContentsMargins(14, 12, 14, 12);
     // A caption is drawn again on every language switch.
     using Caption = std::function<QString()>;
     const auto caption = [](const QString &ku, const QString &ar, const QString &fa, const QString &en,
@@ -311,7 +385,6 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
                  QStringLiteral("Dönemler (") + n + u')'),
          lockedPeriods >= 1 ? glyph::lock : glyph::lockOpen, "outlined", periods},
     };
-    int index = 0;
     for (const ControlButton &entry : buttons) {
         const Caption shown = entry.caption;
         auto *b = button([shown] { return format::isolateNumbers(shown()); }, entry.icon, QString::fromLatin1(entry.kind),
@@ -319,8 +392,7 @@ QWidget *accountingControlBar(int lockedPeriods, const Callback &manualJournal, 
         b->setObjectName(QString::fromLatin1(entry.name));
         if (entry.icon == glyph::lock || entry.icon == glyph::lockOpen)
             b->setProperty("lockGlyph", entry.icon == glyph::lock ? QStringLiteral("closed") : QStringLiteral("open"));
-        grid->addWidget(b, index / 3, index % 3);
-        ++index;
+        flow->addWidget(b);
     }
     return bar;
 }
@@ -334,7 +406,9 @@ QWidget *heroMiniMetric(const QString &labelText, const QString &value)
     column->setSpacing(4);
     auto *caption = label(labelText, tile, QStringLiteral("caption"), colors::grey);
     column->addWidget(caption);
-    column->addWidget(plain(value, tile, QStringLiteral("strong")));
+    auto *shown = atMostLines(plain(value, tile, QStringLiteral("strong")), 2);
+    shown->setObjectName(QStringLiteral("heroMiniValue"));
+    column->addWidget(shown);
     return tile;
 }
 
@@ -357,7 +431,7 @@ QWidget *heroFinancialOverview(const QString &netProfit, const QString &grossPro
         tag->addStretch(1);
         figures->addLayout(tag);
         figures->addWidget(label(QStringLiteral("NET PROFIT"), host, QStringLiteral("caption"), colors::grey));
-        auto *net = plain(netProfit, host, QStringLiteral("hero"));
+        auto *net = atMostLines(plain(netProfit, host, QStringLiteral("hero")), 2);
         net->setObjectName(QStringLiteral("heroNetProfit"));
         figures->addWidget(net);
         figures->addWidget(label(QStringLiteral("قازانجی پاک / NET PROFIT"), host, QStringLiteral("caption"),
@@ -373,9 +447,9 @@ QWidget *heroFinancialOverview(const QString &netProfit, const QString &grossPro
     return hero;
 }
 
-QWidget *professionalKpi(const KpiData &data)
+QWidget *professionalKpi(const KpiData &data, double ratio)
 {
-    auto *tile = card(nullptr, QStringLiteral("professionalKpi"));
+    auto *tile = ratioCard(ratio, nullptr, QStringLiteral("professionalKpi"));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
@@ -388,7 +462,7 @@ QWidget *professionalKpi(const KpiData &data)
     auto *caption = label(data.label, tile, QStringLiteral("caption"), colors::grey);
     caption->setUpperCase(true);
     column->addWidget(caption);
-    auto *value = plain(data.value, tile, QStringLiteral("strong"));
+    auto *value = atMostLines(plain(data.value, tile, QStringLiteral("strong")), 2);
     value->setObjectName(QStringLiteral("kpiValue"));
     column->addWidget(value);
     column->addWidget(label(data.caption, tile, QStringLiteral("small"), colors::grey));
@@ -401,10 +475,11 @@ QWidget *kpiGrid(const QList<KpiData> &figures)
     auto *grid = new Responsive({640, 1060}, [figures](QWidget *host, int tier) {
         host->setObjectName(QStringLiteral("kpiGrid"));
         const int columns = tier == 2 ? 4 : tier == 1 ? 2 : 1;
+        const double ratio = tier == 2 ? 1.72 : tier == 1 ? 1.85 : 2.65;
         auto *layout = new QGridLayout(host);
         clearMargins(layout, 12);
         for (int i = 0; i < figures.size(); ++i)
-            layout->addWidget(professionalKpi(figures[i]), i / columns, i % columns);
+            layout->addWidget(professionalKpi(figures[i], ratio), i / columns, i % columns);
     });
     return grid;
 }
@@ -432,11 +507,11 @@ QWidget *statementCard(const QString &title, const QString &subtitle, char16_t i
     for (const StatementLine &line : lines) {
         const double value = accounting_view::statementValue(statements, line.key);
         auto *row = new QHBoxLayout;
-        auto *name = label(line.label, frame, line.emphasised ? QStringLiteral("strong") : QString(),
-                           line.emphasised ? QColor() : colors::grey);
+        // A subtotal is bolder and larger than the lines it is made of.
+        const QString role = line.emphasised ? QStringLiteral("emphasis") : QStringLiteral("line");
+        auto *name = label(line.label, frame, role, line.emphasised ? QColor() : colors::grey);
         row->addWidget(name, 1);
-        auto *amount = plain(money(value), frame, line.emphasised ? QStringLiteral("strong") : QString(),
-                             value < 0 ? colors::red : QColor());
+        auto *amount = atMostLines(plain(money(value), frame, role, value < 0 ? colors::red : QColor()), 2);
         amount->setObjectName(QStringLiteral("statement_") + line.key);
         amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         row->addWidget(amount);
@@ -554,8 +629,9 @@ namespace {
 
 QLabel *moneyCell(const QString &value, bool emphasised, bool negative, QWidget *parent)
 {
-    auto *cell = plain(value, parent, emphasised ? QStringLiteral("strong") : QString(),
-                       negative ? colors::red : QColor());
+    auto *cell = atMostLines(plain(value, parent, emphasised ? QStringLiteral("strong") : QString(),
+                                   negative ? colors::red : QColor()),
+                             2);
     pageAlignment::follow(cell, Qt::AlignTrailing | Qt::AlignVCenter);
     return cell;
 }
@@ -604,8 +680,10 @@ QWidget *trialBalanceRow(const QVariantMap &row, const MoneyText &money, bool co
         auto *code = plain(text(row, QStringLiteral("code")), frame, QStringLiteral("strong"), colors::gold);
         code->setFixedWidth(kCodeWidth);
         line->addWidget(code);
-        // A long account name wraps inside its column instead of pushing the figures along.
-        line->addWidget(gridCell(plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame)), kAccountStretch);
+        // A long account name is cut inside its column instead of pushing the figures along.
+        auto *name = gridCell(oneLine(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame));
+        name->setObjectName(QStringLiteral("trialRowName"));
+        line->addWidget(name, kAccountStretch);
         line->addWidget(gridCell(moneyCell(money(debit), false, false, frame)), kFigureStretch);
         line->addWidget(gridCell(moneyCell(money(credit), false, false, frame)), kFigureStretch);
         auto *balanceCell = gridCell(moneyCell(money(balance), true, balance < 0, frame));
@@ -619,7 +697,9 @@ QWidget *trialBalanceRow(const QVariantMap &row, const MoneyText &money, bool co
     auto *head = new QHBoxLayout;
     auto *chip = plain(text(row, QStringLiteral("code")), frame, QStringLiteral("chip"), colors::gold);
     head->addWidget(chip);
-    head->addWidget(plain(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame), 1);
+    auto *name = oneLine(accounting_view::ledgerText(text(row, QStringLiteral("name"))), frame);
+    name->setObjectName(QStringLiteral("trialRowName"));
+    head->addWidget(name, 1);
     column->addLayout(head);
     auto *metrics = new QHBoxLayout;
     metrics->addWidget(compactTrialMetric(QStringLiteral("DEBIT"), money(debit), false));
@@ -734,6 +814,7 @@ QWidget *journalEntryRow(const QVariantMap &journal, const MoneyText &money,
             ? static_cast<QLabel *>(label(QStringLiteral("Accounting journal entry"), host, QStringLiteral("strong")))
             : plain(accounting_view::ledgerText(memo), host, QStringLiteral("strong"));
         memoLabel->setObjectName(QStringLiteral("journalMemo"));
+        atMostLines(memoLabel, 2);
         column->addWidget(memoLabel);
         auto *metas = new QHBoxLayout;
         metas->setSpacing(6);
@@ -836,14 +917,10 @@ QWidget *emptyFinancialState(char16_t icon, const QString &title, const QString 
 
 namespace {
 
-QProgressBar *busyRing(QWidget *parent)
+ProgressRing *busyRing(QWidget *parent, int diameter = 28)
 {
-    auto *ring = new QProgressBar(parent);
+    auto *ring = new ProgressRing(colors::gold, diameter, parent);
     ring->setObjectName(QStringLiteral("busyIndicator"));
-    ring->setRange(0, 0);
-    ring->setTextVisible(false);
-    ring->setFixedHeight(6);
-    ring->setMinimumWidth(60);
     return ring;
 }
 
@@ -877,7 +954,7 @@ QWidget *financialLoadingState()
     auto *box = card(nullptr, QStringLiteral("loadingCard"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(22, 20, 22, 20);
-    column->addWidget(busyRing(box));
+    column->addWidget(busyRing(box), 0, Qt::AlignHCenter);
     auto *caption = label(QStringLiteral("Synchronizing accounting ledger…"), box, QStringLiteral("strong"));
     caption->setAlignment(Qt::AlignCenter);
     column->addWidget(caption);
@@ -907,16 +984,17 @@ QWidget *errorState(const QString &message, const Callback &retry, const Callbac
         return ZeltoI18n::translate(repairing ? QStringLiteral("Repairing…") : QStringLiteral("Run repair"));
     }, glyph::build, QStringLiteral("filled"), repair, box);
     repairButton->setObjectName(QStringLiteral("runRepairButton"));
-    if (repairing)
+    if (repairing) {
+        // The ring stands where the icon stood.
         repairButton->setIcon(QIcon());
+        ProgressRing::setInButton(repairButton, true, colors::gold, 18);
+    }
     auto *retryButton = button([] { return ZeltoI18n::translate(QStringLiteral("Retry")); }, glyph::refresh,
                                QStringLiteral("outlined"), retry, box);
     retryButton->setObjectName(QStringLiteral("retryButton"));
     repairButton->setEnabled(!repairing);
     retryButton->setEnabled(!repairing);
     buttons->addWidget(repairButton);
-    if (repairing)
-        buttons->addWidget(busyRing(box));
     buttons->addWidget(retryButton);
     column->addLayout(buttons);
     return centredHolder(QStringLiteral("financialErrorState"), box, 460);
@@ -938,6 +1016,8 @@ QString styleSheet()
                "QLabel[role=\"sectionTitle\"] { font-size: 17px; font-weight: 800; }"
                "QLabel[role=\"hero\"] { font-size: 30px; font-weight: 900; }"
                "QLabel[role=\"strong\"] { font-weight: 800; }"
+               "QLabel[role=\"line\"] { font-size: 13px; }"
+               "QLabel[role=\"emphasis\"] { font-size: 15px; font-weight: 900; }"
                "QLabel[role=\"caption\"] { font-size: 11px; font-weight: 700; }"
                "QLabel[role=\"small\"] { font-size: 11px; }"
                "QLabel[role=\"chip\"] { border: 1px solid %2; border-radius: 9px; padding: 2px 8px; font-size: 11px; }"
@@ -951,9 +1031,7 @@ QString styleSheet()
                "QPushButton[kind=\"icon\"] { background: transparent; border: 1px solid %2; border-radius: 10px; padding: 6px; }"
                "QPushButton[kind=\"chip\"]:checked { border-color: #D8A33E; color: %4;"
                " background: rgba(216,163,62,0.14); }"
-               "QPushButton:disabled { color: #7C8799; }"
-               "QProgressBar#busyIndicator { border: none; background: rgba(216,163,62,0.18); border-radius: 3px; }"
-               "QProgressBar#busyIndicator::chunk { background: #D8A33E; border-radius: 3px; }")
+               "QPushButton:disabled { color: #7C8799; }")
         .arg(surface, line, ink, ZeltoContrast::readable(colors::gold, 7.0).name());
 }
 

@@ -65,6 +65,9 @@ private:
 
 // A rounded card of the page.
 QFrame *card(QWidget *parent = nullptr, const QString &objectName = QStringLiteral("financialCard"));
+// A card whose height follows its width at the ratio of width to height (never below what its
+// content needs).
+QFrame *ratioCard(double ratio, QWidget *parent = nullptr, const QString &objectName = QStringLiteral("financialCard"));
 
 QWidget *commandHeader(bool balanced, const Callback &refresh);
 QWidget *ledgerStatusPill(bool balanced);
@@ -76,7 +79,8 @@ QWidget *heroFinancialOverview(const QString &netProfit, const QString &grossPro
                                const QString &assets, bool balanced);
 QWidget *heroMiniMetric(const QString &label, const QString &value);
 QWidget *kpiGrid(const QList<KpiData> &figures);
-QWidget *professionalKpi(const KpiData &data);
+// Keeps the ratio of width to height (1.72 on a grid of four, 1.85 of two, 2.65 of one).
+QWidget *professionalKpi(const KpiData &data, double ratio = 1.72);
 // The lines of the profit and loss card: each subtotal stands under every line it is made of.
 QList<StatementLine> profitAndLossLines();
 QWidget *statementPanels(const QMap<QString, double> &statements, const MoneyText &money);

@@ -14,7 +14,9 @@
 #include "screens/accounting/professional_accounting_center_screen.h"
 #include "services/database/database_service.h"
 #include "widgets/currency_display.h"
+#include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/text.h"
 
 #include <QApplication>
@@ -52,6 +54,21 @@ QString failureText(const std::exception &error)
     return ZeltoServiceMessages::shown(error);
 }
 
+// The bar goes after four seconds, whatever the length of its text; a later message in the bar
+// (even the same one again) keeps its own time.
+void showForFourSeconds(MessageBar *bar)
+{
+    if (!bar)
+        return;
+    const int shown = bar->property("fourSecondTurn").toInt() + 1;
+    bar->setProperty("fourSecondTurn", shown);
+    const QString text = bar->text();
+    QTimer::singleShot(4000, Qt::PreciseTimer, bar, [bar = QPointer<MessageBar>(bar), shown, text] {
+        if (bar && bar->property("fourSecondTurn").toInt() == shown && bar->text() == text)
+            bar->hide();
+    });
+}
+
 } // namespace
 
 FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *parent)
@@ -64,6 +81,8 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     m_searchField->setObjectName(QStringLiteral("journalSearchField"));
     m_searchField->setProperty("keepAlive", true);
     m_searchField->setClearButtonEnabled(false);
+    m_searchField->addAction(icons::icon(glyph::search, el::colors::grey, 18), QLineEdit::LeadingPosition)
+        ->setObjectName(QStringLiteral("journalSearchIcon"));
     m_searchField->hide();
     // The list follows every key; only the journal workspace is drawn again, the field keeps focus.
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString &typed) {
@@ -78,6 +97,8 @@ FinancialStatementsScreen::FinancialStatementsScreen(AppState &state, QWidget *p
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(m_scroll);
+    // The page can always be pulled down to load again.
+    new PullToRefresh(m_scroll, el::colors::gold, [this] { refresh(); });
 
     auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -332,13 +353,6 @@ QWidget *FinancialStatementsScreen::buildPage(QWidget *parent)
             accounting_view::lockedPeriodCount(data.periodLocks), [this] { showManualJournal(); },
             [this] { showAddAccount(); }, [this] { showPeriodControls(); }, [this] { openAccountingCenter(); },
             [this] { openSubsidiaryLedger(); }));
-    } else {
-        // Locked, the page says where its period locks and manual journals are.
-        auto *locked = new Text(QStringLiteral("قوفڵی ماوەکان، تۆماری دەستی و هەژماری نوێ لێرە دەردەکەون کاتێک ناوەندی بەڕێوەبەر یان ناوەندی کۆنترۆڵ بە PIN کرابێتەوە."),
-                                page);
-        locked->setObjectName(QStringLiteral("accountingControlsLocked"));
-        locked->setWordWrap(true);
-        layout->addWidget(locked);
     }
 
     layout->addWidget(el::heroFinancialOverview(money(v("net_profit")), money(v("gross_profit")), money(v("sales")),
@@ -424,7 +438,7 @@ void FinancialStatementsScreen::setDisplayCurrency(const QString &code)
 {
     if (!accounting_view::displayCurrencyAllowed(code, m_state.tomanPerUsd)) {
         if (isVisible())
-            MessageBar::showRaw(this, ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first.")));
+            showForFourSeconds(MessageBar::showRaw(this, ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first."))));
         return;
     }
     m_displayCurrency = code;

@@ -114,7 +114,6 @@ private:
     void message(const QString &text, bool error = false);
     // Runs a write, then refreshes, then shows the success text; a failure shows its full text.
     void runAction(const std::function<void()> &write, const QString &success);
-    bool managerPinIsSet() const;
     std::optional<QString> promptManagerPin();
     std::optional<std::pair<QDate, QDate>> promptDateRange(const QDate &from, const QDate &to);
 

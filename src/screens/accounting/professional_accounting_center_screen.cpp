@@ -10,18 +10,21 @@
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/accounting/financial_statements_elements.h"
 #include "services/database/database_service.h"
 #include "widgets/currency_display.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/page_alignment.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/text.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -65,6 +68,8 @@ QLabel *plain(const QString &shown, QWidget *parent, const QString &role = {}, c
     if (color.isValid())
         label->setStyleSheet(QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color, 7.0).name()));
     label->setWordWrap(true);
+    // An amount isolated whole gives the label no direction of its own: it follows the page.
+    pageAlignment::follow(label, label->alignment());
     return label;
 }
 
@@ -130,6 +135,7 @@ ProfessionalAccountingCenterScreen::ProfessionalAccountingCenterScreen(AppState 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(m_scroll, 1);
+    new PullToRefresh(m_scroll, el::colors::gold, [this] { refresh(); });
     auto *refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refreshKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refreshKey, &QShortcut::activated, this, [this] { refresh(); });
@@ -223,11 +229,8 @@ void ProfessionalAccountingCenterScreen::rebuild()
     layout->setContentsMargins(18, 14, 18, 24);
     layout->setSpacing(14);
     if (m_loading) {
-        auto *ring = new QProgressBar(body);
+        auto *ring = new ProgressRing(el::colors::gold, 40, body);
         ring->setObjectName(QStringLiteral("busyIndicator"));
-        ring->setRange(0, 0);
-        ring->setTextVisible(false);
-        ring->setFixedSize(120, 6);
         layout->addStretch(1);
         layout->addWidget(ring, 0, Qt::AlignCenter);
         layout->addStretch(1);
@@ -377,7 +380,7 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
             QStringLiteral("Physical cash")),
          data.cashTotal, glyph::wallet, el::colors::green, "metric_cash"},
         {_l(QStringLiteral("فرۆشتن"), QStringLiteral("المبيعات"), QStringLiteral("فروش"), QStringLiteral("Sales"), QStringLiteral("Satışlar")),
-         f.sales - f.returns, glyph::trending, QColor(0x4B, 0x8F, 0xFF), "metric_sales"},
+         f.sales, glyph::trending, QColor(0x4B, 0x8F, 0xFF), "metric_sales"},
         {_l(QStringLiteral("قازانجی گشتی"), QStringLiteral("إجمالي الربح"), QStringLiteral("سود ناخالص"),
             QStringLiteral("Gross profit"), QStringLiteral("Brüt kâr")),
          f.grossProfit, glyph::analytics, el::colors::gold, "metric_gross_profit"},
@@ -397,12 +400,13 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
     };
     auto *grid = new el::Responsive({600, 1050}, [this, metrics, compact](QWidget *host, int tier) {
         const int columns = tier == 2 ? 4 : tier == 1 ? 3 : 2;
+        const double ratio = tier >= 1 ? 1.9 : 1.55;
         auto *gridLayout = new QGridLayout(host);
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(10);
         for (int i = 0; i < metrics.size(); ++i) {
             const Metric &m = metrics[i];
-            auto *tile = el::card(host, QStringLiteral("centerMetric"));
+            auto *tile = el::ratioCard(ratio, host, QStringLiteral("centerMetric"));
             auto *column = new QVBoxLayout(tile);
             column->setContentsMargins(12, 10, 12, 10);
             auto *top = new QHBoxLayout;
@@ -439,13 +443,14 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
                  QStringLiteral("صندوقی برای این ارز وجود ندارد."), QStringLiteral("No cashbox exists for this currency.")),
               "noCashbox");
     } else {
-        auto *wrap = new el::Responsive({470, 705, 940, 1175}, [this, wallets = data.wallets](QWidget *host, int tier) {
-            const int columns = tier + 1;
-            auto *gridLayout = new QGridLayout(host);
-            gridLayout->setContentsMargins(0, 0, 0, 0);
-            gridLayout->setSpacing(10);
-            for (int i = 0; i < wallets.size(); ++i) {
-                const WalletAccount &wallet = wallets[i];
+        // Cards 235 wide in a row that wraps.
+        auto *wrap = new QWidget(page);
+        wrap->setObjectName(QStringLiteral("cashboxWrap"));
+        auto *flow = new showcase::FlowLayout(10, 10, wrap);
+        flow->setContentsMargins(0, 0, 0, 0);
+        {
+            QWidget *host = wrap;
+            for (const WalletAccount &wallet : data.wallets) {
                 const double balance = wallet.id ? m_state.walletBalances.value(*wallet.id, 0.0) : 0.0;
                 auto *walletCard = el::card(host, QStringLiteral("cashboxCard"));
                 walletCard->setFixedWidth(235);
@@ -467,10 +472,9 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
                 amount->setObjectName(QStringLiteral("cashboxBalance"));
                 texts->addWidget(amount);
                 row->addLayout(texts, 1);
-                gridLayout->addWidget(walletCard, i / columns, i % columns, Qt::AlignLeft);
+                flow->addWidget(walletCard);
             }
-            gridLayout->setColumnStretch(columns, 1);
-        });
+        }
         layout->addWidget(wrap);
     }
 
@@ -516,12 +520,13 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
     // Reports.
     section(_l(QStringLiteral("ڕاپۆرت و PDF"), QStringLiteral("التقارير وPDF"), QStringLiteral("گزارشها و PDF"),
                QStringLiteral("Reports and PDF"), QStringLiteral("Raporlar ve PDF")));
-    auto *reports = new el::Responsive({560, 840}, [this](QWidget *host, int tier) {
-        const int columns = tier + 2;
-        auto *gridLayout = new QGridLayout(host);
-        gridLayout->setContentsMargins(0, 0, 0, 0);
-        gridLayout->setSpacing(8);
-        int i = 0;
+    // Ten outlined buttons in a row that wraps.
+    auto *reports = new QWidget(page);
+    reports->setObjectName(QStringLiteral("reportButtons"));
+    {
+        QWidget *host = reports;
+        auto *flow = new showcase::FlowLayout(8, 8, reports);
+        flow->setContentsMargins(0, 0, 0, 0);
         static const ZeltoStoredWords::Group captions(QStringLiteral("accounting_report"));
         for (const char *report : kReports) {
             const QString kind = QString::fromLatin1(report);
@@ -531,10 +536,9 @@ QWidget *ProfessionalAccountingCenterScreen::content(QWidget *parent)
             b->setObjectName(QStringLiteral("report_") + kind);
             b->setProperty("kind", QStringLiteral("outlined"));
             connect(b, &QPushButton::clicked, this, [this, kind] { pdf(kind); });
-            gridLayout->addWidget(b, i / columns, i % columns);
-            ++i;
+            flow->addWidget(b);
         }
-    });
+    }
     layout->addWidget(reports);
 
     // Latest activity.

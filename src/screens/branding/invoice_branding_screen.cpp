@@ -11,6 +11,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
+#include "widgets/progress_ring.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -73,6 +75,16 @@ InvoiceBrandingScreen::InvoiceBrandingScreen(AppState &state, QWidget *parent)
     });
 }
 
+bool InvoiceBrandingScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editorLogo && event->type() == QEvent::MouseButtonRelease && m_editorLogo->isEnabled()
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        _pickMainLogo();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void InvoiceBrandingScreen::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -94,6 +106,52 @@ QWidget *InvoiceBrandingScreen::banner()
 }
 
 namespace {
+
+// The four social fields: two to a row, each (width − 10) / 2, while their box is at least 560
+// wide; one to a row below that.
+class SocialFields : public QWidget
+{
+public:
+    SocialFields(const QList<QWidget *> &cells, QWidget *box) : QWidget(box), m_cells(cells), m_box(box)
+    {
+        setObjectName(QStringLiteral("socialFields"));
+        m_grid = new QGridLayout(this);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(10);
+        for (QWidget *cell : m_cells)
+            cell->setParent(this);
+        arrange(2);
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_box && event->type() == QEvent::Resize)
+            arrange(m_box->width() >= 560 ? 2 : 1);
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void arrange(int columns)
+    {
+        if (columns == m_columns)
+            return;
+        m_columns = columns;
+        for (QWidget *cell : m_cells)
+            m_grid->removeWidget(cell);
+        for (int i = 0; i < m_cells.size(); ++i)
+            m_grid->addWidget(m_cells[i], i / columns, i % columns);
+        for (int c = 0; c < 2; ++c)
+            m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+        setProperty("columns", columns);
+    }
+
+    QList<QWidget *> m_cells;
+    QWidget *m_box;
+    QGridLayout *m_grid;
+    int m_columns = 0;
+};
 
 QFrame *studioPanel(QWidget *parent, const char *name, char16_t glyphCode, const QString &title, const QString &description,
                     QVBoxLayout **body)
@@ -121,6 +179,9 @@ QWidget *InvoiceBrandingScreen::editorPanel()
     auto *logoRow = new QHBoxLayout;
     m_editorLogo = new ZeltoBrandLogo(78, false, m_logoData, m_state.shopName, frame);
     m_editorLogo->setObjectName(QStringLiteral("editorLogo"));
+    // A tap on the logo picks one, as the button does.
+    m_editorLogo->setCursor(Qt::PointingHandCursor);
+    m_editorLogo->installEventFilter(this);
     logoRow->addWidget(m_editorLogo);
     auto *logoTexts = new QVBoxLayout;
     logoTexts->addWidget(text(ZELTO_I18N("لۆگۆی سەرەکی"), frame, 10, true));
@@ -157,27 +218,29 @@ QWidget *InvoiceBrandingScreen::editorPanel()
     socialColumn->addWidget(text(ZELTO_I18N("Full URL یان @handle بنووسە. بۆ WhatsApp باشترە ژمارە بە country code ـەوە بێت، وەک +964750...؛ PDF خۆکارانە link و QR دروست دەکات."),
                                  social, 8, false, kGrey));
     const QMap<QString, QString> saved = parseSavedSocial(m_state.businessSocialLine);
-    auto *grid = new QGridLayout;
     const std::tuple<const char *, const char *, const char *, QLineEdit **> networks[] = {
-        {"فەیسبووک", "facebook", "facebook.com/yourpage", &m_facebook},
-        {"ئینستاگرام", "instagram", "@yourbrand", &m_instagram},
-        {"تیکتۆک", "tiktok", "@yourbrand", &m_tiktok},
-        {"واتسئاپ", "whatsapp", "+964750...", &m_whatsapp},
+        {"Facebook", "facebook", "facebook.com/yourpage", &m_facebook},
+        {"Instagram", "instagram", "@yourbrand", &m_instagram},
+        {"TikTok", "tiktok", "@yourbrand", &m_tiktok},
+        {"WhatsApp", "whatsapp", "+964750...", &m_whatsapp},
     };
-    int index = 0;
+    QList<QWidget *> cells;
     for (const auto &[label, key, hint, field] : networks) {
-        auto *cell = new QVBoxLayout;
-        cell->addWidget(text(QString::fromUtf8(label), social, 8.5, true, kGrey));
-        *field = new QLineEdit(saved.value(QString::fromLatin1(key)), social);
+        auto *cell = new QWidget(social);
+        cell->setObjectName(QStringLiteral("socialCell"));
+        auto *cellColumn = new QVBoxLayout(cell);
+        cellColumn->setContentsMargins(0, 0, 0, 0);
+        cellColumn->addWidget(access_kit::latinLabel(QString::fromLatin1(label), cell, 8.5, true, kGrey));
+        *field = new QLineEdit(saved.value(QString::fromLatin1(key)), cell);
         (*field)->setObjectName(QString::fromLatin1(key) + QStringLiteral("Field"));
         (*field)->setLayoutDirection(Qt::LeftToRight);
         (*field)->setPlaceholderText(QString::fromLatin1(hint));
         follow(*field);
-        cell->addWidget(*field);
-        grid->addLayout(cell, index / 2, index % 2);
-        ++index;
+        cellColumn->addWidget(*field);
+        cells << cell;
     }
-    socialColumn->addLayout(grid);
+    // Two fields to a row while the box is at least 560 wide, each (width − 10) / 2; else one.
+    socialColumn->addWidget(new SocialFields(cells, social));
     body->addWidget(social);
     return frame;
 }
@@ -296,10 +359,10 @@ void InvoiceBrandingScreen::refreshPreview()
     const QString name = m_business->text().trimmed();
     m_editorLogo->setBusiness(m_logoData, m_business->text());
     m_previewLogo->setBusiness(m_logoData, m_business->text());
-    m_previewName->setText(name.isEmpty() ? tr_(QStringLiteral("ناوی بیزنس"))
+    m_previewName->setText(name.isEmpty() ? tr_(QStringLiteral("BUSINESS NAME"))
                                           : name);
     const QString tagline = m_tagline->text().trimmed();
-    m_previewTagline->setText(tagline.isEmpty() ? tr_(QStringLiteral("ناسنامەی بازرگانیی Davazerovovu"))
+    m_previewTagline->setText(tagline.isEmpty() ? tr_(QStringLiteral("Davazerovovu Business Identity"))
                                                 : tagline);
     const QString services = m_services->toPlainText().trimmed();
     m_previewServices->setText(services);
@@ -391,6 +454,7 @@ void InvoiceBrandingScreen::refreshControls()
     m_logoButton->setEnabled(!picking);
     m_editorLogo->setEnabled(!picking);
     m_logoButton->setText(m_pickingLogo ? tr_(QStringLiteral("وێنە ئامادە دەکرێت...")) : tr_(QStringLiteral("گۆڕینی لۆگۆ")));
+    ProgressRing::setInButton(m_logoButton, m_pickingLogo, kGold);
     m_uploadPartners->setEnabled(!picking);
     if (m_pickingPartners)
         m_uploadPartners->setText(m_total == 0 ? tr_(QStringLiteral("Preparing images..."))
@@ -405,6 +469,12 @@ void InvoiceBrandingScreen::refreshControls()
     m_progress->setValue(std::clamp(m_done, 0, std::max(m_total, 0)));
     m_save->setEnabled(!m_saving && !picking);
     m_save->setText(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی ناسنامەی وەسڵ")));
+    // While saving, a ring stands where the save icon stood.
+    if (m_saving)
+        m_save->setIcon(QIcon());
+    else if (m_save->icon().isNull())
+        icons::setButtonIcon(m_save, glyph::save, kGold, 18);
+    ProgressRing::setInButton(m_save, m_saving, QColor(0x07, 0x10, 0x19));
 }
 
 void InvoiceBrandingScreen::snack(const QString &kurdish)

@@ -45,6 +45,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // A tap on the main logo picks one.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

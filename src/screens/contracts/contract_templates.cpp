@@ -367,7 +367,7 @@ const Lines &serviceEn()
         QStringLiteral("Contract value: {value}"),
         QString(),
         QStringLiteral("PROVIDER RESPONSIBILITIES"),
-        QStringLiteral("1. Perform the service professionally and to the agreed standard."),
+        QStringLiteral("1. Perform the service professionally and to the agreed specification."),
         QStringLiteral("2. Obtain approval before any additional work or cost."),
         QStringLiteral("3. Keep customer information confidential and use it only to perform this service."),
         QString(),
@@ -499,15 +499,15 @@ const Lines &serviceFa()
         QString(),
         QString(),
         QStringLiteral("طرفین قرارداد"),
-        QStringLiteral("طرف اول (ارائه‌دهنده خدمات): {seller}"),
+        QStringLiteral("طرف اول (ارائهدهنده خدمات): {seller}"),
         QStringLiteral("طرف دوم (مشتری): {customer}"),
         QString(),
         QStringLiteral("موضوع و محدوده خدمات"),
-        QStringLiteral("طرف اول متعهد است خدمات زیر را با استاندارد حرفه‌ای ارائه کند: {subject}"),
+        QStringLiteral("طرف اول متعهد است خدمات زیر را با استاندارد حرفهای ارائه کند: {subject}"),
         QStringLiteral("شماره مرجع / مدل: {serial}"),
         QStringLiteral("ارزش قرارداد: {value}"),
         QString(),
-        QStringLiteral("تعهدات ارائه‌دهنده خدمات"),
+        QStringLiteral("تعهدات ارائهدهنده خدمات"),
         QStringLiteral("1. انجام خدمات به صورت حرفه‌ای و مطابق مشخصات توافق‌شده."),
         QStringLiteral("2. دریافت تأیید مشتری پیش از هرگونه کار یا هزینه اضافی."),
         QStringLiteral("3. محرمانه نگه داشتن اطلاعات مشتری و استفاده از آن فقط برای انجام این خدمات."),
@@ -530,7 +530,7 @@ const Lines &serviceFa()
         QStringLiteral("شرایط عمومی"),
         QStringLiteral("تغییرات فقط به صورت کتبی و با امضای هر دو طرف معتبر است. اختلافات ابتدا به صورت دوستانه و سپس طبق قانون حاکم حل می‌شود."),
         QString(),
-        QStringLiteral("امضای ارائه‌دهنده: ____________________"),
+        QStringLiteral("امضای ارائهدهنده: ____________________"),
         QStringLiteral("امضای مشتری: ____________________"),
     };
     return lines;
@@ -568,7 +568,7 @@ QStringList invoiceBlock(const QString &invoiceNo, Written language)
     case Written::ar:
         return {QStringLiteral("الفاتورة المرتبطة: ") + invoiceNo, QStringLiteral("هذا العقد خاص بالفاتورة المذكورة أعلاه.")};
     case Written::fa:
-        return {QStringLiteral("فاکتور مرتبط: ") + invoiceNo, QStringLiteral("این قرارداد به‌طور مشخص مربوط به فاکتور فوق است.")};
+        return {QStringLiteral("فاکتور مرتبط: ") + invoiceNo, QStringLiteral("این قرارداد بهطور مشخص مربوط به فاکتور فوق است.")};
     case Written::en: break;
     }
     return {QStringLiteral("Linked invoice: ") + invoiceNo, QStringLiteral("This agreement applies specifically to the invoice above.")};

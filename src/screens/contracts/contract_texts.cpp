@@ -40,7 +40,7 @@ QString faFallback(const QString &ku)
 {
     static const QHash<QString, QString> table = {
         {QStringLiteral("گەڕانەوە بۆ سەرەکی"), QStringLiteral("بازگشت به خانه")},
-        {QStringLiteral("عقد و ڕێککەوتنەکان"), QStringLiteral("قراردادها و توافقنامه‌ها")},
+        {QStringLiteral("عقد و ڕێککەوتنەکان"), QStringLiteral("قراردادها و توافقنامهها")},
         {QStringLiteral("عقدی ئامادەی چاپ، ضمان و پەیوەندی بە وەسڵی فرۆشتن"), QStringLiteral("قراردادهای آماده چاپ، ضمانت و اتصال به فاکتور فروش")},
         {QStringLiteral("هەموو عقدەکان"), QStringLiteral("همه قراردادها")},
         {QStringLiteral("بە وەسڵ"), QStringLiteral("متصل به فاکتور")},
@@ -55,7 +55,7 @@ QString faFallback(const QString &ku)
         {QStringLiteral("وەسڵ"), QStringLiteral("فاکتور")},
         {QStringLiteral("عقدی سەربەخۆ"), QStringLiteral("قرارداد مستقل")},
         {QStringLiteral("PDF / چاپ"), QStringLiteral("PDF / چاپ")},
-        {QStringLiteral("ناردن"), QStringLiteral("اشتراک‌گذاری")},
+        {QStringLiteral("ناردن"), QStringLiteral("اشتراکگذاری")},
         {QStringLiteral("ناسنامەی خۆکار و جێگیر"), QStringLiteral("شناسه خودکار و ثابت")},
         {QStringLiteral("ناوی کڕیار"), QStringLiteral("نام مشتری")},
         {QStringLiteral("ناوی کاڵا/خزمەتگوزاری"), QStringLiteral("نام محصول / خدمت")},

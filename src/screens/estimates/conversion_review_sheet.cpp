@@ -6,6 +6,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_rules.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ ConversionReviewSheet::ConversionReviewSheet(AppState &state, const EstimateReco
     : BottomSheet(anchor, 640), m_problems(quote_rules::conversionProblems(lines, state.products))
 {
     setObjectName(QStringLiteral("conversionReviewSheet"));
+    bottom_sheet::dress(this);
     setLayoutDirection(ZeltoI18n::isRtl(state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
@@ -65,4 +67,10 @@ ConversionReviewSheet::ConversionReviewSheet(AppState &state, const EstimateReco
     buttons->addWidget(confirm, 2);
     column->addLayout(buttons);
     alignToReadingSide(this);
+}
+
+void ConversionReviewSheet::showEvent(QShowEvent *event)
+{
+    BottomSheet::showEvent(event);
+    bottom_sheet::moveToBottom(this);
 }

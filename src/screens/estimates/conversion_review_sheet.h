@@ -17,6 +17,10 @@ public:
 
     const QStringList &problems() const { return m_problems; }
 
+protected:
+    // Rises from the bottom of the window, under rounded top corners.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QStringList m_problems;
 };

@@ -10,12 +10,14 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/conversion_review_sheet.h"
 #include "screens/estimates/quote_editor_sheet.h"
 #include "screens/estimates/quote_rules.h"
 #include "services/database/database_service.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
@@ -437,16 +439,85 @@ void EstimatesScreen::_convert(const EstimateRecord &estimate)
                                               + ZeltoServiceMessages::shown(error));
         return;
     }
-    reloadState();
-    if (guard)
-        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 0,
-                                tr_(QStringLiteral("باشە")), [] {});
+    // The invoice stands: a reload that fails afterwards is told beside the success, not over it.
+    const QString refreshFailed = after_write::reload(m_state);
+    if (!guard)
+        return;
+    QString shown = tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo;
+    if (!refreshFailed.isEmpty())
+        shown += QLatin1Char('\n') + refreshFailed;
+    // The message stays until its action is used.
+    access_kit::showMessage(this, shown, 0, tr_(QStringLiteral("باشە")), [] {});
 }
 
 std::optional<InvoiceLanguage> EstimatesScreen::_choosePdfLanguage()
 {
-    return PdfService::chooseDocumentLanguage(this, tr_(QStringLiteral("زمانی PDF هەڵبژێرە")),
-                                              invoice_language::fromCode(m_state.language()));
+    QDialog sheet(window());
+    sheet.setObjectName(QStringLiteral("estimatePdfLanguageSheet"));
+    sheet.setModal(true);
+    sheet.setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
+    sheet.setStyleSheet(QStringLiteral("QDialog#estimatePdfLanguageSheet { background: %1; }").arg(ZeltoColors::surface().name()));
+    bottom_sheet::dress(&sheet);
+    bottom_sheet::placeWhenShown(&sheet, 520);
+    auto *column = new QVBoxLayout(&sheet);
+    column->setContentsMargins(20, 10, 20, 20);
+    column->setSpacing(10);
+    column->addWidget(handleBar(&sheet), 0, Qt::AlignHCenter);
+    auto *header = new QHBoxLayout;
+    header->addWidget(icons::label(0xe415, kGold, 26, &sheet));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(text(ZELTO_I18N("زمانی PDF هەڵبژێرە"), &sheet, 13, true));
+    auto *subtitle = access_kit::latinLabel(QStringLiteral("Quotation PDF • 4 languages"), &sheet, 8.5, false, kGrey);
+    subtitle->setObjectName(QStringLiteral("estimatePdfLanguageSubtitle"));
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    std::optional<InvoiceLanguage> chosen;
+    QList<std::pair<InvoiceLanguage, QString>> tiles{{InvoiceLanguage::kurdish, QStringLiteral("KU")},
+                                                     {InvoiceLanguage::arabic, QStringLiteral("AR")},
+                                                     {InvoiceLanguage::persian, QStringLiteral("FA")},
+                                                     {InvoiceLanguage::english, QStringLiteral("EN")}};
+    if (ZeltoI18n::isLanguageAvailable(QStringLiteral("tr")))
+        tiles.append({InvoiceLanguage::turkish, QStringLiteral("TR")});
+    for (const auto &[language, badge] : tiles) {
+        const QString code = invoice_language::code(language);
+        auto *tile = new QPushButton(&sheet);
+        tile->setObjectName(QStringLiteral("pdfLanguage_") + code);
+        tile->setCursor(Qt::PointingHandCursor);
+        tile->setMinimumHeight(60);
+        tile->setStyleSheet(QStringLiteral("QPushButton#%1 { background: transparent; border: 1px solid %2; border-radius: 14px; }")
+                                .arg(tile->objectName(), isLightTheme ? QStringLiteral("#E3E7EC") : QStringLiteral("#243243")));
+        auto *row = new QHBoxLayout(tile);
+        row->setContentsMargins(12, 8, 12, 8);
+        auto *mark = access_kit::latinLabel(badge, tile, 9, true, kGold);
+        mark->setObjectName(QStringLiteral("pdfLanguageBadge"));
+        mark->setFixedSize(38, 38);
+        mark->setAlignment(Qt::AlignCenter);
+        mark->setStyleSheet(mark->styleSheet() + QStringLiteral("background: rgba(216,163,62,0.16); border-radius: 19px;"));
+        row->addWidget(mark);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(0);
+        auto *name = access_kit::label(ZeltoI18n::languageName(code), tile, 10, true, {}, false);
+        name->setObjectName(QStringLiteral("pdfLanguageName"));
+        names->addWidget(name);
+        auto *caption = access_kit::label(ZeltoI18n::documentLanguageTitle(code), tile, 8, false, kGrey, false);
+        caption->setObjectName(QStringLiteral("pdfLanguageTitle"));
+        names->addWidget(caption);
+        row->addLayout(names, 1);
+        row->addWidget(icons::label(ZeltoI18n::isRtl(m_state.language()) ? icons::glyph::chevronStart : icons::glyph::chevron, kGrey, 18, tile));
+        for (QLabel *inside : tile->findChildren<QLabel *>())
+            inside->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(tile, &QPushButton::clicked, &sheet, [&chosen, &sheet, language] {
+            chosen = language;
+            sheet.accept();
+        });
+        column->addWidget(tile);
+    }
+    if (sheet.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return chosen;
 }
 
 void EstimatesScreen::_preview(const EstimateRecord &estimate)

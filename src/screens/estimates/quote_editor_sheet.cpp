@@ -14,6 +14,7 @@
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_line_editor.h"
 #include "services/database/database_service.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
@@ -98,32 +99,28 @@ QFrame *panel(QWidget *parent, const char *name, char16_t glyph, const QString &
 
 constexpr int kCatalogueRowHeight = 70;
 
-// The product's picture, 47 × 47 with rounded corners: a stored image data URI, else (a web
-// address included, never fetched) the placeholder.
-QWidget *productPhoto(const Product &product, QWidget *parent)
+// A click on the floating message, beside its action, puts it away.
+class DismissOnClick : public QObject
 {
-    constexpr int side = 47;
-    const auto placeholder = [](QWidget *owner) {
-        QLabel *box = icons::label(icons::glyph::inventory, kGrey, 22, owner);
-        box->setObjectName(QStringLiteral("quotePhotoPlaceholder"));
-        box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(QStringLiteral("background: rgba(124, 135, 153, 40); border-radius: 11px;"));
-        return box;
-    };
-    const QString path = product.imagePath.trimmed();
-    QWidget *photo = nullptr;
-    if (path.startsWith(QLatin1String("data:image/")) && path.contains(QLatin1Char(','))) {
-        photo = new SafeDataUriImage(path, SafeDataUriImage::Fit::cover, 220, 220, 1126400, placeholder(nullptr), parent);
-    } else {
-        photo = placeholder(parent);
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            static_cast<QWidget *>(watched)->hide();
+        return false;
     }
-    if (photo->objectName().isEmpty())
-        photo->setObjectName(QStringLiteral("quoteProductPhoto"));
-    photo->setFixedSize(side, side);
-    QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(0, 0, side, side), 11, 11);
-    photo->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
-    return photo;
+};
+
+void dismissOnClick(QWidget *host)
+{
+    auto *bar = host->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    if (!bar || bar->property("dismissOnClick").toBool())
+        return;
+    bar->setProperty("dismissOnClick", true);
+    bar->installEventFilter(new DismissOnClick(bar));
 }
 
 // Puts a short suffix (a currency label, "%") at the end of the field.
@@ -209,6 +206,7 @@ QuoteEditorSheet::QuoteEditorSheet(AppState &state, const std::optional<Estimate
     : BottomSheet(anchor, 1400), m_state(state), m_estimate(estimate), m_editing(estimate.has_value())
 {
     setObjectName(QStringLiteral("quoteEditorSheet"));
+    bottom_sheet::dress(this);
     setLayoutDirection(ZeltoI18n::isRtl(state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     chooseUnit = [this](const Product &product) { return unitSheet(this, product, m_currency, estimateRate()); };
     pickDate = [this](const QDate &initial, const QDate &first, const QDate &last) {
@@ -376,6 +374,12 @@ QWidget *QuoteEditorSheet::customerPanel()
     body->addLayout(pair);
     m_address = lineField(body, frame, "quoteCustomerAddress", ZELTO_I18N("ناونیشان"), m_estimate ? m_estimate->customerAddress : QString());
     return frame;
+}
+
+void QuoteEditorSheet::showEvent(QShowEvent *event)
+{
+    BottomSheet::showEvent(event);
+    bottom_sheet::moveToBottom(this);
 }
 
 bool QuoteEditorSheet::eventFilter(QObject *watched, QEvent *event)
@@ -568,7 +572,7 @@ void QuoteEditorSheet::rebuildCatalogue()
         holderLayout->addWidget(row);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(6, 2, 6, 2);
-        line->addWidget(productPhoto(product, row));
+        line->addWidget(quoteProductPhoto(product, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(access_kit::label(product.name, row, 10, true, {}, false));
@@ -632,14 +636,15 @@ void QuoteEditorSheet::_barcodeLookup()
         m_barcode->clear();
         return;
     }
-    // Stays until the user moves on; its action makes the product.
+    // Stays until it is dismissed (a click on it) or its action makes the product.
     QPointer<QuoteEditorSheet> guard(this);
     access_kit::showMessage(this, tr_(QStringLiteral("بارکۆدی")) + QLatin1Char(' ') + typed + QLatin1Char(' ')
                                       + tr_(QStringLiteral("نەدۆزرایەوە")),
-                            600000, tr_(QStringLiteral("کاڵای نوێ")), [guard] {
+                            0, tr_(QStringLiteral("کاڵای نوێ")), [guard] {
                                 if (guard)
                                     guard->_newProduct();
                             });
+    dismissOnClick(this);
 }
 
 void QuoteEditorSheet::_newProduct()

@@ -59,6 +59,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Rises from the bottom of the window, under rounded top corners.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *customerPanel();

@@ -8,16 +8,48 @@
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_rules.h"
 #include "widgets/icon.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace sheet_kit;
+
+// The product's picture, 47 × 47 with rounded corners: a stored image data URI, else (a web
+// address included, never fetched) the placeholder.
+QWidget *quoteProductPhoto(const Product &product, QWidget *parent)
+{
+    constexpr int side = 47;
+    const auto placeholder = [](QWidget *owner) {
+        QLabel *box = icons::label(icons::glyph::inventory, kGrey, 22, owner);
+        box->setObjectName(QStringLiteral("quotePhotoPlaceholder"));
+        box->setAlignment(Qt::AlignCenter);
+        box->setStyleSheet(QStringLiteral("background: rgba(124, 135, 153, 40); border-radius: 11px;"));
+        return box;
+    };
+    const QString path = product.imagePath.trimmed();
+    QWidget *photo = nullptr;
+    if (path.startsWith(QLatin1String("data:image/")) && path.contains(QLatin1Char(','))) {
+        photo = new SafeDataUriImage(path, SafeDataUriImage::Fit::cover, 220, 220, 1126400, placeholder(nullptr), parent);
+    } else {
+        photo = placeholder(parent);
+    }
+    if (photo->objectName().isEmpty())
+        photo->setObjectName(QStringLiteral("quoteProductPhoto"));
+    photo->setFixedSize(side, side);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, side, side), 11, 11);
+    photo->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+    return photo;
+}
+
 
 QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, double estimateRate, Actions actions,
                                  QWidget *parent)
@@ -29,6 +61,7 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
                       .arg(ZeltoColors::surface().name(), isLightTheme ? QStringLiteral("#E3E7EC") : QStringLiteral("#243243")));
     auto *column = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
+    top->addWidget(quoteProductPhoto(line.product, this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->addWidget(access_kit::label(line.product.name, this, 10, true, {}, false));
     texts->addWidget(access_kit::label(line.product.sku + QStringLiteral(" • ") + ZeltoStoredWords::text(line.effectiveUnitLabel()), this, 8, false, kGrey, false));
@@ -106,7 +139,7 @@ QuoteLineEditor::QuoteLineEditor(const SaleItem &line, const QString &currency, 
         m_serials->setLayoutDirection(Qt::LeftToRight);
         m_serials->setPlaceholderText(QStringLiteral("SN-001, SN-002"));
         column->addWidget(m_serials);
-        note(column, this, ZELTO_I18N("بە کۆما جیایان بکەرەوە؛ لە PDF و کاتی گۆڕین بۆ وەسڵ دەمێننەوە."));
+        note(column, this, ZELTO_I18N("بە کۆما جیایان بکەرەوە؛ لەگەڵ پێشنیاری نرخەکە پاشەکەوت ناکرێن."));
         connect(m_serials, &QLineEdit::textEdited, this, &QuoteLineEditor::_apply);
     }
     connect(m_qty, &QLineEdit::textEdited, this, &QuoteLineEditor::_apply);

@@ -9,6 +9,10 @@
 class QLineEdit;
 class QLabel;
 
+// The product's picture, 47 × 47 with rounded corners: a stored image data URI, else (a web
+// address included, never fetched) the placeholder.
+QWidget *quoteProductPhoto(const Product &product, QWidget *parent);
+
 // One editable line of the quote editor: quantity with steps, unit price in the quote currency,
 // serial numbers, order buttons and removal. The editor is built afresh from its line whenever the
 // line's product, unit or position changes; while the user types it keeps its own texts.

@@ -550,8 +550,7 @@ void SaleScreen::_editItemSerials(int index)
 
 bool SaleScreen::defaultManagerCheck()
 {
-    const auto isSet = [this](const char *key) { return !m_state.database.getSetting(QString::fromLatin1(key)).isEmpty(); };
-    if (!isSet("manager_finance_pin_hash") && !isSet("manager_finance_pin") && !isSet("pin_hash"))
+    if (!m_state.database.managerPinIsSet())
         return true;
     const std::optional<std::function<bool()>> approval = invoice_ui::promptManagerPin(
         this, m_state, QStringLiteral("چاککردنەوەی بەستنی سریاڵ"), QStringLiteral("PIN ی بەڕێوەبەر"));

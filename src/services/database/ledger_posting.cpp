@@ -114,9 +114,6 @@ void JournalPoster::post(JournalSource source, const QList<DatabaseService::Post
                               DatabaseService::_toMinorUnits(line.credit, m_profile.factor)};
         if (minor.debit == 0 && minor.credit == 0)
             continue;
-        // A negative side would be refused by the line guard; name the document instead.
-        if (minor.debit < 0 || minor.credit < 0)
-            throw StateError(QStringLiteral("Accounting line is negative for ") + document());
         kept.append(minor);
     }
     if (kept.isEmpty())
@@ -142,6 +139,11 @@ void JournalPoster::post(JournalSource source, const QList<DatabaseService::Post
     }
     if (debit != credit)
         throw StateError(QStringLiteral("Accounting journal is not balanced for ") + document());
+    // The line guard's test, here already, so that a check alone refuses what the write would.
+    for (const MinorLine &line : kept) {
+        if (line.debit < 0 || line.credit < 0 || (line.debit > 0 && line.credit > 0))
+            throw StateError(QStringLiteral("INVALID_ACCOUNTING_LINE"));
+    }
     if (m_mode == Mode::CheckOnly)
         return;
 

@@ -115,6 +115,8 @@ void DatabaseService::postWalletTransaction(double amount, const QString &curren
                                             const QString &note, const QString &title,
                                             const QString &type, qint64 walletId)
 {
+    if (!std::isfinite(amount))
+        throw ArgumentError(QStringLiteral("Amount must be a finite number"));
     if (amount == 0)
         throw ArgumentError(QStringLiteral("Amount must not be zero"));
     // The owner's money goes in as capital and comes out as a drawing, never the other way round.

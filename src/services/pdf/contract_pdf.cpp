@@ -39,6 +39,7 @@ const QColor kSignBorder{0xB0, 0xBE, 0xC5};
 const QColor kSignLine{0x90, 0xA4, 0xAE};
 const QColor kFooterInk{0x75, 0x75, 0x75};
 const QColor kPaleYellow{0xFF, 0xF8, 0xE1};
+constexpr double kHeaderHeight = 72;
 
 } // namespace
 
@@ -112,7 +113,12 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
         // The logo stands at the top left and the identity at the top right in every direction.
         auto top = row(Qt::LeftToRight, {frame, gap(12), withFlex(column(Qt::LeftToRight, std::move(identity), Align::end))}, 0,
                        Align::start);
-        return column(Qt::LeftToRight, {vgap(1), top, vgap(12), std::make_shared<Bar>(kOrange, 1.4), vgap(16)});
+        // 72 points high on every page: the content at the top, the rule along the bottom with
+        // 12 points above it; the room between goes to the space under the content.
+        auto header = std::make_shared<Column>(
+            std::vector<ElementPtr>{vgap(1), top, vgap(0), vgap(12), std::make_shared<Bar>(kOrange, 1.4)}, Qt::LeftToRight);
+        header->expandingChild = 2;
+        return box(header, BoxStyle{.padding = Insets::all(0), .height = kHeaderHeight});
     });
     document.setFooter(
         [=, &f](int page, int count) {
@@ -126,6 +132,8 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
         },
         true);
 
+    // The content opens with 16 points of space, on its first page only.
+    document.add(vgap(16));
     std::vector<ElementPtr> card{line(QStringLiteral("number"), contract.contractNo, 12, true, kInk), vgap(6),
                                  line(QStringLiteral("customer"), contract.customerName, 10, false, kInk)};
     if (!invoiceNo.isEmpty()) {
@@ -140,11 +148,13 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
                      BoxStyle{.fill = kCardFill, .border = kCardBorder, .borderWidth = 1, .radius = 10, .padding = Insets::all(15)}));
     document.add(vgap(20));
 
-    // The agreement: one element per paragraph so that a long text flows over pages.
+    // The agreement: one element per line so that a long text flows over pages; an empty line
+    // takes the room of a line of the text.
     const QString terms = contract.terms.trimmed().isEmpty() ? QStringLiteral("-") : contract.terms.trimmed();
+    const Run agreementRun{.size = 11, .color = kInk, .lineSpacing = 5, .alignment = side};
     for (const QString &paragraph : terms.split(QLatin1Char('\n'))) {
         if (paragraph.trimmed().isEmpty()) {
-            document.add(vgap(8));
+            document.add(faceText(f, f.rtl() ? f.set().base : f.set().latin, QStringLiteral(" "), dir, agreementRun));
             continue;
         }
         // Set on the card's side, but read in the direction of its own first letters: an English
@@ -152,8 +162,7 @@ QByteArray ContractPdf::build(const QString &address, const QString &phone, cons
         const QString prepared = PdfUnicodeService::prepare(paragraph);
         const Qt::LayoutDirection reading = paragraph.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         const bool baseFace = f.rtl() || PdfUnicodeService::containsRtlScript(prepared);
-        document.add(faceText(f, baseFace ? f.set().base : f.set().latin, prepared, reading,
-                              Run{.size = 11, .color = kInk, .lineSpacing = 5, .alignment = side}));
+        document.add(faceText(f, baseFace ? f.set().base : f.set().latin, prepared, reading, agreementRun));
     }
     document.add(vgap(28));
     document.add(vgap(10));

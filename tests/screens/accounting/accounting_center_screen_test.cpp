@@ -2,14 +2,20 @@
 
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "screens/accounting/financial_statements_elements.h"
 #include "screens/accounting/professional_accounting_center_screen.h"
 #include "screens/reports/report_period_sheet.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/text.h"
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -89,8 +95,8 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
     EXPECT_EQ(center->findChild<QPushButton *>(QStringLiteral("report_customers")), nullptr);
 }
 
-// The centre's sales are those of the statements and of every other page: after returns.
-TEST_F(AccountingCenterTest, SalesAreNetOfReturns)
+// The sales tile is the movement of the sales account; returns come off in the gross profit only.
+TEST_F(AccountingCenterTest, SalesTileIsTheSalesAccountAndReturnsComeOffTheGrossProfit)
 {
     seedDocuments();
     InvoiceRecord sold;
@@ -108,8 +114,8 @@ TEST_F(AccountingCenterTest, SalesAreNetOfReturns)
     state->reload();
     openCenter();
     ASSERT_TRUE(center->data().has_value()) << center->loadError().toStdString();
-    EXPECT_EQ(labelText(center.get(), "metric_sales"), center->money(40));
-    EXPECT_EQ(labelText(center.get(), "metric_gross_profit"), center->money(40 - 16));
+    EXPECT_EQ(labelText(center.get(), "metric_sales"), center->money(50));
+    EXPECT_EQ(labelText(center.get(), "metric_gross_profit"), center->money(50 - 10 - 16));
 }
 
 TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
@@ -247,4 +253,46 @@ TEST_F(AccountingCenterTest, Screenshots)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }, 20000));
         return page;
     }, seeded);
+}
+
+// While it loads, a gold ring stands in the middle; the tiles keep their ratio of width to height
+// (1.9 from 600 wide, 1.55 below); pulling the page down loads it again.
+TEST_F(AccountingCenterTest, TheCentreLoadsUnderARingKeepsItsTilesAndCanBePulled)
+{
+    seedDocuments();
+    openCenter();
+    const struct {
+        int width;
+        double ratio;
+    } grids[] = {{1200, 1.9}, {700, 1.9}, {500, 1.55}};
+    for (const auto &grid : grids) {
+        center->resize(grid.width, 1400);
+        for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+        QWidget *tile = center->findChild<QWidget *>(QStringLiteral("centerMetric"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NEAR(double(tile->width()) / tile->height(), grid.ratio, 0.03) << grid.width;
+    }
+
+    center->refresh();
+    auto *ring = center->findChild<ProgressRing *>(QStringLiteral("busyIndicator"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->color(), financial_elements::colors::gold);
+    waitCenter();
+
+    auto *area = center->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    QWidget *viewport = area->viewport();
+    QSignalSpy loads(center.get(), &ProfessionalAccountingCenterScreen::loadFinished);
+    const QPoint from(100, 30);
+    const QPoint to = from + QPoint(0, PullToRefresh::kThreshold + 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_TRUE(center->isLoading());
+    waitCenter();
+    EXPECT_EQ(loads.size(), 1);
 }

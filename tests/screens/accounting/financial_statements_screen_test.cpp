@@ -8,10 +8,14 @@
 #include "support/pin_hashing.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
+#include "widgets/date_field.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/text.h"
 #include "widgets/theme_apply.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
 #include <QImage>
@@ -19,6 +23,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,24 @@ QString sourceOf(QWidget *widget)
 {
     auto *text = qobject_cast<Text *>(widget);
     return text ? text->source() : QString();
+}
+
+// The object name of the page region laid out right after the named one.
+QString regionAfter(QWidget *page, const char *name)
+{
+    QLayout *layout = page ? page->layout() : nullptr;
+    if (!layout)
+        return {};
+    bool next = false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        if (next)
+            return widget->objectName();
+        next = widget->objectName() == QLatin1String(name);
+    }
+    return {};
 }
 
 QString textOf(QWidget *widget)
@@ -76,12 +100,10 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("trialBalanceRow")).size(), chartRows);
     click(find<QPushButton>("activeOnlyChip"));
 
-    // Without an unlocked manager or control centre there is no control bar, and the page says
-    // where its period locks are.
+    // Without an unlocked manager or control centre there is no control bar: the overview follows
+    // the currency strip.
     EXPECT_EQ(find("accountingControlBar"), nullptr);
-    ASSERT_NE(find("accountingControlsLocked"), nullptr);
-    EXPECT_EQ(textOf(find("accountingControlsLocked")),
-              ZeltoI18n::translate(QStringLiteral("قوفڵی ماوەکان، تۆماری دەستی و هەژماری نوێ لێرە دەردەکەون کاتێک ناوەندی بەڕێوەبەر یان ناوەندی کۆنترۆڵ بە PIN کرابێتەوە.")));
+    EXPECT_EQ(regionAfter(find("financialPage"), "currencyStrip"), QStringLiteral("heroFinancialOverview"));
     EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("journalEntryRow")).size(), 5);
     EXPECT_EQ(find("reverseJournalButton"), nullptr);
 
@@ -159,6 +181,14 @@ TEST_F(AccountingScreenTest, DisplayCurrencyChangesEveryAmountAndRefusesTomanWit
     screen->setDisplayCurrency(QStringLiteral("TOMAN"));
     EXPECT_EQ(screen->displayCurrency(), QStringLiteral("USD"));
     EXPECT_EQ(shownMessage(), ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first.")));
+    // The refusal stands four seconds, whatever its length (the bar's own time for it is longer).
+    ASSERT_GT(MessageBar::durationFor(shownMessage()), 4300);
+    QElapsedTimer since;
+    since.start();
+    QTest::qWait(3600);
+    EXPECT_FALSE(shownMessage().isEmpty());
+    QTest::qWait(int(std::max<qint64>(0, 4300 - since.elapsed())));
+    EXPECT_TRUE(shownMessage().isEmpty());
 }
 
 TEST_F(AccountingScreenTest, ARefreshThatReplacesARunningLoadIsTheOnlyOneShown)
@@ -181,7 +211,6 @@ TEST_F(AccountingScreenTest, TheControlsFollowTheCentresSessionWhileThePageStays
     seedDocuments();
     openScreen();
     ASSERT_EQ(screen->loadStatus(), FinancialStatementsScreen::LoadStatus::finished);
-    EXPECT_NE(find("accountingControlsLocked"), nullptr);
     struct Step
     {
         void (AppState::*change)();
@@ -195,7 +224,8 @@ TEST_F(AccountingScreenTest, TheControlsFollowTheCentresSessionWhileThePageStays
         (state.get()->*step.change)();
         QApplication::processEvents();
         EXPECT_EQ(find("accountingControlBar") != nullptr, step.controls);
-        EXPECT_EQ(find("accountingControlsLocked") != nullptr, !step.controls);
+        EXPECT_EQ(regionAfter(find("financialPage"), "currencyStrip"),
+                  step.controls ? QStringLiteral("accountingControlBar") : QStringLiteral("heroFinancialOverview"));
         EXPECT_EQ(find<QPushButton>("periodsButton") != nullptr, step.controls);
     }
 }
@@ -207,7 +237,6 @@ TEST_F(AccountingScreenTest, PeriodIsClosedAndReopenedWithAReason)
     openScreen();
     auto *periods = find<QPushButton>("periodsButton");
     ASSERT_NE(periods, nullptr);
-    EXPECT_EQ(find("accountingControlsLocked"), nullptr);
     EXPECT_TRUE(format::withoutIsolates(periods->text()).endsWith(QStringLiteral("(0)")));
     EXPECT_EQ(periods->property("lockGlyph").toString(), QStringLiteral("open"));
 
@@ -566,6 +595,12 @@ TEST_F(AccountingScreenTest, IntegrityFailureShowsTheErrorCardAndTheRepairLoadsA
     // The repair resynchronises and loads again; it cannot mend a hand-made journal.
     click(find<QPushButton>("runRepairButton"));
     EXPECT_TRUE(screen->repairing());
+    // While repairing, a small gold ring stands in the button where its icon stood.
+    auto *repairing = find<QPushButton>("runRepairButton");
+    EXPECT_TRUE(repairing->icon().isNull());
+    auto *ring = repairing->findChild<ProgressRing *>(QStringLiteral("buttonBusyRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->color(), financial_elements::colors::gold);
     EXPECT_FALSE(find<QPushButton>("runRepairButton")->isEnabled());
     EXPECT_FALSE(find<QPushButton>("retryButton")->isEnabled());
     screen->runIntegrityRepair(); // a second press while repairing does nothing
@@ -624,16 +659,146 @@ TEST_F(AccountingScreenTest, PeriodSheetListsTheEightNewestLockedPeriods)
     openScreen();
     EXPECT_TRUE(format::withoutIsolates(find<QPushButton>("periodsButton")->text()).endsWith(QStringLiteral("(9)")));
     QStringList titles;
+    bool frameless = false;
+    int bottomGap = -1;
     onDialog("periodControlsSheet", [&](QDialog *sheet) {
         for (QWidget *row : sheet->findChildren<QWidget *>(QStringLiteral("lockedPeriodRow")))
             titles << row->findChild<QLabel *>(QStringLiteral("rowTitle"))->text();
+        // A bottom sheet: no title frame, standing on the window's bottom edge.
+        frameless = sheet->windowFlags().testFlag(Qt::FramelessWindowHint);
+        bottomGap = screen->geometry().bottom() - sheet->geometry().bottom();
         sheet->reject();
     });
+    screen->move(0, 0);
+    screen->resize(760, 720);
+    QApplication::processEvents();
     click(find<QPushButton>("periodsButton"));
+    EXPECT_TRUE(frameless);
+    EXPECT_EQ(bottomGap, 0);
     ASSERT_EQ(titles.size(), 8);
     EXPECT_EQ(titles.first(), QStringLiteral("2024-09-01 — 2024-09-20"));
     EXPECT_EQ(titles.last(), QStringLiteral("2024-02-01 — 2024-02-20"));
     EXPECT_FALSE(titles.contains(QStringLiteral("Reopened")));
+}
+
+// The period range is picked with the program's own date fields.
+TEST_F(AccountingScreenTest, ThePeriodRangeIsPickedWithDateFields)
+{
+    state->unlockManagerCenterSession();
+    openScreen();
+    int fields = 0;
+    onDialog("periodRangeDialog", [&](QDialog *dialog) {
+        for (const char *name : {"periodStartEdit", "periodEndEdit"})
+            fields += dialog->findChild<DateField *>(QString::fromLatin1(name)) ? 1 : 0;
+        dialog->reject();
+    });
+    EXPECT_FALSE(screen->pickDateRange(QDate(2026, 3, 1), QDate(2026, 3, 5)).has_value());
+    EXPECT_EQ(fields, 2);
+}
+
+// With the page at its top, pulling it down far enough, or going on scrolling up three notches,
+// loads it again; a short pull does not.
+TEST_F(AccountingScreenTest, PullingThePageDownLoadsItAgain)
+{
+    openScreen();
+    auto *area = find<QScrollArea>("financialScroll");
+    ASSERT_NE(area, nullptr);
+    QWidget *viewport = area->viewport();
+    auto *pull = area->findChild<PullToRefresh *>();
+    ASSERT_NE(pull, nullptr);
+    EXPECT_EQ(pull->indicator()->color(), financial_elements::colors::gold);
+    const auto drag = [&](int distance) {
+        const QPoint from(200, 40);
+        const QPoint to = from + QPoint(0, distance);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        const bool shown = pull->indicator()->isVisible();
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &release);
+        return shown;
+    };
+    const auto wheel = [&](int notches) {
+        for (int i = 0; i < notches; ++i) {
+            QWheelEvent event(QPointF(200, 40), viewport->mapToGlobal(QPointF(200, 40)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              {}, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        }
+    };
+    const struct {
+        const char *gesture;
+        std::function<void()> run;
+        bool loads;
+    } cases[] = {
+        {"a pull of 40", [&] { EXPECT_TRUE(drag(40)); }, false},
+        {"a pull of 90", [&] { drag(90); }, true},
+        {"two notches", [&] { wheel(2); }, false},
+        {"three notches", [&] { wheel(3); }, true},
+    };
+    for (const auto &c : cases) {
+        QTest::qWait(700); // a new wheel gesture
+        QSignalSpy loads(screen.get(), &FinancialStatementsScreen::loadFinished);
+        c.run();
+        EXPECT_EQ(screen->isLoading(), c.loads) << c.gesture;
+        waitLoaded();
+        EXPECT_EQ(loads.size(), c.loads ? 1 : 0) << c.gesture;
+        EXPECT_FALSE(pull->indicator()->isVisible()) << c.gesture;
+    }
+}
+
+// The stated looks: the control bar is one wrapping row; the key-figure tiles keep their ratio of
+// width to height by columns; the search has its icon; the loading card its gold ring; subtotals
+// are larger than their lines; figures keep to two lines and account names to one.
+TEST_F(AccountingScreenTest, TheElementsKeepTheirStatedLooks)
+{
+    seedDocuments();
+    state->unlockManagerCenterSession();
+    openScreen(1400, 1000);
+    QSet<int> rows;
+    for (const char *name : {"accountingCenterButton", "subsidiaryLedgerButton", "manualJournalButton", "newAccountButton",
+                             "periodsButton"})
+        rows << find(name)->geometry().top();
+    EXPECT_EQ(rows.size(), 1);
+
+    for (const char *name : {"heroNetProfit", "kpiValue", "statement_sales", "trialRowBalance", "journalMemo"}) {
+        auto *label = find<QLabel>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_LE(label->maximumHeight(), label->fontMetrics().lineSpacing() * 2 + 8) << name;
+    }
+    auto *account = qobject_cast<Text *>(find("trialRowName"));
+    ASSERT_NE(account, nullptr);
+    EXPECT_FALSE(account->wordWrap());
+
+
+    const struct {
+        int width;
+        double ratio;
+    } grids[] = {{1400, 1.72}, {900, 1.85}, {600, 2.65}};
+    for (const auto &grid : grids) {
+        screen->resize(grid.width, 1000);
+        for (int i = 0; i < 6; ++i)
+            QApplication::processEvents();
+        QWidget *tile = find("professionalKpi");
+        ASSERT_NE(tile, nullptr);
+        EXPECT_NEAR(double(tile->width()) / tile->height(), grid.ratio, 0.03) << grid.width;
+    }
+
+    QAction *icon = screen->searchField()->findChild<QAction *>(QStringLiteral("journalSearchIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->icon().isNull());
+
+    auto *subtotal = find<QLabel>("statement_gross_profit");
+    auto *line = find<QLabel>("statement_sales");
+    ASSERT_TRUE(subtotal && line);
+    EXPECT_GT(QFontInfo(subtotal->font()).pixelSize(), QFontInfo(line->font()).pixelSize());
+    EXPECT_GT(subtotal->font().weight(), line->font().weight());
+
+    screen->refresh();
+    ProgressRing *ring = find<ProgressRing>("busyIndicator", find("financialLoadingState"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->color(), financial_elements::colors::gold);
+    waitLoaded();
 }
 
 TEST_F(AccountingScreenTest, ALanguageChangeDrawsTheLoadedFiguresAgain)
@@ -678,6 +843,34 @@ TEST_F(AccountingScreenTest, ReversalWithoutTheControlBarAsksThePinInItsOwnDialo
     const QVariantMap reversal = row(QStringLiteral("SELECT * FROM accounting_journal WHERE generated_by = 'reversal'"));
     EXPECT_EQ(reversal.value(QStringLiteral("memo")).toString(), QStringLiteral("Reversal • Posted twice"));
     EXPECT_EQ(reversal.value(QStringLiteral("created_by")).toString(), QStringLiteral("Aram Ali"));
+}
+
+// After a restore only the sign-in PIN is set: the reversal needs no manager PIN and goes through.
+TEST_F(AccountingScreenTest, WithoutAManagerPinAReversalAsksNoPinAndGoesThrough)
+{
+    db().saveSettingsBatch({{QStringLiteral("manager_finance_pin"), QString()},
+                            {QStringLiteral("manager_finance_pin_salt"), QString()},
+                            {QStringLiteral("manager_finance_pin_hash"), QString()}});
+    ASSERT_FALSE(db().getSetting(QStringLiteral("pin_hash")).isEmpty());
+    db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
+                           QStringLiteral("manual"),
+                           accounting_view::manualJournalLines(QStringLiteral("1000"), QStringLiteral("3000"), 40), 1,
+                           QStringLiteral("Owner top-up"));
+    openScreen();
+    int pinAsked = 0;
+    screen->askManagerPin = [&]() -> std::optional<QString> {
+        ++pinAsked;
+        return QStringLiteral("2580");
+    };
+    onDialog("reverseJournalDialog", [](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("reversalReasonField"))->setText(QStringLiteral("Posted twice"));
+        press(dialog, "confirmButton");
+    });
+    click(find("reverseJournalButton"));
+    waitLoaded();
+    EXPECT_EQ(pinAsked, 0);
+    EXPECT_EQ(shownMessage(), QStringLiteral("تۆمارەکە پێچەوانە کرایەوە."));
+    EXPECT_EQ(count(QStringLiteral("accounting_journal"), QStringLiteral("generated_by = 'reversal'")), 1);
 }
 
 TEST_F(AccountingScreenTest, TrialBalanceHeadingsStandOverTheirColumns)

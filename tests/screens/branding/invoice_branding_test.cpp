@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QSet>
 #include <QTest>
 
@@ -224,9 +225,11 @@ TEST_F(InvoiceBrandingTest, Screenshots)
     // Every page built below reads the saved line, so its preview shows the Facebook badge.
     state.businessSocialLine = QStringLiteral("Facebook: facebook.com/nova");
     screenChecks::Options seeded;
-    // Typed data in Latin letters, and the brand's "Davazerovovu" of the sample tagline.
+    // Typed data in Latin letters, the brand's "Davazerovovu" of the sample tagline, and the social
+    // networks' own names over their fields.
     seeded.allowedWords = {QStringLiteral("facebook"), QStringLiteral("com"), QStringLiteral("nova"), QStringLiteral("Nova"),
-                           QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Erbil"), QStringLiteral("Davazerovovu")};
+                           QStringLiteral("Aram"), QStringLiteral("Ali"), QStringLiteral("Erbil"), QStringLiteral("Davazerovovu"),
+                           QStringLiteral("Facebook"), QStringLiteral("Instagram"), QStringLiteral("TikTok"), QStringLiteral("WhatsApp")};
     seeded.size = QSize(1200, 1300);
     screenChecks::expectReadableEverywhere(state, QStringLiteral("invoice_branding"),
                                            [&] { return std::make_unique<InvoiceBrandingScreen>(state); }, seeded);
@@ -250,4 +253,44 @@ TEST_F(InvoiceBrandingTest, LabelsMoveToTheNewReadingSideAfterASwitch)
         EXPECT_EQ(sides(), QSet<int>{int(side)}) << language;
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The logo itself picks a logo, as its button does; while a pick or a save runs, its button shows
+// a ring. The social fields are labelled by their networks' names and stand two to a row from a
+// box 560 wide.
+TEST_F(InvoiceBrandingTest, TheLogoPicksTheButtonsShowARingAndTheSocialFieldsFollowTheWidth)
+{
+    const QString red = pngDataUri(Qt::red);
+    bool ringWhilePicking = false;
+    screen->pickMainLogo = [&] {
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("changeLogoButton"));
+        ringWhilePicking = button->findChild<QWidget *>(QStringLiteral("buttonBusyRing")) != nullptr;
+        return SafeImageResult::ok(red, 100);
+    };
+    auto *logo = screen->findChild<QWidget *>(QStringLiteral("editorLogo"));
+    ASSERT_NE(logo, nullptr);
+    QTest::mouseClick(logo, Qt::LeftButton);
+    EXPECT_EQ(screen->logoData(), red);
+    EXPECT_TRUE(ringWhilePicking);
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("changeLogoButton"))->findChild<QWidget *>(QStringLiteral("buttonBusyRing")),
+              nullptr);
+
+    auto *fields = screen->findChild<QWidget *>(QStringLiteral("socialFields"));
+    ASSERT_NE(fields, nullptr);
+    QStringList labels;
+    for (QWidget *cell : fields->findChildren<QWidget *>(QStringLiteral("socialCell")))
+        labels << cell->findChild<QLabel *>()->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Facebook"), QStringLiteral("Instagram"), QStringLiteral("TikTok"),
+                                   QStringLiteral("WhatsApp")}));
+    const struct {
+        int width;
+        int columns;
+    } widths[] = {{900, 2}, {520, 1}};
+    for (const auto &w : widths) {
+        screen->resize(w.width, 1200);
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        EXPECT_EQ(fields->parentWidget()->width() >= 560 ? 2 : 1, w.columns) << w.width;
+        EXPECT_EQ(fields->property("columns").toInt(), w.columns) << w.width;
+    }
 }

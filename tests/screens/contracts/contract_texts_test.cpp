@@ -176,6 +176,33 @@ TEST(ContractTexts, EveryTemplateHasItsLinesInEveryLanguage)
     EXPECT_EQ(templateText(draft, Language::ku, Language::ku, {}).split(QLatin1Char('\n'))[4], QStringLiteral("وەسڵی پەیوەست: INV-5"));
 }
 
+// The service agreement's fixed lines read word for word, Persian ones with their letters joined.
+TEST(ContractTexts, TheServiceAgreementsFixedLinesReadAsWritten)
+{
+    Draft draft = standaloneDraft();
+    draft.kind = Template::service;
+    draft.seller = QStringLiteral("Nova");
+    draft.linkedInvoice = invoice(QStringLiteral("INV-5"), QStringLiteral("Aso"));
+    const struct {
+        Language language;
+        const char *line;
+    } cases[] = {
+        {Language::en, "1. Perform the service professionally and to the agreed specification."},
+        {Language::fa, "طرف اول (ارائهدهنده خدمات): Nova"},
+        {Language::fa, "تعهدات ارائهدهنده خدمات"},
+        {Language::fa, "طرف اول متعهد است خدمات زیر را با استاندارد حرفهای ارائه کند: [Product / service]"},
+        {Language::fa, "این قرارداد بهطور مشخص مربوط به فاکتور فوق است."},
+        {Language::fa, "امضای ارائهدهنده: ____________________"},
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = templateText(draft, c.language, Language::en, {}).split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.line))) << c.line;
+    }
+    EXPECT_EQ(t(Language::fa, QStringLiteral("عقد و ڕێککەوتنەکان"), QString(), QStringLiteral("Contracts & agreements")),
+              QStringLiteral("قراردادها و توافقنامهها"));
+    EXPECT_EQ(faFallback(QStringLiteral("ناردن")), QStringLiteral("اشتراکگذاری"));
+}
+
 TEST(ContractTexts, AnItemPreviewLineKeepsTheQuantityAsAPlainDecimal)
 {
     const struct {

@@ -423,6 +423,43 @@ TEST(ContractPdfDocument, PrintsTheCardTheAgreementAndThePageCount)
     EXPECT_FALSE(kurdish.rawText().contains(QStringLiteral("INV-9")));
 }
 
+// The header is 72 points high on every page and the content opens with 16 points on the first
+// page only; an empty line of the agreement is as tall as a line of it.
+TEST(ContractPdfDocument, TheHeaderIsSeventyTwoPointsAndAnEmptyLineIsALine)
+{
+    ContractRecord contract;
+    contract.contractNo = QStringLiteral("CON-8");
+    contract.customerName = QStringLiteral("Lana");
+    contract.warranty = QStringLiteral("12 months");
+    QStringList lines{QStringLiteral("Alpha one."), QStringLiteral("Bravo two."), QString(), QStringLiteral("Charlie three.")};
+    for (int i = 0; i < 70; ++i)
+        lines << QStringLiteral("Filler%1 line of the agreement.").arg(i + 1);
+    contract.terms = lines.join(QLatin1Char('\n'));
+    const PdfProbe pdf(ContractPdf::build({}, {}, contract, QStringLiteral("en"), {}, QStringLiteral("Nova"), 0, 1310),
+                       QStringLiteral("contract_spacing_en"));
+    ASSERT_EQ(pdf.pageCount(), 2);
+    const auto top = [](const QList<PdfProbe::Word> &words, const QString &word) {
+        for (const PdfProbe::Word &w : words)
+            if (w.text == word)
+                return w.box.top();
+        ADD_FAILURE() << "no word " << word.toStdString();
+        return 0.0;
+    };
+    const QList<PdfProbe::Word> first = pdf.words(1);
+    const QList<PdfProbe::Word> second = pdf.words(2);
+    const double pitch = top(first, QStringLiteral("Bravo")) - top(first, QStringLiteral("Alpha"));
+    ASSERT_GT(pitch, 11);
+    EXPECT_NEAR(top(first, QStringLiteral("Charlie")) - top(first, QStringLiteral("Bravo")), 2 * pitch, 0.5);
+    // Page 2 begins right under its header: 42 points of margin and the 72 of the header.
+    double firstLine = 1000;
+    for (const PdfProbe::Word &w : second)
+        if (w.text.startsWith(QLatin1String("Filler")))
+            firstLine = std::min(firstLine, w.box.top());
+    EXPECT_NEAR(firstLine, 42 + 72, 4);
+    // Page 1: the header, the 16 points, then the card's 15 points of inner space.
+    EXPECT_NEAR(top(first, QStringLiteral("Contract")), 42 + 72 + 16 + 15, 4);
+}
+
 TEST_F(ContractsScreenTest, Screenshots)
 {
     sale();

@@ -1,4 +1,5 @@
 #include "core/format/bidi.h"
+#include "screens/estimates/quote_line_editor.h"
 #include "platform/pdf_presenter.h"
 #include "screens/common/starting_shops.h"
 #include "screens/estimates/conversion_review_sheet.h"
@@ -11,6 +12,7 @@
 #include "screens/customers/sheet_kit.h"
 #include "support/fixed_clock.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/text.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -252,6 +254,8 @@ TEST_F(EstimatesScreenTest, AnUnknownBarcodeOffersANewProduct)
     };
     QString action;
     QList<SaleItem> lines;
+    bool stayed = false;
+    bool dismissed = false;
     onNextModal([&](QDialog *dialog) {
         auto *editor = qobject_cast<QuoteEditorSheet *>(dialog);
         type(editor, "quoteBarcodeField", QStringLiteral("LMP-1"));
@@ -262,6 +266,14 @@ TEST_F(EstimatesScreenTest, AnUnknownBarcodeOffersANewProduct)
         offer->click();
         QApplication::processEvents();
         lines = editor->lines();
+        // The message stays until it is dismissed: a click on it puts it away.
+        type(editor, "quoteBarcodeField", QStringLiteral("ZZZ-9"));
+        click(editor, "quoteBarcodeAdd");
+        auto *bar = editor->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(bar, nullptr);
+        stayed = bar->isVisible();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, 4));
+        dismissed = !bar->isVisible();
         dialog->reject();
     });
     click(screen.get(), "newQuoteButton");
@@ -269,6 +281,8 @@ TEST_F(EstimatesScreenTest, AnUnknownBarcodeOffersANewProduct)
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].product.sku, QStringLiteral("LMP-1"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(dismissed);
 }
 
 TEST_F(EstimatesScreenTest, TheCatalogueIsSeventyAProductUpToTenAndMarksLowStockInRed)
@@ -453,10 +467,12 @@ TEST_F(EstimatesScreenTest, DeletingAsksFirstAndThePdfOpensInTheChosenLanguage)
 {
     storedQuote(true);
     openScreen();
+    onNextModal([](QDialog *sheet) { click(sheet, "pdfLanguage_en"); });
     click(screen.get(), "quotePdfButton");
     ASSERT_EQ(presenter.fileNames.size(), 1);
     EXPECT_EQ(presenter.fileNames[0], QStringLiteral("ZELTOVizivoro_Estimate_QTN-T-1.pdf"));
-    presenter.answer.reset();
+    // A dismissed language sheet opens no preview.
+    onNextModal([](QDialog *sheet) { sheet->reject(); });
     click(screen.get(), "quotePdfButton");
     EXPECT_EQ(presenter.fileNames.size(), 1);
 
@@ -467,6 +483,81 @@ TEST_F(EstimatesScreenTest, DeletingAsksFirstAndThePdfOpensInTheChosenLanguage)
     menuAction("delete")->trigger();
     EXPECT_TRUE(state.estimates.isEmpty());
     EXPECT_TRUE(messageOf(screen.get()).isEmpty());
+}
+
+// The quotation's own language sheet: its header, one tile per document language (Turkish while its
+// pack is there), each with its badge, name and caption; it rises from the window's bottom edge.
+TEST_F(EstimatesScreenTest, ThePdfLanguageSheetOffersTheDocumentLanguages)
+{
+    storedQuote(true);
+    openScreen();
+    // A window that lies whole on the screen, so that its bottom edge is where the sheet stands.
+    screen->move(0, 0);
+    screen->resize(760, 560);
+    QApplication::processEvents();
+    const auto sheetOf = [&] {
+        struct Seen {
+            QStringList badges;
+            QStringList codes;
+            QString subtitle;
+            bool frameless = false;
+            int bottomGap = -1;
+            bool namesRead = true;
+        } seen;
+        onNextModal([&](QDialog *sheet) {
+            seen.frameless = sheet->windowFlags().testFlag(Qt::FramelessWindowHint);
+            seen.bottomGap = screen->window()->geometry().bottom() - sheet->geometry().bottom();
+            if (auto *subtitle = sheet->findChild<QLabel *>(QStringLiteral("estimatePdfLanguageSubtitle")))
+                seen.subtitle = subtitle->text();
+            for (QPushButton *tile : sheet->findChildren<QPushButton *>()) {
+                if (!tile->objectName().startsWith(QLatin1String("pdfLanguage_")))
+                    continue;
+                const QString code = tile->objectName().mid(12);
+                seen.codes << code;
+                seen.badges << tile->findChild<QLabel *>(QStringLiteral("pdfLanguageBadge"))->text();
+                seen.namesRead = seen.namesRead
+                    && tile->findChild<QLabel *>(QStringLiteral("pdfLanguageName"))->text() == ZeltoI18n::languageName(code)
+                    && tile->findChild<QLabel *>(QStringLiteral("pdfLanguageTitle"))->text() == ZeltoI18n::documentLanguageTitle(code);
+            }
+            sheet->reject();
+        });
+        click(screen.get(), "quotePdfButton");
+        return seen;
+    };
+    const auto seen = sheetOf();
+    QStringList codes{QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en")};
+    QStringList badges{QStringLiteral("KU"), QStringLiteral("AR"), QStringLiteral("FA"), QStringLiteral("EN")};
+    if (ZeltoI18n::isLanguageAvailable(QStringLiteral("tr"))) {
+        codes << QStringLiteral("tr");
+        badges << QStringLiteral("TR");
+    }
+    EXPECT_EQ(seen.codes, codes);
+    EXPECT_EQ(seen.badges, badges);
+    EXPECT_TRUE(seen.namesRead);
+    EXPECT_EQ(seen.subtitle, QStringLiteral("Quotation PDF • 4 languages"));
+    EXPECT_TRUE(seen.frameless);
+    EXPECT_EQ(seen.bottomGap, 0);
+    EXPECT_TRUE(presenter.fileNames.isEmpty());
+}
+
+// The invoice of a conversion stands even when the lists cannot be read again afterwards: the
+// message says both.
+TEST_F(EstimatesScreenTest, AConversionWhoseReloadFailsSaysTheInvoiceWasMadeAndTheListsWereNotRefreshed)
+{
+    storedQuote(true);
+    openScreen();
+    onNextModal([&](QDialog *review) {
+        sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+        click(review, "conversionConfirm");
+    });
+    click(screen.get(), "quoteInvoiceButton");
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    const QList<InvoiceRecord> invoices = db().getInvoices();
+    ASSERT_EQ(invoices.size(), 1);
+    const QString shown = messageOf(screen.get());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا: ") + invoices.first().invoiceNo)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ZeltoI18n::translate(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << shown.toStdString();
 }
 
 TEST_F(EstimatesScreenTest, FiltersAndSearchNarrowTheList)
@@ -635,4 +726,27 @@ TEST_F(EstimatesScreenTest, TheMetricTilesFollowTheWidthThePageIsShownAt)
         QApplication::processEvents();
         EXPECT_EQ(rows(), c.rows);
     }
+}
+
+// A line shows its product's photo first; the serial field's note promises nothing the quotation
+// does not keep.
+TEST(QuoteLineEditorElement, ShowsThePhotoAndSaysSerialsAreNotSaved)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    SaleItem line;
+    line.product.id = 4;
+    line.product.name = QStringLiteral("Phone");
+    line.product.sku = QStringLiteral("PH-1");
+    line.product.warrantyEnabled = true;
+    line.qty = 1;
+    line.unitPrice = 1000;
+    QuoteLineEditor editor(line, QStringLiteral("IQD"), 1, {});
+    QWidget *photo = editor.findChild<QWidget *>(QStringLiteral("quotePhotoPlaceholder"));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->size(), QSize(47, 47));
+    QStringList notes;
+    for (Text *shown : editor.findChildren<Text *>())
+        notes << shown->source();
+    EXPECT_TRUE(notes.contains(QStringLiteral("بە کۆما جیایان بکەرەوە؛ لەگەڵ پێشنیاری نرخەکە پاشەکەوت ناکرێن."))) << notes.join(u'|').toStdString();
+    EXPECT_FALSE(notes.join(u'|').contains(QStringLiteral("PDF")));
 }

@@ -61,7 +61,7 @@ TEST_F(Postability, WritesTheRebuildWouldRefuseAreRefusedAndStoreNothing)
              db().updateInvoiceItems(std::nullopt, {}, invoice(sold), core::Clock::now(),
                                      {line(pen, 1, 9, {}, -1)}, 0, 0);
          },
-         [&] { return QStringLiteral("state: Accounting line is negative for invoice ") + invoice(sold).invoiceNo; }},
+         [] { return QStringLiteral("state: INVALID_ACCOUNTING_LINE"); }},
         {"restoring a voided invoice whose tax exceeds its total",
          [&] { db().adminRestoreVoidedInvoice(legacy); },
          [] { return QStringLiteral("state: Accounting journal is not balanced for invoice LEG-1"); }},

@@ -1,6 +1,7 @@
 #include "records_fixture.h"
 
 #include <cmath>
+#include <limits>
 
 class Wallets : public RecordsTest { };
 
@@ -67,6 +68,15 @@ TEST_F(Wallets, MovementsNeedAnActiveWalletOfTheirCurrency)
     EXPECT_EQ(failure([&] { db().postWalletTransaction(0, QStringLiteral("USD"), 1310, {}, QStringLiteral("x"),
                                                        QStringLiteral("income"), cashUsd()); }),
               QStringLiteral("argument: Amount must not be zero"));
+    // An amount that is no number at all writes nothing.
+    const qint64 before = count(QStringLiteral("wallet_transactions"));
+    for (const double amount : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(failure([&] { db().postWalletTransaction(amount, QStringLiteral("USD"), 1310, {}, QStringLiteral("x"),
+                                                           QStringLiteral("income"), cashUsd()); }),
+                  QStringLiteral("argument: Amount must be a finite number"))
+            << amount;
+    }
+    EXPECT_EQ(count(QStringLiteral("wallet_transactions")), before);
 }
 
 TEST_F(Wallets, DisplayOrderPutsCashFirstThenNamedWalletsThenTheRest)

@@ -47,6 +47,24 @@ TEST_F(Integrity, ReportsProblemsAsSentencesInCheckOrder)
     EXPECT_EQ(service().getAccountingIntegrityRuns().first().value(QStringLiteral("issue_count")).toInt(), 2);
 }
 
+// A purchase in dollars keeps its paid amount in dollars and its supplier payments in base money:
+// the paid amount counts at the purchase's rate before the payments are taken off.
+TEST_F(Integrity, APaidForeignPurchaseIsMatchedWithItsPaymentsAtItsRate)
+{
+    const qint64 supplier = insert(QStringLiteral("INSERT INTO suppliers(name) VALUES ('Sup')"));
+    const auto paidBy = [&](const QString &no, double base) {
+        const qint64 id = purchase(no, 40, 0, 0, 40, 40, 1310, QStringLiteral("USD"));
+        insert(QStringLiteral("INSERT INTO supplier_payments(supplier_id, supplier_name, purchase_id, purchase_no, amount, "
+                              "date) VALUES (?, 'Sup', ?, ?, ?, '2026-06-02T09:00:00.000')"),
+               {supplier, id, no, base});
+    };
+    paidBy(QStringLiteral("PUR-PART"), 30000);   // 52,400 paid, 30,000 of it by payments: no wallet movement
+    paidBy(QStringLiteral("PUR-WHOLE"), 52400);  // paid whole by its payments
+    const QStringList issues = service().validateAccountingIntegrity(QStringLiteral("system"), false, false);
+    EXPECT_TRUE(issues.contains(QStringLiteral("1 paid purchase(s) without matching wallet payment")))
+        << issues.join(QStringLiteral("; ")).toStdString();
+}
+
 TEST_F(Integrity, WithoutRebuildTheChecksSeeTheStaleJournalAndRecordTheDirtyFlag)
 {
     product(10, 5);

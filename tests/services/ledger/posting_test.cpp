@@ -79,6 +79,33 @@ TEST_F(PostingTest, RefusesAGapLargerThanTheLineCountNamingTheDocument)
     EXPECT_EQ(journalCount(), 0);
 }
 
+// A line with a negative side, or with two sides, is the line guard's refusal; a journal that does
+// not balance is refused for that first.
+TEST_F(PostingTest, ABadLineIsTheLineGuardsRefusalAfterTheBalanceTest)
+{
+    const struct {
+        QList<Line> lines;
+        const char *expected;
+    } cases[] = {
+        {{{QStringLiteral("1000"), -3, 0}, {QStringLiteral("1100"), 0, -3}}, "INVALID_ACCOUNTING_LINE"},
+        {{{QStringLiteral("1000"), 5, 5}, {QStringLiteral("1100"), 0, 0}}, "INVALID_ACCOUNTING_LINE"},
+        {{{QStringLiteral("1100"), 9, 0}, {QStringLiteral("4000"), 0, -9}}, "Accounting journal is not balanced for test DOC-1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(errorOf<StateError>([&] { post(c.lines); }), QString::fromLatin1(c.expected));
+        m_poster.reset();
+    }
+    EXPECT_EQ(journalCount(), 0);
+    // The check alone refuses what the write would.
+    ledger::JournalPoster check(db(), DatabaseService::_accountingMoneyProfile(db()), ledger::JournalPoster::Mode::CheckOnly);
+    EXPECT_EQ(errorOf<StateError>([&] {
+                  check.post({QStringLiteral("test"), 1, QStringLiteral("DOC-9"), QStringLiteral("2026-01-01"), QString(),
+                              QString(), 1, {}},
+                             cases[0].lines);
+              }),
+              QStringLiteral("INVALID_ACCOUNTING_LINE"));
+}
+
 TEST_F(PostingTest, AllZeroJournalUsesNoNumber)
 {
     EXPECT_TRUE(post({{QStringLiteral("1000"), 0.0002, 0}, {QStringLiteral("3100"), 0, 0.0002}}).isEmpty());

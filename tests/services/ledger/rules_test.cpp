@@ -477,9 +477,9 @@ TEST_F(Rules, TheCheckOfOneDocumentRunsItsOwnRuleAndWritesNothing)
     // An invoice is checked with its receipts: a negative receipt cannot post.
     const qint64 bad = payment(id, -3, QStringLiteral("CR-NEG"));
     EXPECT_EQ(errorOf<StateError>([&] { DatabaseService::_assertPostable(db(), QStringLiteral("invoice"), id); }),
-              QStringLiteral("Accounting line is negative for payment CR-NEG"));
+              QStringLiteral("INVALID_ACCOUNTING_LINE"));
     EXPECT_EQ(errorOf<StateError>([&] { DatabaseService::_assertPostable(db(), QStringLiteral("payment"), bad); }),
-              QStringLiteral("Accounting line is negative for payment CR-NEG"));
+              QStringLiteral("INVALID_ACCOUNTING_LINE"));
     // What the rebuild does not post is not checked: the receipts of a voided invoice.
     sql::exec(db(), QStringLiteral("UPDATE invoices SET is_voided = 1 WHERE id = ?"), {id});
     DatabaseService::_assertPostable(db(), QStringLiteral("invoice"), id);
