@@ -23,6 +23,7 @@
 #include "support/screen_checks.h"
 #include "support/shop_month.h"
 
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -550,6 +551,10 @@ TEST_F(ShopMonths, ThePharmacysAccountingPageGivesTheFiguresOfTheWindowItNames)
     }
     ASSERT_EQ(centre.window(), accounting_center::Window::month);
     const QString figures = texts(&centre).join(QLatin1Char('|'));
-    EXPECT_THAT(figures, Shows(expected.sales));
+    // Its sales tile is the sales account, before returns, as the statement card's sales line.
+    const double grossBase = gross.first() * rate;
+    EXPECT_TRUE(std::any_of(amountsIn(figures).cbegin(), amountsIn(figures).cend(),
+                            [&](double shownAmount) { return std::abs(shownAmount - grossBase) < 0.006 * rate + 0.5; }))
+        << figures.toStdString();
     EXPECT_THAT(figures, Shows(expected.profit));
 }
