@@ -14,6 +14,9 @@
 #include "widgets/text.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QSet>
 #include <QPointer>
@@ -610,9 +613,10 @@ TEST_F(ManagerCenter, TheGatesLineShowsEveryLineItWrapsTo)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
-// The vault is built before it is shown at its width: its wallet grid takes four columns from
-// 760 wide and two below, whatever width it was built at.
-TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
+// The vault is built before it is shown at its width. Inside the content's margins of 16 the
+// wallet grid takes four columns from 760 wide and two below; the fund card puts its button
+// beside the text from 560, the transfer card from 590.
+TEST_F(ManagerCenter, TheVaultsCardsAndGridFollowTheWidthTheyAreShownAt)
 {
     state.reload();
     ASSERT_GE(state.managerWallets.size(), 4);
@@ -623,16 +627,30 @@ TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
             tops << tile->geometry().top();
         return int(tops.size());
     };
+    const auto beside = [&screen](const char *name) {
+        auto *box = qobject_cast<QBoxLayout *>(screen.findChild<QFrame *>(QString::fromLatin1(name))->layout());
+        return box && box->direction() == QBoxLayout::LeftToRight;
+    };
     const struct {
         int width;
         int rows;
-    } cases[] = {{1200, 1}, {600, 2}, {1000, 1}};
+        bool fundBeside, transferBeside;
+    } cases[] = {{1200, 1, true, true}, {792, 1, true, true}, {791, 2, true, true}, {622, 2, true, true},
+                 {621, 2, true, false}, {592, 2, true, false}, {591, 2, false, false}, {1000, 1, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
-        screen.resize(c.width, 900);
+        // Tall enough that no scroll bar takes from the width.
+        screen.resize(c.width, 4000);
         screen.show();
         QApplication::processEvents();
         EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(beside("vaultFund"), c.fundBeside);
+        EXPECT_EQ(beside("vaultTransferCard"), c.transferBeside);
+        // Each measure is the element's own.
+        auto *grid = screen.findChild<manager_kit::WidthGrid *>(QStringLiteral("vaultWalletGrid"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->columns(), grid->width() >= 760 ? 4 : 2) << grid->width();
+        EXPECT_EQ(beside("vaultFund"), screen.findChild<QFrame *>(QStringLiteral("vaultFund"))->width() >= 560);
     }
 }
 
@@ -697,7 +715,7 @@ TEST_F(ManagerCenter, TheWalletChoosersNameBuiltInWalletsInThePagesLanguage)
     onDialog(QStringLiteral("managerTransferSheet"), [&](QDialog *sheet) {
         firstItems(sheet, "transferSource");
         firstItems(sheet, "transferDestination");
-        seen << child<QLabel>(sheet, QStringLiteral("transferSourceBalance"))->text();
+        seen << child<QLabel>(sheet, QStringLiteral("transferSourceName"))->text();
         sheet->reject();
     });
     page->_managerWalletTransfer();
@@ -715,4 +733,31 @@ TEST_F(ManagerCenter, TheWalletChoosersNameBuiltInWalletsInThePagesLanguage)
     for (const QString &stored : {state.managerWallets.at(0).name, state.managerWallets.at(1).name, QStringLiteral("Cash")})
         EXPECT_FALSE(joined.contains(stored)) << stored.toStdString() << "\n" << joined.toStdString();
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// Both gates stand centred at most 520 (manager centre) or 500 (control centre) wide, narrower in
+// a narrow window, and scroll when the window is too short; a centre opened once can still be
+// made narrower than its gate was drawn.
+TEST_F(ManagerCenter, TheGatesKeepTheirWidthAndScrollInAShortWindow)
+{
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    auto manager = open<ManagerCenterScreen>();
+    auto control = open<ManagerControlCenterScreen>();
+    const struct {
+        QWidget *page;
+        manager_kit::PinGate *gate;
+        int width, panel;
+    } cases[] = {{manager.get(), manager->gate(), 1100, 520}, {manager.get(), manager->gate(), 400, 368},
+                 {control.get(), control->gate(), 1100, 500}, {control.get(), control->gate(), 400, 368}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panel);
+        c.page->resize(c.width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(c.page->width(), c.width);
+        EXPECT_EQ(c.gate->findChild<QWidget *>(QStringLiteral("pinGatePanel"))->width(), c.panel);
+        c.page->resize(c.width, 220);
+        QApplication::processEvents();
+        auto *scroll = c.gate->findChild<QScrollArea *>(QStringLiteral("pinGateScroll"));
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    }
 }
