@@ -312,7 +312,7 @@ QWidget *ManagerDealsScreen::buildHeader()
     };
     QList<QWidget *> widgets;
     for (const Tile &tile : list) {
-        QFrame *chip = darkChip(tile.glyph, tile.title, moneyView(tile.value), tile.color, 150);
+        QFrame *chip = darkMetric(tile.glyph, tile.title, moneyView(tile.value), tile.color);
         chip->setObjectName(tile.name);
         widgets << chip;
     }

@@ -356,6 +356,27 @@ QFrame *darkChip(char16_t glyph, const QString &labelText, const QString &value,
     return frame;
 }
 
+QFrame *darkMetric(char16_t glyph, const QString &labelText, const QString &value, const QColor &color)
+{
+    QFrame *frame = card(color, QStringLiteral("darkMetric"), 0.08);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->addWidget(iconBox(glyph, color, 35), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(label(labelText, 0.85, false, kGrey.darker(isLightTheme ? 125 : 90), false));
+    Text *valueText = label(value, 1.0, true, ink(color));
+    valueText->setObjectName(QStringLiteral("chipValue"));
+    valueText->setProperty("accent", color.name());
+    // Two lines at most.
+    valueText->setMaximumHeight(2 * valueText->fontMetrics().lineSpacing() + 2);
+    texts->addWidget(valueText);
+    row->addLayout(texts, 1);
+    frame->setProperty("label", labelText);
+    frame->setProperty("value", value);
+    return frame;
+}
+
 QPushButton *button(const QString &text, const QColor &color, bool filled, char16_t glyph, const QString &name)
 {
     auto *push = new QPushButton(text);

@@ -105,6 +105,9 @@ QFrame *kpiCard(const QString &label, const QString &value, char16_t glyph, cons
 // A small figure box: icon, label over value.
 QFrame *darkChip(char16_t glyph, const QString &label, const QString &value, const QColor &color,
                  int minimumWidth = 155);
+// A figure tile: the icon in a tinted 35 square, the label in grey over the value, bold in the
+// colour, on at most two lines.
+QFrame *darkMetric(char16_t glyph, const QString &label, const QString &value, const QColor &color);
 // A filled or outlined button in the colour.
 QPushButton *button(const QString &text, const QColor &color, bool filled, char16_t glyph = 0,
                     const QString &name = {});

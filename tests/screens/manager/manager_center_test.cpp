@@ -761,3 +761,39 @@ TEST_F(ManagerCenter, TheGatesKeepTheirWidthAndScrollInAShortWindow)
         EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     }
 }
+
+// The transfer's amount carries the short label of its currency, and the two balances stand
+// side by side with a divider while their panel is at least 470 wide, stacked below that, the
+// sender's in orange and the receiver's in green. The loan's amount carries its label too.
+TEST_F(ManagerCenter, TheTransferAndLoanAmountsNameTheirCurrencyAndTheBalancesStack)
+{
+    income(managerWallet(0), 200000);
+    auto page = vault();
+    onDialog(QStringLiteral("managerTransferSheet"), [](QDialog *sheet) {
+        const auto suffix = [sheet] { return child<QLabel>(sheet, QStringLiteral("transferAmountSuffix"))->text(); };
+        EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("IQD")));
+        press(sheet, QStringLiteral("currency_USD"));
+        EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("USD")));
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("transferSourceBalance"))->property("accent").toString(), manager_kit::kOrange.name());
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("transferDestinationBalance"))->property("accent").toString(), manager_kit::kGreen.name());
+        sheet->setMinimumWidth(0);
+        const auto panel = [sheet] { return sheet->findChild<QWidget *>(QStringLiteral("transferBalances")); };
+        for (const int width : {470, 469}) {
+            SCOPED_TRACE(width);
+            ASSERT_TRUE(fitElementWidth(sheet, panel, width, 900));
+            auto *box = qobject_cast<QBoxLayout *>(panel()->layout());
+            EXPECT_EQ(box->direction() == QBoxLayout::LeftToRight, width >= 470);
+            EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("transferDivider"))->isVisible(), width >= 470);
+        }
+        sheet->reject();
+    });
+    page->_managerWalletTransfer();
+    onDialog(QStringLiteral("managerLoanSheet"), [](QDialog *sheet) {
+        const QString first = child<QLabel>(sheet, QStringLiteral("loanAmountSuffix"))->text();
+        EXPECT_FALSE(first.isEmpty());
+        press(sheet, QStringLiteral("currency_USD"));
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("loanAmountSuffix"))->text(), format::currencyCompactLabel(QStringLiteral("USD")));
+        sheet->reject();
+    });
+    page->_companyTransfer(true);
+}

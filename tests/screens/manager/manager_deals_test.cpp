@@ -270,6 +270,14 @@ TEST_F(ManagerDeals, EachPartFollowsTheWidthItIsGiven)
     for (int i = 0; i < 4; ++i)
         deal(who, QStringLiteral("Deal %1").arg(i), 1000);
     auto page = open();
+    // The header's figures are drawn in their colours.
+    const std::pair<const char *, QColor> tiles[] = {{"totalEarned", manager_kit::kBlue}, {"totalReceived", manager_kit::kGreen},
+                                                     {"totalDue", manager_kit::kOrange}, {"totalPaid", manager_kit::kRed}};
+    for (const auto &[name, colour] : tiles) {
+        QWidget *tile = page->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(tile, nullptr) << name;
+        EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("chipValue"))->property("accent").toString(), colour.name()) << name;
+    }
     const auto named = [&page](const char *name) {
         return [&page, name] { return page->findChild<QWidget *>(QString::fromLatin1(name)); };
     };
