@@ -525,7 +525,7 @@ void ManagerDealsScreen::rebuild()
                         1.3, true);
     title->setObjectName(QStringLiteral("dealsTitle"));
     titles->addWidget(title);
-    titles->addWidget(label(t(ZELTO_I18N("شوێنی دارایی تەنها بۆ بەڕێوەبەر")), 0.85, false, ink(kGrey)));
+    titles->addWidget(label(t(ZELTO_I18N("Manager-only financial workspace")), 0.85, false, ink(kGrey)));
     bar->addLayout(titles, 1);
     Text *count = label(QString::number(m_deals.size()) + QLatin1Char(' ')
                             + t(ZELTO_I18N("پڕۆژە [deals]")),

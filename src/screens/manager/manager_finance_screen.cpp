@@ -222,7 +222,7 @@ void ManagerFinanceScreen::rebuild()
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->addWidget(icons::label(kShield, kBlue, 26));
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->addWidget(label(t(ZELTO_I18N("دیواری پاراستنی داتای بەڕێوەبەر")), 0.95, true, ink(kBlue)));
+    bannerTexts->addWidget(label(t(ZELTO_I18N("MANAGER DATA FIREWALL")), 0.95, true, ink(kBlue)));
     bannerTexts->addWidget(label(t(ZELTO_I18N("فرۆشتن، کڕین، کڕیار، فرۆشیار، خەرجی و ڕاپۆرتی کاروبار لەم بەشەدا بەکارناهێنرێن. تەنها قەرز و دانەوەی قەرز بە سندی هاوبەش پەیوەندی بە قاسەی کاروبارەوە هەیە.")),
                                  0.9));
     bannerRow->addLayout(bannerTexts, 1);
