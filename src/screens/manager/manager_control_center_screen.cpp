@@ -568,8 +568,10 @@ void ManagerControlCenterScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 110);
     column->setSpacing(12);
+    // 12 after the header, 14 after the selector.
     column->addWidget(buildHeader());
     column->addWidget(buildSelector());
+    column->addSpacing(2);
     if (m_area != Area::overview)
         column->addWidget(m_search);
     m_areaColumn = new QVBoxLayout;

@@ -14,6 +14,7 @@
 #include "widgets/text.h"
 
 #include <QCalendarWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -107,8 +108,15 @@ ManagerDealsScreen::ManagerDealsScreen(AppState &state, QWidget *parent) : QWidg
     m_search->setObjectName(QStringLiteral("dealsSearch"));
     m_search->setMinimumHeight(40);
     m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { fillList(); });
+    // Clear shows while the search holds more than blanks.
+    QAction *clear = m_search->addAction(icons::readableIcon(icons::glyph::close, kGrey, 18), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("dealsSearchClear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
+        clear->setVisible(!text.trimmed().isEmpty());
+        fillList();
+    });
     m_floatingNewDeal = button({}, kGold, true, kAddBusiness, QStringLiteral("floatingNewDeal"));
     m_floatingNewDeal->setParent(this);
     m_floatingNewDeal->setMinimumHeight(48);
@@ -516,7 +524,8 @@ void ManagerDealsScreen::rebuild()
     content->setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(content);
     const int side = m_builtSide;
-    column->setContentsMargins(side, 16, side, 40);
+    // Clear of the home shell's bottom bar.
+    column->setContentsMargins(side, 16, side, 110);
     column->setSpacing(12);
 
     auto *bar = new QHBoxLayout;

@@ -571,8 +571,10 @@ TEST_F(ManagerCenter, TextsReadInTheStateLanguageTurkishIncluded)
         {"دراو [paid entry]", "tr", "Ödenen"},
         {"قەرزی ماوە بۆ کاروبار: %1", "en", "Outstanding business debt: %1"},
         {"قەرزی ماوە بۆ کاروبار: %1", "tr", "Kalan işletme borcu: %1"},
-        {"دیواری پاراستنی داتای بەڕێوەبەر", "en", "MANAGER DATA FIREWALL"},
-        {"دیواری پاراستنی داتای بەڕێوەبەر", "tr", "YÖNETİCİ VERİ GÜVENLİK DUVARI"},
+        // The vault's banner title stays in Latin letters in Kurdish.
+        {"MANAGER DATA FIREWALL", "ku", "MANAGER DATA FIREWALL"},
+        {"MANAGER DATA FIREWALL", "en", "MANAGER DATA FIREWALL"},
+        {"MANAGER DATA FIREWALL", "tr", "YÖNETİCİ VERİ GÜVENLİK DUVARI"},
         // The hub's section titles, panel title, count line and tile labels stay English in Kurdish.
         {"پوختەی بەڕێوەبەرایەتی [hub]", "ku", "Executive Snapshot"},
         {"پوختەی بەڕێوەبەرایەتی [hub]", "ar", "لمحة تنفيذية"},

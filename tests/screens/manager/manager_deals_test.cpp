@@ -6,6 +6,7 @@
 #include "core/format/format.h"
 #include "widgets/text.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QSet>
@@ -357,4 +358,25 @@ TEST_F(ManagerDeals, TheDetailsFiguresFollowTheSheetsWidth)
     page->_details(*page->deal(id));
     const std::vector<std::pair<int, int>> expected{{480, 2}, {479, 1}, {600, 2}};
     EXPECT_EQ(seen, expected);
+}
+
+// The search's Clear shows only while the search holds more than blanks, and empties it.
+TEST_F(ManagerDeals, TheSearchClearShowsForATypedQueryOnly)
+{
+    deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);
+    auto page = open();
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("dealsSearch"));
+    auto *clear = search->findChild<QAction *>(QStringLiteral("dealsSearchClear"));
+    ASSERT_NE(clear, nullptr);
+    const struct {
+        const char *text;
+        bool shown;
+    } cases[] = {{"", false}, {"   ", false}, {"Roof", true}, {" r ", true}};
+    for (const auto &c : cases) {
+        search->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(clear->isVisible(), c.shown) << '"' << c.text << '"';
+    }
+    clear->trigger();
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_FALSE(clear->isVisible());
 }
