@@ -71,7 +71,7 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
                           t(ZELTO_I18N("دارایی، کەس، پڕۆژە و گرێبەستەکانی بەڕێوەبەر لە داتای کاروبار جیا کراونەتەوە؛ تەنها پردی نێوانیان قەرز یان دانەوەیەکی بەڵگەدارە لە نێوان قاسەکاندا.")),
                           t(ZELTO_I18N("کردنەوەی ناوەندی بەڕێوەبەر")),
                           {}}; },
-                         m_stack);
+                         520, m_stack);
     connect(m_gate, &PinGate::submitted, this, [this] { _unlock(); });
     m_stack->addWidget(m_gate);
     m_hub = new QScrollArea(m_stack);

@@ -140,7 +140,7 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
                           t(ZELTO_I18N("کۆنترۆڵی داتا، کڕین، فرۆشتن، پسوولە، کۆگا، خەرجی، جووڵەی پارە و ئۆدیت/ئاسایش. دارایی بەڕێوەبەر و پڕۆژە تایبەتەکان لە ناوەندی بەڕێوەبەردان.")),
                           t(ZELTO_I18N("کردنەوەی ناوەندی کۆنترۆڵ")),
                           t(ZELTO_I18N("کۆدی پارێزراوی بەڕێوەبەر بەکاربهێنە."))}; },
-                         m_stack);
+                         500, m_stack);
     connect(m_gate, &PinGate::submitted, this, [this] { _unlock(); });
     m_stack->addWidget(m_gate);
     m_scroll = new QScrollArea(m_stack);
@@ -162,8 +162,12 @@ ManagerControlCenterScreen::ManagerControlCenterScreen(AppState &state, QWidget 
     });
     m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {
-        if (!m_state.loading)
-            m_redraw->request();
+        if (m_state.loading)
+            return;
+        // The refresh reads the ledger itself once its reload is done.
+        if (!m_loading)
+            m_ledgerRead = false;
+        m_redraw->request();
     });
     m_idle = new IdleWatch(this, [this] { lockWhenIdle(); });
     syncView();
@@ -225,11 +229,11 @@ void ManagerControlCenterScreen::changeEvent(QEvent *event)
 
 namespace {
 
-// The header chips, the overview cards and the cash-flow cards choose their columns from the
-// width: one number that changes whenever any of them would.
+// The header chips choose their columns from the page's width; the grids of the areas follow
+// their own widths.
 int columnsKey(int width)
 {
-    return (width >= 720 ? 4 : 2) * 10 + (width >= 1050 ? 4 : width >= 620 ? 3 : 2);
+    return width >= 720 ? 4 : 2;
 }
 
 } // namespace
@@ -304,9 +308,22 @@ void ManagerControlCenterScreen::_refreshControlData(bool reloadApp)
             return;
         snack(shown(cleanError(error)));
     }
+    readLedger(true);
     m_loading = false;
     if (m_state.controlCenterUnlocked)
         rebuild();
+}
+
+void ManagerControlCenterScreen::readLedger(bool report)
+{
+    try {
+        m_ledger = ledgerFigures(m_state.database);
+    } catch (const std::exception &error) {
+        // Shown by the refresh that read it; a redraw keeps the former figures without a word.
+        if (report)
+            snack(shown(cleanError(error)));
+    }
+    m_ledgerRead = true;
 }
 
 void ManagerControlCenterScreen::_openModule(const QString &title, QWidget *page)
@@ -482,10 +499,60 @@ QWidget *ManagerControlCenterScreen::buildSelector()
         {QStringLiteral("cashflow"), t(ZELTO_I18N("جووڵەی پارە"))},
         {QStringLiteral("audit"), t(ZELTO_I18N("ئۆدیت و ئاسایش"))}};
     static const QStringList keys{QStringLiteral("overview"), QStringLiteral("operations"), QStringLiteral("cashflow"), QStringLiteral("audit")};
-    return segments(areas, keys[int(m_area)], QStringLiteral("area_"), [this](const QString &key) {
+    const QList<char16_t> glyphs{icons::glyph::dashboard, kTune, kSwapVert, kPolicy};
+    const auto choose = [this](const QString &key) {
         const Area chosen = Area(keys.indexOf(key));
         QMetaObject::invokeMethod(this, [this, chosen] { setArea(chosen); }, Qt::QueuedConnection);
+    };
+    auto *selector = new QWidget;
+    selector->setObjectName(QStringLiteral("areaSelector"));
+    auto *stack = new QVBoxLayout(selector);
+    stack->setContentsMargins(0, 0, 0, 0);
+    QWidget *bar = segments(areas, keys[int(m_area)], QStringLiteral("area_"), choose, glyphs);
+    stack->addWidget(bar);
+
+    // Below 650 of width, a row of chips that scrolls sideways.
+    auto *chips = new QScrollArea;
+    chips->setObjectName(QStringLiteral("areaChips"));
+    chips->setFrameShape(QFrame::NoFrame);
+    chips->setWidgetResizable(true);
+    chips->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chips->setMinimumWidth(0);
+    auto *chipRow = new QWidget;
+    auto *chipLayout = new QHBoxLayout(chipRow);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    chipLayout->setSpacing(7);
+    for (int i = 0; i < areas.size(); ++i) {
+        const bool selected = i == int(m_area);
+        auto *chip = new QPushButton(areas[i].second);
+        chip->setObjectName(QStringLiteral("areaChip_") + areas[i].first);
+        chip->setCheckable(true);
+        chip->setChecked(selected);
+        chip->setIcon(icons::readableIcon(glyphs[i], selected ? kGold : kGrey, 17));
+        chip->setIconSize(QSize(17, 17));
+        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 6px 12px; "
+                                           "background: transparent; color: palette(window-text); } QPushButton:checked { background: %2; "
+                                           "border-color: %3; font-weight: 700; }")
+                                .arg(tinted(kGrey, 0.5).name(QColor::HexArgb), tinted(kGold, 0.2).name(QColor::HexArgb),
+                                     kGold.name()));
+        const QString key = areas[i].first;
+        // Choosing any chip, the chosen one too, shows its area.
+        connect(chip, &QPushButton::clicked, this, [chip, key, choose] {
+            chip->setChecked(true);
+            choose(key);
+        });
+        chipLayout->addWidget(chip);
+    }
+    chipLayout->addStretch(1);
+    chips->setWidget(chipRow);
+    chips->setFixedHeight(chipRow->sizeHint().height() + chips->horizontalScrollBar()->sizeHint().height());
+    stack->addWidget(chips);
+    followWidth(selector, nullptr, 650, [bar, chips](bool wide) {
+        bar->setVisible(wide);
+        chips->setVisible(!wide);
     });
+    return selector;
 }
 
 void ManagerControlCenterScreen::rebuild()
@@ -501,8 +568,10 @@ void ManagerControlCenterScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 110);
     column->setSpacing(12);
+    // 12 after the header, 14 after the selector.
     column->addWidget(buildHeader());
     column->addWidget(buildSelector());
+    column->addSpacing(2);
     if (m_area != Area::overview)
         column->addWidget(m_search);
     m_areaColumn = new QVBoxLayout;
@@ -570,12 +639,9 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
                                      t(ZELTO_I18N("ژمارە گرنگەکانی کاروبار لە یەک شوێندا."))));
     const auto total = [this](const char *key) { return m_state.totals.value(QString::fromLatin1(key), 0); };
     const double payables = supplierPayables(m_state);
-    LedgerFigures ledger;
-    try {
-        ledger = ledgerFigures(m_state.database);
-    } catch (const std::exception &error) {
-        snack(shown(cleanError(error)));
-    }
+    if (!m_ledgerRead)
+        readLedger(false);
+    const LedgerFigures &ledger = m_ledger;
     const double working = workingCapital(m_state, ledger);
     struct Kpi {
         QString name, title, tag;
@@ -602,10 +668,11 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         c->setObjectName(k.name);
         cards << c;
     }
-    auto *grid = new QGridLayout;
-    grid->setSpacing(9);
-    fillGrid(grid, cards, width() >= 1050 ? 4 : width() >= 620 ? 3 : 2);
-    column->addLayout(grid);
+    // Columns from the width the grid has.
+    auto *grid = new WidthGrid([](int w) { return w >= 1050 ? 4 : w >= 620 ? 3 : 2; }, 9);
+    grid->setObjectName(QStringLiteral("kpiGrid"));
+    grid->setCells(cards);
+    column->addWidget(grid);
 
     column->addWidget(sectionCaption(kApps, t(ZELTO_I18N("تەختەی فەرمان")),
                                      t(ZELTO_I18N("چوونەژوورەوە بە یەک کرتە بۆ هەموو بەشە سەرەکییەکان."))));
@@ -653,11 +720,10 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         });
         tiles << tile;
     }
-    auto *modulesGrid = new QGridLayout;
-    modulesGrid->setSpacing(8);
-    const int w = width();
-    fillGrid(modulesGrid, tiles, w >= 1100 ? 6 : w >= 760 ? 4 : w >= 480 ? 3 : 2);
-    column->addLayout(modulesGrid);
+    auto *modulesGrid = new WidthGrid([](int w) { return w >= 1100 ? 6 : w >= 760 ? 4 : w >= 480 ? 3 : 2; }, 8);
+    modulesGrid->setObjectName(QStringLiteral("moduleGrid"));
+    modulesGrid->setCells(tiles);
+    column->addWidget(modulesGrid);
 
     QFrame *attention = card(kOrange, QStringLiteral("attentionCenter"), 0.03);
     auto *attentionColumn = new QVBoxLayout(attention);
@@ -693,10 +759,11 @@ void ManagerControlCenterScreen::buildOverview(QVBoxLayout *column)
         row->addWidget(count);
         attentionCards << c;
     }
-    auto *attentionGrid = new QGridLayout;
-    attentionGrid->setSpacing(8);
-    fillGrid(attentionGrid, attentionCards, w >= 850 ? 4 : w >= 490 ? 2 : 1);
-    attentionColumn->addLayout(attentionGrid);
+    // Cards per row from the width inside the card.
+    auto *attentionGrid = new WidthGrid([](int w) { return w >= 820 ? 4 : w >= 460 ? 2 : 1; }, 8);
+    attentionGrid->setObjectName(QStringLiteral("attentionGrid"));
+    attentionGrid->setCells(attentionCards);
+    attentionColumn->addWidget(attentionGrid);
     column->addWidget(attention);
 }
 
@@ -820,10 +887,11 @@ void ManagerControlCenterScreen::buildCashflow(QVBoxLayout *column)
     cards[1]->setObjectName(QStringLiteral("kpiCashOut"));
     cards[2]->setObjectName(QStringLiteral("kpiCashExpenses"));
     cards[3]->setObjectName(QStringLiteral("kpiNetCash"));
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
-    fillGrid(grid, cards, width() >= 720 ? 4 : 2);
-    column->addLayout(grid);
+    // Four columns while the area is at least 720 wide, else two.
+    auto *grid = new WidthGrid([](int w) { return w >= 720 ? 4 : 2; }, 8);
+    grid->setObjectName(QStringLiteral("cashflowGrid"));
+    grid->setCells(cards);
+    column->addWidget(grid);
 
     // Side by side, wrapping onto a new line when the width runs out.
     auto *quick = new form_ui::FlowRow;

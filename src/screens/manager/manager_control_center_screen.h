@@ -120,4 +120,9 @@ private:
     int m_builtColumns = 0; // columnsKey() of the width the centre was last laid out for
     QList<AdminActionLogRecord> m_auditLog;
     QStringList m_chainProblems;
+    // The ledger's figures of the overview, read when the data change rather than at every
+    // rebuild; a failed read keeps the former figures and is reported where it was read.
+    LedgerFigures m_ledger;
+    bool m_ledgerRead = false;
+    void readLedger(bool report);
 };

@@ -14,6 +14,7 @@
 #include "widgets/text.h"
 
 #include <QCalendarWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -107,8 +108,21 @@ ManagerDealsScreen::ManagerDealsScreen(AppState &state, QWidget *parent) : QWidg
     m_search->setObjectName(QStringLiteral("dealsSearch"));
     m_search->setMinimumHeight(40);
     m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
-    m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { fillList(); });
+    // Clear shows while the search holds more than blanks.
+    QAction *clear = m_search->addAction(icons::readableIcon(icons::glyph::close, kGrey, 18), QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("dealsSearchClear"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, m_search, &QLineEdit::clear);
+    connect(m_search, &QLineEdit::textChanged, this, [this, clear](const QString &text) {
+        clear->setVisible(!text.trimmed().isEmpty());
+        fillList();
+    });
+    m_floatingNewDeal = button({}, kGold, true, kAddBusiness, QStringLiteral("floatingNewDeal"));
+    m_floatingNewDeal->setParent(this);
+    m_floatingNewDeal->setMinimumHeight(48);
+    connect(m_floatingNewDeal, &QPushButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { _addDeal(); }, Qt::QueuedConnection);
+    });
     _load();
 }
 
@@ -240,12 +254,34 @@ void ManagerDealsScreen::changeEvent(QEvent *event)
         rebuild();
 }
 
+// The deal columns and the side insets go by the page's width; the floating "New deal" button
+// shows while the page is narrower than 760, at the bottom end corner.
+int ManagerDealsScreen::pageColumns() const
+{
+    return width() >= 1280 ? 3 : width() >= 820 ? 2 : 1;
+}
+
+int ManagerDealsScreen::sideInset() const
+{
+    return width() >= 1200 ? 28 : width() >= 760 ? 20 : 14;
+}
+
+void ManagerDealsScreen::placeFloatingButton()
+{
+    m_floatingNewDeal->setVisible(width() < 760);
+    m_floatingNewDeal->adjustSize();
+    const QSize size = m_floatingNewDeal->sizeHint();
+    const int x = ZeltoI18n::isRtl(m_state.language()) ? 16 : width() - size.width() - 16;
+    m_floatingNewDeal->setGeometry(x, height() - size.height() - 16, size.width(), size.height());
+    m_floatingNewDeal->raise();
+}
+
 void ManagerDealsScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int columns = width() >= 1280 ? 3 : width() >= 820 ? 2 : 1;
-    if (columns != m_builtColumns)
+    if (pageColumns() != m_builtColumns || sideInset() != m_builtSide)
         rebuild();
+    placeFloatingButton();
 }
 
 QWidget *ManagerDealsScreen::buildHeader()
@@ -265,8 +301,7 @@ QWidget *ManagerDealsScreen::buildHeader()
     top->addWidget(label(QStringLiteral("PRIVATE"), 0.8, true, ink(kGold), false));
     column->addLayout(top);
 
-    auto *tiles = new QGridLayout;
-    tiles->setSpacing(12);
+    auto *tiles = new WidthGrid([](int w) { return w >= 1000 ? 4 : w >= 560 ? 2 : 1; }, 12);
     struct Tile {
         QString name, title;
         double value;
@@ -285,14 +320,22 @@ QWidget *ManagerDealsScreen::buildHeader()
     };
     QList<QWidget *> widgets;
     for (const Tile &tile : list) {
-        QFrame *chip = darkChip(tile.glyph, tile.title, moneyView(tile.value), tile.color, 150);
+        QFrame *chip = darkMetric(tile.glyph, tile.title, moneyView(tile.value), tile.color);
         chip->setObjectName(tile.name);
         widgets << chip;
     }
-    fillGrid(tiles, widgets, width() >= 1000 ? 4 : width() >= 560 ? 2 : 1);
-    column->addLayout(tiles);
+    // Tile columns from the header's inner width.
+    tiles->setObjectName(QStringLiteral("dealsHeaderTiles"));
+    tiles->setCells(widgets);
+    column->addWidget(tiles);
 
-    auto *collection = width() >= 700 ? static_cast<QBoxLayout *>(new QHBoxLayout) : new QVBoxLayout;
+    // The badges stand beside the bar while the row is at least 700 wide.
+    auto *collectionRow = new QWidget;
+    collectionRow->setObjectName(QStringLiteral("dealsCollection"));
+    auto *collection = new QBoxLayout(QBoxLayout::LeftToRight, collectionRow);
+    collection->setObjectName(QStringLiteral("dealsCollectionRow"));
+    collection->setContentsMargins(0, 0, 0, 0);
+    followWidth(collectionRow, collection, 700);
     auto *bar = new QVBoxLayout;
     auto *line = new QHBoxLayout;
     line->addWidget(label(t(ZELTO_I18N("ئاستی کۆکردنەوە")),
@@ -314,7 +357,7 @@ QWidget *ManagerDealsScreen::buildHeader()
     people->setObjectName(QStringLiteral("headerPeople"));
     collection->addWidget(active);
     collection->addWidget(people);
-    column->addLayout(collection);
+    column->addWidget(collectionRow);
     return header;
 }
 
@@ -325,8 +368,8 @@ QWidget *ManagerDealsScreen::buildControlBar()
     bar->setObjectName(QStringLiteral("dealsControlBar"));
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
-    const bool narrow = width() < 780;
-    auto *row = narrow ? static_cast<QBoxLayout *>(new QVBoxLayout) : new QHBoxLayout;
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
+    row->setObjectName(QStringLiteral("dealsControlRow"));
     m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان بە کەس، ژمارە یان کار")));
     row->addWidget(m_search, 1);
     QComboBox *sort = choiceBox(QStringLiteral("dealsSort"));
@@ -335,8 +378,6 @@ QWidget *ManagerDealsScreen::buildControlBar()
     sort->addItem(t(ZELTO_I18N("زۆرترین وەرگیراو")), QStringLiteral("received_desc"));
     sort->addItem(t(ZELTO_I18N("ناو A-Z")), QStringLiteral("name_asc"));
     sort->setCurrentIndex(std::max(0, sort->findData(m_sort)));
-    if (!narrow)
-        sort->setFixedWidth(210);
     connect(sort, &QComboBox::activated, this, [this, sort](int i) {
         if (i >= 0)
             QMetaObject::invokeMethod(this, [this, key = sort->itemData(i).toString()] { setSort(key); }, Qt::QueuedConnection);
@@ -351,6 +392,16 @@ QWidget *ManagerDealsScreen::buildControlBar()
     row->addWidget(person);
     row->addWidget(newDeal);
     column->addLayout(row);
+    // One row while the bar is at least 780 wide, the sort menu 210 wide; stacked below that,
+    // the menu at full width.
+    followWidth(bar, row, 780, [sort](bool beside) {
+        if (beside)
+            sort->setFixedWidth(210);
+        else {
+            sort->setMinimumWidth(0);
+            sort->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    });
 
     auto *pills = new QHBoxLayout;
     struct Pill {
@@ -428,8 +479,9 @@ QWidget *ManagerDealsScreen::buildCard(const ManagerDeal &d)
     collection->addWidget(percent);
     column->addLayout(collection);
     column->addWidget(progressBar(rate, rate >= 0.999 ? kGreen : kGold));
-    auto *minis = new QGridLayout;
-    minis->setSpacing(7);
+    // Two in a row while the card's inner width is at least 420, else one.
+    auto *minis = new WidthGrid([](int w) { return w >= 420 ? 2 : 1; }, 7);
+    minis->setObjectName(QStringLiteral("dealMinis"));
     const auto mini = [this](const QString &name, const QString &labelText, double value, const QColor &color) {
         QFrame *box = card(color, name, 0.08);
         auto *c = new QVBoxLayout(box);
@@ -440,13 +492,11 @@ QWidget *ManagerDealsScreen::buildCard(const ManagerDeal &d)
         c->addWidget(v);
         return static_cast<QWidget *>(box);
     };
-    fillGrid(minis,
-             {mini(QStringLiteral("miniEarned"), t(ZELTO_I18N("بەدەستهاتوو")), figures.earned(d), kBlue),
-              mini(QStringLiteral("miniReceived"), t(ZELTO_I18N("وەرگیراو [received]")), figures.received(d), kGreen),
-              mini(QStringLiteral("miniDue"), t(ZELTO_I18N("ماوە [due 2]")), due, kOrange),
-              mini(QStringLiteral("miniPaid"), t(ZELTO_I18N("دراو [paid out]")), figures.paid(d), kRed)},
-             2);
-    column->addLayout(minis);
+    minis->setCells({mini(QStringLiteral("miniEarned"), t(ZELTO_I18N("بەدەستهاتوو")), figures.earned(d), kBlue),
+                     mini(QStringLiteral("miniReceived"), t(ZELTO_I18N("وەرگیراو [received]")), figures.received(d), kGreen),
+                     mini(QStringLiteral("miniDue"), t(ZELTO_I18N("ماوە [due 2]")), due, kOrange),
+                     mini(QStringLiteral("miniPaid"), t(ZELTO_I18N("دراو [paid out]")), figures.paid(d), kRed)});
+    column->addWidget(minis);
     Text *footer = label(open ? t(ZELTO_I18N("قەرزی ماوە هەیە"))
                               : t(ZELTO_I18N("کۆکردنەوە تەواوە")),
                          0.85, true, ink(open ? kOrange : kGreen));
@@ -465,13 +515,17 @@ void ManagerDealsScreen::rebuild()
     m_search->setParent(nullptr);
     m_list = nullptr;
     retireWidget(m_scroll->takeWidget());
-    m_builtColumns = width() >= 1280 ? 3 : width() >= 820 ? 2 : 1;
+    m_builtColumns = pageColumns();
+    m_builtSide = sideInset();
+    m_floatingNewDeal->setText(t(ZELTO_I18N("پڕۆژەی نوێ [new deal]")));
+    placeFloatingButton();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dealsContent"));
     content->setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     auto *column = new QVBoxLayout(content);
-    const int side = width() >= 1200 ? 28 : width() >= 760 ? 20 : 14;
-    column->setContentsMargins(side, 16, side, 40);
+    const int side = m_builtSide;
+    // Clear of the home shell's bottom bar.
+    column->setContentsMargins(side, 16, side, 110);
     column->setSpacing(12);
 
     auto *bar = new QHBoxLayout;
@@ -480,7 +534,7 @@ void ManagerDealsScreen::rebuild()
                         1.3, true);
     title->setObjectName(QStringLiteral("dealsTitle"));
     titles->addWidget(title);
-    titles->addWidget(label(t(ZELTO_I18N("شوێنی دارایی تەنها بۆ بەڕێوەبەر")), 0.85, false, ink(kGrey)));
+    titles->addWidget(label(t(ZELTO_I18N("Manager-only financial workspace")), 0.85, false, ink(kGrey)));
     bar->addLayout(titles, 1);
     Text *count = label(QString::number(m_deals.size()) + QLatin1Char(' ')
                             + t(ZELTO_I18N("پڕۆژە [deals]")),
@@ -621,7 +675,9 @@ public:
         headerColumn->addWidget(label(money(state, figures.received(deal)) + QStringLiteral(" / ") + money(state, figures.earned(deal)), 0.85, false, ink(kGrey)));
         body()->addWidget(header);
 
-        auto *metrics = new QGridLayout;
+        // One tile per row below 480 of width, two from 480, four from 760.
+        auto *metrics = new WidthGrid([](int w) { return w >= 760 ? 4 : w >= 480 ? 2 : 1; }, 8);
+        metrics->setObjectName(QStringLiteral("detailsMetrics"));
         const auto metric = [&](const QString &name, const QString &text, double value, const QColor &color) {
             QFrame *box = card(color, name, 0.08);
             auto *c = new QVBoxLayout(box);
@@ -631,13 +687,11 @@ public:
             c->addWidget(v);
             return static_cast<QWidget *>(box);
         };
-        fillGrid(metrics,
-                 {metric(QStringLiteral("metricEarned"), t(ZELTO_I18N("بەهای بەدەستهاتوو")), figures.earned(deal), kBlue),
-                  metric(QStringLiteral("metricReceived"), t(ZELTO_I18N("وەرگیراو [received]")), figures.received(deal), kGreen),
-                  metric(QStringLiteral("metricDue"), t(ZELTO_I18N("ماوە [outstanding]")), figures.due(deal), kOrange),
-                  metric(QStringLiteral("metricPaid"), t(ZELTO_I18N("دراو [paid out]")), figures.paid(deal), kRed)},
-                 2);
-        body()->addLayout(metrics);
+        metrics->setCells({metric(QStringLiteral("metricEarned"), t(ZELTO_I18N("بەهای بەدەستهاتوو")), figures.earned(deal), kBlue),
+                           metric(QStringLiteral("metricReceived"), t(ZELTO_I18N("وەرگیراو [received]")), figures.received(deal), kGreen),
+                           metric(QStringLiteral("metricDue"), t(ZELTO_I18N("ماوە [outstanding]")), figures.due(deal), kOrange),
+                           metric(QStringLiteral("metricPaid"), t(ZELTO_I18N("دراو [paid out]")), figures.paid(deal), kRed)});
+        body()->addWidget(metrics);
 
         body()->addWidget(sectionCaption(icons::glyph::dashboard,
                                          t(ZELTO_I18N("کردارە خێراکان")),
@@ -1359,7 +1413,7 @@ public:
         calendar->setSelectedDate(at < minimum ? minimum : at);
         c->addWidget(calendar);
         connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
-        QPushButton *ok = button(QStringLiteral("OK"), kGold, true, 0, QStringLiteral("dateOk"));
+        QPushButton *ok = button(translated(m_state, ZELTO_I18N("باشە [ok]")), kGold, true, 0, QStringLiteral("dateOk"));
         connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
         c->addWidget(ok);
         if (dialog.exec() != QDialog::Accepted)

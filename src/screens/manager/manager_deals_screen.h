@@ -10,6 +10,7 @@
 class AppState;
 class QLineEdit;
 class QScrollArea;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -75,6 +76,11 @@ private:
     QVBoxLayout *m_list = nullptr;
     bool m_loading = true;
     int m_builtColumns = 0;
+    int m_builtSide = 0;
+    QPushButton *m_floatingNewDeal = nullptr;
+    int pageColumns() const;
+    int sideInset() const;
+    void placeFloatingButton();
     QString m_statusFilter = QStringLiteral("all");
     QString m_sort = QStringLiteral("due_desc");
     QList<ManagerCounterparty> m_counterparties;

@@ -48,6 +48,19 @@ constexpr char16_t kPassword = 0xf042;
 constexpr char16_t kAdmin = 0xef3d;      // admin panel settings
 constexpr char16_t kHandshake = 0xebcb;
 constexpr char16_t kPayments = 0xef63;
+constexpr char16_t kExchange = 0xeb70;
+
+// The short label of the amount's currency beside its field, shown as it comes.
+void showSuffix(QLabel *suffix, const QString &code)
+{
+    if (!suffix)
+        return;
+    const QString text = format::currencyCompactLabel(code);
+    if (auto *shown = qobject_cast<Text *>(suffix))
+        shown->setProducer([text] { return text; });
+    else
+        suffix->setText(text);
+}
 constexpr char16_t kTune = 0xe429;
 constexpr char16_t kReceipt = 0xe8b0;
 constexpr char16_t kShield = 0xe9e0;
@@ -176,15 +189,6 @@ void ManagerFinanceScreen::changeEvent(QEvent *event)
         rebuild();
 }
 
-// The wallet grid takes four columns from 760 wide: a page built before it had its width is
-// laid out again once it has it.
-void ManagerFinanceScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if ((std::max(width(), 320) >= 760) != m_builtWide)
-        rebuild();
-}
-
 void ManagerFinanceScreen::rebuild()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
@@ -196,7 +200,6 @@ void ManagerFinanceScreen::rebuild()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 40);
     column->setSpacing(12);
-    const int w = std::max(width(), 320);
 
     // Heading with the PIN and new-movement buttons.
     auto *heading = new QHBoxLayout;
@@ -219,7 +222,7 @@ void ManagerFinanceScreen::rebuild()
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->addWidget(icons::label(kShield, kBlue, 26));
     auto *bannerTexts = new QVBoxLayout;
-    bannerTexts->addWidget(label(t(ZELTO_I18N("دیواری پاراستنی داتای بەڕێوەبەر")), 0.95, true, ink(kBlue)));
+    bannerTexts->addWidget(label(t(ZELTO_I18N("MANAGER DATA FIREWALL")), 0.95, true, ink(kBlue)));
     bannerTexts->addWidget(label(t(ZELTO_I18N("فرۆشتن، کڕین، کڕیار، فرۆشیار، خەرجی و ڕاپۆرتی کاروبار لەم بەشەدا بەکارناهێنرێن. تەنها قەرز و دانەوەی قەرز بە سندی هاوبەش پەیوەندی بە قاسەی کاروبارەوە هەیە.")),
                                  0.9));
     bannerRow->addLayout(bannerTexts, 1);
@@ -275,7 +278,9 @@ void ManagerFinanceScreen::rebuild()
     // Cash fund card.
     const std::optional<ManagerWalletAccount> fund = cashFundWallet(m_state);
     QFrame *fundCard = card(kGreen, QStringLiteral("vaultFund"));
-    auto *fundLayout = w >= 560 ? static_cast<QBoxLayout *>(new QHBoxLayout(fundCard)) : new QVBoxLayout(fundCard);
+    auto *fundLayout = new QBoxLayout(QBoxLayout::LeftToRight, fundCard);
+    // The button stands beside the text while the card is at least 560 wide.
+    followWidth(fundCard, fundLayout, 560);
     auto *fundTexts = new QVBoxLayout;
     fundTexts->addWidget(label(t(ZELTO_I18N("قاسەی بەڕێوەبەر / Manager Cashbox")), 0.9, true));
     Text *fundName = label(fund ? fund->name
@@ -300,7 +305,8 @@ void ManagerFinanceScreen::rebuild()
     for (const ManagerWalletAccount &wallet : m_state.managerWallets)
         walletsWithId += wallet.id ? 1 : 0;
     QFrame *transferCard = card(kBlue, QStringLiteral("vaultTransferCard"));
-    auto *transferLayout = w >= 590 ? static_cast<QBoxLayout *>(new QHBoxLayout(transferCard)) : new QVBoxLayout(transferCard);
+    auto *transferLayout = new QBoxLayout(QBoxLayout::LeftToRight, transferCard);
+    followWidth(transferCard, transferLayout, 590);
     auto *transferTexts = new QVBoxLayout;
     transferTexts->addWidget(label(t(ZELTO_I18N("گواستنەوەی پارە لە نێوان صندوقەکان")),
                                    1.0, true));
@@ -338,11 +344,11 @@ void ManagerFinanceScreen::rebuild()
         }
         tiles << tile;
     }
-    auto *grid = new QGridLayout;
-    grid->setSpacing(10);
-    m_builtWide = w >= 760;
-    fillGrid(grid, tiles, m_builtWide ? 4 : 2);
-    column->addLayout(grid);
+    // Four columns while the grid is at least 760 wide, else two.
+    auto *grid = new WidthGrid([](int width) { return width >= 760 ? 4 : 2; }, 10);
+    grid->setObjectName(QStringLiteral("vaultWalletGrid"));
+    grid->setCells(tiles);
+    column->addWidget(grid);
 
     m_search->setPlaceholderText(t(ZELTO_I18N("گەڕان لە مامەڵەکانی بەڕێوەبەر...")));
     column->addWidget(m_search);
@@ -814,17 +820,26 @@ ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64
         }
     addTitle(kSwap, kBlue, t(ZELTO_I18N("گواستنەوە لە نێوان قاسەکانی بەڕێوەبەر")),
              t(ZELTO_I18N("ناردن و وەرگرتنی پارە بە Audit trail ـی تەواو و یەک Reference")));
-    body()->addWidget(label(t(ZELTO_I18N("لە صندوق / نێرەر")),
-                            0.9, true, ink(kOrange)));
+    // The two lists stand on a card, each under its label with the arrow of its direction.
+    QFrame *lists = card(kBlue, QStringLiteral("transferLists"), 0.03);
+    auto *listsColumn = new QVBoxLayout(lists);
+    const auto listLabel = [&](char16_t glyph, const QColor &color, const QString &text) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(icons::label(glyph, color, 18));
+        row->addWidget(label(text, 0.9, true, ink(color)), 1);
+        listsColumn->addLayout(row);
+    };
+    listLabel(kOut, kOrange, t(ZELTO_I18N("لە صندوق / نێرەر")));
     m_sourceList = choiceBox(QStringLiteral("transferSource"));
-    body()->addWidget(m_sourceList);
+    listsColumn->addWidget(m_sourceList);
     QToolButton *swap = iconButton(kSwap, kBlue, t(ZELTO_I18N("گۆڕینی ئاراستە")),
                                    QStringLiteral("transferSwap"));
-    body()->addWidget(swap, 0, Qt::AlignHCenter);
-    body()->addWidget(label(t(ZELTO_I18N("بۆ صندوق / وەرگر")),
-                            0.9, true, ink(kGreen)));
+    listsColumn->addWidget(swap, 0, Qt::AlignHCenter);
+    listLabel(kIn, kGreen, t(ZELTO_I18N("بۆ صندوق / وەرگر")));
     m_destinationList = choiceBox(QStringLiteral("transferDestination"));
-    body()->addWidget(m_destinationList);
+    listsColumn->addWidget(m_destinationList);
+    body()->addWidget(lists);
     connect(m_sourceList, &QComboBox::activated, this, [this](int i) {
         if (i >= 0)
             selectSource(m_sourceList->itemData(i).toLongLong());
@@ -837,25 +852,65 @@ ManagerTransferSheet::ManagerTransferSheet(AppState &state, std::optional<qint64
     body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
                                       [this](const QString &code) {
                                           m_currency = code;
+                                          showSuffix(m_amountSuffix, code);
                                           sync();
                                       }));
-    m_amount = addField(QStringLiteral("transferAmount"), t(ZELTO_I18N("بڕی گواستنەوە")));
+    // The amount carries a payments icon and the short label of its currency.
+    m_amount = addField(QStringLiteral("transferAmount"), t(ZELTO_I18N("بڕی گواستنەوە")), {},
+                        format::currencyCompactLabel(m_currency));
+    m_amount->addAction(icons::readableIcon(kPayments, kBlue, 18), QLineEdit::LeadingPosition);
+    m_amountSuffix = findChild<QLabel *>(QStringLiteral("transferAmountSuffix"));
+    showSuffix(m_amountSuffix, m_currency);
     connect(m_amount, &QLineEdit::textChanged, this, [this] { sync(); });
     m_warning = new QLabel;
     m_warning->setObjectName(QStringLiteral("transferWarning"));
     m_warning->setStyleSheet(QStringLiteral("color: %1;").arg(ink(kRed).name()));
     body()->addWidget(m_warning);
     m_note = addNote(QStringLiteral("transferNote"), t(ZELTO_I18N("تێبینی / هۆکار (ئارەزوومەندانە)")));
-    auto *metrics = new QHBoxLayout;
-    m_sourceBalance = new QLabel;
-    m_sourceBalance->setObjectName(QStringLiteral("transferSourceBalance"));
-    m_destinationBalance = new QLabel;
-    m_destinationBalance->setObjectName(QStringLiteral("transferDestinationBalance"));
-    m_sourceBalance->setWordWrap(true);
-    m_destinationBalance->setWordWrap(true);
-    metrics->addWidget(m_sourceBalance, 1);
-    metrics->addWidget(m_destinationBalance, 1);
-    body()->addLayout(metrics);
+    // The balances of the two wallets: side by side with a divider while the panel is at least
+    // 470 wide, one under the other below that.
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("transferBalances"));
+    auto *metrics = new QBoxLayout(QBoxLayout::LeftToRight, panel);
+    metrics->setContentsMargins(0, 0, 0, 0);
+    const auto metric = [&](const QString &prefix, const QString &caption, const QColor &accent, QLabel **name, QLabel **balance) {
+        auto *box = new QWidget;
+        box->setObjectName(prefix + QStringLiteral("Metric"));
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        QWidget *icon = icons::label(kWalletGlyph, accent, 18);
+        icon->setFixedSize(34, 34);
+        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tinted(accent, 0.10).name(QColor::HexArgb)));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(label(caption, 0.8, false, ink(kGrey), false));
+        Text *nameText = label({}, 0.95, true, {}, false);
+        nameText->setObjectName(prefix + QStringLiteral("Name"));
+        nameText->setElided(true);
+        texts->addWidget(nameText);
+        Text *balanceText = label({}, 0.95, true, ink(accent));
+        balanceText->setObjectName(prefix + QStringLiteral("Balance"));
+        balanceText->setProperty("accent", accent.name());
+        texts->addWidget(balanceText);
+        row->addLayout(texts, 1);
+        *name = nameText;
+        *balance = balanceText;
+        return box;
+    };
+    metrics->addWidget(metric(QStringLiteral("transferSource"), t(ZELTO_I18N("باڵانسی نێرەر")), kOrange, &m_sourceName,
+                              &m_sourceBalance),
+                       1);
+    auto *divider = new QFrame;
+    divider->setObjectName(QStringLiteral("transferDivider"));
+    divider->setFixedSize(1, 48);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(tinted(kGrey, 0.4).name(QColor::HexArgb)));
+    metrics->addWidget(divider, 0, Qt::AlignVCenter);
+    metrics->addWidget(metric(QStringLiteral("transferDestination"), t(ZELTO_I18N("باڵانسی وەرگر")), kGreen,
+                              &m_destinationName, &m_destinationBalance),
+                       1);
+    followWidth(panel, metrics, 470, [divider](bool beside) { divider->setVisible(beside); });
+    body()->addWidget(panel);
     QFrame *notice = card(kBlue, QStringLiteral("transferNotice"));
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->addWidget(icons::label(kShield, kBlue, 20));
@@ -910,11 +965,17 @@ void ManagerTransferSheet::sync()
                 return ZeltoStoredWords::text(w.name);
         return QString();
     };
-    m_sourceBalance->setText(translated(m_state, ZELTO_I18N("باڵانسی نێرەر"))
-                             + QLatin1Char('\n') + name(m_source) + QLatin1Char('\n') + money(m_state, balanceOf(m_source)));
-    m_destinationBalance->setText(translated(m_state, ZELTO_I18N("باڵانسی وەرگر"))
-                                  + QLatin1Char('\n') + name(m_destination) + QLatin1Char('\n')
-                                  + money(m_state, balanceOf(m_destination)));
+    // Wallet names and balances are shown as they come, not looked up as catalogue keys.
+    const auto show = [](QLabel *target, const QString &text) {
+        if (auto *shownText = qobject_cast<Text *>(target))
+            shownText->setProducer([text] { return text; });
+        else
+            target->setText(text);
+    };
+    show(m_sourceName, name(m_source));
+    show(m_sourceBalance, money(m_state, balanceOf(m_source)));
+    show(m_destinationName, name(m_destination));
+    show(m_destinationBalance, money(m_state, balanceOf(m_destination)));
 }
 
 void ManagerTransferSheet::selectSource(qint64 id)
@@ -1000,19 +1061,19 @@ ManagerLoanSheet::ManagerLoanSheet(AppState &state, bool borrow, qint64 managerW
             m_companyWallet = m_companyList->itemData(i).toLongLong();
     });
     body()->addWidget(m_companyList);
-    auto *suffix = new QLabel(format::currencyCompactLabel(m_currency));
-    suffix->setObjectName(QStringLiteral("loanCurrencyLabel"));
     body()->addWidget(currencyChooser(state, format::commercialCurrenciesForLanguage(state.language()), m_currency,
-                                      [this, suffix](const QString &code) {
+                                      [this](const QString &code) {
                                           m_currency = code;
-                                          suffix->setText(format::currencyCompactLabel(code));
+                                          showSuffix(findChild<QLabel *>(QStringLiteral("loanAmountSuffix")), code);
                                           const QList<WalletAccount> wallets = companyWallets(m_state, code);
                                           if (!wallets.isEmpty())
                                               m_companyWallet = *wallets.first().id;
                                           fillCompanyList();
                                       }));
-    m_amount = addField(QStringLiteral("loanAmount"), t(ZELTO_I18N("بڕی پارە")));
-    body()->addWidget(suffix);
+    // The amount carries an exchange icon and the short label of its currency.
+    m_amount = addField(QStringLiteral("loanAmount"), t(ZELTO_I18N("بڕی پارە")), {}, format::currencyCompactLabel(m_currency));
+    m_amount->addAction(icons::readableIcon(kExchange, kGold, 18), QLineEdit::LeadingPosition);
+    showSuffix(findChild<QLabel *>(QStringLiteral("loanAmountSuffix")), m_currency);
     m_note = addField(QStringLiteral("loanNote"), t(ZELTO_I18N("تێبینی")));
     addConfirm(QStringLiteral("loanConfirm"),
                borrow ? t(ZELTO_I18N("وەرگرتنی قەرز"))

@@ -51,7 +51,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The catalogue text of the key in the state\'s language.
@@ -61,7 +60,6 @@ private:
 
     AppState &m_state;
     bool m_checkingPin = false; // the current code of a change is hashing
-    bool m_builtWide = false;   // the wallet grid was laid out in four columns
     QScrollArea *m_scroll;
     QLineEdit *m_search;
     QVBoxLayout *m_movements = nullptr;
@@ -164,8 +162,11 @@ private:
     QLineEdit *m_amount;
     QPlainTextEdit *m_note;
     QLabel *m_warning;
-    QLabel *m_sourceBalance;
-    QLabel *m_destinationBalance;
+    QLabel *m_sourceBalance = nullptr;
+    QLabel *m_destinationBalance = nullptr;
+    QLabel *m_sourceName = nullptr;
+    QLabel *m_destinationName = nullptr;
+    QLabel *m_amountSuffix = nullptr;
     QPushButton *m_confirm;
 };
 

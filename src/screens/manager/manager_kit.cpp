@@ -356,6 +356,27 @@ QFrame *darkChip(char16_t glyph, const QString &labelText, const QString &value,
     return frame;
 }
 
+QFrame *darkMetric(char16_t glyph, const QString &labelText, const QString &value, const QColor &color)
+{
+    QFrame *frame = card(color, QStringLiteral("darkMetric"), 0.08);
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->addWidget(iconBox(glyph, color, 35), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(label(labelText, 0.85, false, kGrey.darker(isLightTheme ? 125 : 90), false));
+    Text *valueText = label(value, 1.0, true, ink(color));
+    valueText->setObjectName(QStringLiteral("chipValue"));
+    valueText->setProperty("accent", color.name());
+    // Two lines at most.
+    valueText->setMaximumHeight(2 * valueText->fontMetrics().lineSpacing() + 2);
+    texts->addWidget(valueText);
+    row->addLayout(texts, 1);
+    frame->setProperty("label", labelText);
+    frame->setProperty("value", value);
+    return frame;
+}
+
 QPushButton *button(const QString &text, const QColor &color, bool filled, char16_t glyph, const QString &name)
 {
     auto *push = new QPushButton(text);
@@ -394,18 +415,25 @@ QToolButton *iconButton(char16_t glyph, const QColor &color, const QString &tool
 }
 
 QWidget *segments(const QList<std::pair<QString, QString>> &options, const QString &current, const QString &prefix,
-                  const std::function<void(const QString &)> &onChoose)
+                  const std::function<void(const QString &)> &onChoose, const QList<char16_t> &glyphs)
 {
+    const auto paint = [glyphs](QPushButton *push, int index) {
+        if (index < glyphs.size() && glyphs[index])
+            push->setIcon(icons::readableIcon(glyphs[index], push->isChecked() ? kGold : kGrey, 18));
+    };
     auto *row = new QWidget;
     row->setObjectName(prefix + QStringLiteral("segments"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    for (const auto &[value, text] : options) {
+    for (int index = 0; index < options.size(); ++index) {
+        const auto &[value, text] = options[index];
         auto *push = new QPushButton(withLiteralAmpersands(text));
         push->setObjectName(prefix + value);
+        push->setProperty("segmentIndex", index);
         push->setCheckable(true);
         push->setChecked(value == current);
+        paint(push, index);
         push->setMinimumHeight(36);
         push->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; padding: 6px 10px; "
                                            "background: transparent; color: palette(window-text); } QPushButton:checked { background: %2; "
@@ -413,9 +441,11 @@ QWidget *segments(const QList<std::pair<QString, QString>> &options, const QStri
                                 .arg(tinted(kGrey, 0.5).name(QColor::HexArgb), tinted(kGold, 0.2).name(QColor::HexArgb),
                                      kGold.name()));
         const QString chosen = value;
-        QObject::connect(push, &QPushButton::clicked, row, [row, chosen, prefix, onChoose] {
-            for (auto *other : row->findChildren<QPushButton *>())
+        QObject::connect(push, &QPushButton::clicked, row, [row, chosen, prefix, onChoose, paint] {
+            for (auto *other : row->findChildren<QPushButton *>()) {
                 other->setChecked(other->objectName() == prefix + chosen);
+                paint(other, other->property("segmentIndex").toInt());
+            }
             onChoose(chosen);
         });
         layout->addWidget(push, 1);
@@ -427,9 +457,85 @@ QWidget *currencyChooser(const AppState &state, const QStringList &codes, const 
                          const std::function<void(const QString &)> &onChoose)
 {
     QList<std::pair<QString, QString>> options;
-    for (const QString &code : codes)
+    // A dollar sign for the dollar, a banknote for any other currency.
+    QList<char16_t> glyphs;
+    for (const QString &code : codes) {
         options.append({code, format::currencyNativeLabel(code, state.language())});
-    return segments(options, current, QStringLiteral("currency_"), onChoose);
+        glyphs.append(code.trimmed().toUpper() == QLatin1String("USD") ? icons::glyph::dollar : char16_t(0xef63));
+    }
+    return segments(options, current, QStringLiteral("currency_"), onChoose, glyphs);
+}
+
+WidthGrid::WidthGrid(std::function<int(int)> columnsFor, int spacing, QWidget *parent)
+    : QWidget(parent), m_columnsFor(std::move(columnsFor)), m_grid(new QGridLayout(this))
+{
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(spacing);
+}
+
+void WidthGrid::setCells(const QList<QWidget *> &cells)
+{
+    m_cells = cells;
+    m_columns = 0;
+    place(m_columnsFor(width()));
+}
+
+void WidthGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = m_columnsFor(width());
+    if (columns != m_columns)
+        place(columns);
+}
+
+void WidthGrid::place(int columns)
+{
+    columns = std::max(1, columns);
+    for (QWidget *cell : std::as_const(m_cells))
+        m_grid->removeWidget(cell);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    fillGrid(m_grid, m_cells, columns);
+    m_columns = columns;
+}
+
+namespace {
+
+class WidthFollower : public QObject
+{
+public:
+    WidthFollower(QWidget *holder, QBoxLayout *box, int besideFrom, std::function<void(bool)> also)
+        : QObject(holder), m_box(box), m_besideFrom(besideFrom), m_also(std::move(also))
+    {
+        holder->installEventFilter(this);
+        apply(holder->width());
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            apply(static_cast<QWidget *>(watched)->width());
+        return false;
+    }
+
+private:
+    void apply(int width)
+    {
+        const bool beside = width >= m_besideFrom;
+        if (m_box)
+            m_box->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        if (m_also)
+            m_also(beside);
+    }
+    QPointer<QBoxLayout> m_box;
+    int m_besideFrom;
+    std::function<void(bool)> m_also;
+};
+
+} // namespace
+
+void followWidth(QWidget *holder, QBoxLayout *box, int besideFrom, std::function<void(bool beside)> also)
+{
+    new WidthFollower(holder, box, besideFrom, std::move(also));
 }
 
 void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns)
@@ -649,11 +755,20 @@ QString fullError(const std::exception &error)
 
 // ---- PIN gate ----
 
-PinGate::PinGate(AppState &state, std::function<Texts()> texts, QWidget *parent)
-    : QWidget(parent), m_state(state), m_textsFor(std::move(texts))
+PinGate::PinGate(AppState &state, std::function<Texts()> texts, int maxWidth, QWidget *parent)
+    : QWidget(parent), m_state(state), m_textsFor(std::move(texts)), m_maxWidth(maxWidth)
 {
     setObjectName(QStringLiteral("pinGate"));
-    auto *outer = new QVBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pinGateScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame->addWidget(m_scroll);
+    auto *content = new QWidget;
+    auto *outer = new QVBoxLayout(content);
     outer->setContentsMargins(16, 16, 16, 16);
     outer->addStretch(1);
     // The panel has the width it is drawn at, so its wrapped lines are given the height they take
@@ -661,22 +776,37 @@ PinGate::PinGate(AppState &state, std::function<Texts()> texts, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     m_panel = new QWidget;
-    m_panel->setFixedWidth(520);
+    m_panel->setObjectName(QStringLiteral("pinGatePanel"));
+    m_panel->setFixedWidth(m_maxWidth);
     m_column = new QVBoxLayout(m_panel);
     row->addWidget(m_panel);
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->viewport()->installEventFilter(this);
     refresh();
+}
+
+// The panel takes the viewport's width less the margins, up to its largest width.
+void PinGate::fitPanel()
+{
+    const int width = std::clamp(m_scroll->viewport()->width() - 32, 0, m_maxWidth);
+    if (m_panel->width() != width || m_panel->minimumWidth() != width)
+        m_panel->setFixedWidth(width);
+}
+
+bool PinGate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        fitPanel();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PinGate::resizeEvent(QResizeEvent *event)
 {
-    const QMargins margins = layout()->contentsMargins();
-    const int width = std::clamp(event->size().width() - margins.left() - margins.right(), 0, 520);
-    if (m_panel->width() != width || m_panel->minimumWidth() != width)
-        m_panel->setFixedWidth(width);
     QWidget::resizeEvent(event);
+    fitPanel();
 }
 
 void PinGate::clear()

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QDialog>
 #include <QFrame>
+#include <QWidget>
 #include <QString>
 
 #include <exception>
@@ -18,6 +19,7 @@ class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class Text;
@@ -103,6 +105,9 @@ QFrame *kpiCard(const QString &label, const QString &value, char16_t glyph, cons
 // A small figure box: icon, label over value.
 QFrame *darkChip(char16_t glyph, const QString &label, const QString &value, const QColor &color,
                  int minimumWidth = 155);
+// A figure tile: the icon in a tinted 35 square, the label in grey over the value, bold in the
+// colour, on at most two lines.
+QFrame *darkMetric(char16_t glyph, const QString &label, const QString &value, const QColor &color);
 // A filled or outlined button in the colour.
 QPushButton *button(const QString &text, const QColor &color, bool filled, char16_t glyph = 0,
                     const QString &name = {});
@@ -112,8 +117,33 @@ QToolButton *iconButton(char16_t glyph, const QColor &color, const QString &tool
 QWidget *currencyChooser(const AppState &state, const QStringList &codes, const QString &current,
                          const std::function<void(const QString &)> &onChoose);
 // Exclusive buttons for (value, label) pairs named prefix + value.
+// With glyphs, each button shows its glyph before the label, gold while chosen, grey otherwise.
 QWidget *segments(const QList<std::pair<QString, QString>> &options, const QString &current, const QString &prefix,
-                  const std::function<void(const QString &)> &onChoose);
+                  const std::function<void(const QString &)> &onChoose, const QList<char16_t> &glyphs = {});
+// A grid whose number of columns follows its own width: columnsFor(width) is asked at every
+// resize and the cells are laid out anew, a row at a time, when the answer changes. Cells of a
+// row share its width equally; a last row that is not full keeps the columns' widths.
+class WidthGrid : public QWidget
+{
+public:
+    WidthGrid(std::function<int(int)> columnsFor, int spacing, QWidget *parent = nullptr);
+    void setCells(const QList<QWidget *> &cells);
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place(int columns);
+    std::function<int(int)> m_columnsFor;
+    QGridLayout *m_grid;
+    QList<QWidget *> m_cells;
+    int m_columns = 0;
+};
+// Sets the box beside (in the reading direction) while its holder is at least besideFrom wide,
+// one under the other below that, and follows the holder's width from then on; also, when given,
+// runs with the choice each time it is made.
+void followWidth(QWidget *holder, QBoxLayout *box, int besideFrom, std::function<void(bool beside)> also = {});
 // Lays the widgets out in rows of the given number of columns, the last row padded.
 void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns);
 // A frame that reports a click.
@@ -191,7 +221,9 @@ public:
         QString button;
         QString hint;
     };
-    PinGate(AppState &state, std::function<Texts()> texts, QWidget *parent = nullptr);
+    // The panel stands centred, at most maxWidth wide, in a column that scrolls when the window
+    // is too short for it.
+    PinGate(AppState &state, std::function<Texts()> texts, int maxWidth = 520, QWidget *parent = nullptr);
     QLineEdit *pinField() const { return m_pin; }
     void clear();
     // Rebuilds for the present state of the stored PIN.
@@ -207,6 +239,7 @@ Q_SIGNALS:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createPin();
@@ -219,7 +252,10 @@ private:
     QPushButton *m_unlock = nullptr;
     QWidget *m_panel = nullptr;
     QVBoxLayout *m_column = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    int m_maxWidth = 520;
     bool m_busy = false;
+    void fitPanel();
 };
 
 } // namespace manager_kit

@@ -514,32 +514,36 @@ QWidget *WorkforceAssetsControlCenterScreen::buttonRow(const QList<QWidget *> &b
 
 bool WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action, const QString &message, bool reloadApp)
 {
-    QString warning;
+    // The write stands once the action returns; what failed after it is reported, not undone, and
+    // named for what it is: the ledger rebuild or the application's figures.
+    QString ledgerWarning;
+    QString reloadWarning;
     return runWrite(
-        [this, &action, &warning, reloadApp] {
+        [this, &action, &ledgerWarning, &reloadWarning, reloadApp] {
             action();
-            // The write stands; a ledger rebuild that failed after it is reported, not undone.
-            warning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
+            ledgerWarning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
             if (reloadApp) {
-                // The write has committed: a reload that fails now must not read as a failed
-                // action, or a retry would pay twice.
+                // A reload that fails now must not read as a failed action, or a retry would pay twice.
                 try {
                     m_state.reload();
                 } catch (const std::exception &error) {
-                    if (warning.isEmpty())
-                        warning = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
+                    reloadWarning = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
                 }
             }
             return true;
         },
-        [this, &message, &warning] {
-            if (warning.isEmpty()) {
-                MessageBar::showRaw(this, message);
-                return;
-            }
-            const QString saved = tr_(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:")) + QLatin1Char(' ');
-            MessageBar::showRaw(this, message + QStringLiteral(" — ") + saved
-                                          + ZeltoServiceMessages::forPerson(warning, m_state.language()));
+        [this, &message, &ledgerWarning, &reloadWarning] {
+            QString text = message;
+            const auto add = [&](const QString &lead, const QString &error) {
+                text += QStringLiteral(" — ") + tr_(lead) + QLatin1Char(' ')
+                    + ZeltoServiceMessages::forPerson(error, m_state.language());
+            };
+            if (!ledgerWarning.isEmpty())
+                add(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:"), ledgerWarning);
+            else if (!reloadWarning.isEmpty())
+                // The same fault usually fails both; the ledger is then the one named.
+                add(QStringLiteral("پاشەکەوت کرا، بەڵام ژمارەکانی بەرنامە نوێ نەکرانەوە:"), reloadWarning);
+            MessageBar::showRaw(this, text);
         },
         [this](const std::exception &error) {
             const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');

@@ -339,6 +339,7 @@ QVariantMap WorkforceAssetService::dashboard()
 qint64 WorkforceAssetService::createDepartment(const QString &code, const QString &costCenter, const QString &name,
                                                const QString &note)
 {
+    m_ledgerWarning.clear();
     if (code.trimmed().isEmpty() || name.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("Department code and name are required"));
     const QString now = core::nowIsoLocal();
@@ -358,6 +359,7 @@ qint64 WorkforceAssetService::createEmployee(const QString &actor, const QString
                                              const QString &address, const QString &bankAccount,
                                              const QString &emergencyContact)
 {
+    m_ledgerWarning.clear();
     if (employeeNo.trimmed().isEmpty() || fullName.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("Employee number and full name are required"));
     if (baseSalary < 0 || standardDailyHours <= 0 || overtimeMultiplier < 1)
@@ -430,6 +432,7 @@ qint64 WorkforceAssetService::recordAttendance(qint64 employeeId, const QDateTim
                                                std::optional<double> overtimeHours, const QString &note,
                                                const QString &actor)
 {
+    m_ledgerWarning.clear();
     if (!oneOf(status, {"present", "absent", "paid_leave", "unpaid_leave", "holiday", "day_off"}))
         throw ArgumentError(QStringLiteral("Attendance status is invalid"));
     SQLite::Database &db = _db();
@@ -461,6 +464,7 @@ qint64 WorkforceAssetService::recordAttendance(qint64 employeeId, const QDateTim
 qint64 WorkforceAssetService::requestLeave(qint64 employeeId, const QString &leaveType, const QDateTime &start,
                                            const QDateTime &end, const QString &reason)
 {
+    m_ledgerWarning.clear();
     if (end.date() < start.date())
         throw ArgumentError(QStringLiteral("Leave dates are invalid"));
     if (!oneOf(leaveType, {"annual", "sick", "unpaid", "maternity", "bereavement", "other"}))
@@ -482,6 +486,7 @@ qint64 WorkforceAssetService::requestLeave(qint64 employeeId, const QString &lea
 
 void WorkforceAssetService::decideLeave(qint64 leaveId, bool approve, const QString &note, const QString &actor)
 {
+    m_ledgerWarning.clear();
     if (actor.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("Approver name is required"));
     SQLite::Database &db = _db();
@@ -507,6 +512,7 @@ qint64 WorkforceAssetService::createPayrollComponent(const QString &code, const 
                                                      const QString &componentType, const QString &calculationType,
                                                      double defaultValue)
 {
+    m_ledgerWarning.clear();
     if (code.trimmed().isEmpty() || name.trimmed().isEmpty() || defaultValue < 0)
         throw ArgumentError(QStringLiteral("Payroll component values are invalid"));
     if (!oneOf(componentType, {"allowance", "deduction", "employer_cost"}))
@@ -524,6 +530,7 @@ qint64 WorkforceAssetService::createPayrollComponent(const QString &code, const 
 qint64 WorkforceAssetService::assignPayrollComponent(qint64 employeeId, qint64 componentId, double value,
                                                      const QDateTime &from)
 {
+    m_ledgerWarning.clear();
     if (value < 0)
         throw ArgumentError(QStringLiteral("Employee payroll component is invalid"));
     sql::exec(_db(),
@@ -536,6 +543,7 @@ qint64 WorkforceAssetService::assignPayrollComponent(qint64 employeeId, qint64 c
 qint64 WorkforceAssetService::createPayrollPeriod(const QString &title, const QDateTime &start, const QDateTime &end,
                                                   const std::optional<QDateTime> &payDate, const QString &actor)
 {
+    m_ledgerWarning.clear();
     if (title.trimmed().isEmpty() || end.date() < start.date())
         throw ArgumentError(QStringLiteral("Payroll title and dates are required"));
     SQLite::Database &db = _db();
@@ -564,6 +572,7 @@ qint64 WorkforceAssetService::createPayrollPeriod(const QString &title, const QD
 
 void WorkforceAssetService::calculatePayroll(qint64 periodId, const QString &actor)
 {
+    m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
         const QVariantMap period =
@@ -748,6 +757,7 @@ void WorkforceAssetService::calculatePayroll(qint64 periodId, const QString &act
 
 void WorkforceAssetService::approvePayroll(qint64 periodId, const QString &approver, const ManagerCheck &check)
 {
+    m_ledgerWarning.clear();
     if (approver.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("Approver name is required"));
     m_database._requireManagerApproval(check);
@@ -827,6 +837,7 @@ void WorkforceAssetService::postPayroll(qint64 periodId, const QString &actor, c
 
 void WorkforceAssetService::reopenPayroll(qint64 periodId, const QString &actor, const ManagerCheck &check)
 {
+    m_ledgerWarning.clear();
     m_database._requireManagerApproval(check);
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
@@ -947,6 +958,7 @@ QVariantMap WorkforceAssetService::payrollSlipDetails(qint64 slipId)
 qint64 WorkforceAssetService::createAssetCategory(const QString &code, const QString &method, const QString &name,
                                                   int lifeMonths, double decliningRate)
 {
+    m_ledgerWarning.clear();
     if (code.trimmed().isEmpty() || name.trimmed().isEmpty() || lifeMonths <= 0)
         throw ArgumentError(QStringLiteral("Asset category values are invalid"));
     if (!oneOf(method, {"straight_line", "declining_balance"}))
@@ -1021,6 +1033,7 @@ qint64 WorkforceAssetService::createAsset(const QDateTime &acquisitionDate, cons
 void WorkforceAssetService::assignAsset(const QString &actor, qint64 assetId, const QDateTime &date,
                                         std::optional<qint64> employeeId, const QString &location, const QString &note)
 {
+    m_ledgerWarning.clear();
     if (!employeeId && location.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("Employee or location is required for asset assignment"));
     SQLite::Database &db = _db();
@@ -1052,6 +1065,7 @@ qint64 WorkforceAssetService::scheduleMaintenance(qint64 assetId, const QString 
                                                   const std::optional<QDateTime> &nextDue, const QString &note,
                                                   const QDateTime &scheduled, const QString &vendor)
 {
+    m_ledgerWarning.clear();
     if (!oneOf(type, {"preventive", "corrective", "inspection", "upgrade"}))
         throw ArgumentError(QStringLiteral("Asset maintenance type is invalid"));
     SQLite::Database &db = _db();
@@ -1102,6 +1116,7 @@ void WorkforceAssetService::completeMaintenance(const QString &actor, const QDat
 
 qint64 WorkforceAssetService::calculateDepreciation(const QString &actor, const QString &note, const QDateTime &through)
 {
+    m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     return sql::transaction<qint64>(db, [&] {
         const QString day = _day(through);
@@ -1200,6 +1215,7 @@ void WorkforceAssetService::postDepreciation(qint64 runId, const QString &actor)
 
 void WorkforceAssetService::voidDepreciation(qint64 runId, const QString &actor)
 {
+    m_ledgerWarning.clear();
     SQLite::Database &db = _db();
     sql::transaction(db, [&] {
         if (sql::exec(db,

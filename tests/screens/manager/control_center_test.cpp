@@ -596,3 +596,81 @@ TEST_F(ControlCenter, TheChipsAndCardsFollowTheWidthTheCentreIsShownAt)
         EXPECT_EQ(rows(kpis), c.kpiRows);
     }
 }
+
+// The ledger's figures of the overview are read with the data, not at every redraw: switching
+// areas while the ledger cannot be read keeps the figures and raises no bar; the refresh that
+// fails to read it says so once.
+TEST_F(ControlCenter, ALedgerThatCannotBeReadIsReportedByTheRefreshNotByEveryRedraw)
+{
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    ASSERT_EQ(barText(screen.get()), QString());
+    sql::exec(db().database(), QStringLiteral("ALTER TABLE accounting_journal RENAME TO accounting_journal_away"));
+    screen->setArea(ManagerControlCenterScreen::Area::audit);
+    screen->setArea(ManagerControlCenterScreen::Area::overview);
+    QApplication::processEvents();
+    EXPECT_EQ(barText(screen.get()), QString());
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("kpiSales")), nullptr);
+    screen->_refreshControlData(false);
+    EXPECT_FALSE(barText(screen.get()).isEmpty());
+    sql::exec(db().database(), QStringLiteral("ALTER TABLE accounting_journal_away RENAME TO accounting_journal"));
+}
+
+// Every grid of the areas counts its columns on its own width, inside the page's and the cards'
+// margins; the area selector turns into a row of chips below 650 of width.
+TEST_F(ControlCenter, EachGridCountsItsColumnsOnItsOwnWidth)
+{
+    const struct {
+        ManagerControlCenterScreen::Area area;
+        const char *grid;
+        int width, columns;
+    } cases[] = {
+        {ManagerControlCenterScreen::Area::overview, "kpiGrid", 1050, 4},
+        {ManagerControlCenterScreen::Area::overview, "kpiGrid", 1049, 3},
+        {ManagerControlCenterScreen::Area::overview, "kpiGrid", 620, 3},
+        {ManagerControlCenterScreen::Area::overview, "kpiGrid", 619, 2},
+        {ManagerControlCenterScreen::Area::overview, "moduleGrid", 1100, 6},
+        {ManagerControlCenterScreen::Area::overview, "moduleGrid", 1099, 4},
+        {ManagerControlCenterScreen::Area::overview, "moduleGrid", 760, 4},
+        {ManagerControlCenterScreen::Area::overview, "moduleGrid", 759, 3},
+        {ManagerControlCenterScreen::Area::overview, "moduleGrid", 480, 3},
+        {ManagerControlCenterScreen::Area::overview, "moduleGrid", 479, 2},
+        {ManagerControlCenterScreen::Area::overview, "attentionGrid", 820, 4},
+        {ManagerControlCenterScreen::Area::overview, "attentionGrid", 819, 2},
+        {ManagerControlCenterScreen::Area::overview, "attentionGrid", 460, 2},
+        {ManagerControlCenterScreen::Area::overview, "attentionGrid", 459, 1},
+        {ManagerControlCenterScreen::Area::cashflow, "cashflowGrid", 720, 4},
+        {ManagerControlCenterScreen::Area::cashflow, "cashflowGrid", 719, 2},
+    };
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::overview);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.grid) + " " + std::to_string(c.width));
+        screen->setArea(c.area);
+        QApplication::processEvents();
+        const QString name = QString::fromLatin1(c.grid);
+        const auto grid = [&screen, name] { return screen->findChild<manager_kit::WidthGrid *>(name); };
+        ASSERT_TRUE(fitElementWidth(screen.get(), grid, c.width)) << grid()->width();
+        EXPECT_EQ(grid()->columns(), c.columns);
+        // The cells stand in that many columns.
+        QSet<int> lefts;
+        for (QWidget *cell : grid()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            lefts << cell->x();
+        EXPECT_EQ(int(lefts.size()), c.columns);
+    }
+
+    screen->setArea(ManagerControlCenterScreen::Area::overview);
+    const auto selector = [&screen] { return screen->findChild<QWidget *>(QStringLiteral("areaSelector")); };
+    for (const int width : {650, 649}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(fitElementWidth(screen.get(), selector, width));
+        const bool chips = width < 650;
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("area_segments"))->isVisible(), !chips);
+        EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("areaChips"))->isVisible(), chips);
+    }
+    // Choosing a chip, the chosen one too, shows its area.
+    press(screen.get(), QStringLiteral("areaChip_audit"));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->area(), ManagerControlCenterScreen::Area::audit);
+    press(screen.get(), QStringLiteral("areaChip_audit"));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->area(), ManagerControlCenterScreen::Area::audit);
+}

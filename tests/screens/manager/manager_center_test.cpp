@@ -14,6 +14,9 @@
 #include "widgets/text.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QSet>
 #include <QPointer>
@@ -568,8 +571,10 @@ TEST_F(ManagerCenter, TextsReadInTheStateLanguageTurkishIncluded)
         {"دراو [paid entry]", "tr", "Ödenen"},
         {"قەرزی ماوە بۆ کاروبار: %1", "en", "Outstanding business debt: %1"},
         {"قەرزی ماوە بۆ کاروبار: %1", "tr", "Kalan işletme borcu: %1"},
-        {"دیواری پاراستنی داتای بەڕێوەبەر", "en", "MANAGER DATA FIREWALL"},
-        {"دیواری پاراستنی داتای بەڕێوەبەر", "tr", "YÖNETİCİ VERİ GÜVENLİK DUVARI"},
+        // The vault's banner title stays in Latin letters in Kurdish.
+        {"MANAGER DATA FIREWALL", "ku", "MANAGER DATA FIREWALL"},
+        {"MANAGER DATA FIREWALL", "en", "MANAGER DATA FIREWALL"},
+        {"MANAGER DATA FIREWALL", "tr", "YÖNETİCİ VERİ GÜVENLİK DUVARI"},
         // The hub's section titles, panel title, count line and tile labels stay English in Kurdish.
         {"پوختەی بەڕێوەبەرایەتی [hub]", "ku", "Executive Snapshot"},
         {"پوختەی بەڕێوەبەرایەتی [hub]", "ar", "لمحة تنفيذية"},
@@ -610,9 +615,10 @@ TEST_F(ManagerCenter, TheGatesLineShowsEveryLineItWrapsTo)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
-// The vault is built before it is shown at its width: its wallet grid takes four columns from
-// 760 wide and two below, whatever width it was built at.
-TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
+// The vault is built before it is shown at its width. Inside the content's margins of 16 the
+// wallet grid takes four columns from 760 wide and two below; the fund card puts its button
+// beside the text from 560, the transfer card from 590.
+TEST_F(ManagerCenter, TheVaultsCardsAndGridFollowTheWidthTheyAreShownAt)
 {
     state.reload();
     ASSERT_GE(state.managerWallets.size(), 4);
@@ -623,16 +629,30 @@ TEST_F(ManagerCenter, TheWalletGridFollowsTheWidthItIsShownAt)
             tops << tile->geometry().top();
         return int(tops.size());
     };
+    const auto beside = [&screen](const char *name) {
+        auto *box = qobject_cast<QBoxLayout *>(screen.findChild<QFrame *>(QString::fromLatin1(name))->layout());
+        return box && box->direction() == QBoxLayout::LeftToRight;
+    };
     const struct {
         int width;
         int rows;
-    } cases[] = {{1200, 1}, {600, 2}, {1000, 1}};
+        bool fundBeside, transferBeside;
+    } cases[] = {{1200, 1, true, true}, {792, 1, true, true}, {791, 2, true, true}, {622, 2, true, true},
+                 {621, 2, true, false}, {592, 2, true, false}, {591, 2, false, false}, {1000, 1, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
-        screen.resize(c.width, 900);
+        // Tall enough that no scroll bar takes from the width.
+        screen.resize(c.width, 4000);
         screen.show();
         QApplication::processEvents();
         EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(beside("vaultFund"), c.fundBeside);
+        EXPECT_EQ(beside("vaultTransferCard"), c.transferBeside);
+        // Each measure is the element's own.
+        auto *grid = screen.findChild<manager_kit::WidthGrid *>(QStringLiteral("vaultWalletGrid"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->columns(), grid->width() >= 760 ? 4 : 2) << grid->width();
+        EXPECT_EQ(beside("vaultFund"), screen.findChild<QFrame *>(QStringLiteral("vaultFund"))->width() >= 560);
     }
 }
 
@@ -697,7 +717,7 @@ TEST_F(ManagerCenter, TheWalletChoosersNameBuiltInWalletsInThePagesLanguage)
     onDialog(QStringLiteral("managerTransferSheet"), [&](QDialog *sheet) {
         firstItems(sheet, "transferSource");
         firstItems(sheet, "transferDestination");
-        seen << child<QLabel>(sheet, QStringLiteral("transferSourceBalance"))->text();
+        seen << child<QLabel>(sheet, QStringLiteral("transferSourceName"))->text();
         sheet->reject();
     });
     page->_managerWalletTransfer();
@@ -715,4 +735,67 @@ TEST_F(ManagerCenter, TheWalletChoosersNameBuiltInWalletsInThePagesLanguage)
     for (const QString &stored : {state.managerWallets.at(0).name, state.managerWallets.at(1).name, QStringLiteral("Cash")})
         EXPECT_FALSE(joined.contains(stored)) << stored.toStdString() << "\n" << joined.toStdString();
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// Both gates stand centred at most 520 (manager centre) or 500 (control centre) wide, narrower in
+// a narrow window, and scroll when the window is too short; a centre opened once can still be
+// made narrower than its gate was drawn.
+TEST_F(ManagerCenter, TheGatesKeepTheirWidthAndScrollInAShortWindow)
+{
+    state.setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
+    auto manager = open<ManagerCenterScreen>();
+    auto control = open<ManagerControlCenterScreen>();
+    const struct {
+        QWidget *page;
+        manager_kit::PinGate *gate;
+        int width, panel;
+    } cases[] = {{manager.get(), manager->gate(), 1100, 520}, {manager.get(), manager->gate(), 400, 368},
+                 {control.get(), control->gate(), 1100, 500}, {control.get(), control->gate(), 400, 368}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panel);
+        c.page->resize(c.width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(c.page->width(), c.width);
+        EXPECT_EQ(c.gate->findChild<QWidget *>(QStringLiteral("pinGatePanel"))->width(), c.panel);
+        c.page->resize(c.width, 220);
+        QApplication::processEvents();
+        auto *scroll = c.gate->findChild<QScrollArea *>(QStringLiteral("pinGateScroll"));
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    }
+}
+
+// The transfer's amount carries the short label of its currency, and the two balances stand
+// side by side with a divider while their panel is at least 470 wide, stacked below that, the
+// sender's in orange and the receiver's in green. The loan's amount carries its label too.
+TEST_F(ManagerCenter, TheTransferAndLoanAmountsNameTheirCurrencyAndTheBalancesStack)
+{
+    income(managerWallet(0), 200000);
+    auto page = vault();
+    onDialog(QStringLiteral("managerTransferSheet"), [](QDialog *sheet) {
+        const auto suffix = [sheet] { return child<QLabel>(sheet, QStringLiteral("transferAmountSuffix"))->text(); };
+        EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("IQD")));
+        press(sheet, QStringLiteral("currency_USD"));
+        EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("USD")));
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("transferSourceBalance"))->property("accent").toString(), manager_kit::kOrange.name());
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("transferDestinationBalance"))->property("accent").toString(), manager_kit::kGreen.name());
+        sheet->setMinimumWidth(0);
+        const auto panel = [sheet] { return sheet->findChild<QWidget *>(QStringLiteral("transferBalances")); };
+        for (const int width : {470, 469}) {
+            SCOPED_TRACE(width);
+            ASSERT_TRUE(fitElementWidth(sheet, panel, width, 900));
+            auto *box = qobject_cast<QBoxLayout *>(panel()->layout());
+            EXPECT_EQ(box->direction() == QBoxLayout::LeftToRight, width >= 470);
+            EXPECT_EQ(sheet->findChild<QWidget *>(QStringLiteral("transferDivider"))->isVisible(), width >= 470);
+        }
+        sheet->reject();
+    });
+    page->_managerWalletTransfer();
+    onDialog(QStringLiteral("managerLoanSheet"), [](QDialog *sheet) {
+        const QString first = child<QLabel>(sheet, QStringLiteral("loanAmountSuffix"))->text();
+        EXPECT_FALSE(first.isEmpty());
+        press(sheet, QStringLiteral("currency_USD"));
+        EXPECT_EQ(child<QLabel>(sheet, QStringLiteral("loanAmountSuffix"))->text(), format::currencyCompactLabel(QStringLiteral("USD")));
+        sheet->reject();
+    });
+    page->_companyTransfer(true);
 }

@@ -6,6 +6,11 @@
 #include "core/format/format.h"
 #include "widgets/text.h"
 
+#include <QAction>
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace manager_test;
@@ -233,4 +238,145 @@ TEST_F(ManagerDeals, DeletingADealLogsItAndReversesItsMirrors)
     EXPECT_EQ(log.value(QStringLiteral("reason")).toString(), QStringLiteral("cancelled job"));
     EXPECT_DOUBLE_EQ(log.value(QStringLiteral("cash_effect")).toDouble(), -400);
     EXPECT_DOUBLE_EQ(state.managerWalletBalances.value(wallet()), 0);
+}
+
+// The deal editor's date picker speaks the page's language and sets the start it was opened for.
+TEST_F(ManagerDeals, TheDatePickerOfTheDealEditorReadsInThePagesLanguage)
+{
+    const qint64 id = deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);
+    auto page = open();
+    QString okText;
+    QString startText;
+    onDialog(QStringLiteral("dealEditorSheet"), [&](QDialog *sheet) {
+        onDialog(QStringLiteral("datePicker"), [&](QDialog *picker) {
+            picker->findChild<QCalendarWidget *>(QStringLiteral("calendar"))->setSelectedDate(QDate(2026, 3, 4));
+            auto *ok = picker->findChild<QPushButton *>(QStringLiteral("dateOk"));
+            okText = ok->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        press(sheet, QStringLiteral("editStart"));
+        startText = sheet->findChild<QPushButton *>(QStringLiteral("editStart"))->text();
+        sheet->reject();
+    });
+    page->_editDeal(*page->deal(id));
+    EXPECT_EQ(okText, QStringLiteral("باشە"));
+    EXPECT_TRUE(format::withoutIsolates(startText).contains(QStringLiteral("2026"))) << startText.toStdString();
+}
+
+// The header's tiles, its collection row, the control bar and each card's figures follow their
+// own widths; the deal columns and the floating "New deal" button follow the page's.
+TEST_F(ManagerDeals, EachPartFollowsTheWidthItIsGiven)
+{
+    const qint64 who = person(QStringLiteral("Karwan"));
+    for (int i = 0; i < 4; ++i)
+        deal(who, QStringLiteral("Deal %1").arg(i), 1000);
+    auto page = open();
+    // The header's figures are drawn in their colours.
+    const std::pair<const char *, QColor> tiles[] = {{"totalEarned", manager_kit::kBlue}, {"totalReceived", manager_kit::kGreen},
+                                                     {"totalDue", manager_kit::kOrange}, {"totalPaid", manager_kit::kRed}};
+    for (const auto &[name, colour] : tiles) {
+        QWidget *tile = page->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(tile, nullptr) << name;
+        EXPECT_EQ(tile->findChild<QLabel *>(QStringLiteral("chipValue"))->property("accent").toString(), colour.name()) << name;
+    }
+    const auto named = [&page](const char *name) {
+        return [&page, name] { return page->findChild<QWidget *>(QString::fromLatin1(name)); };
+    };
+    const auto direction = [&page](const char *name) {
+        auto *box = page->findChild<QBoxLayout *>(QString::fromLatin1(name));
+        return box ? box->direction() : QBoxLayout::Down;
+    };
+    const struct {
+        const char *element;
+        int width, columns;
+    } grids[] = {{"dealsHeaderTiles", 1000, 4}, {"dealsHeaderTiles", 999, 2}, {"dealsHeaderTiles", 560, 2},
+                 {"dealsHeaderTiles", 559, 1}, {"dealMinis", 420, 2}, {"dealMinis", 419, 1}};
+    for (const auto &c : grids) {
+        SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.width));
+        ASSERT_TRUE(fitElementWidth(page.get(), named(c.element), c.width));
+        EXPECT_EQ(static_cast<manager_kit::WidthGrid *>(named(c.element)())->columns(), c.columns);
+    }
+    const struct {
+        const char *element;
+        int width;
+        bool beside;
+        const char *box;
+    } rows[] = {{"dealsCollection", 700, true, "dealsCollectionRow"}, {"dealsCollection", 699, false, "dealsCollectionRow"},
+                {"dealsControlBar", 780, true, "dealsControlRow"}, {"dealsControlBar", 779, false, "dealsControlRow"}};
+    for (const auto &c : rows) {
+        SCOPED_TRACE(std::string(c.element) + " " + std::to_string(c.width));
+        ASSERT_TRUE(fitElementWidth(page.get(), named(c.element), c.width));
+        EXPECT_EQ(direction(c.box) == QBoxLayout::LeftToRight, c.beside);
+    }
+    // One row: the sort menu 210 wide; stacked: at full width.
+    ASSERT_TRUE(fitElementWidth(page.get(), named("dealsControlBar"), 900));
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("dealsSort"))->width(), 210);
+    ASSERT_TRUE(fitElementWidth(page.get(), named("dealsControlBar"), 700));
+    EXPECT_EQ(page->findChild<QComboBox *>(QStringLiteral("dealsSort"))->width(), 700);
+
+    // The deal columns and the floating button go by the page's width.
+    const struct {
+        int page, columns;
+        bool floating;
+    } pages[] = {{1300, 3, false}, {1280, 3, false}, {1279, 2, false}, {820, 2, false}, {819, 1, false},
+                 {760, 1, false}, {759, 1, true}, {700, 1, true}};
+    for (const auto &c : pages) {
+        SCOPED_TRACE(c.page);
+        page->resize(c.page, 4000);
+        QApplication::processEvents();
+        QSet<int> lefts;
+        for (QWidget *card : page->findChildren<QWidget *>(QStringLiteral("dealCard")))
+            lefts << card->mapTo(page.get(), QPoint(0, 0)).x();
+        EXPECT_EQ(int(lefts.size()), c.columns);
+        EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("floatingNewDeal"))->isVisible(), c.floating);
+    }
+    // The floating button opens the new deal form.
+    bool opened = false;
+    onDialog(QStringLiteral("newDealDialog"), [&opened](QDialog *dialog) {
+        opened = true;
+        dialog->reject();
+    });
+    press(page.get(), QStringLiteral("floatingNewDeal"));
+    QApplication::processEvents();
+    EXPECT_TRUE(opened);
+}
+
+// The details sheet's four figures: one per row below 480 of width, two from 480.
+TEST_F(ManagerDeals, TheDetailsFiguresFollowTheSheetsWidth)
+{
+    const qint64 id = deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);
+    auto page = open();
+    std::vector<std::pair<int, int>> seen;
+    onDialog(QStringLiteral("dealDetailsSheet"), [&seen](QDialog *sheet) {
+        sheet->setMinimumWidth(0);
+        const auto grid = [sheet] { return sheet->findChild<QWidget *>(QStringLiteral("detailsMetrics")); };
+        for (const int width : {480, 479, 600})
+            if (fitElementWidth(sheet, grid, width, 700))
+                seen.push_back({width, static_cast<manager_kit::WidthGrid *>(grid())->columns()});
+        sheet->reject();
+    });
+    page->_details(*page->deal(id));
+    const std::vector<std::pair<int, int>> expected{{480, 2}, {479, 1}, {600, 2}};
+    EXPECT_EQ(seen, expected);
+}
+
+// The search's Clear shows only while the search holds more than blanks, and empties it.
+TEST_F(ManagerDeals, TheSearchClearShowsForATypedQueryOnly)
+{
+    deal(person(QStringLiteral("Karwan")), QStringLiteral("Roof"), 1000);
+    auto page = open();
+    auto *search = page->findChild<QLineEdit *>(QStringLiteral("dealsSearch"));
+    auto *clear = search->findChild<QAction *>(QStringLiteral("dealsSearchClear"));
+    ASSERT_NE(clear, nullptr);
+    const struct {
+        const char *text;
+        bool shown;
+    } cases[] = {{"", false}, {"   ", false}, {"Roof", true}, {" r ", true}};
+    for (const auto &c : cases) {
+        search->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(clear->isVisible(), c.shown) << '"' << c.text << '"';
+    }
+    clear->trigger();
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_FALSE(clear->isVisible());
 }

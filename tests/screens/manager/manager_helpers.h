@@ -118,4 +118,23 @@ inline void shot(QWidget *widget, const QString &name)
     AccessScreenFixture::screenshot(widget, name);
 }
 
+// Resizes the window until the element it holds is the given width (the element's own measure,
+// whatever the margins around it); false when no window width gives exactly that.
+inline bool fitElementWidth(QWidget *window, const std::function<QWidget *()> &element, int target, int height = 4000)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        QWidget *shown = element();
+        if (!shown)
+            return false;
+        const int difference = target - shown->width();
+        if (difference == 0)
+            return true;
+        window->resize(window->width() + difference, height);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    QWidget *shown = element();
+    return shown && shown->width() == target;
+}
+
 } // namespace manager_test

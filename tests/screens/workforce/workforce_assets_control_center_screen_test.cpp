@@ -539,6 +539,35 @@ TEST_F(WorkforceCentreTest, APostingWhoseLedgerRefreshFailsIsShownAsSavedWithAWa
     EXPECT_TRUE(bar.endsWith(QStringLiteral("A system error occurred; the details were written to the program's log"))) << bar.toStdString();
     EXPECT_FALSE(bar.contains(QStringLiteral("LEDGER_DOWN")));
     sql::exec(raw(), QStringLiteral("DROP TRIGGER ledger_down"));
+
+    // The warning belongs to that posting: the next save on the page is told plainly.
+    page->tabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    fillForm({{QStringLiteral("code"), QStringLiteral("D2")}, {QStringLiteral("name"), QStringLiteral("Stores")}});
+    press(page.get(), "addDepartment");
+    EXPECT_EQ(barText(page.get()), QStringLiteral("Department added"));
+}
+
+// An advance that is paid while the application's reload after it fails is told as saved, and the
+// warning names the application's figures, not the ledger that was brought up to date.
+TEST_F(WorkforceCentreTest, AnAdvanceBeforeAFailingReloadNamesTheFiguresNotTheLedger)
+{
+    seed();
+    db().saveSetting(QStringLiteral("app_language"), QStringLiteral("en"));
+    auto page = openPage(0);
+    const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt();
+    fillForm({{QStringLiteral("employee"), QString::number(dara)}, {QStringLiteral("amount"), QStringLiteral("20000")},
+              {QStringLiteral("installment"), QStringLiteral("10000")}, {QStringLiteral("wallet"), QString::number(cash)}});
+    // The application's reload counts this table's rows; the advance does not touch it.
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+    press(page.get(), "addAdvance");
+    sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    EXPECT_EQ(formRefusal(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt(), before + 1) << "paid once";
+    const QString bar = barText(page.get());
+    EXPECT_TRUE(bar.startsWith(QStringLiteral("Advance disbursed — Saved, but the application's figures were not brought up to date: ")))
+        << bar.toStdString();
+    EXPECT_FALSE(bar.contains(QStringLiteral("ledger"))) << bar.toStdString();
 }
 
 TEST_F(WorkforceCentreTest, AssetsTabDepreciatesVoidsAndDisposes)
