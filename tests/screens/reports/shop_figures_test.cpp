@@ -553,7 +553,8 @@ TEST_F(ShopMonths, ThePharmacysAccountingPageGivesTheFiguresOfTheWindowItNames)
     const QString figures = texts(&centre).join(QLatin1Char('|'));
     // Its sales tile is the sales account, before returns, as the statement card's sales line.
     const double grossBase = gross.first() * rate;
-    EXPECT_TRUE(std::any_of(amountsIn(figures).cbegin(), amountsIn(figures).cend(),
+    const QList<double> shownAmounts = amountsIn(figures);
+    EXPECT_TRUE(std::any_of(shownAmounts.cbegin(), shownAmounts.cend(),
                             [&](double shownAmount) { return std::abs(shownAmount - grossBase) < 0.006 * rate + 0.5; }))
         << figures.toStdString();
     EXPECT_THAT(figures, Shows(expected.profit));
