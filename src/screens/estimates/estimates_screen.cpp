@@ -438,7 +438,7 @@ void EstimatesScreen::_convert(const EstimateRecord &estimate)
     }
     reloadState();
     if (guard)
-        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 600000,
+        access_kit::showMessage(this, tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا:")) + QLatin1Char(' ') + invoiceNo, 0,
                                 tr_(QStringLiteral("باشە")), [] {});
 }
 

@@ -533,7 +533,7 @@ bool WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
         },
         [this, &message, &warning] {
             if (warning.isEmpty()) {
-                MessageBar::showRaw(this, message);
+                MessageBar::success(this, message);
                 return;
             }
             const QString saved = tr_(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:")) + QLatin1Char(' ');
