@@ -275,14 +275,32 @@ void ErpControlCenterScreen::copyDiagnostic()
 
 bool ErpControlCenterScreen::run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp)
 {
+    QString reloadFailure;
     return runWrite(
-        [this, &action, reloadApp] {
+        [this, &action, reloadApp, &reloadFailure] {
             action();
-            if (reloadApp)
-                m_state.reload();
+            // The write has gone through: a reload that fails now is told beside it, never as a
+            // failed action, so the form closes and the write is not offered a second time.
+            if (reloadApp) {
+                try {
+                    m_state.reload();
+                } catch (const std::exception &error) {
+                    reloadFailure = ZeltoServiceMessages::forPerson(error, m_state.language());
+                }
+            }
             return true;
         },
-        [this, &successKurdish] { MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish)); },
+        [this, &successKurdish, &reloadFailure] {
+            if (reloadFailure.isEmpty()) {
+                MessageBar::success(this, ZeltoI18n::translate(successKurdish));
+                return;
+            }
+            MessageBar::showRaw(this,
+                                ZeltoI18n::translate(successKurdish) + QLatin1Char('\n')
+                                    + ZeltoI18n::translate(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))
+                                    + QLatin1Char(' ') + reloadFailure,
+                                true);
+        },
         [this](const std::exception &error) {
             MessageBar::showRaw(refusalAnchor(),
                                 ZeltoI18n::translate(QStringLiteral("کردارەکە جێبەجێ نەبوو: "))
