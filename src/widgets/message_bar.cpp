@@ -89,7 +89,7 @@ MessageBar *MessageBar::current(QWidget *anchor)
 QString MessageBar::lastText(QWidget *anchor)
 {
     MessageBar *bar = anchor ? barOf(anchor->window()) : nullptr;
-    return bar ? bar->m_text : QString();
+    return bar ? bar->m_lastText : QString();
 }
 
 MessageBar *MessageBar::show(QWidget *anchor, const QString &text, bool isError)
@@ -157,6 +157,11 @@ QPushButton *MessageBar::actionButton() const
 
 void MessageBar::present(QWidget *anchor, const QString &text, const Look &look, Action action)
 {
+    m_lastText = text;
+    // A page that is not on screen shows nothing, and leaves the bar of the page shown alone; its
+    // text stays readable through lastText().
+    if (!anchor->isVisible())
+        return;
     m_timer->stop();
     m_look = look;
     m_text = text;
@@ -183,11 +188,6 @@ void MessageBar::present(QWidget *anchor, const QString &text, const Look &look,
         m_close->setToolTip(ZeltoI18n::translate(QStringLiteral("داخستن")));
     }
     follow(anchor);
-    // A page that is not on screen shows nothing; its text stays readable through lastText().
-    if (!anchor->isVisible()) {
-        QFrame::hide();
-        return;
-    }
     place();
     QFrame::show();
     raise();

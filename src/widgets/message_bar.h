@@ -80,6 +80,7 @@ private:
     QToolButton *m_close;
     QTimer *m_timer;
     QString m_text;
+    QString m_lastText;
     Look m_look;
     std::function<void()> m_run;
     int m_duration = defaultDurationMs;

@@ -104,9 +104,12 @@ TEST(MessageBar, TheBarGoesWithItsPageWhenAnotherIsShown)
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible()) << "nor comes back with its page";
 
-    // A page that is not on screen shows no message, though its text is kept.
+    // A page that is not on screen shows no message, though its text is kept, and it leaves the
+    // message of the page on screen as it is.
+    MessageBar::showRaw(pages.first, QStringLiteral("on screen"));
     MessageBar::showRaw(pages.second, QStringLiteral("late answer"));
-    EXPECT_EQ(MessageBar::current(pages.first), nullptr);
+    ASSERT_NE(MessageBar::current(pages.first), nullptr);
+    EXPECT_EQ(MessageBar::current(pages.first)->text(), QStringLiteral("on screen"));
     EXPECT_EQ(MessageBar::lastText(pages.second), QStringLiteral("late answer"));
 }
 
