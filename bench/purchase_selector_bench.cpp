@@ -5,6 +5,7 @@
 #include "support/offscreen_main.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -40,6 +41,14 @@ const QList<Product> &catalogue()
     return products;
 }
 
+// One turn of the event loop as the program's own loop runs it: the posted events, the widgets a
+// redraw retired (processEvents alone leaves them for the outer loop).
+void turn()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct Opened
 {
     QWidget window;
@@ -52,7 +61,7 @@ struct Opened
         selector = std::make_unique<BulkPurchaseProductSelector>(catalogue(), QStringLiteral("IQD"), &window);
         selector->resize(860, 840);
         selector->show();
-        QApplication::processEvents();
+        turn();
     }
 };
 
@@ -75,7 +84,7 @@ void BM_SelectorKeystroke(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         search->setText(typed[i++ % typed.size()]);
-        QApplication::processEvents();
+        turn();
     }
 }
 BENCHMARK(BM_SelectorKeystroke)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -87,7 +96,7 @@ void BM_SelectorTick(benchmark::State &state)
     const QString key = BulkPurchaseProductSelector::_key(catalogue().at(5));
     for (auto _ : state) {
         opened.selector->toggle(key);
-        QApplication::processEvents();
+        turn();
     }
 }
 BENCHMARK(BM_SelectorTick)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -100,7 +109,7 @@ void BM_SelectorGroupTap(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         opened.selector->setGroupFilter(groups[i++ % groups.size()]);
-        QApplication::processEvents();
+        turn();
     }
 }
 BENCHMARK(BM_SelectorGroupTap)->Unit(benchmark::kMillisecond)->Iterations(8);
