@@ -49,6 +49,16 @@ UrlOpener *(*&openerFactory())()
 
 } // namespace
 
+HttpClient::Streamed HttpClient::download(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout,
+                                          const Writer &write)
+{
+    const Response response = get(url, headers, timeout);
+    Streamed streamed;
+    streamed.status = response.status;
+    streamed.stopped = !response.body.isEmpty() && !write(response.body);
+    return streamed;
+}
+
 HttpClient &HttpClient::instance()
 {
     if (installedClient())

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -40,6 +41,19 @@ public:
     virtual Response post(const QUrl &url, const Headers &headers, const QByteArray &body,
                           std::chrono::milliseconds timeout) = 0;
     virtual Response deleteResource(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout) = 0;
+
+    // A GET whose body is handed to `write` piece by piece as it arrives and never held whole; the
+    // response carries the status and an empty body. `write` answers false to stop the transfer
+    // (the response then says `stopped`). A client that has no stream of its own hands over the
+    // whole body at once. Usable on any thread; the calls of one exchange stay on its thread.
+    using Writer = std::function<bool(const QByteArray &piece)>;
+    struct Streamed
+    {
+        int status = 0;
+        bool stopped = false;
+    };
+    virtual Streamed download(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout,
+                              const Writer &write);
 
     // The client of the process (the network client unless another was installed).
     static HttpClient &instance();

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QBoxLayout;
 class QLayout;
 
 // Widgets of a list kept by record id across redraws: a redraw takes them out of the layout (hidden,
@@ -17,6 +18,12 @@ public:
     void detachFrom(QLayout *layout);
     // Empties the layout and retires every kept widget too.
     void clear(QLayout *layout);
+    // Retires the kept widget of that id, if any, so that the next redraw makes it anew.
+    void drop(qint64 id);
+
+    // Puts these widgets in the layout, in order: kept widgets that stay are neither hidden nor
+    // shown again, kept ones left out are hidden, and other widgets left out are retired.
+    static void layOut(QBoxLayout *layout, const QList<QWidget *> &widgets);
 
 private:
     QHash<qint64, QPointer<QWidget>> m_widgets;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/message_bar.h"
+
 #include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
 #include "platform/secure_store.h"
@@ -61,8 +63,7 @@ public:
 
     static QString messageOf(QWidget *host)
     {
-        auto *bar = host->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
-        return bar ? bar->property("shownText").toString() : QString();
+        return MessageBar::lastText(host);
     }
 
     static void screenshot(QWidget *widget, const QString &name)

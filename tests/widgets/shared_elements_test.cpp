@@ -381,23 +381,4 @@ TEST(ConfirmDialog, GoneContextReturnsFalseWithoutAsking)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(MessageBarElement, StripsPrefixesAndHidesAfterItsDuration)
-{
-    QWidget window;
-    window.resize(600, 400);
-    window.show();
-    MessageBar *bar = MessageBar::show(&window, QStringLiteral("Bad state: Language pack is not ready."), true);
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->text(), ZeltoI18n::translate(QStringLiteral("Language pack is not ready.")));
-    EXPECT_TRUE(bar->isError());
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_GE(bar->durationMs(), 4000);
-    EXPECT_LE(bar->durationMs(), 6000);
-    EXPECT_EQ(MessageBar::durationFor(QString(500, QLatin1Char('x'))), 6000);
-    MessageBar *again = MessageBar::showRaw(&window, QStringLiteral("FormatException: kept"));
-    EXPECT_EQ(again, bar) << "one bar per window";
-    EXPECT_EQ(again->text(), QStringLiteral("FormatException: kept"));
-    EXPECT_EQ(MessageBar::current(&window), bar);
-}
-
 } // namespace

@@ -28,6 +28,54 @@ public:
         return run(QByteArrayLiteral("DELETE"), url, headers, {}, timeout);
     }
 
+    Streamed download(const QUrl &url, const Headers &headers, std::chrono::milliseconds timeout,
+                      const Writer &write) override
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+        QNetworkReply *reply = manager.get(request);
+        // The reply keeps no more than one piece: each is handed on as soon as it is read.
+        reply->setReadBufferSize(1 << 20);
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        Streamed streamed;
+        const auto handOn = [&] {
+            if (streamed.stopped)
+                return;
+            // A redirect's own body is not the file.
+            const QVariant redirect = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+            if (redirect.isValid())
+                return;
+            const QByteArray piece = reply->readAll();
+            if (!piece.isEmpty() && !write(piece)) {
+                streamed.stopped = true;
+                reply->abort();
+            }
+        };
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, handOn);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(timeout);
+        loop.exec();
+        if (!streamed.stopped && !timedOut)
+            handOn();
+        reply->deleteLater();
+        if (timedOut)
+            throw Timeout("The request timed out after " + std::to_string(timeout.count() / 1000) + " seconds.");
+        streamed.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!streamed.stopped && reply->error() != QNetworkReply::NoError && streamed.status == 0)
+            throw Failure(reply->errorString().toStdString());
+        return streamed;
+    }
+
 private:
     Response run(const QByteArray &verb, const QUrl &url, const Headers &headers, const QByteArray &body,
                  std::chrono::milliseconds timeout)

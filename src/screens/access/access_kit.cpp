@@ -1,5 +1,7 @@
 #include "screens/access/access_kit.h"
 
+#include "widgets/message_bar.h"
+
 #include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/bidi_text.h"
@@ -339,67 +341,16 @@ void showMessage(QWidget *host, const QString &text, int milliseconds)
 void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
                  const std::function<void()> &action)
 {
-    QWidget *window = host->window();
-    auto *bar = window->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
-    if (!bar) {
-        bar = new QLabel(window);
-        bar->setObjectName(QStringLiteral("messageBar"));
-        bar->setWordWrap(true);
-        bar->setAlignment(Qt::AlignCenter);
-    }
-    delete bar->findChild<QPushButton *>(QStringLiteral("messageBarAction"), Qt::FindDirectChildrenOnly);
-    const bool rtl = ZeltoI18n::isRtl();
-    QPushButton *button = nullptr;
-    if (action) {
-        button = new QPushButton(actionLabel, bar);
-        button->setObjectName(QStringLiteral("messageBarAction"));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton#messageBarAction { background: #D8A33E; color: #10161F;"
-                                             " border: none; border-radius: 9px; padding: 6px 12px; font-weight: 600; }"));
-        button->adjustSize();
-        QPointer<QLabel> shown(bar);
-        QObject::connect(button, &QPushButton::clicked, bar, [shown, action] {
-            if (shown)
-                shown->hide();
-            action();
-        });
-    }
-    // The action sits at the end of the line; the text keeps clear of it.
-    const int room = button ? button->width() + 24 : 16;
-    bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: #1E2A38; color: #F4F7FA; border: 1px solid #D8A33E;"
-                                      " border-radius: 12px; padding: 10px 16px; padding-%1: %2px; }")
-                           .arg(rtl ? QStringLiteral("left") : QStringLiteral("right"))
-                           .arg(room));
-    bar->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-    // Amounts in a right-to-left message keep their order ("124,000 IQD").
-    bar->setText(format::isolateNumbers(text));
-    bar->setProperty("shownText", text);
-    const int width = std::min(560, std::max(240, window->width() - 32));
-    bar->setFixedWidth(width);
-    bar->adjustSize();
-    bar->move((window->width() - width) / 2, std::max(8, window->height() - bar->height() - 24));
-    if (button) {
-        button->move(rtl ? 8 : width - button->width() - 8, (bar->height() - button->height()) / 2);
-        button->show();
-    }
-    bar->raise();
-    bar->show();
-    const int serial = bar->property("serial").toInt() + 1;
-    bar->setProperty("serial", serial);
-    // No time: the bar stays until its action is used or another message takes its place.
-    if (milliseconds <= 0)
+    if (!host)
         return;
-    QPointer<QLabel> guard(bar);
-    QTimer::singleShot(milliseconds, bar, [guard, serial] {
-        if (guard && guard->property("serial").toInt() == serial)
-            guard->hide();
-    });
+    MessageBar::Look look;
+    look.durationMs = milliseconds;
+    MessageBar::showRaw(host, text, look, {actionLabel, action});
 }
 
 QString lastMessage(QWidget *host)
 {
-    auto *bar = host->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
-    return bar ? bar->property("shownText").toString() : QString();
+    return MessageBar::lastText(host);
 }
 
 void fillGrid(QGridLayout *grid, const QList<QWidget *> &widgets, int columns)

@@ -73,11 +73,12 @@ QFrame *card(QWidget *parent, const QColor &border, bool dark, int radius = 18);
 QLabel *pill(const QString &text, const QColor &color, QWidget *parent, bool latin = true);
 // A pill whose text, too long for the width it receives, is cut with an ellipsis on its one line.
 QLabel *elidedPill(const QString &text, const QColor &color, QWidget *parent);
-// A floating message bar over the window of the host, hidden after the given time. Shown
-// messages stay readable for tests through lastMessage().
+// The window's message bar (widgets/message_bar) over the host's page, hidden after the given
+// time. Shown messages stay readable for tests through lastMessage().
 void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 // The same bar with an action button at its end ("messageBarAction"): a tap hides the bar and
-// runs the action. A time of 0 or less keeps the bar until its action is used.
+// runs the action. A time of 0 or less keeps the bar until its action is used, it is closed or
+// its page goes.
 void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
                  const std::function<void()> &action);
 QString lastMessage(QWidget *host);

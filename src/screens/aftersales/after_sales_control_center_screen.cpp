@@ -674,7 +674,7 @@ bool AfterSalesControlCenterScreen::run(const std::function<void()> &action, con
             action();
             return true;
         },
-        [this, &success] { MessageBar::showRaw(this, success); }, [this](const std::exception &error) { showFailure(error); });
+        [this, &success] { MessageBar::success(this, success); }, [this](const std::exception &error) { showFailure(error); });
 }
 
 void AfterSalesControlCenterScreen::showFailure(const std::exception &error)

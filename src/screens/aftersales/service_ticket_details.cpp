@@ -631,7 +631,11 @@ bool ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
         return true;
     m_busy = false;
     rebuild();
-    MessageBar::showRaw(this, warning.isEmpty() ? success : success + QLatin1Char('\n') + warning);
+    // A clean success is green; one whose refresh failed after the write says so on a plain bar.
+    if (warning.isEmpty())
+        MessageBar::success(this, success);
+    else
+        MessageBar::showRaw(this, success + QLatin1Char('\n') + warning);
     return true;
 }
 

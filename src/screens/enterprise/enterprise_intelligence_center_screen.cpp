@@ -140,7 +140,10 @@ void EnterpriseIntelligenceCenterScreen::rowsLanded()
 
 void EnterpriseIntelligenceCenterScreen::message(const QString &text, bool error)
 {
-    MessageBar::showRaw(error ? refusalAnchor() : this, text, error);
+    if (error)
+        MessageBar::showRaw(refusalAnchor(), text, true);
+    else
+        MessageBar::success(this, text);
 }
 
 bool EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &write, const std::function<QString()> &done)

@@ -299,7 +299,7 @@ bool ErpControlCenterScreen::run(const std::function<void()> &action, const QStr
         },
         [this, &successKurdish, &afterWrite] {
             if (afterWrite.isEmpty())
-                MessageBar::showRaw(this, ZeltoI18n::translate(successKurdish));
+                MessageBar::success(this, ZeltoI18n::translate(successKurdish));
             else
                 MessageBar::showRaw(this, afterWrite, true);
         },

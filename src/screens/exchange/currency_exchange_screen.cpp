@@ -414,24 +414,37 @@ void CurrencyExchangeScreen::save()
             for (const DatedRate &dated : turkishDatedRates(GlobalMoneyRuntime::baseCurrency(), rates))
                 recordDatedRate(actor, dated, note);
         }
-        m_state.reload();
-        if (!guard)
-            return;
-        m_saving = false;
-        refresh();
-        const QString saved = t(QStringLiteral("نرخی ئەمڕۆ پاشەکەوت کرا و بۆ مامەڵە نوێکان چالاکە."),
-                                QStringLiteral("تم حفظ سعر اليوم وأصبح فعالاً للعمليات الجديدة."),
-                                QStringLiteral("Today’s rate was saved and is active for new transactions."),
-                                QStringLiteral("نرخ امروز ذخیره شد و برای تراکنشهای جدید فعال است."),
-                                QStringLiteral("Bugünün kuru kaydedildi ve yeni işlemler için etkin."));
-        MessageBar::showRaw(this, saved);
     } catch (const std::exception &error) {
         if (!guard)
             return;
         m_saving = false;
         refresh();
         MessageBar::showRaw(this, ZeltoServiceMessages::shown(error), true);
+        return;
     }
+    // The rate is stored: a reload that fails now says it was saved, so it is not taken for a
+    // refused save and entered again.
+    QString reloadFailure;
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        reloadFailure = ZeltoServiceMessages::shown(error);
+    }
+    if (!guard)
+        return;
+    m_saving = false;
+    refresh();
+    if (!reloadFailure.isEmpty()) {
+        MessageBar::showRaw(this, tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ') + reloadFailure,
+                            true);
+        return;
+    }
+    const QString saved = t(QStringLiteral("نرخی ئەمڕۆ پاشەکەوت کرا و بۆ مامەڵە نوێکان چالاکە."),
+                            QStringLiteral("تم حفظ سعر اليوم وأصبح فعالاً للعمليات الجديدة."),
+                            QStringLiteral("Today’s rate was saved and is active for new transactions."),
+                            QStringLiteral("نرخ امروز ذخیره شد و برای تراکنشهای جدید فعال است."),
+                            QStringLiteral("Bugünün kuru kaydedildi ve yeni işlemler için etkin."));
+    MessageBar::showRaw(this, saved);
 }
 
 void CurrencyExchangeScreen::changeEvent(QEvent *event)

@@ -160,9 +160,31 @@ QWidget *GlobalizationControlCenterScreen::makeHero()
     return band;
 }
 
-void GlobalizationControlCenterScreen::message(const QString &shown, bool error)
+void GlobalizationControlCenterScreen::message(const QString &shown, bool error, bool onPage)
 {
-    MessageBar::showRaw(error ? refusalAnchor() : this, shown, error);
+    // Bold black on red for a failure, on green otherwise.
+    MessageBar::Look look;
+    look.tone = error ? MessageBar::Tone::error : MessageBar::Tone::success;
+    look.ink = ZeltoColors::inkOnAccent;
+    MessageBar::showRaw(error && !onPage ? refusalAnchor() : this, shown, look);
+}
+
+GlobalizationControlCenterScreen::Written GlobalizationControlCenterScreen::writeThenReload(const std::function<void()> &write)
+{
+    QPointer<GlobalizationControlCenterScreen> self(this);
+    if (!attempt(write) || !self)
+        return Written::refused;
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        // The form that asked for the write closes: the page says what became of it.
+        if (self)
+            message(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
+                        + ZeltoServiceMessages::forPerson(error, m_state.language()),
+                    true, true);
+        return Written::savedButNotReloaded;
+    }
+    return Written::saved;
 }
 
 bool GlobalizationControlCenterScreen::attempt(const std::function<void()> &action)

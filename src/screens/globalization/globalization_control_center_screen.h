@@ -64,9 +64,14 @@ private:
     QString storedWord(const QString &word) const;
     QString actor() const;
     GlobalizationService &service() const;
-    void message(const QString &text, bool error = false);
+    // A failure shows over the form being saved, unless `onPage` asks for the page.
+    void message(const QString &text, bool error = false, bool onPage = false);
     // Runs an action and its follow-up; any failure is shown with its full text.
     bool attempt(const std::function<void()> &action);
+    // A write and then the application's reload. A refused write is shown and nothing is spent;
+    // once the write went through it is spent, and a reload that fails says it was saved.
+    enum class Written { refused, saved, savedButNotReloaded };
+    Written writeThenReload(const std::function<void()> &write);
 
     // A glyph colour that stays legible on the page background of the current theme.
     static QColor ink(const QColor &color);

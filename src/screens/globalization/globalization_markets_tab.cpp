@@ -263,15 +263,12 @@ void GlobalizationControlCenterScreen::activateCountry(const QVariantMap &pack)
         activation.fiscalYearStartMonth = month;
         activation.languageCode = language;
         activation.reportingCurrency = reporting;
-        if (!attempt([&] {
-                service().activateProfile(activation);
-                m_state.reload();
-            }))
+        const Written written = writeThenReload([&] { service().activateProfile(activation); });
+        if (written == Written::refused || !self)
             return false;
-        if (!self)
-            return false;
+        // The activation is spent: the sheet closes, whatever the reload gave.
         refresh();
-        if (self)
+        if (self && written == Written::saved)
             message(tr_(QStringLiteral("پڕۆفایلی وڵات بە پارێزراوی چالاک کرا.")));
         return true;
     });
@@ -553,14 +550,13 @@ void GlobalizationControlCenterScreen::configureAdapter(const QVariantMap &adapt
         configuration.endpoint = endpoint->text();
         configuration.mode = mode;
         configuration.validationProfile = profile->text();
-        if (!self || !attempt([&] {
-                service().configureComplianceAdapter(configuration);
-                m_state.reload();
-            })
-            || !self)
+        if (!self)
+            return false;
+        const Written written = writeThenReload([&] { service().configureComplianceAdapter(configuration); });
+        if (written == Written::refused || !self)
             return false;
         refresh();
-        if (self)
+        if (self && written == Written::saved)
             message(tr_(QStringLiteral("Compliance adapter پشکنرا و پاشەکەوت کرا.")));
         return true;
     });

@@ -277,14 +277,11 @@ void GlobalizationControlCenterScreen::postRevaluation(qint64 runId)
                                options)
         || !self)
         return;
-    if (!attempt([&] {
-            service().postRevaluation(runId, actor());
-            m_state.reload();
-        })
-        || !self)
+    const Written written = writeThenReload([&] { service().postRevaluation(runId, actor()); });
+    if (written == Written::refused || !self)
         return;
     refresh();
-    if (self)
+    if (self && written == Written::saved)
         message(tr_(QStringLiteral("Revaluation بە سەرکەوتوویی Posting کرا.")));
 }
 

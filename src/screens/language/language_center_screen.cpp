@@ -110,17 +110,23 @@ LanguageCard::LanguageCard(const QVariantMap &row, const QString &activeLanguage
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     auto *top = new QHBoxLayout;
+    // A pack's fields are its author's text: shown as written, never read as markup.
     m_badge = new QLabel(m_code.toUpper(), this);
+    m_badge->setObjectName(QStringLiteral("packCode"));
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setFixedSize(40, 40);
     m_badge->setAlignment(Qt::AlignCenter);
     top->addWidget(m_badge);
     auto *names = new QVBoxLayout;
     auto *name = new Text(std::function<QString()>([code = m_code] { return ZeltoI18n::languageName(code); }), this);
+    name->setObjectName(QStringLiteral("packName"));
+    name->setTextFormat(Qt::PlainText);
     name->setElided(true);
     names->addWidget(name);
     // The detail reads left to right and stands under the name, on the page's reading side.
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("packDetail"));
+    m_detail->setTextFormat(Qt::PlainText);
     pageAlignment::follow(m_detail, Qt::AlignLeading | Qt::AlignVCenter);
     names->addWidget(m_detail);
     top->addLayout(names, 1);
@@ -286,11 +292,48 @@ QString LanguageCenterScreen::badgeText() const
     return m_badge ? m_badge->text() : QString();
 }
 
-void LanguageCenterScreen::_message(const QString &text, bool isError)
+void LanguageCenterScreen::_message(const QString &text, bool isError, QWidget *over)
 {
     if (!isVisible() && !parentWidget())
         return;
-    MessageBar::showRaw(this, text, isError);
+    // Bold black on red for a failure, on green otherwise.
+    MessageBar::Look look;
+    look.tone = isError ? MessageBar::Tone::error : MessageBar::Tone::success;
+    look.ink = ZeltoColors::inkOnAccent;
+    MessageBar::showRaw(over ? over : this, text, look);
+}
+
+LanguageCenterScreen::PackFile LanguageCenterScreen::_readPackFile(const QString &path, qsizetype maxBytes)
+{
+    PackFile result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = PackFile::Failure::unreadable;
+        result.detail = file.errorString();
+        return result;
+    }
+    if (file.size() > maxBytes) {
+        result.failure = PackFile::Failure::tooLarge;
+        return result;
+    }
+    // A file that grew since its size was read is still read no further than the limit.
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        result.failure = PackFile::Failure::tooLarge;
+        return result;
+    }
+    if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
+        result.failure = PackFile::Failure::unreadable;
+        result.detail = file.errorString();
+        return result;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    result.text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        result.text.clear();
+        result.failure = PackFile::Failure::notUtf8;
+    }
+    return result;
 }
 
 void LanguageCenterScreen::_load()
@@ -406,22 +449,24 @@ std::optional<QString> LanguageCenterScreen::runDefaultInstallDialog()
                                                           QStringLiteral("Language pack (*.json *.zeltolang)"));
         if (path.isEmpty())
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            qWarning().noquote() << "ZELTO language pack not read:" << file.errorString();
-            _message(ZeltoServiceMessages::forPerson(file.errorString()), true);
+        const PackFile file = _readPackFile(path);
+        switch (file.failure) {
+        case PackFile::Failure::unreadable:
+            qWarning().noquote() << "ZELTO language pack not read:" << file.detail;
+            _message(ZeltoServiceMessages::forPerson(file.detail), true, &dialog);
             return;
+        case PackFile::Failure::tooLarge:
+            _message(ZeltoServiceMessages::forPerson(QStringLiteral("Language pack is too large.")), true, &dialog);
+            return;
+        case PackFile::Failure::notUtf8:
+            _message(QStringLiteral("FormatException: The file is not valid UTF-8 text."), true, &dialog);
+            return;
+        case PackFile::Failure::none:
+            break;
         }
-        const QByteArray bytes = file.readAll();
-        if (bytes.isEmpty())
+        if (file.text.isEmpty())
             return;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(bytes);
-        if (decoder.hasError()) {
-            _message(QStringLiteral("FormatException: The file is not valid UTF-8 text."), true);
-            return;
-        }
-        field->setPlainText(text);
+        field->setPlainText(file.text);
     });
     column->addWidget(choose, 0, Qt::AlignLeft);
     field->setLayoutDirection(Qt::LeftToRight);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/i18n/zelto_language_pack.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QList>
@@ -75,7 +77,20 @@ public:
     void _load();
     void _switchLanguage(const QString &code);
     void _installPack();
-    void _message(const QString &text, bool isError = false);
+    // Shows the message over the page, or over the dialog it concerns.
+    void _message(const QString &text, bool isError = false, QWidget *over = nullptr);
+
+    // A chosen pack file as its text. Its size is checked before it is read, and no more than the
+    // pack limit is read: a larger file, one that cannot be read and one that is not UTF-8 give
+    // the failure instead. An empty file gives an empty text.
+    struct PackFile
+    {
+        enum class Failure { none, unreadable, tooLarge, notUtf8 };
+        QString text;
+        Failure failure = Failure::none;
+        QString detail; // the file system's own text of an unreadable file
+    };
+    static PackFile _readPackFile(const QString &path, qsizetype maxBytes = ZeltoLanguagePack::kMaxJsonLength);
 
     // Runs the install dialog: the field's text when closed with "Validate & install", else nothing.
     std::function<std::optional<QString>()> runInstallDialog;

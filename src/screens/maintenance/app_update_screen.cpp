@@ -15,6 +15,7 @@
 #include "widgets/page_title_bar.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,17 +161,20 @@ void AppUpdateScreen::_download()
         return;
     m_downloading = true;
     build();
-    QPointer<AppUpdateScreen> alive(this);
-    try {
-        AppUpdateService::openInstaller(*m_info);
-    } catch (const std::exception &error) {
-        if (alive)
+    // The installer downloads beside the window; the page waits with its button off and is free
+    // to be left. A page closed meanwhile takes its watcher with it, and nothing is opened.
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_downloading = false;
+        build();
+        try {
+            AppUpdateService::openDownloadedInstaller(watcher->future().result());
+        } catch (const std::exception &error) {
             MessageBar::showRaw(this, ZeltoServiceMessages::shown(error), true);
-    }
-    if (!alive)
-        return;
-    m_downloading = false;
-    build();
+        }
+    });
+    watcher->setFuture(AppUpdateService::downloadBesideWindow(*m_info));
 }
 
 void AppUpdateScreen::changeEvent(QEvent *event)

@@ -29,6 +29,7 @@ public:
     bool checking() const { return m_checking; }
     const std::optional<ZeltoUpdateInfo> &result() const { return m_info; }
     bool failed() const { return m_failed; }
+    bool downloading() const { return m_downloading; }
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -574,7 +574,11 @@ void NotificationCenterScreen::setShowAllStockAlerts(bool on)
 
 void NotificationCenterScreen::showMessage(const QString &text, bool isError)
 {
-    MessageBar::showRaw(this, text, isError);
+    // Bold white on red for a failure, on green otherwise.
+    MessageBar::Look look;
+    look.tone = isError ? MessageBar::Tone::error : MessageBar::Tone::success;
+    look.ink = Qt::white;
+    MessageBar::showRaw(this, text, look);
 }
 
 void NotificationCenterScreen::changeEvent(QEvent *event)

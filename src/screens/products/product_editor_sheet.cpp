@@ -528,27 +528,39 @@ void ProductEditorSheet::save()
             savedId = m_state.database.addProduct(built);
         else
             m_state.database.updateProduct(built);
+        // From here on the sheet edits the stored product, so a retried save does not add it twice.
+        Product saved = built;
+        saved.id = savedId;
+        m_product = saved;
         // The currencies the owner priced it in, so the product reopens in them.
         if (savedId)
             m_state.database.saveSetting(priceCurrenciesKey(*savedId), priceCurrenciesValue(m_form));
-        m_state.reload();
+        // The product is stored: a reload that fails now closes the sheet all the same and says so.
+        QString reloadFailure;
+        try {
+            m_state.reload();
+        } catch (const std::exception &error) {
+            reloadFailure = ZeltoServiceMessages::shown(error);
+        }
         // The saved product by its id (the barcode need not be unique).
-        Product saved = built;
-        saved.id = savedId;
         for (const Product &product : m_state.products) {
             if (savedId && product.id == savedId) {
                 saved = product;
                 break;
             }
         }
-        // From here on the sheet edits the stored product, so a retried save does not add it twice.
         m_product = saved;
         const QStringList serials = splitSerials(m_form.serialBatch);
         if (!serials.isEmpty() && saved.id)
             m_state.database.addProductSerials(*saved.id, serials);
         m_result = saved;
         m_saving = false;
+        QWidget *host = parentWidget();
         accept();
+        if (!reloadFailure.isEmpty() && host)
+            MessageBar::showRaw(host, tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
+                                          + reloadFailure,
+                                true);
         return;
     } catch (const std::exception &error) {
         if (!guard)

@@ -18,6 +18,7 @@
 #include "widgets/message_bar.h"
 #include "widgets/text.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -438,7 +439,12 @@ void ProductsScreen::_openEditor(const std::optional<Product> &product)
     sheet.exec();
     if (!sheet.result())
         return;
-    m_state.reload();
+    // The sheet has told a reload that failed after its write; the catalogue shows what it has.
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "ZELTO catalogue reload after the product editor failed:" << QString::fromUtf8(error.what());
+    }
     _refreshCatalogue();
 }
 

@@ -9,6 +9,7 @@
 #include "services/images/safe_image_upload_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
@@ -20,10 +21,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace purchasing_kit;
 
@@ -99,13 +102,37 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     // A tall sheet: the list of products takes what the window has room for.
     if (QWidget *window = anchor ? anchor->window() : nullptr)
         setMinimumHeight(int(0.94 * window->height()));
+    // The entries, the groups and the order by name are made once: the products do not change
+    // while the sheet is open.
+    m_entries.reserve(products.size());
     for (const Product &product : products) {
         const QString key = _key(product);
-        if (m_drafts.contains(key))
+        if (m_indexOf.contains(key))
             continue;
-        m_order.append(key);
-        m_drafts.insert(key, Draft{product, QStringLiteral("1"), QString(), false});
+        Entry entry;
+        entry.draft = Draft{product, QStringLiteral("1"), QString(), false};
+        entry.groups = product.allGroups();
+        entry.lowerName = product.name.toLower();
+        entry.lowerSku = product.sku.toLower();
+        entry.lowerDescription = product.description.toLower();
+        for (const QString &group : std::as_const(entry.groups))
+            entry.lowerGroups.append(group.toLower());
+        m_indexOf.insert(key, int(m_entries.size()));
+        m_entries.append(std::move(entry));
     }
+    QSet<QString> seen;
+    for (const Entry &entry : std::as_const(m_entries))
+        for (const QString &group : entry.groups)
+            if (!group.trimmed().isEmpty() && !seen.contains(group)) {
+                seen.insert(group);
+                m_groups.append(group);
+            }
+    std::sort(m_groups.begin(), m_groups.end());
+    m_groups.prepend(QStringLiteral("all"));
+    m_byName.resize(m_entries.size());
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    std::stable_sort(m_byName.begin(), m_byName.end(),
+                     [this](int a, int b) { return m_entries[a].lowerName < m_entries[b].lowerName; });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(18, 10, 18, 12);
@@ -145,7 +172,24 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     m_chips = new QHBoxLayout(chipHolder);
     m_chips->setContentsMargins(0, 0, 0, 0);
     m_chips->setSpacing(7);
+    for (const QString &group : std::as_const(m_groups)) {
+        auto *chip = new QPushButton(group == QLatin1String("all") ? tr_(QStringLiteral("هەموو")) : ZeltoStoredWords::text(group),
+                                     chipHolder);
+        chip->setObjectName(QStringLiteral("bulkGroupChip"));
+        chip->setProperty("group", group);
+        chip->setCheckable(true);
+        connect(chip, &QPushButton::clicked, this, [this, group] { setGroupFilter(group); });
+        m_chips->addWidget(chip);
+    }
+    m_chips->addStretch(1);
     chipScroll->setWidget(chipHolder);
+    // The row is as tall as its chips, with room for the bar that scrolls it sideways. The chips
+    // are asked themselves: new ones are not shown yet, so the layout would not count them.
+    int chipHeight = 0;
+    for (int i = 0; i < m_chips->count(); ++i)
+        if (QWidget *chip = m_chips->itemAt(i)->widget())
+            chipHeight = std::max(chipHeight, chip->sizeHint().height());
+    m_chipScroll->setFixedHeight(chipHeight + m_chipScroll->horizontalScrollBar()->sizeHint().height());
     column->addWidget(chipScroll);
 
     auto *tools = new QHBoxLayout;
@@ -159,21 +203,27 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     tools->addWidget(m_clear);
     column->addLayout(tools);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_cardHolder = new QWidget(scroll);
-    m_cards = new QVBoxLayout(m_cardHolder);
-    m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(8);
-    scroll->setWidget(m_cardHolder);
-    column->addWidget(scroll, 1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("bulkProductList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_cardHolder = new QWidget(m_scroll);
+    m_cardColumn = new QVBoxLayout(m_cardHolder);
+    m_cardColumn->setContentsMargins(0, 0, 0, 0);
+    m_cardColumn->setSpacing(8);
+    m_scroll->setWidget(m_cardHolder);
+    column->addWidget(m_scroll, 1);
+    // Scrolling near the end of the cards made brings the next batch.
+    lazy_rows::followScroll(m_cardHolder, this, [this] { topUpCards(); });
 
     auto *footer = new QHBoxLayout;
     QPushButton *back = button(ZELTO_I18N("گەڕانەوە"), this, "bulkBackButton");
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     m_add = new TextButton([this] {
-        return format::isolateNumbers((tr_(QStringLiteral("زیادکردنی")) + QStringLiteral(" ")) + QString::number(_selected().size())
+        qsizetype chosen = 0;
+        for (const Entry &entry : std::as_const(m_entries))
+            chosen += entry.draft.selected ? 1 : 0;
+        return format::isolateNumbers((tr_(QStringLiteral("زیادکردنی")) + QStringLiteral(" ")) + QString::number(chosen)
                                       + (QStringLiteral(" ") + tr_(QStringLiteral("کاڵا بە یەک جار"))));
     }, this);
     m_add->setObjectName(QStringLiteral("bulkAddButton"));
@@ -185,56 +235,52 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     refreshList();
 }
 
-QStringList BulkPurchaseProductSelector::_groups() const
+QVector<int> BulkPurchaseProductSelector::visibleIndexes() const
 {
-    QStringList groups;
-    for (const QString &key : m_order)
-        for (const QString &group : m_drafts[key].product.allGroups())
-            if (!group.trimmed().isEmpty() && !groups.contains(group))
-                groups.append(group);
-    std::sort(groups.begin(), groups.end());
-    groups.prepend(QStringLiteral("all"));
-    return groups;
+    const QString query = m_search->text().trimmed().toLower();
+    const bool anyGroup = m_group == QLatin1String("all");
+    QVector<int> visible;
+    visible.reserve(m_byName.size());
+    for (const int index : m_byName) {
+        const Entry &entry = m_entries[index];
+        if (!anyGroup && !entry.groups.contains(m_group))
+            continue;
+        if (!query.isEmpty()) {
+            bool hit = entry.lowerName.contains(query) || entry.lowerSku.contains(query)
+                || entry.lowerDescription.contains(query);
+            for (qsizetype g = 0; !hit && g < entry.lowerGroups.size(); ++g)
+                hit = entry.lowerGroups[g].contains(query);
+            if (!hit)
+                continue;
+        }
+        visible.append(index);
+    }
+    return visible;
 }
 
 QList<Product> BulkPurchaseProductSelector::_visibleProducts() const
 {
-    const QString query = m_search->text().trimmed().toLower();
     QList<Product> visible;
-    for (const QString &key : m_order) {
-        const Product &product = m_drafts[key].product;
-        const QStringList groups = product.allGroups();
-        if (m_group != QLatin1String("all") && !groups.contains(m_group))
-            continue;
-        if (!query.isEmpty()) {
-            bool hit = product.name.toLower().contains(query) || product.sku.toLower().contains(query)
-                || product.description.toLower().contains(query);
-            for (const QString &group : groups)
-                hit = hit || group.toLower().contains(query);
-            if (!hit)
-                continue;
-        }
-        visible.append(product);
-    }
-    std::stable_sort(visible.begin(), visible.end(),
-                     [](const Product &a, const Product &b) { return a.name.toLower() < b.name.toLower(); });
+    for (const int index : visibleIndexes())
+        visible.append(m_entries[index].draft.product);
     return visible;
 }
 
 QList<BulkPurchaseProductSelector::Draft> BulkPurchaseProductSelector::_selected() const
 {
     QList<Draft> chosen;
-    for (const QString &key : m_order)
-        if (m_drafts[key].selected)
-            chosen.append(m_drafts[key]);
+    for (const Entry &entry : m_entries)
+        if (entry.draft.selected)
+            chosen.append(entry.draft);
     return chosen;
 }
 
 double BulkPurchaseProductSelector::selectedTotal() const
 {
     double total = 0;
-    for (const Draft &draft : _selected())
-        total += number(draft.qty) * number(draft.price);
+    for (const Entry &entry : m_entries)
+        if (entry.draft.selected)
+            total += number(entry.draft.qty) * number(entry.draft.price);
     return total;
 }
 
@@ -246,39 +292,51 @@ void BulkPurchaseProductSelector::setGroupFilter(const QString &group)
 
 void BulkPurchaseProductSelector::toggle(const QString &key, std::optional<bool> value)
 {
-    if (!m_drafts.contains(key))
+    const auto found = m_indexOf.constFind(key);
+    if (found == m_indexOf.constEnd())
         return;
-    Draft &draft = m_drafts[key];
+    Draft &draft = m_entries[*found].draft;
     draft.selected = value.value_or(!draft.selected);
-    refreshList();
+    redrawCard(*found);
+    refreshStats();
 }
 
 void BulkPurchaseProductSelector::setQuantity(const QString &key, const QString &text)
 {
-    if (m_drafts.contains(key))
-        m_drafts[key].qty = text;
+    if (const auto found = m_indexOf.constFind(key); found != m_indexOf.constEnd())
+        m_entries[*found].draft.qty = text;
     refreshStats();
 }
 
 void BulkPurchaseProductSelector::setPrice(const QString &key, const QString &text)
 {
-    if (m_drafts.contains(key))
-        m_drafts[key].price = text;
+    if (const auto found = m_indexOf.constFind(key); found != m_indexOf.constEnd())
+        m_entries[*found].draft.price = text;
     refreshStats();
 }
 
 void BulkPurchaseProductSelector::_selectVisible()
 {
-    for (const Product &product : _visibleProducts())
-        m_drafts[_key(product)].selected = true;
-    refreshList();
+    for (const int index : std::as_const(m_shown)) {
+        if (!m_entries[index].draft.selected) {
+            m_entries[index].draft.selected = true;
+            m_cards.drop(index);
+        }
+    }
+    layOutCards(m_laidOut);
+    refreshStats();
 }
 
 void BulkPurchaseProductSelector::_clearAll()
 {
-    for (const QString &key : m_order)
-        m_drafts[key].selected = false;
-    refreshList();
+    for (int index = 0; index < m_entries.size(); ++index) {
+        if (m_entries[index].draft.selected) {
+            m_entries[index].draft.selected = false;
+            m_cards.drop(index);
+        }
+    }
+    layOutCards(m_laidOut);
+    refreshStats();
 }
 
 void BulkPurchaseProductSelector::_submit()
@@ -310,111 +368,167 @@ void BulkPurchaseProductSelector::_submit()
 
 void BulkPurchaseProductSelector::refreshStats()
 {
-    m_statAll->setProducer([count = m_order.size()] { return QString::number(count); });
-    m_statSelected->setProducer([count = _selected().size()] { return QString::number(count); });
+    qsizetype chosen = 0;
+    for (const Entry &entry : std::as_const(m_entries))
+        chosen += entry.draft.selected ? 1 : 0;
+    m_statAll->setProducer([count = m_entries.size()] { return QString::number(count); });
+    m_statSelected->setProducer([chosen] { return QString::number(chosen); });
     m_statTotal->setProducer([total = selectedTotal(), currency = m_currency] {
         return ltr(format::money(total) + QLatin1Char(' ') + format::currencyCompactLabel(currency));
     });
-    const bool any = !_selected().isEmpty();
-    m_clear->setEnabled(any);
-    m_add->setEnabled(any);
+    m_clear->setEnabled(chosen > 0);
+    m_add->setEnabled(chosen > 0);
     static_cast<TextButton *>(m_add)->retranslate();
+}
+
+void BulkPurchaseProductSelector::refreshChips()
+{
+    for (int i = 0; i < m_chips->count(); ++i)
+        if (auto *chip = qobject_cast<QPushButton *>(m_chips->itemAt(i)->widget()))
+            chip->setChecked(chip->property("group").toString() == m_group);
 }
 
 void BulkPurchaseProductSelector::refreshList()
 {
-    clearLayout(m_chips);
-    for (const QString &group : _groups()) {
-        auto *chip = new QPushButton(group == QLatin1String("all") ? tr_(QStringLiteral("هەموو")) : ZeltoStoredWords::text(group));
-        chip->setObjectName(QStringLiteral("bulkGroupChip"));
-        chip->setProperty("group", group);
-        chip->setCheckable(true);
-        chip->setChecked(group == m_group);
-        connect(chip, &QPushButton::clicked, this, [this, group] { setGroupFilter(group); });
-        m_chips->addWidget(chip);
-    }
-    m_chips->addStretch(1);
-    // The row is as tall as its chips, with room for the bar that scrolls it sideways. The chips
-    // are asked themselves: new ones are not shown yet, so the layout would not count them.
-    int chipHeight = 0;
-    for (int i = 0; i < m_chips->count(); ++i)
-        if (QWidget *chip = m_chips->itemAt(i)->widget())
-            chipHeight = std::max(chipHeight, chip->sizeHint().height());
-    m_chipScroll->setFixedHeight(chipHeight + m_chipScroll->horizontalScrollBar()->sizeHint().height());
-
-    clearLayout(m_cards);
-    const QList<Product> visible = _visibleProducts();
-    m_found->setProducer([count = visible.size()] { return QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کاڵا دۆزرایەوە"))); });
-    m_selectAll->setEnabled(!visible.isEmpty());
-    if (visible.isEmpty())
-        m_cards->addWidget(new EmptyState(glyph::inventory, ZELTO_I18N("هیچ کاڵایەک نەدۆزرایەوە"), {}, {}, {}, m_cardHolder));
-    for (const Product &product : visible) {
-        const QString key = _key(product);
-        const Draft &draft = m_drafts[key];
-        auto *card = new TapFrame([this, key] { toggle(key); }, m_cardHolder);
-        card->setObjectName(QStringLiteral("bulkProductCard"));
-        card->setProperty("productKey", key);
-        const QColor border = draft.selected ? kGold : tinted(kGrey, 0.35);
-        card->setStyleSheet(QStringLiteral("QFrame#bulkProductCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                                .arg(draft.selected ? tinted(kGold, 0.10).name(QColor::HexArgb) : QStringLiteral("palette(base)"),
-                                     border.name(QColor::HexArgb)));
-        auto *cardColumn = new QVBoxLayout(card);
-        auto *top = new QHBoxLayout;
-        auto *tick = new QCheckBox(card);
-        tick->setObjectName(QStringLiteral("bulkTick"));
-        tick->setChecked(draft.selected);
-        connect(tick, &QCheckBox::clicked, this, [this, key](bool on) { toggle(key, on); });
-        top->addWidget(tick);
-        auto *thumb = new SafeDataUriImage(product.imagePath, SafeDataUriImage::Fit::cover, 96, 96, kThumbBytes,
-                                           icons::label(glyph::inventory, kGold, 22), card);
-        thumb->setFixedSize(42, 42);
-        top->addWidget(thumb);
-        auto *texts = new QVBoxLayout;
-        auto *name = plain(product.name, card, 1.0, true);
-        name->setElided(true);
-        texts->addWidget(name);
-        texts->addWidget(plain((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku)) + QStringLiteral(" • ")
-                                   + ZeltoStoredWords::text(product.category),
-                               card, 0.85, false, kGrey));
-        if (!product.description.trimmed().isEmpty()) {
-            auto *about = new QHBoxLayout;
-            about->addWidget(icons::label(glyph::notes, kGrey, 15, card), 0, Qt::AlignTop);
-            Text *description = plain(product.description.trimmed(), card, 0.85, false, kGrey);
-            description->setWordWrap(true);
-            description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
-            about->addWidget(description, 1);
-            texts->addLayout(about);
-        }
-        auto *badges = new QHBoxLayout;
-        badges->addWidget(badge((tr_(QStringLiteral("کۆگا:")) + QStringLiteral(" ")) + format::money(product.stock) + QLatin1Char(' ')
-                                    + ZeltoI18n::translate(baseUnit(product)),
-                                product.stock > product.minStock ? kGreen : kOrange, card));
-        QWidget *priceBadge = badge(priceBadgeText(draft.price, m_currency), kGold, card);
-        priceBadge->setObjectName(QStringLiteral("bulkPriceBadge"));
-        badges->addWidget(priceBadge);
-        badges->addStretch(1);
-        texts->addLayout(badges);
-        top->addLayout(texts, 1);
-        cardColumn->addLayout(top);
-        if (draft.selected) {
-            auto *inputs = new QHBoxLayout;
-            QLineEdit *qty = field(inputs, card, "bulkQtyField", ZELTO_I18N("ژمارە"), draft.qty);
-            QLineEdit *price = field(inputs, card, "bulkPriceField", ZELTO_I18N("نرخی کڕین"), draft.price,
-                                     format::currencyCompactLabel(m_currency));
-            for (QLineEdit *edit : {qty, price})
-                edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            connect(qty, &QLineEdit::textChanged, this, [this, key](const QString &typed) { setQuantity(key, typed); });
-            connect(price, &QLineEdit::textChanged, this, [this, key, priceBadge](const QString &typed) {
-                setPrice(key, typed);
-                if (auto *shown = qobject_cast<QLabel *>(priceBadge))
-                    shown->setText(format::isolateNumbers(priceBadgeText(typed, m_currency)));
-            });
-            cardColumn->addLayout(inputs);
-        }
-        m_cards->addWidget(card);
-    }
-    m_cards->addStretch(1);
+    refreshChips();
+    m_shown = visibleIndexes();
+    m_found->setProducer([count = m_shown.size()] { return QString::number(count) + (QStringLiteral(" ") + tr_(QStringLiteral("کاڵا دۆزرایەوە"))); });
+    m_selectAll->setEnabled(!m_shown.isEmpty());
+    m_scroll->verticalScrollBar()->setValue(0);
+    layOutCards(kBatch);
     refreshStats();
+}
+
+void BulkPurchaseProductSelector::layOutCards(qsizetype count)
+{
+    m_laidOut = std::min<qsizetype>(std::max<qsizetype>(count, kBatch), m_shown.size());
+    QList<QWidget *> cards;
+    if (m_shown.isEmpty())
+        cards.append(new EmptyState(glyph::inventory, ZELTO_I18N("هیچ کاڵایەک نەدۆزرایەوە"), {}, {}, {}, m_cardHolder));
+    for (qsizetype i = 0; i < m_laidOut; ++i) {
+        const int index = m_shown[i];
+        QWidget *card = m_cards.find(index);
+        if (!card) {
+            card = makeCard(index);
+            m_cards.keep(index, card);
+        }
+        cards.append(card);
+    }
+    KeptWidgets::layOut(m_cardColumn, cards);
+    m_cardColumn->addStretch(1);
+    // The first cards may not fill a tall view: the next batch follows once they are placed.
+    if (m_laidOut < m_shown.size())
+        QTimer::singleShot(0, this, [this] { topUpCards(); });
+}
+
+void BulkPurchaseProductSelector::topUpCards()
+{
+    if (m_laidOut >= m_shown.size() || m_laidOut == 0 || !isVisible())
+        return;
+    // The last card laid out is within a screen's height of the bottom of the view: the next batch
+    // goes after it, before the closing stretch, and the cards above stay where they are.
+    if (!lazy_rows::nearTheView(m_scroll, m_cards.find(m_shown[m_laidOut - 1])))
+        return;
+    const qsizetype end = std::min<qsizetype>(m_laidOut + kBatch, m_shown.size());
+    delete m_cardColumn->takeAt(m_cardColumn->count() - 1);
+    for (qsizetype i = m_laidOut; i < end; ++i) {
+        const int index = m_shown[i];
+        QWidget *card = m_cards.find(index);
+        if (!card) {
+            card = makeCard(index);
+            m_cards.keep(index, card);
+        }
+        m_cardColumn->addWidget(card);
+        card->show();
+    }
+    m_cardColumn->addStretch(1);
+    // The list grows once these are placed; its new range asks again.
+    m_laidOut = end;
+}
+
+void BulkPurchaseProductSelector::redrawCard(int index)
+{
+    QWidget *old = m_cards.find(index);
+    if (!old)
+        return;
+    if (m_cardColumn->indexOf(old) < 0) {
+        // Made before, not laid out now: made anew when it is shown again.
+        m_cards.drop(index);
+        return;
+    }
+    QWidget *fresh = makeCard(index);
+    m_cards.keep(index, fresh);
+    delete m_cardColumn->replaceWidget(old, fresh);
+    fresh->show();
+    retireWidget(old);
+}
+
+QWidget *BulkPurchaseProductSelector::makeCard(int index)
+{
+    const Product &product = m_entries[index].draft.product;
+    const QString key = _key(product);
+    const Draft &draft = m_entries[index].draft;
+    auto *card = new TapFrame([this, key] { toggle(key); }, m_cardHolder);
+    card->setObjectName(QStringLiteral("bulkProductCard"));
+    card->setProperty("productKey", key);
+    const QColor border = draft.selected ? kGold : tinted(kGrey, 0.35);
+    card->setStyleSheet(QStringLiteral("QFrame#bulkProductCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                            .arg(draft.selected ? tinted(kGold, 0.10).name(QColor::HexArgb) : QStringLiteral("palette(base)"),
+                                 border.name(QColor::HexArgb)));
+    auto *cardColumn = new QVBoxLayout(card);
+    auto *top = new QHBoxLayout;
+    auto *tick = new QCheckBox(card);
+    tick->setObjectName(QStringLiteral("bulkTick"));
+    tick->setChecked(draft.selected);
+    connect(tick, &QCheckBox::clicked, this, [this, key](bool on) { toggle(key, on); });
+    top->addWidget(tick);
+    auto *thumb = new SafeDataUriImage(product.imagePath, SafeDataUriImage::Fit::cover, 96, 96, kThumbBytes,
+                                       icons::label(glyph::inventory, kGold, 22), card);
+    thumb->setFixedSize(42, 42);
+    top->addWidget(thumb);
+    auto *texts = new QVBoxLayout;
+    auto *name = plain(product.name, card, 1.0, true);
+    name->setElided(true);
+    texts->addWidget(name);
+    texts->addWidget(plain((product.sku.isEmpty() ? tr_(QStringLiteral("SKU —")) : ltr(product.sku)) + QStringLiteral(" • ")
+                               + ZeltoStoredWords::text(product.category),
+                           card, 0.85, false, kGrey));
+    if (!product.description.trimmed().isEmpty()) {
+        auto *about = new QHBoxLayout;
+        about->addWidget(icons::label(glyph::notes, kGrey, 15, card), 0, Qt::AlignTop);
+        Text *description = plain(product.description.trimmed(), card, 0.85, false, kGrey);
+        description->setWordWrap(true);
+        description->setMaximumHeight(description->fontMetrics().lineSpacing() * 2 + 2);
+        about->addWidget(description, 1);
+        texts->addLayout(about);
+    }
+    auto *badges = new QHBoxLayout;
+    badges->addWidget(badge((tr_(QStringLiteral("کۆگا:")) + QStringLiteral(" ")) + format::money(product.stock) + QLatin1Char(' ')
+                                + ZeltoI18n::translate(baseUnit(product)),
+                            product.stock > product.minStock ? kGreen : kOrange, card));
+    QWidget *priceBadge = badge(priceBadgeText(draft.price, m_currency), kGold, card);
+    priceBadge->setObjectName(QStringLiteral("bulkPriceBadge"));
+    badges->addWidget(priceBadge);
+    badges->addStretch(1);
+    texts->addLayout(badges);
+    top->addLayout(texts, 1);
+    cardColumn->addLayout(top);
+    if (draft.selected) {
+        auto *inputs = new QHBoxLayout;
+        QLineEdit *qty = field(inputs, card, "bulkQtyField", ZELTO_I18N("ژمارە"), draft.qty);
+        QLineEdit *price = field(inputs, card, "bulkPriceField", ZELTO_I18N("نرخی کڕین"), draft.price,
+                                 format::currencyCompactLabel(m_currency));
+        for (QLineEdit *edit : {qty, price})
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        connect(qty, &QLineEdit::textChanged, this, [this, key](const QString &typed) { setQuantity(key, typed); });
+        connect(price, &QLineEdit::textChanged, this, [this, key, priceBadge](const QString &typed) {
+            setPrice(key, typed);
+            if (auto *shown = qobject_cast<QLabel *>(priceBadge))
+                shown->setText(format::isolateNumbers(priceBadgeText(typed, m_currency)));
+        });
+        cardColumn->addLayout(inputs);
+    }
+    return card;
 }
 
 QList<PurchaseItem> showBulkPurchaseProductSelector(QWidget *context, const QList<Product> &products,

@@ -182,7 +182,12 @@ void SaleScreenState::_ensureLanguageCurrencyPolicy()
         startsFor = env.language;
         if (!documentLanguagePicked)
             invoiceLanguage = documentLanguageFor(env.language);
-        if (!currencyPicked && startingCurrency() != invoiceCurrency)
+        // A currency the cashier did not pick follows the language, but the business's own
+        // currency stays while the new language offers it: a dinar shop switched to English keeps
+        // selling in dinars.
+        const bool ownCurrencyStays = invoiceCurrency == format::normalizeCurrency(env.baseCurrency)
+            && format::commercialCurrenciesForLanguage(env.language).contains(invoiceCurrency);
+        if (!currencyPicked && !ownCurrencyStays && startingCurrency() != invoiceCurrency)
             moveTo(startingCurrency());
     }
     if (format::commercialCurrenciesForLanguage(env.language).contains(invoiceCurrency))

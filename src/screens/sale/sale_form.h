@@ -27,6 +27,8 @@ public:
         double usdRate = 1310;
         double tomanPerUsd = 0;
         QList<WalletAccount> wallets;
+        // The business's own currency (the setting "currency").
+        QString baseCurrency = QStringLiteral("IQD");
     };
 
     static inline const QString kAllGroups = QStringLiteral("هەموو گرووپەکان");

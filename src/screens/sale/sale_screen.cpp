@@ -12,7 +12,6 @@
 #include "core/theme/zelto_theme.h"
 #include "models/invoice_rules.h"
 #include "screens/access/access_kit.h"
-#include "screens/invoices/invoice_ui.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
 #include "services/database/database_service.h"
@@ -84,7 +83,6 @@ SaleScreen::SaleScreen(AppState &state, QWidget *parent) : QWidget(parent), m_st
 {
     setObjectName(QStringLiteral("saleScreen"));
     renderInvoicePdf = [](const pdfdoc::InvoiceDocument &document) { return PdfService::buildInvoice(document); };
-    confirmManager = [this] { return defaultManagerCheck(); };
     refreshEnvironment();
     m_form.initState();
     build();
@@ -104,6 +102,7 @@ void SaleScreen::refreshEnvironment()
     m_form.env.usdRate = m_state.usdRate;
     m_form.env.tomanPerUsd = m_state.tomanPerUsd;
     m_form.env.wallets = m_state.wallets;
+    m_form.env.baseCurrency = m_state.currency;
 }
 
 void SaleScreen::keepTranslated(std::function<void()> apply)
@@ -541,20 +540,11 @@ void SaleScreen::_editItemSerials(int index)
     }
     QPointer<SaleScreen> guard(this);
     const std::optional<QStringList> serials =
-        sale_sheets::enterSerials(this, m_state, line.product, int(units), line.serialNumbers, confirmManager);
+        sale_sheets::enterSerials(this, m_state, line.product, int(units), line.serialNumbers);
     if (!guard || !serials)
         return;
     m_form.setLineSerials(index, *serials);
     redraw();
-}
-
-bool SaleScreen::defaultManagerCheck()
-{
-    if (!m_state.database.managerPinIsSet())
-        return true;
-    const std::optional<std::function<bool()>> approval = invoice_ui::promptManagerPin(
-        this, m_state, QStringLiteral("چاککردنەوەی بەستنی سریاڵ"), QStringLiteral("PIN ی بەڕێوەبەر"));
-    return approval && (*approval)();
 }
 
 // ---- Customer ----
@@ -565,24 +555,36 @@ void SaleScreen::addCustomerFromSale()
     const std::optional<Customer> entered = sale_sheets::quickCustomer(this);
     if (!guard || !entered)
         return;
+    Customer chosen = *entered;
     try {
-        const qint64 id = m_state.database.addCustomer(*entered);
-        m_state.reload();
-        if (!guard)
-            return;
-        Customer chosen = *entered;
-        chosen.id = id;
-        for (const Customer &customer : m_state.customers) {
-            if (customer.id == id)
-                chosen = customer;
-        }
-        m_form.setStatePickedValue(chosen);
-        redraw();
-        showMessage(chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا")));
+        chosen.id = m_state.database.addCustomer(*entered);
     } catch (const std::exception &error) {
         if (guard)
             showMessage(sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
+        return;
     }
+    // The customer is stored: the sale takes the entered record when the lists cannot be read
+    // again, and the message says the customer was saved rather than inviting a second entry.
+    QString reloadFailure;
+    try {
+        m_state.reload();
+    } catch (const std::exception &error) {
+        reloadFailure = ZeltoServiceMessages::shown(error);
+    }
+    if (!guard)
+        return;
+    for (const Customer &customer : m_state.customers) {
+        if (customer.id == chosen.id)
+            chosen = customer;
+    }
+    m_form.setStatePickedValue(chosen);
+    redraw();
+    const QString picked = chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا"));
+    if (reloadFailure.isEmpty())
+        showMessage(picked);
+    else
+        showMessage(picked + QLatin1Char('\n') + tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))
+                    + QLatin1Char(' ') + reloadFailure);
 }
 
 // ---- Checkout ----

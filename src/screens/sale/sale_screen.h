@@ -65,8 +65,6 @@ public:
     // Opens the sales report; the header's report button is disabled while none is installed.
     using ReportOpener = std::function<void(QWidget *context, AppState &state)>;
     static void setSalesReportOpener(ReportOpener opener);
-    // Asked before a serial is moved to another product; true when the manager confirmed.
-    std::function<bool()> confirmManager;
     // The scan guard: codes are dropped until this long after the last one was handled.
     int barcodeGuardMs = 900;
 
@@ -104,7 +102,6 @@ private:
     void showReceipt(const SaleScreenState::Snapshot &sale, const QString &number, const QByteArray &bytes);
     void selectCustomer(const std::optional<Customer> &customer);
     void openCustomerResults();
-    bool defaultManagerCheck();
 
     AppState &m_state;
     SaleScreenState m_form;

@@ -437,7 +437,7 @@ std::optional<Customer> quickCustomer(QWidget *anchor)
 }
 
 std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const Product &product, int count,
-                                        const QStringList &current, const std::function<bool()> &confirmManager)
+                                        const QStringList &current)
 {
     Sheet sheet = makeSheet(anchor, "serialEntrySheet");
     std::unique_ptr<BottomSheet> owner(sheet.dialog);
@@ -583,7 +583,7 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
                     return;
                 if (confirmed) {
                     try {
-                        state.database.reassignAvailableSerialsToProduct(*product.id, texts, confirmManager);
+                        state.database.reassignAvailableSerialsToProduct(*product.id, texts);
                         state.database.validateProductSerialsForSale(*product.id, texts);
                         if (dialog) {
                             result = texts;
@@ -977,20 +977,30 @@ std::optional<Product> quickProduct(QWidget *anchor, AppState &state, const QStr
         if (!chosenGroup.isEmpty())
             product.category = chosenGroup;
         try {
-            const qint64 id = state.database.addProduct(product);
-            state.reload();
-            product.id = id;
-            for (const Product &saved : state.products) {
-                if (saved.id == id)
-                    product = saved;
-            }
-            result = product;
-            if (dialog)
-                dialog->accept();
+            product.id = state.database.addProduct(product);
         } catch (const std::exception &error) {
             if (dialog)
                 showMessage(dialog, tr_(QStringLiteral("هەڵە:")) + QLatin1Char(' ') + sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
+            return;
         }
+        // The product is stored: the sheet closes even when the lists cannot be read again, so it
+        // is not added a second time, and the till says so.
+        QString reloadFailure;
+        try {
+            state.reload();
+        } catch (const std::exception &error) {
+            reloadFailure = ZeltoServiceMessages::shown(error);
+        }
+        for (const Product &saved : state.products) {
+            if (saved.id == product.id)
+                product = saved;
+        }
+        result = product;
+        if (dialog)
+            dialog->accept();
+        if (!reloadFailure.isEmpty() && anchor)
+            showMessage(anchor, tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
+                                    + reloadFailure);
     });
     name->setFocus();
     sheet.dialog->exec();

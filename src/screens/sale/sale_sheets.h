@@ -25,9 +25,9 @@ std::optional<double> editPrice(QWidget *anchor, const SaleItem &line, const Sal
 // A new customer without id (name, phone and address trimmed); none when dismissed.
 std::optional<Customer> quickCustomer(QWidget *anchor);
 // One distinct serial per unit, checked against the database (the repair of a serial registered to
-// another product moves it, after confirmManager); none when dismissed.
+// another product moves it, once the cashier confirms); none when dismissed.
 std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const Product &product, int count,
-                                        const QStringList &current, const std::function<bool()> &confirmManager);
+                                        const QStringList &current);
 // The warranty lookup by serial number.
 void warrantyLookup(QWidget *anchor, AppState &state);
 

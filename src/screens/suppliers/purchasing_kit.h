@@ -110,10 +110,10 @@ void fillMetricGrid(QGridLayout *grid, const QList<QWidget *> &tiles, int availa
 // Shows the message over the window, translated when it is a Kurdish text of the catalogue.
 void message(QWidget *host, const QString &text, int milliseconds = 4000);
 // The message with an action at its end (both Kurdish texts, translated): the bar stays until
-// the action is used or another message replaces it.
+// the action is used, it is closed, another message replaces it or its page is left.
 void message(QWidget *host, const QString &text, const QString &kurdishActionLabel, std::function<void()> action);
 // Shows the text as it is (error texts with their kind prefix).
-void rawMessage(QWidget *host, const QString &text, int milliseconds = 5000);
+void rawMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 
 // Pushes a page with a title bar above the host's page; runs onClosed once the page is gone.
 void pushPage(QWidget *host, const QString &kurdishTitle, QWidget *body, std::function<void()> onClosed = {});

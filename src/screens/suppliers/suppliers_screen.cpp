@@ -70,27 +70,6 @@ private:
     std::function<void()> m_onTap;
 };
 
-// Puts these widgets in the layout, in order: kept widgets that stay are neither hidden nor shown
-// again, kept ones left out are hidden, and other widgets left out are retired.
-void layOut(QVBoxLayout *layout, const QList<QWidget *> &widgets)
-{
-    const QSet<QWidget *> wanted(widgets.cbegin(), widgets.cend());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget(); widget && !wanted.contains(widget)) {
-            if (widget->property("keptWidget").toBool())
-                widget->hide();
-            else
-                retireWidget(widget);
-        }
-        delete item;
-    }
-    for (QWidget *widget : widgets) {
-        layout->addWidget(widget);
-        if (widget->isHidden())
-            widget->show();
-    }
-}
-
 // A card's line stands on the side its page reads from, also when it starts with a Latin name,
 // a number or an amount (a label would otherwise take the side of its own first letter).
 template <typename Label>
@@ -764,7 +743,7 @@ void SuppliersScreen::showCards(const QList<Supplier> &shown)
         }
         cards.append(card);
     }
-    layOut(m_cards, cards);
+    KeptWidgets::layOut(m_cards, cards);
     if (more > 0) {
         followCardScroll();
         QTimer::singleShot(0, this, [this] { topUpCards(); });
@@ -831,7 +810,7 @@ void SuppliersScreen::fillReceipts()
         }
         tiles.append(tile);
     }
-    layOut(m_receipts, tiles);
+    KeptWidgets::layOut(m_receipts, tiles);
 }
 
 QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)

@@ -296,7 +296,8 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
 
 bool TaxComplianceControlCenterScreen::runUnlessCancelled(const std::function<bool()> &action, const QString &success)
 {
-    return runWrite(action, [this, &success] { message(success); }, [this](const std::exception &error) { failure(error); });
+    return runWrite(action, [this, &success] { MessageBar::success(this, success); },
+                    [this](const std::exception &error) { failure(error); });
 }
 
 bool TaxComplianceControlCenterScreen::run(const std::function<void()> &action, const QString &success)

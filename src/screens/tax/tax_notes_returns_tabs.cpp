@@ -1,4 +1,5 @@
 #include "screens/tax/tax_compliance_control_center_screen.h"
+#include "widgets/message_bar.h"
 #include "core/format/format.h"
 #include "screens/tax/tax_centre_forms.h"
 
@@ -401,7 +402,7 @@ void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
         if (payload.isEmpty())
             return;
         if (saveExport(payload.toUtf8(), TaxComplianceService::taxReturnExportFileName(taxReturn), QStringLiteral("json")))
-            message(tr_(QStringLiteral("JSON ـی بەیاننامە پاشەکەوت کرا")));
+            MessageBar::success(this, tr_(QStringLiteral("JSON ـی بەیاننامە پاشەکەوت کرا")));
     } catch (const std::exception &error) {
         failure(error);
     }

@@ -543,7 +543,10 @@ bool WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
             else if (!reloadWarning.isEmpty())
                 // The same fault usually fails both; the ledger is then the one named.
                 add(QStringLiteral("پاشەکەوت کرا، بەڵام ژمارەکانی بەرنامە نوێ نەکرانەوە:"), reloadWarning);
-            MessageBar::showRaw(this, text);
+            if (ledgerWarning.isEmpty() && reloadWarning.isEmpty())
+                MessageBar::success(this, text);
+            else
+                MessageBar::showRaw(this, text);
         },
         [this](const std::exception &error) {
             const QString failed = tr_(QStringLiteral("کردارەکە جێبەجێ نەبوو:")) + QLatin1Char(' ');

@@ -463,8 +463,8 @@ public:
     // -- Serial numbers and warranty lookup (serials.cpp) --
     void addProductSerials(qint64 productId, const QStringList &serials);
     QList<ProductSerial> getProductSerials(qint64 productId);
-    int reassignAvailableSerialsToProduct(qint64 productId, const QStringList &serials,
-                                          const ManagerCheck &check = {});
+    // Moves serials that are not sold from the product they are kept under to this one.
+    int reassignAvailableSerialsToProduct(qint64 productId, const QStringList &serials);
     void validateProductSerialsForSale(qint64 productId, const QStringList &serials);
     // The invoice line with invoice_no, customer_name, date, warranty_enabled and warranty_months.
     std::optional<QVariantMap> findWarrantyBySerial(const QString &serial);

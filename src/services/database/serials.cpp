@@ -59,10 +59,8 @@ QList<ProductSerial> DatabaseService::getProductSerials(qint64 productId)
     return serials;
 }
 
-int DatabaseService::reassignAvailableSerialsToProduct(qint64 productId, const QStringList &serials,
-                                                       const ManagerCheck &check)
+int DatabaseService::reassignAvailableSerialsToProduct(qint64 productId, const QStringList &serials)
 {
-    _requireManagerApproval(check);
     const QStringList unique = _uniqueSerials(serials);
     SQLite::Database &db = database();
     return sql::transaction<int>(db, [&] {

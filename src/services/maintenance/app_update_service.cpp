@@ -2,10 +2,14 @@
 
 #include "core/app_version.h"
 #include "core/errors.h"
+#include "core/json_text.h"
 #include "core/json_value_text.h"
 #include "platform/http_client.h"
 
 #include <QCryptographicHash>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QDir>
 #include <QJsonArray>
 #include <QSaveFile>
@@ -16,6 +20,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -129,60 +134,139 @@ ZeltoUpdateInfo AppUpdateService::parseManifest(const QByteArray &body, const QU
     const QJsonValue notes = root.value(QStringLiteral("release_notes"));
     if (notes.isObject()) {
         const QJsonObject byLanguage = notes.toObject();
-        for (auto it = byLanguage.constBegin(); it != byLanguage.constEnd(); ++it) {
-            if (!it.value().isArray())
+        // Keys are taken in the order the file writes them, so that of "EN" and "en" the later one
+        // wins; QJsonObject holds them sorted.
+        QStringList keys;
+        try {
+            const core::JsonValue parsed = core::JsonValue::parse(text);
+            for (const core::JsonValue::Member &member : parsed.member(QStringLiteral("release_notes")).members())
+                keys << member.first;
+        } catch (const FormatError &) {
+            keys = byLanguage.keys();
+        }
+        for (const QString &key : keys) {
+            const QJsonValue value = byLanguage.value(key);
+            if (!value.isArray())
                 continue;
             QStringList lines;
-            for (const QJsonValue &line : it.value().toArray()) {
+            for (const QJsonValue &line : value.toArray()) {
                 const QString trimmed = core::jsonValueText(line).trimmed();
                 if (!trimmed.isEmpty() && lines.size() < 30)
                     lines << trimmed;
             }
-            info.releaseNotes.insert(it.key().toLower(), lines);
+            info.releaseNotes.insert(key.toLower(), lines);
         }
     }
     const QJsonValue size = entry.value(QStringLiteral("size_bytes"));
     if (!size.isUndefined() && !size.isNull()) {
         if (!size.isDouble())
             throw FormatError(QStringLiteral("The installer size must be a number."));
-        info.packageSizeBytes = qint64(std::trunc(size.toDouble()));
+        // Truncated to whole bytes; a size no installer can have (below 0, above the largest one
+        // taken, not finite) is refused before it is turned into a count.
+        const double bytes = std::trunc(size.toDouble());
+        if (!std::isfinite(bytes) || bytes < 0 || bytes > double(maxInstallerBytes))
+            throw FormatError(QStringLiteral("The installer size in the update manifest is out of range."));
+        info.packageSizeBytes = qint64(bytes);
     }
     return info;
 }
 
 QString AppUpdateService::downloadVerifiedInstaller(const ZeltoUpdateInfo &info, const QString &folder)
 {
+    return downloadVerifiedInstaller(HttpClient::instance(), info, folder);
+}
+
+QString AppUpdateService::downloadVerifiedInstaller(HttpClient &client, const ZeltoUpdateInfo &info, const QString &folder)
+{
     static const QRegularExpression digest(QStringLiteral("^[a-f0-9]{64}$"));
     if (!onTrustedHost(info.downloadUrl, info.trustedHost))
         throw StateError(QStringLiteral("Untrusted update address."));
     if (!digest.match(info.sha256).hasMatch() || !_validVersion(info.latestVersion))
         throw FormatError(QStringLiteral("Update manifest security check failed."));
-    const HttpClient::Response response =
-        HttpClient::instance().get(info.downloadUrl, {{"Accept", "application/octet-stream"}}, std::chrono::minutes(10));
-    if (response.status != 200)
-        throw StateError(QStringLiteral("Update server returned %1.").arg(response.status));
-    const qint64 size = response.body.size();
-    if (size == 0 || size > maxInstallerBytes || (info.packageSizeBytes > 0 && size != info.packageSizeBytes))
-        throw FormatError(QStringLiteral("The downloaded installer does not have the size the update server announced."));
-    const QString actual = QString::fromLatin1(QCryptographicHash::hash(response.body, QCryptographicHash::Sha256).toHex());
-    if (actual != info.sha256)
-        throw FormatError(QStringLiteral("The downloaded installer does not match its SHA-256 and was discarded."));
     // The file name is ours: only the checked version goes into it, nothing of the link.
     if (!QDir().mkpath(folder))
         throw FileSystemError(QStringLiteral("The download folder could not be created."));
     const QString path = QDir(folder).filePath(QStringLiteral("ZELTO-Zuzozuva-Setup-%1.exe").arg(QString(info.latestVersion).replace(QLatin1Char('+'), QLatin1Char('-'))));
+    // The body goes straight into a file beside the final one, hashed as it arrives; the file
+    // takes the final name only once its size and digest are checked, and is dropped otherwise.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != size || !file.commit())
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(QStringLiteral("The installer could not be saved: ") + file.errorString());
+    const qint64 limit = info.packageSizeBytes > 0 ? info.packageSizeBytes : maxInstallerBytes;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 size = 0;
+    bool tooLong = false;
+    bool unwritten = false;
+    const HttpClient::Streamed answer = client.download(
+        info.downloadUrl, {{"Accept", "application/octet-stream"}}, std::chrono::minutes(10), [&](const QByteArray &piece) {
+            size += piece.size();
+            if (size > limit) {
+                tooLong = true;
+                return false;
+            }
+            hash.addData(piece);
+            if (file.write(piece) != piece.size()) {
+                unwritten = true;
+                return false;
+            }
+            return true;
+        });
+    if (unwritten) {
+        file.cancelWriting();
+        throw FileSystemError(QStringLiteral("The installer could not be saved: ") + file.errorString());
+    }
+    if (answer.status != 200) {
+        file.cancelWriting();
+        throw StateError(QStringLiteral("Update server returned %1.").arg(answer.status));
+    }
+    if (tooLong || size == 0 || (info.packageSizeBytes > 0 && size != info.packageSizeBytes)) {
+        file.cancelWriting();
+        throw FormatError(QStringLiteral("The downloaded installer does not have the size the update server announced."));
+    }
+    if (QString::fromLatin1(hash.result().toHex()) != info.sha256) {
+        file.cancelWriting();
+        throw FormatError(QStringLiteral("The downloaded installer does not match its SHA-256 and was discarded."));
+    }
+    if (!file.commit())
         throw FileSystemError(QStringLiteral("The installer could not be saved: ") + file.errorString());
     return path;
 }
 
-void AppUpdateService::openInstaller(const ZeltoUpdateInfo &info)
+QString AppUpdateService::installerFolder()
 {
     QString folder = downloadFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DownloadLocation) : downloadFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString path = downloadVerifiedInstaller(info, folder);
+    return folder;
+}
+
+QFuture<QString> AppUpdateService::downloadBesideWindow(const ZeltoUpdateInfo &info)
+{
+    // The client is made here, on the interface thread (its library loads on first use); the
+    // exchange itself runs on the worker and keeps to it.
+    HttpClient *client = &HttpClient::instance();
+    const QString folder = installerFolder();
+    auto promise = std::make_shared<QPromise<QString>>();
+    QFuture<QString> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, client, info, folder] {
+        try {
+            promise->addResult(downloadVerifiedInstaller(*client, info, folder));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+void AppUpdateService::openDownloadedInstaller(const QString &path)
+{
     if (!UrlOpener::instance().open(QUrl::fromLocalFile(path)))
         throw StateError(QStringLiteral("The installer was downloaded to %1 but could not be opened.").arg(QDir::toNativeSeparators(path)));
+}
+
+void AppUpdateService::openInstaller(const ZeltoUpdateInfo &info)
+{
+    openDownloadedInstaller(downloadVerifiedInstaller(info, installerFolder()));
 }

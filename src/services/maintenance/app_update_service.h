@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QFuture>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+class HttpClient;
 
 // One validated answer of the update manifest.
 struct ZeltoUpdateInfo
@@ -46,12 +49,21 @@ public:
     static ZeltoUpdateInfo parseManifest(const QByteArray &body, const QUrl &manifestUri);
     static int compareVersions(const QString &a, const QString &b);
     static bool _validVersion(const QString &text);
-    // Downloads the installer into `folder` under a name of our own and checks its size (when the
-    // manifest gives one) and SHA-256; the path of the checked file. Nothing is left behind when a
-    // check fails.
+    // Downloads the installer into `folder` under a name of our own, streamed into the file and
+    // hashed as it arrives (never held whole), and checks its size (when the manifest gives one;
+    // a longer body is cut off as soon as it outgrows it) and SHA-256; the path of the checked
+    // file. Nothing is left behind when a check fails. Runs on any thread.
     static QString downloadVerifiedInstaller(const ZeltoUpdateInfo &info, const QString &folder);
+    static QString downloadVerifiedInstaller(HttpClient &client, const ZeltoUpdateInfo &info, const QString &folder);
+    // The same into the installer folder, on a worker thread: the window goes on meanwhile. The
+    // future holds the path, or the failure.
+    static QFuture<QString> downloadBesideWindow(const ZeltoUpdateInfo &info);
+    // Opens a downloaded installer for the user (interface thread).
+    static void openDownloadedInstaller(const QString &path);
     // Downloads and checks the installer into the user's download folder, then opens that file.
     static void openInstaller(const ZeltoUpdateInfo &info);
+    // Where the installer is saved: `downloadFolder`, else the user's download folder.
+    static QString installerFolder();
     static constexpr qint64 maxInstallerBytes = qint64(1) << 30;
     // Where openInstaller saves the installer; empty for the user's download folder.
     static inline QString downloadFolder;

@@ -387,7 +387,13 @@ QString TaxComplianceService::eInvoiceFileName(const QVariantMap &eInvoiceRow)
     QString number = text(eInvoiceRow, "source_no");
     if (number.isEmpty())
         number = QStringLiteral("document");
-    return core::safeFileName(QStringLiteral("ZELTO_EInvoice_") + number + QLatin1Char('_') + format,
+    // The handed-out name is plain ASCII: every other character of the number, of any script, is one "_".
+    QString source;
+    for (const char32_t u : number.toUcs4()) {
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        source += kept ? QChar(char16_t(u)) : QLatin1Char('_');
+    }
+    return core::safeFileName(QStringLiteral("ZELTO_EInvoice_") + source + QLatin1Char('_') + format,
                               xml ? QStringLiteral("xml") : QStringLiteral("json"));
 }
 

@@ -365,7 +365,9 @@ qint64 WorkforceAssetService::createEmployee(const QString &actor, const QString
     if (baseSalary < 0 || standardDailyHours <= 0 || overtimeMultiplier < 1)
         throw ArgumentError(QStringLiteral("Employee salary or working-hour settings are invalid"));
     core::checkedNumber(core::fields::money(QStringLiteral("Base salary")), baseSalary);
-    core::checkedNumber(core::fields::exchangeRate(), exchangeRate);
+    // A rate that is not above 0 is stored as 1 (below); one above 0 keeps to the rate limits.
+    if (exchangeRate > 0)
+        core::checkedNumber(core::fields::exchangeRate(), exchangeRate);
     core::checkedNumber({QStringLiteral("Daily hours"), 0, 24, true}, standardDailyHours);
     core::checkedNumber({QStringLiteral("Overtime multiplier"), 1, 100, false}, overtimeMultiplier);
     if (!oneOf(employmentType, {"full_time", "part_time", "contract", "temporary"}))

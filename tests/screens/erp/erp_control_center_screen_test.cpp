@@ -358,6 +358,33 @@ TEST_F(ErpCentreTest, AWarehouseTileSaysWhatItsNumberCounts)
     state.setAppLanguage(QStringLiteral("ku"));
 }
 
+// A transfer that went through is spent even when the application's reload after it fails: the
+// form closes, so the same stock is not moved twice, and the page says it was saved.
+TEST_F(ErpCentreTest, AWriteWhoseReloadFailsClosesItsFormAndSaysItWasSaved)
+{
+    sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 10 WHERE id = ?"), {productId});
+    ErpService(db()).addWarehouse(QString(), QStringLiteral("BR2"), QStringLiteral("Branch two"));
+    auto page = openPage(2);
+    bool stillOpen = true;
+    onDialog(QStringLiteral("erpTransferDialog"), [&](QDialog *dialog) {
+        type(dialog, "trQuantity", QStringLiteral("4"));
+        // The reload after the transfer reads a table the transfer does not touch.
+        sql::exec(raw(), QStringLiteral("DROP TABLE expenses"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        stillOpen = dialog->isVisible();
+        if (stillOpen)
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    press(page.get(), "invTransfer");
+    EXPECT_FALSE(stillOpen) << "the transfer is not offered a second time";
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ws.quantity FROM warehouse_stock ws JOIN warehouses w ON "
+                                           "w.id = ws.warehouse_id WHERE w.code = 'BR2'")).toDouble(), 4);
+    const QString shown = MessageBar::lastText(page.get());
+    EXPECT_TRUE(shown.contains(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")))) << shown.toStdString();
+}
+
 // The count form shows what the warehouse holds on record; its count field takes numbers only, and
 // a refused count keeps the form with what was typed, the refusal shown over it.
 TEST_F(ErpCentreTest, AStockCountShowsTheQuantityOnRecordAndARefusalKeepsTheForm)

@@ -27,6 +27,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "widgets/message_bar.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -431,8 +433,10 @@ TEST_F(EstimatesScreenTest, ConvertingAfterTheReviewMakesAnInvoiceAndShortStockB
     ASSERT_EQ(invoices.size(), 1);
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("وەسڵ بە سەرکەوتوویی دروستکرا: ") + invoices.first().invoiceNo);
     // The message stays until its own button closes it.
-    auto *bar = screen->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
-    auto *done = bar ? bar->findChild<QPushButton *>(QStringLiteral("messageBarAction")) : nullptr;
+    MessageBar *bar = MessageBar::current(screen.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->durationMs(), 0);
+    QPushButton *done = bar->actionButton();
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->text(), QStringLiteral("باشە"));
     done->click();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "services/database/sql.h"
+
 #include <gtest/gtest.h>
 
 using namespace daily_rate;
@@ -237,6 +239,21 @@ TEST_F(DailyRateTest, HistoryShowsTheNewestFourteen)
 
 // A dated rate the globalization store refuses leaves the daily rate stored, the state as it was
 // and the button free again.
+// A rate that is stored is told as saved, even when the reload after it fails: read as a refusal
+// it would be entered again.
+TEST_F(DailyRateTest, ARateWhoseReloadFailsIsToldAsSaved)
+{
+    auto screen = openPage();
+    type(screen.get(), "dailyRateField", QStringLiteral("1,480"));
+    sql::exec(folder.database().database(), QStringLiteral("DROP TABLE expenses"));
+    click(screen.get(), "saveRateButton");
+    EXPECT_EQ(folder.database().getExchangeRates().size(), 1);
+    EXPECT_EQ(setting("usd_rate"), QStringLiteral("1480.0"));
+    EXPECT_FALSE(screen->saving());
+    EXPECT_TRUE(barText(screen.get()).startsWith(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << barText(screen.get()).toStdString();
+}
+
 TEST_F(DailyRateTest, ARefusedDatedRateKeepsTheDailyRate)
 {
     state.setAppLanguage(QStringLiteral("tr"));

@@ -326,6 +326,37 @@ TEST_F(GlobalizationCentreTest, ActivatingACountrySwitchesCurrencyAndLanguageAtO
     EXPECT_EQ(page->findChildren<QTabWidget *>(QStringLiteral("globalTabs")).size(), 1);
 }
 
+// An activation that went through is spent even when the reload after it fails: the sheet closes,
+// so a second press cannot activate again, and the page says it was saved.
+TEST_F(GlobalizationCentreTest, AnActivationWhoseReloadFailsClosesItsSheetAndSaysItWasSaved)
+{
+    open(1);
+    const auto activations = [this] {
+        return count(QStringLiteral("SELECT COUNT(*) FROM global_pack_events WHERE event_type = 'profile_activated'"));
+    };
+    const qint64 before = activations();
+    bool stillOpen = true;
+    onDialog(QStringLiteral("globalActivateDialog"), [&](QDialog *dialog) {
+        // The reload after the activation counts a table the activation does not touch.
+        sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+        click(dialog, "formConfirm");
+        stillOpen = dialog->isVisible();
+        if (stillOpen)
+            click(dialog, "formConfirm");
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QWidget *saudi = cardWith("countryCard", "countryCode", QStringLiteral("SA"));
+    ASSERT_NE(saudi, nullptr);
+    QTest::mouseClick(saudi->findChild<QPushButton *>(QStringLiteral("countryConfigure")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(stillOpen) << "the activation is not offered a second time";
+    EXPECT_EQ(activations(), before + 1);
+    EXPECT_EQ(setting("global_country_code"), QStringLiteral("SA"));
+    EXPECT_TRUE(MessageBar::lastText(page.get()).startsWith(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << MessageBar::lastText(page.get()).toStdString();
+}
+
 TEST_F(GlobalizationCentreTest, WithPostingsTheBaseCurrencyStaysAndIsOnlyADisplayCurrency)
 {
     insertOpenUsdInvoice();

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,57 @@ TEST_F(LanguageCenterTest, APacksDetailLineStandsUnderItsNameOnThePagesReadingSi
     }
     state->setAppLanguage(QStringLiteral("ku"));
     applyInterfaceLanguage(state->appLanguage, state->themeMode);
+}
+
+// A pack's fields are its author's text: markup in them is shown as written, never drawn.
+TEST_F(LanguageCenterTest, APacksFieldsAreShownAsPlainText)
+{
+    QVariantMap marked = row("xx", 1.0, 0, 1, "ready");
+    marked.insert(QStringLiteral("locale_tag"), QStringLiteral("<b>xx</b><img src=\"x.png\">"));
+    LanguageCard card(marked, QStringLiteral("ku"), {});
+    auto *detail = card.findChild<QLabel *>(QStringLiteral("packDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(format::withoutIsolates(detail->text()).startsWith(QStringLiteral("<b>xx</b>")));
+    for (const char *name : {"packCode", "packName"}) {
+        auto *label = card.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+}
+
+// A chosen pack file is measured before it is read and read no further than the pack limit.
+TEST(LanguagePackFile, TheSizeIsCheckedFirstAndTheTextMustBeUtf8)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    using Failure = LanguageCenterScreen::PackFile::Failure;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        Failure failure;
+        QString text;
+    } cases[] = {
+        {"fits.json", QByteArray("{\"code\":\"de\"}"), Failure::none, QStringLiteral("{\"code\":\"de\"}")},
+        {"at-limit.json", QByteArray(16, 'a'), Failure::none, QString(16, QLatin1Char('a'))},
+        {"over.json", QByteArray(17, 'a'), Failure::tooLarge, QString()},
+        {"empty.json", QByteArray(), Failure::none, QString()},
+        {"latin1.json", QByteArray("caf\xE9"), Failure::notUtf8, QString()},
+    };
+    for (const auto &c : cases) {
+        const LanguageCenterScreen::PackFile read = LanguageCenterScreen::_readPackFile(write(c.name, c.bytes), 16);
+        EXPECT_EQ(int(read.failure), int(c.failure)) << c.name;
+        EXPECT_EQ(read.text, c.text) << c.name;
+    }
+    EXPECT_EQ(int(LanguageCenterScreen::_readPackFile(dir.filePath(QStringLiteral("missing.json"))).failure),
+              int(Failure::unreadable));
+    EXPECT_EQ(ZeltoLanguagePack::kMaxJsonLength, 16 * 1024 * 1024) << "the default limit is the pack's own";
 }
 
 TEST_F(LanguageCenterTest, APackThatFailsValidationChangesNothing)

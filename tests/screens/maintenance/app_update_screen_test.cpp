@@ -4,6 +4,7 @@
 #include "platform/http_client.h"
 #include "services/maintenance/app_update_service.h"
 #include "support/temp_data_folder.h"
+#include "widgets/message_bar.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -26,13 +30,19 @@ public:
     Response next;
     Response installer;
     bool fail = false;
-    int calls = 0;
+    std::atomic<int> calls = 0;
+    // When set, the installer is served only once the test releases it (or after five seconds).
+    QSemaphore *held = nullptr;
     Response get(const QUrl &url, const Headers &, std::chrono::milliseconds) override
     {
         ++calls;
         if (fail)
             throw Failure("offline");
-        return url.path().endsWith(QLatin1String(".exe")) ? installer : next;
+        if (!url.path().endsWith(QLatin1String(".exe")))
+            return next;
+        if (held)
+            held->tryAcquire(1, 5000);
+        return installer;
     }
     Response post(const QUrl &, const Headers &, const QByteArray &, std::chrono::milliseconds) override { return {}; }
     Response deleteResource(const QUrl &, const Headers &, std::chrono::milliseconds) override { return {}; }
@@ -123,6 +133,7 @@ TEST_F(AppUpdateScreenTest, ARequiredUpdateIsShownAndTheLinkOpensOnce)
     auto *download = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
     ASSERT_NE(download, nullptr);
     QTest::mouseClick(download, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.downloading(); }, 20000));
     // The checked download is opened, never the link itself.
     ASSERT_EQ(opener.opened.size(), 1);
     ASSERT_TRUE(opener.opened.first().isLocalFile());
@@ -142,8 +153,38 @@ TEST_F(AppUpdateScreenTest, AnInstallerThatDoesNotMatchItsDigestIsNeverOffered)
     auto *download = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
     ASSERT_NE(download, nullptr);
     QTest::mouseClick(download, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.downloading(); }, 20000));
     EXPECT_TRUE(opener.opened.isEmpty());
     EXPECT_TRUE(QDir(downloads.path()).isEmpty());
+    EXPECT_FALSE(MessageBar::lastText(&screen).isEmpty()) << "the refusal is told";
+}
+
+TEST_F(AppUpdateScreenTest, TheWindowGoesOnWhileTheInstallerDownloads)
+{
+    state.appLanguage = QStringLiteral("en");
+    http.next = {200, manifest(QStringLiteral("7.2.0"), QStringLiteral("7.0.0"), installerBytes.size()),
+                 QStringLiteral("application/json")};
+    QSemaphore release;
+    http.held = &release;
+    AppUpdateScreen screen(state);
+    screen.show();
+    QApplication::processEvents();
+    auto *download = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
+    ASSERT_NE(download, nullptr);
+    QTest::mouseClick(download, Qt::LeftButton);
+    // The press answers at once: the page waits with its button off, and nothing is opened yet.
+    EXPECT_TRUE(screen.downloading());
+    EXPECT_TRUE(opener.opened.isEmpty());
+    auto *waiting = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->isEnabled());
+    release.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.downloading(); }, 20000));
+    ASSERT_EQ(opener.opened.size(), 1);
+    QFile saved(opener.opened.first().toLocalFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), installerBytes);
+    http.held = nullptr;
 }
 
 TEST_F(AppUpdateScreenTest, UpToDateButRequiredShowsTheNoteWithoutADownload)

@@ -316,6 +316,31 @@ TEST_F(ProductsTest, EditorReportsRefusalsAndKeepsTheSheetOpen)
     EXPECT_EQ(folder.database().getProducts().size(), 2);
 }
 
+// A product that is stored stays stored once, even when the reload after it fails: the sheet closes
+// with it, and a second save would only change it, never add it again.
+TEST_F(ProductsTest, AProductWhoseReloadFailsIsAddedOnceAndTheSheetCloses)
+{
+    QWidget host;
+    host.resize(900, 900);
+    host.show();
+    ProductEditorSheet sheet(state, std::nullopt, {}, &host);
+    sheet.show();
+    type(&sheet, "productNameField", QStringLiteral("Lamp"));
+    // The reload after the write reads a table the product does not touch.
+    sql::exec(folder.database().database(), QStringLiteral("DROP TABLE expenses"));
+    sheet.save();
+    ASSERT_TRUE(sheet.savedProduct()) << "the sheet closes with the stored product";
+    EXPECT_TRUE(sheet.savedProduct()->id.has_value());
+    EXPECT_FALSE(sheet.isVisible());
+    sheet.save();
+    const auto lamps = [&] {
+        return sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Lamp'")).toInt();
+    };
+    EXPECT_EQ(lamps(), 1);
+    EXPECT_TRUE(MessageBar::lastText(&host).startsWith(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << MessageBar::lastText(&host).toStdString();
+}
+
 TEST_F(ProductsTest, RemovingAnEmptyProductArchivesIt)
 {
     const qint64 id = addProduct(QStringLiteral("Old"), 0);

@@ -8,12 +8,15 @@
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
+#include "widgets/message_bar.h"
 #include "widgets/page_refresh.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -233,6 +236,86 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThe
     EXPECT_DOUBLE_EQ(selector.selectedTotal(), 1250);
 }
 
+// A long catalogue lists every product but makes only the cards near the view: a typed search,
+// a group and a tick redraw what they change, scrolling brings the next ones, and what was ticked,
+// typed and priced stays through it all.
+TEST_F(PurchasesScreenTest, TheBulkSelectorMakesOnlyTheCardsNearTheView)
+{
+    QList<Product> many;
+    for (int i = 0; i < 3000; ++i) {
+        Product product;
+        product.id = 100000 + i;
+        product.name = QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'));
+        product.sku = QStringLiteral("SKU-%1").arg(i);
+        product.category = i % 3 == 0 ? QStringLiteral("Paint") : QStringLiteral("Tools");
+        many << product;
+    }
+    QWidget host;
+    host.resize(1000, 900);
+    host.show();
+    BulkPurchaseProductSelector selector(many, QStringLiteral("IQD"), &host);
+    selector.resize(860, 840);
+    selector.show();
+    QApplication::processEvents();
+    const auto shownCards = [&] {
+        QList<QWidget *> cards;
+        for (QWidget *card : selector.findChildren<QWidget *>(QStringLiteral("bulkProductCard")))
+            if (card->isVisible())
+                cards << card;
+        return cards;
+    };
+    const auto cardOf = [&](const Product &product) -> QWidget * {
+        for (QWidget *card : shownCards())
+            if (card->property("productKey").toString() == BulkPurchaseProductSelector::_key(product))
+                return card;
+        return nullptr;
+    };
+    EXPECT_EQ(selector._visibleProducts().size(), 3000);
+    EXPECT_LE(selector.madeCards(), 2 * BulkPurchaseProductSelector::kBatch);
+    EXPECT_EQ(shownCards().size(), selector.madeCards());
+
+    // A tick redraws its own card only.
+    QWidget *second = cardOf(many[1]);
+    ASSERT_NE(second, nullptr);
+    selector.toggle(BulkPurchaseProductSelector::_key(many[0]));
+    QApplication::processEvents();
+    EXPECT_EQ(cardOf(many[1]), second);
+    ASSERT_NE(cardOf(many[0]), nullptr);
+    type(cardOf(many[0]), "bulkPriceField", QStringLiteral("1,200"));
+    type(cardOf(many[0]), "bulkQtyField", QStringLiteral("5"));
+
+    // The search narrows to what matches, in name order, and makes no more than a batch.
+    auto *search = selector.findChild<QLineEdit *>(QStringLiteral("bulkSearchField"));
+    search->setText(QStringLiteral("item 29"));
+    QApplication::processEvents();
+    EXPECT_EQ(selector._visibleProducts().size(), 100);
+    EXPECT_EQ(selector._visibleProducts().first().name, QStringLiteral("Item 2900"));
+    EXPECT_LE(shownCards().size(), 2 * BulkPurchaseProductSelector::kBatch);
+    selector.setGroupFilter(QStringLiteral("Paint"));
+    QApplication::processEvents();
+    EXPECT_EQ(selector._visibleProducts().size(), 33);
+    EXPECT_EQ(shownCards().size(), 33);
+    selector.setGroupFilter(QStringLiteral("all"));
+    search->clear();
+    QApplication::processEvents();
+
+    // Scrolling to the end brings the next cards.
+    auto *list = selector.findChild<QScrollArea *>(QStringLiteral("bulkProductList"));
+    ASSERT_NE(list, nullptr);
+    const qsizetype before = selector.madeCards();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(selector.madeCards(), before);
+    EXPECT_LT(selector.madeCards(), 3000);
+
+    // The first product kept its tick, quantity and price through the search and the groups.
+    const QList<BulkPurchaseProductSelector::Draft> chosen = selector._selected();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().qty, QStringLiteral("5"));
+    EXPECT_EQ(chosen.first().price, QStringLiteral("1,200"));
+    EXPECT_DOUBLE_EQ(selector.selectedTotal(), 6000);
+}
+
 // The selector is a tall sheet over the form's window, and its group chips show whole.
 TEST_F(PurchasesScreenTest, TheBulkSelectorTakesTheWindowsHeightAndShowsItsGroupChipsWhole)
 {
@@ -366,8 +449,9 @@ TEST_F(PurchasesScreenTest, TheFormRefusesWhatTheStoreCouldNotRecord)
 // the host page gave one; a fully paid purchase, or a host without that page, shows none.
 TEST_F(PurchasesScreenTest, MessagesOfANewDebtOrSupplierLeadToTheSuppliersPage)
 {
-    const auto action = [](QWidget *host) {
-        return host->window()->findChild<QPushButton *>(QStringLiteral("messageBarAction"));
+    const auto action = [](QWidget *host) -> QPushButton * {
+        MessageBar *bar = MessageBar::current(host);
+        return bar ? bar->actionButton() : nullptr;
     };
     auto form = openForm();
     form->chooseSupplier(azad);

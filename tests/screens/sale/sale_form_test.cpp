@@ -207,6 +207,13 @@ TEST_F(SaleFormTest, ASwitchOfLanguageAndBackLeavesTheTillAsItWas)
     EXPECT_EQ(form.invoiceCurrency, QStringLiteral("IQD"));
     EXPECT_EQ(form.invoiceLanguage, InvoiceLanguage::kurdish);
 
+    // A dinar shop switched to English keeps selling in dinars, which English offers.
+    form.env.language = QStringLiteral("en");
+    form._ensureLanguageCurrencyPolicy();
+    EXPECT_EQ(form.invoiceCurrency, QStringLiteral("IQD"));
+    form.env.language = QStringLiteral("ku");
+    form._ensureLanguageCurrencyPolicy();
+
     // What the cashier picked stays through a switch (while the language offers it).
     ASSERT_EQ(form._changeInvoiceCurrency(QStringLiteral("USD")), SaleScreenState::CurrencyChange::changed);
     form.pickDocumentLanguage(InvoiceLanguage::arabic);

@@ -102,7 +102,6 @@ protected:
     {
         BarcodeScanner::setInstance(&scanner);
         screen = std::make_unique<SaleScreen>(state);
-        screen->confirmManager = [] { return true; };
         screen->resize(760, 1000);
         screen->show();
         QApplication::processEvents();
@@ -382,6 +381,8 @@ TEST_F(SaleScreenTest, SerialsAreCheckedRepairedAndClaimedAtCheckout)
     const qint64 phone = addProduct(QStringLiteral("Phone"), QStringLiteral("PH-1"), 100000, 3, true);
     const qint64 other = addProduct(QStringLiteral("Old phone"), QStringLiteral("PH-0"), 90000, 1, true);
     state.database.addProductSerials(other, {QStringLiteral("LEGACY-7")});
+    // The repair below moves the serial once the cashier confirms it, with no manager PIN asked.
+    state.database.saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
     click(screen.get(), QStringLiteral("productRow_%1").arg(phone));
     click(screen.get(), QStringLiteral("increase_0"));
     EXPECT_EQ(textOf(screen.get(), QStringLiteral("serialCounter_0")), QStringLiteral("0/2"));
@@ -468,6 +469,43 @@ TEST_F(SaleScreenTest, TheSerialSheetKeepsALatinProductNameInOrder)
     click(screen.get(), QStringLiteral("serialStrip_0"));
     ASSERT_FALSE(line.isEmpty());
     EXPECT_LT(galaxy, a15) << "\"Galaxy\" stands left of \"A15\": " << line.toStdString();
+}
+
+// A customer or product added from the till stays added once, even when the reload after it fails:
+// the sale goes on with it and the till says it was saved.
+TEST_F(SaleScreenTest, ACustomerAddedAtTheTillWhoseReloadFailsStillBecomesTheSalesCustomer)
+{
+    whenModal(QStringLiteral("quickCustomerSheet"), [this](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("customerNameField"), QStringLiteral("Dana"));
+        sql::exec(state.database.database(), QStringLiteral("DROP TABLE expenses"));
+        click(sheet, QStringLiteral("saveCustomer"));
+    });
+    click(screen.get(), QStringLiteral("addCustomerButton"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM customers WHERE name = 'Dana'")).toLongLong(), 1);
+    ASSERT_TRUE(form().selectedCustomer.has_value());
+    EXPECT_EQ(form().selectedCustomer->id, scalar(QStringLiteral("SELECT id FROM customers WHERE name = 'Dana'")).toLongLong());
+    EXPECT_TRUE(message().contains(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")))) << message().toStdString();
+}
+
+TEST_F(SaleScreenTest, AProductAddedAtTheTillWhoseReloadFailsIsAddedOnce)
+{
+    bool stillOpen = true;
+    whenModal(QStringLiteral("quickProductSheet"), [&](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("productNameField"), QStringLiteral("Fresh"));
+        typeInto(sheet, QStringLiteral("productPriceField"), QStringLiteral("300"));
+        sql::exec(state.database.database(), QStringLiteral("DROP TABLE expenses"));
+        click(sheet, QStringLiteral("saveProduct"));
+        stillOpen = sheet->isVisible();
+        if (stillOpen) {
+            click(sheet, QStringLiteral("saveProduct"));
+            sheet->reject();
+        }
+    });
+    const std::optional<Product> added = sale_sheets::quickProduct(screen.get(), state, {});
+    EXPECT_FALSE(stillOpen) << "the sheet is not offered a second time";
+    ASSERT_TRUE(added.has_value());
+    EXPECT_TRUE(added->id.has_value());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'Fresh'")).toLongLong(), 1);
 }
 
 TEST_F(SaleScreenTest, AQuickAddedCustomerBecomesTheSalesCustomer)
@@ -557,7 +595,6 @@ TEST_F(SaleScreenTest, ReadableInEveryLanguageAndTheme)
     const auto saleUnderWay = [&] {
         typedIn(ZeltoI18n::language());
         auto page = std::make_unique<SaleScreen>(state);
-        page->confirmManager = [] { return true; };
         page->addProduct(productOf(pen));
         page->form().setStatePickedValue(state.customers.first());
         page->form().paidInput = QStringLiteral("4000");

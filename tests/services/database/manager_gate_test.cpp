@@ -17,13 +17,10 @@ protected:
 TEST_F(ManagerGate, EveryGatedCallIsRefusedWithoutAPassingVerifierAndChangesNothing)
 {
     const Product phone = addProduct(QStringLiteral("Phone"), 5, 100, 200, true, 12);
-    const Product other = addProduct(QStringLiteral("Other phone"), 0, 100, 200, true, 12);
     const qint64 live = db().createInvoice(sale({line(phone, 1, 200)}, 200));
     const qint64 voided = db().createInvoice(sale({line(phone, 1, 200)}, 200));
     db().adminVoidInvoice(voided, QStringLiteral("wrong customer"), {});
     const qint64 purchased = db().createPurchase(purchase({bought(phone, 1, 100)}, 0, addSupplier(QStringLiteral("Dara"))));
-    sql::exec(raw(), QStringLiteral("INSERT INTO product_serials(product_id, serial_number) VALUES (?, 'SN-9')"),
-              {*phone.id});
 
     for (const char *key : {"manager_finance_pin_hash", "manager_finance_pin"}) {
         for (const char *clear : {"manager_finance_pin_hash", "manager_finance_pin"})
@@ -45,8 +42,6 @@ TEST_F(ManagerGate, EveryGatedCallIsRefusedWithoutAPassingVerifierAndChangesNoth
                                          check);
              }},
             {"purchase deletion", [&](const auto &check) { db().deletePurchase(purchased, check); }},
-            {"serial reassignment",
-             [&](const auto &check) { db().reassignAvailableSerialsToProduct(*other.id, {QStringLiteral("SN-9")}, check); }},
         };
         for (const auto &c : cases) {
             EXPECT_EQ(failure([&] { c.call(none); }), kRefused) << key << ": " << c.name << " without a verifier";

@@ -42,8 +42,9 @@ TEST_F(Serials, MovingCheckingAndSearching)
     EXPECT_EQ(failure([&] { db().reassignAvailableSerialsToProduct(*wrong.id, {QStringLiteral("A12"), QStringLiteral("SOLD-1")}); }),
               QStringLiteral("state: سریاڵی «SOLD-1» پێشتر فرۆشراوە؛ ناتوانرێت بگوازرێتەوە بۆ کاڵایەکی تر."));
     EXPECT_EQ(db().reassignAvailableSerialsToProduct(*phone.id, {QStringLiteral("a12"), QStringLiteral("unknown")}), 1);
-    EXPECT_EQ(failure([&] { db().reassignAvailableSerialsToProduct(*phone.id, {QStringLiteral("B17")}, [] { return false; }); }),
-              QStringLiteral("state: Manager PIN verification is required."));
+    // Moving a serial that is not sold is a repair of the catalogue, not a manager action.
+    db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
+    EXPECT_EQ(db().reassignAvailableSerialsToProduct(*phone.id, {QStringLiteral("B17")}), 1);
     db().validateProductSerialsForSale(*phone.id, {QStringLiteral("A12"), QStringLiteral("brand-new")});
 
     // The underscore is a plain character, not a wildcard.

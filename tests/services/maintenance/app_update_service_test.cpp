@@ -145,6 +145,48 @@ TEST(UpdateManifest, ReleaseNotesAreTrimmedCappedAndFallBackToEnglish)
     EXPECT_TRUE(parse(manifest(QStringLiteral("7.2.0"))).notesFor(QStringLiteral("ar")).isEmpty());
 }
 
+TEST(UpdateManifest, TheInstallerSizeIsWholeBytesWithinWhatAnInstallerCanWeigh)
+{
+    const struct {
+        double announced;
+        qint64 kept; // -1: refused
+    } cases[] = {{1536, 1536},
+                 {1536.9, 1536},
+                 {0, 0},
+                 {double(AppUpdateService::maxInstallerBytes), AppUpdateService::maxInstallerBytes},
+                 {double(AppUpdateService::maxInstallerBytes) + 1, -1},
+                 {-1, -1},
+                 {1e30, -1}};
+    for (const auto &c : cases) {
+        ZeltoUpdateInfo info;
+        const std::string error = failure([&] {
+            info = parse(withWindows(manifest(QStringLiteral("7.2.0")), "size_bytes", c.announced));
+        });
+        if (c.kept < 0) {
+            EXPECT_EQ(error, "The installer size in the update manifest is out of range.") << c.announced;
+        } else {
+            EXPECT_EQ(error, "no failure") << c.announced;
+            EXPECT_EQ(info.packageSizeBytes, c.kept) << c.announced;
+        }
+    }
+    EXPECT_EQ(failure([] { parse(withWindows(manifest(QStringLiteral("7.2.0")), "size_bytes", QStringLiteral("12"))); }),
+              "The installer size must be a number.");
+}
+
+TEST(UpdateManifest, OfTwoNoteKeysThatDifferOnlyInCaseTheLaterOneWins)
+{
+    // The members as the file writes them, after the rest of the manifest.
+    const auto notesFrom = [](const char *members) {
+        QByteArray body = QJsonDocument(manifest(QStringLiteral("7.2.0"))).toJson(QJsonDocument::Compact);
+        body.chop(1);
+        body += QByteArrayLiteral(",\"release_notes\":{") + members + "}}";
+        return AppUpdateService::parseManifest(body, manifestUrl).notesFor(QStringLiteral("en"));
+    };
+    EXPECT_EQ(notesFrom(R"("en":["first"],"EN":["second"])"), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(notesFrom(R"("EN":["first"],"en":["second"])"), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(notesFrom(R"("En":["first"],"eN":"not a list")"), QStringList{QStringLiteral("first")});
+}
+
 TEST(UpdateManifest, TheStoredAddressMustBeAnHttpsManifestAddress)
 {
     EXPECT_EQ(AppUpdateService::manifestUri(QStringLiteral("https://mine.example/app/zelto-accounts-update.json")).host(),
@@ -213,4 +255,61 @@ TEST(UpdateInstaller, OnlyABodyOfTheAnnouncedSizeAndDigestIsKept)
         }
     }
     HttpClient::setInstance(nullptr);
+}
+
+namespace {
+
+// An installer served in pieces; it stops as soon as the receiver asks it to.
+class StreamingServer : public HttpClient
+{
+public:
+    QList<QByteArray> pieces;
+    int handed = 0;
+    Response get(const QUrl &, const Headers &, std::chrono::milliseconds) override { return {}; }
+    Response post(const QUrl &, const Headers &, const QByteArray &, std::chrono::milliseconds) override { return {}; }
+    Response deleteResource(const QUrl &, const Headers &, std::chrono::milliseconds) override { return {}; }
+    Streamed download(const QUrl &, const Headers &, std::chrono::milliseconds, const Writer &write) override
+    {
+        Streamed streamed{200, false};
+        for (const QByteArray &piece : std::as_const(pieces)) {
+            ++handed;
+            if (!write(piece)) {
+                streamed.stopped = true;
+                break;
+            }
+        }
+        return streamed;
+    }
+};
+
+} // namespace
+
+TEST(UpdateInstaller, TheBodyIsWrittenAsItArrivesAndCutOffOnceItOutgrowsItsSize)
+{
+    StreamingServer server;
+    for (int i = 0; i < 1000; ++i)
+        server.pieces.append(QByteArray(1024, char('a' + i % 26)));
+    QByteArray whole;
+    for (const QByteArray &piece : std::as_const(server.pieces))
+        whole += piece;
+    ZeltoUpdateInfo info = parse(manifest(QStringLiteral("7.2.0")));
+    info.sha256 = QString::fromLatin1(QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex());
+
+    // Announced at its size, every piece lands in the file and the digest of them all is checked.
+    info.packageSizeBytes = whole.size();
+    QTemporaryDir folder;
+    const QString path = AppUpdateService::downloadVerifiedInstaller(server, info, folder.path());
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), whole);
+    EXPECT_EQ(server.handed, 1000);
+
+    // Announced smaller, the transfer stops at the first piece past it and nothing is kept.
+    server.handed = 0;
+    info.packageSizeBytes = 4 * 1024;
+    QTemporaryDir other;
+    EXPECT_EQ(failure([&] { AppUpdateService::downloadVerifiedInstaller(server, info, other.path()); }),
+              "The downloaded installer does not have the size the update server announced.");
+    EXPECT_EQ(server.handed, 5);
+    EXPECT_TRUE(QDir(other.path()).isEmpty());
 }

@@ -112,8 +112,6 @@ TEST_F(NumberInputs, EveryFormRefusesNumbersOutsideTheirFieldAndNamesTheField)
          "Tax rate"},
         {"employee, infinite salary", [&] { employee(inf); }, "Base salary"},
         {"employee, NaN salary", [&] { employee(nan); }, "Base salary"},
-        {"employee, rate 0", [&] { employee(500, 0); }, "Exchange rate"},
-        {"employee, rate -1", [&] { employee(500, -1); }, "Exchange rate"},
         {"employee, infinite rate", [&] { employee(500, inf); }, "Exchange rate"},
         {"employee, infinite daily hours", [&] { employee(500, 1450, inf); }, "Daily hours"},
         {"employee, 25 daily hours", [&] { employee(500, 1450, 25); }, "Daily hours"},

@@ -443,11 +443,15 @@ TEST(TaxEInvoiceFiles, FileNamesCarryNoPathCharacters)
         {"S-1/2", "JSON-1.0", "ZELTO_EInvoice_S-1_2_JSON-1_0.json"},
         {"..\\..\\etc:passwd", "UBL-2.1", "ZELTO_EInvoice_______etc_passwd_UBL-2_1.xml"},
         {"", "", "ZELTO_EInvoice_document_JSON-1_0.json"},
+        // Only ASCII letters and digits stay: each other character, of any script, is one "_".
+        {"فاتورة-١٢", "UBL-2.1", "ZELTO_EInvoice_______-___UBL-2_1.xml"},
+        {"Ünal-7", "JSON-1.0", "ZELTO_EInvoice__nal-7_JSON-1_0.json"},
+        {"A\xF0\x9F\x98\x80" "B", "JSON-1.0", "ZELTO_EInvoice_A_B_JSON-1_0.json"},
     };
     for (const Case &c : cases) {
         QVariantMap row{{QStringLiteral("format"), QLatin1String(c.format)}};
         if (*c.sourceNo)
-            row.insert(QStringLiteral("source_no"), QLatin1String(c.sourceNo));
+            row.insert(QStringLiteral("source_no"), QString::fromUtf8(c.sourceNo));
         const QString name = TaxComplianceService::eInvoiceFileName(row);
         EXPECT_EQ(name, QLatin1String(c.name));
         for (const char *bad : {"/", "\\", "..", ":"})

@@ -123,6 +123,24 @@ TEST_F(WorkforceTest, NumbersFollowTheYearlyCounterOfEachTypeWord)
 
 // ---------------------------------------------------------------- working days and leave
 
+TEST_F(WorkforceTest, AnEmployeeRateThatIsNotAboveZeroIsStoredAsOne)
+{
+    const struct {
+        const char *currency;
+        double rate;
+        double stored;
+    } cases[] = {{"USD", 0, 1}, {"USD", -5, 1}, {"USD", 1450, 1450}, {"IQD", 1450, 1}, {"IQD", 0, 1}};
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString no = QStringLiteral("R-%1").arg(++n);
+        const qint64 id = service.createEmployee(QStringLiteral("Owner"), QString::fromLatin1(c.currency), std::nullopt, no,
+                                                 QStringLiteral("full_time"), 500, c.rate, 1.5, 8, QStringLiteral("Staff ") + no,
+                                                 at(2024, 1, 1), QStringLiteral("Clerk"), {});
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT exchange_rate FROM hr_employees WHERE id = ?"), {id}).toDouble(), c.stored)
+            << c.currency << " at " << c.rate;
+    }
+}
+
 TEST_F(WorkforceTest, WorkingDaysSkipFridayAndSaturday)
 {
     struct Case
