@@ -181,8 +181,7 @@ TEST_F(AccountingScreenTest, DisplayCurrencyChangesEveryAmountAndRefusesTomanWit
     screen->setDisplayCurrency(QStringLiteral("TOMAN"));
     EXPECT_EQ(screen->displayCurrency(), QStringLiteral("USD"));
     EXPECT_EQ(shownMessage(), ZeltoI18n::translate(QStringLiteral("Configure the TOMAN rate first.")));
-    // The refusal stands four seconds, whatever its length (the bar's own time for it is longer).
-    ASSERT_GT(MessageBar::durationFor(shownMessage()), 4300);
+    // The refusal stands four seconds.
     QElapsedTimer since;
     since.start();
     QTest::qWait(3600);

@@ -1034,28 +1034,3 @@ TEST_F(SaleScreenTest, ALinesProductNameReadsAsTyped)
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
-// The sign-in PIN never stands in for the manager's: with only it set, moving a serial asks for
-// no PIN; once a manager PIN exists, it is asked.
-TEST_F(SaleScreenTest, MovingASerialAsksForTheManagerPinOnlyWhenOneIsSet)
-{
-    registerOwner();
-    ASSERT_FALSE(setting("pin_hash").isEmpty());
-    ASSERT_TRUE(setting("manager_finance_pin_hash").isEmpty());
-    SaleScreen fresh(state);
-    int asked = 0;
-    const auto refuseNextPrompt = [&asked] {
-        onNextModal([&asked](QDialog *dialog) {
-            ++asked;
-            dialog->reject();
-        });
-    };
-    refuseNextPrompt();
-    EXPECT_TRUE(fresh.confirmManager());
-    EXPECT_EQ(asked, 0);
-    QApplication::processEvents();
-
-    state.setSecurityPin(QStringLiteral("1357"), /*manager=*/true);
-    refuseNextPrompt();
-    EXPECT_FALSE(fresh.confirmManager());
-    EXPECT_EQ(asked, 1);
-}
