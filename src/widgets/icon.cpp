@@ -184,7 +184,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_button) {
+        // Its parent, compared as an object: while the button is destroyed, the pointer to it may not
+        // be taken as a button any longer.
+        if (watched == parent()) {
             if (event->type() == themeRestyledEvent()) {
                 m_drawnOnShow = false;
                 apply();
@@ -290,7 +292,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_tabs) {
+        if (watched == parent()) {
             if (event->type() == themeRestyledEvent()) {
                 for (auto it = m_glyphs.keyBegin(); it != m_glyphs.keyEnd(); ++it)
                     apply(*it);
@@ -379,7 +381,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_label || m_applying)
+        if (watched != parent() || m_applying)
             return false;
         if (event->type() == themeRestyledEvent()) {
             apply(true);

@@ -120,8 +120,20 @@ TEST(RowFields, ATextMadeFromCharactersAtAPlaceIsTheTextTheyHoldThen)
     EXPECT_TRUE(SharedText(u"").isEmpty());
 }
 
+// The case needs an allocator that hands a freed block out again; AddressSanitizer's never does.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELTO_FREED_PLACES_STAY_FREED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTO_FREED_PLACES_STAY_FREED 1
+#endif
+#endif
+
 TEST(RowFields, ATextWhosePlaceWasUsedBeforeIsFoundByItsCharacters)
 {
+#ifdef ZELTO_FREED_PLACES_STAY_FREED
+    GTEST_SKIP() << "AddressSanitizer never hands out a freed place again: the case cannot be made";
+#endif
     int reused = 0;
     for (int round = 0; round < 200; ++round) {
         const QString text = QString::number(round) + QStringLiteral("-first");

@@ -886,7 +886,8 @@ bool HandbookDetailSheet::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         place();
     if (watched == m_handle && m_window) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
+        // Only the mouse's events are mouse events: any other reaches here too.
+        const auto *mouse = dynamic_cast<const QMouseEvent *>(event);
         const int height = std::max(1, m_window->height());
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -1,6 +1,7 @@
 #include "screens/startup/startup_bootstrap.h"
 
 #include "state/app_state.h"
+#include "services/database/busy_wait.h"
 #include "services/database/database_service.h"
 #include "services/database/integrity_gate.h"
 #include "services/database/ledger_rebuild_aside.h"
@@ -22,6 +23,14 @@
 namespace {
 
 constexpr int failureExitCode = 3;
+
+// What the recovery screen says when another program held the file for the whole wait.
+const QString &fileInUseRefusal()
+{
+    static const QString text = QStringLiteral(
+        "بەرنامەیەکی تر هێشتا فایلی کاروبارەکە بەکاردەهێنێت. ئەو بەرنامەیە دابخە و ZELTO دووبارە بکەرەوە.");
+    return text;
+}
 
 ZeltoStartupBootstrap::RootWindow &defaultRootWindow()
 {
@@ -107,10 +116,18 @@ void ZeltoStartupBootstrap::start()
                 m_options.configureDataFolder();
                 m_folderChosen = true;
                 m_state.openFile();
+            } catch (const std::exception &error) {
+                // The start-up work takes the failed step again and reports what it meets; a lock
+                // waited for until the wait ran out is reported as it is.
+                if (sql::isLockTimeout(error))
+                    m_lockTimeout = std::current_exception();
             } catch (...) {
-                // The start-up work takes the failed step again and reports what it meets.
             }
-            m_opened = true;
+            {
+                const std::lock_guard lock(m_openedMutex);
+                m_opened = true;
+            }
+            m_openedChanged.notify_all();
         });
     }
     showWindow(std::make_unique<ZeltoStartupView>(), Stage::Splash);
@@ -125,9 +142,12 @@ void ZeltoStartupBootstrap::_initialize()
         // The interface thread would wait here for the open: it does the given work meanwhile.
         while (!m_opened && m_options.whileOpening && m_options.whileOpening(m_state)) {
         }
+        waitForTheOpen();
         m_opening.join();
     }
     try {
+        if (m_lockTimeout)
+            std::rethrow_exception(std::exchange(m_lockTimeout, nullptr));
         if (!m_folderChosen)
             m_options.configureDataFolder();
         // A write that waits for the file's check shows it over the window in front.
@@ -136,7 +156,7 @@ void ZeltoStartupBootstrap::_initialize()
     } catch (const std::exception &error) {
         const QString text = core::errorText(error);
         qWarning().noquote() << QStringLiteral("ZELTO STARTUP ERROR: ") + text;
-        showFailure(text);
+        showFailure(text, sql::isLockTimeout(error) ? fileInUseRefusal() : QString());
         return;
     }
     const microseconds remainder = m_options.minimumSplash - (core::Clock::steady() - started);
@@ -186,12 +206,28 @@ void ZeltoStartupBootstrap::showLedgerRebuild()
         m_ledgerRebuildBeat.start();
 }
 
-void ZeltoStartupBootstrap::showFailure(const QString &error)
+void ZeltoStartupBootstrap::waitForTheOpen()
+{
+    using namespace std::chrono_literals;
+    std::unique_lock lock(m_openedMutex);
+    while (!m_openedChanged.wait_for(lock, 50ms, [this] { return m_opened.load(); })) {
+        if (!sql::waitingForLock())
+            continue;
+        lock.unlock();
+        if (auto *splash = qobject_cast<ZeltoStartupView *>(m_window.get()))
+            splash->showFileInUse();
+        // The splash draws the words and the window keeps answering while the wait lasts.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        lock.lock();
+    }
+}
+
+void ZeltoStartupBootstrap::showFailure(const QString &error, const QString &sentence)
 {
     m_minimumSplashTimer.stop();
     m_state.database.setIntegrityWaitView({});
     m_error = error;
-    showWindow(std::make_unique<StartupFailureApp>(error, m_state.appLanguage), Stage::Failure);
+    showWindow(std::make_unique<StartupFailureApp>(error, m_state.appLanguage, sentence), Stage::Failure);
 }
 
 bool ZeltoStartupBootstrap::settled() const

@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -95,7 +98,10 @@ Q_SIGNALS:
 private:
     void showWindow(std::unique_ptr<QWidget> window, Stage stage);
     void showRoot();
-    void showFailure(const QString &error);
+    // `sentence`, where given, is what the person reads; the error is kept for support.
+    void showFailure(const QString &error, const QString &sentence = {});
+    // Waits for the file's open on its thread; a wait for another program's lock shows on the splash.
+    void waitForTheOpen();
     void takeFileVerdict();
     // Leaves the root application for the recovery screen once no dialog, sheet or menu runs over it.
     void leaveForRecovery();
@@ -121,6 +127,11 @@ private:
     // The open made while the splash is made, and when the start-up work began.
     std::thread m_opening;
     std::atomic<bool> m_opened{false};
+    std::mutex m_openedMutex;
+    std::condition_variable m_openedChanged;
+    // The open on its thread waited for another program's lock until the wait ran out: the start
+    // reports it rather than wait as long again.
+    std::exception_ptr m_lockTimeout;
     bool m_folderChosen = false;
     std::optional<std::chrono::microseconds> m_workBegan;
 };

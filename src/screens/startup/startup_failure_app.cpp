@@ -78,9 +78,11 @@ QLabel *boxed(QLabel *label, const QString &style)
 
 } // namespace
 
-StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &language, QWidget *parent)
+StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &language, const QString &sentence,
+                                     QWidget *parent)
     : QWidget(parent)
     , m_error(errorText)
+    , m_sentence(sentence.isEmpty() ? errorText : sentence)
 {
     const QString code = ZeltoI18n::normalizeLanguage(language);
     ZeltoI18n::setLanguage(code);
@@ -158,7 +160,7 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
                                                           "border-radius: 10px; padding: 10px;"));
     m_errorLabel->setObjectName(QStringLiteral("errorText"));
     m_errorLabel->setToolTip(m_error);
-    m_errorLabel->setText(ZeltoI18n::translate(m_error));
+    m_errorLabel->setText(ZeltoI18n::translate(m_sentence));
     m_errorLabel->installEventFilter(this);
     column->addWidget(m_errorLabel);
 
@@ -205,7 +207,7 @@ void StartupFailureApp::placeMessage()
 void StartupFailureApp::updateErrorLines()
 {
     const int width = m_errorLabel->contentsRect().width() - 20;
-    const QString shown = elidedToLines(ZeltoI18n::translate(m_error), m_errorLabel->font(), width, maxErrorLines);
+    const QString shown = elidedToLines(ZeltoI18n::translate(m_sentence), m_errorLabel->font(), width, maxErrorLines);
     if (shown != m_errorLabel->text())
         m_errorLabel->setText(shown);
 }

@@ -15,7 +15,10 @@ class StartupFailureApp : public QWidget
 public:
     static constexpr int copiedMessageMs = 4000;
 
-    StartupFailureApp(const QString &errorText, const QString &language, QWidget *parent = nullptr);
+    // `sentence`, where given, is what the person reads (a source text of the catalogues); the error
+    // itself is then kept for support (its tooltip and the copy).
+    StartupFailureApp(const QString &errorText, const QString &language, const QString &sentence = {},
+                      QWidget *parent = nullptr);
 
     QString errorText() const { return m_error; }
     QPushButton *copyButton() const { return m_copyButton; }
@@ -35,6 +38,7 @@ private:
     void updateErrorLines();
 
     QString m_error;
+    QString m_sentence;
     QLabel *m_errorLabel;
     QPushButton *m_copyButton;
     QLabel *m_message;

@@ -257,9 +257,35 @@ ZeltoStartupView::ZeltoStartupView(QWidget *parent) : QWidget(parent)
         "QProgressBar::chunk { background: #D8A33E; border-radius: 1px; }"));
     layout->addWidget(progress, 0, Qt::AlignHCenter);
 
+    m_fileInUse = new QLabel(this);
+    m_fileInUse->setObjectName(QStringLiteral("fileInUse"));
+    m_fileInUse->setAlignment(Qt::AlignCenter);
+    m_fileInUse->setWordWrap(true);
+    m_fileInUse->setFixedWidth(460);
+    m_fileInUse->setStyleSheet(QStringLiteral("color: #F4EBDD; font-size: 14px;"));
+    m_fileInUse->hide();
+    layout->addWidget(m_fileInUse, 0, Qt::AlignHCenter);
+
     m_captionTimer.setInterval(captionIntervalMs);
     connect(&m_captionTimer, &QTimer::timeout, this, &ZeltoStartupView::nextCaption);
     m_captionTimer.start();
+}
+
+void ZeltoStartupView::showFileInUse()
+{
+    if (m_fileInUse->isVisible())
+        return;
+    m_fileInUse->setText(ZeltoI18n::translate(fileInUseText()));
+    m_fileInUse->setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    // As tall as its lines at its width: the centred layout would give it the height of one.
+    m_fileInUse->setFixedHeight(m_fileInUse->heightForWidth(m_fileInUse->width()));
+    m_fileInUse->show();
+}
+
+const QString &ZeltoStartupView::fileInUseText()
+{
+    static const QString text = QStringLiteral("بەرنامەیەکی تر فایلی کاروبارەکە بەکاردەهێنێت؛ چاوەڕێ دەکرێت تا ئازاد دەبێت…");
+    return text;
 }
 
 void ZeltoStartupView::nextCaption()

@@ -93,6 +93,11 @@ public:
     void showCaption(int index, bool animate);
     // Holds the caption in place: the timer no longer turns it (a picture of one caption).
     void stopCaptionRotation() { m_captionTimer.stop(); }
+    // Says under the captions that another program is using the business file and the start waits.
+    void showFileInUse();
+    // Its source text in the catalogues.
+    static const QString &fileInUseText();
+    QLabel *fileInUseLabel() const { return m_fileInUse; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -102,4 +107,5 @@ private:
     QTimer m_captionTimer;
     StartupLogo *m_logo;
     StartupCaptionBox *m_captionBox;
+    QLabel *m_fileInUse;
 };

@@ -959,7 +959,8 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
                 }
             }
         });
-        const Document &document = *documents[size_t(t)];
+        // None where this thread's make failed: the steps after it then run on no thread.
+        const Document *const document = documents[size_t(t)].get();
         // Each thread measures one run of the body's pieces and later paints the pages that run
         // starts on, so that it draws mostly the texts it has laid out already.
         const auto shareStart = [&](int share) { return pieceTotal * share / threads; };
@@ -971,14 +972,14 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
                 const qsizetype end = std::min(to, firstPiece[e] + qsizetype(heights[e].size()));
                 for (qsizetype at = begin; at < end; ++at) {
                     const qsizetype piece = at - firstPiece[e];
-                    heights[e][size_t(piece)] = document.m_body[e]->pieceHeight(int(piece), f.width);
+                    heights[e][size_t(piece)] = document->m_body[e]->pieceHeight(int(piece), f.width);
                 }
             }
         });
         step([&] {
             if (t != 0)
                 return;
-            pages = document.paginate(f.contentTop, f.contentBottom,
+            pages = document->paginate(f.contentTop, f.contentBottom,
                                       [&](int e, int piece) { return heights[size_t(e)][size_t(piece)]; });
             // A share's first page is the page of the first of its pieces that stands on one.
             const int count = int(pages.size());
@@ -997,7 +998,7 @@ QByteArray Document::renderOnThreads(const std::function<std::unique_ptr<Documen
             const int first = firstPage[size_t(t)];
             const int last = firstPage[size_t(t) + 1] - 1;
             if (last >= first) {
-                document.paintPages(*canvas, f, pages, first, last);
+                document->paintPages(*canvas, f, pages, first, last);
                 parts[size_t(t)] = canvas->finish();
             }
         });

@@ -9,6 +9,7 @@
 #include "screens/startup/startup_bootstrap.h"
 #include "screens/startup/startup_failure_app.h"
 #include "screens/startup/startup_view.h"
+#include "services/database/busy_wait.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 #include "support/fixed_clock.h"
@@ -445,6 +446,89 @@ TEST(StartupAhead, TheInterfaceThreadWorksWhileTheFileOpensUntilEitherIsDone)
         EXPECT_FALSE(stepAside.load());
         EXPECT_TRUE(starting.database.isOpen());
     }
+}
+
+// Another program holds the file's write lock through the whole wait: the splash says so while the
+// start waits, and the start refuses after one wait (not one on its thread and another after it) with
+// a sentence of the language; the library's words stay for support.
+TEST(StartupLock, AFileHeldByAnotherProgramIsWaitedForOnceAndRefusedWithASentence)
+{
+    TempDataFolder files;
+    files.database().database();
+    const QString path = files.database().databasePath();
+    files.reopen();
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+
+    const std::chrono::milliseconds wait = 1500ms;
+    sql::setLockWait(wait);
+    AppState starting{files.database()};
+    starting.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
+    ZeltoStartupBootstrap::Options options;
+    options.rootWindow = [](AppState &) { return std::make_unique<QWidget>(); };
+    options.minimumSplash = 0s;
+    options.openWhileSplashShows = true;
+    options.configureDataFolder = [] {};
+    ZeltoStartupBootstrap startup(starting, options);
+    // What the splash says while the start waits.
+    QString saidOnTheSplash;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (auto *view = qobject_cast<ZeltoStartupView *>(startup.currentWindow()); view && view->fileInUseLabel()->isVisible())
+            saidOnTheSplash = view->fileInUseLabel()->text();
+    });
+    look.start();
+    QElapsedTimer waited;
+    waited.start();
+    startup.start();
+    const bool refused = QTest::qWaitFor([&] { return startup.stage() != ZeltoStartupBootstrap::Stage::Splash; }, 20000);
+    const qint64 elapsed = waited.elapsed();
+    sql::setLockWait(sql::defaultLockWait);
+    ASSERT_TRUE(refused);
+    ASSERT_EQ(startup.stage(), ZeltoStartupBootstrap::Stage::Failure);
+    EXPECT_GE(elapsed, wait.count());
+    EXPECT_LT(elapsed, 2 * wait.count()) << "the lock was waited for twice";
+    EXPECT_EQ(saidOnTheSplash, QStringLiteral("بەرنامەیەکی تر فایلی کاروبارەکە بەکاردەهێنێت؛ چاوەڕێ دەکرێت تا ئازاد دەبێت…"));
+    auto *recovery = qobject_cast<StartupFailureApp *>(startup.currentWindow());
+    ASSERT_TRUE(recovery);
+    EXPECT_EQ(recovery->errorLabel()->text(), QStringLiteral("بەرنامەیەکی تر هێشتا فایلی کاروبارەکە بەکاردەهێنێت. "
+                                                             "ئەو بەرنامەیە دابخە و ZELTO دووبارە بکەرەوە."));
+    EXPECT_EQ(recovery->errorText(), QStringLiteral("database is locked")) << "the detail is kept for support";
+    EXPECT_EQ(startup.startupError(), QStringLiteral("database is locked"));
+}
+
+// The words of the wait and of the refusal read in every language of the interface.
+TEST(StartupLock, TheWaitAndTheRefusalReadInEveryLanguage)
+{
+    const QString refusal = QStringLiteral("بەرنامەیەکی تر هێشتا فایلی کاروبارەکە بەکاردەهێنێت. ئەو بەرنامەیە دابخە و ZELTO دووبارە بکەرەوە.");
+    const struct
+    {
+        const char *language;
+        const char *waiting;
+        const char *refused;
+    } cases[] = {
+        {"en", "Another program is using the business file; waiting for it to be free…",
+         "Another program is still using the business file. Close that program and open ZELTO again."},
+        {"tr", "İşletme dosyasını başka bir program kullanıyor; serbest kalması bekleniyor…",
+         "İşletme dosyasını hâlâ başka bir program kullanıyor. O programı kapatın ve ZELTO'yu yeniden açın."},
+        {"ar", "برنامج آخر يستخدم ملف العمل؛ ننتظر حتى يصبح متاحًا…",
+         "لا يزال برنامج آخر يستخدم ملف العمل. أغلق ذلك البرنامج ثم افتح ZELTO مرة أخرى."},
+        {"fa", "برنامه‌ای دیگر از فایل کسب‌وکار استفاده می‌کند؛ منتظر می‌مانیم تا آزاد شود…",
+         "برنامه‌ای دیگر هنوز از فایل کسب‌وکار استفاده می‌کند. آن برنامه را ببندید و ZELTO را دوباره باز کنید."},
+    };
+    for (const auto &c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        ZeltoI18n::setLanguage(language);
+        ZeltoStartupView splash;
+        splash.showFileInUse();
+        EXPECT_EQ(splash.fileInUseLabel()->text(), QString::fromUtf8(c.waiting)) << c.language;
+        EXPECT_EQ(splash.fileInUseLabel()->layoutDirection(), ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        const StartupFailureApp recovery(QStringLiteral("database is locked"), language, refusal);
+        EXPECT_EQ(recovery.errorLabel()->text(), QString::fromUtf8(c.refused)) << c.language;
+        EXPECT_EQ(recovery.errorText(), QStringLiteral("database is locked"));
+    }
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST(FileCheckIndicator, ShowsInTheMiddleOfItsWindowInTheLanguageOfTheDayUntilTheWaitIsOver)

@@ -22,14 +22,14 @@ protected:
         GlobalizationService globalization(db());
         return ProductionReadinessService().run(db(), globalization, email, shop);
     }
-    static const ProductionReadinessCheck &checkOf(const ProductionReadinessReport &report, const QString &code)
+    // A copy: the report is often a temporary that ends with the statement.
+    static ProductionReadinessCheck checkOf(const ProductionReadinessReport &report, const QString &code)
     {
         for (const ProductionReadinessCheck &check : report.checks)
             if (check.code == code)
                 return check;
-        static const ProductionReadinessCheck missing;
         ADD_FAILURE() << "no check " << code.toStdString();
-        return missing;
+        return {};
     }
     DatabaseService &db() { return folder.database(); }
     void exec(const QString &statement) { sql::exec(db().database(), statement); }
@@ -127,7 +127,7 @@ TEST_F(ReadinessTest, ABrokenGlobalChainIsABlocker)
     EXPECT_EQ(checkOf(run(), QStringLiteral("global_audit_chain")).metric, QStringLiteral("ok"));
     exec(QStringLiteral("INSERT INTO global_pack_events(event_type, entity_type, entity_key, payload_json, previous_hash, "
                         "event_hash, actor, created_at) VALUES ('x', 'y', 'z', '{}', '', 'bad', 'test', '2026-12-15')"));
-    const ProductionReadinessCheck &check = checkOf(run(), QStringLiteral("global_audit_chain"));
+    const ProductionReadinessCheck check = checkOf(run(), QStringLiteral("global_audit_chain"));
     EXPECT_EQ(check.status, ProductionCheckStatus::blocker);
     EXPECT_EQ(check.metric, QStringLiteral("1"));
 }
