@@ -2,14 +2,17 @@
 
 #include "state/app_state.h"
 #include "core/fonts.h"
+#include "core/theme/contrast.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
+#include "services/images/safe_image_upload_service.h"
 #include "widgets/icon.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/zelto_brand.h"
 
-#include <QGridLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@ void BusinessSetupScreen::rebuild()
     m_builtKey = layoutKey();
     m_live.clear();
     m_passwordFields.clear();
+    m_removeLogoButtons.clear();
     const bool isWide = wide();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("setupContent"));
@@ -274,18 +278,41 @@ QWidget *BusinessSetupScreen::_identityPanel()
     m_addLogosButton = add;
     partnerRow->addWidget(add);
     layout->addLayout(partnerRow);
+    // One tile per partner logo, showing the logo, with a small red cross at its top-right corner.
     if (!_partnerLogos.isEmpty()) {
-        auto *grid = new QGridLayout;
-        grid->setSpacing(8);
+        auto *tiles = new QWidget(panel);
+        tiles->setObjectName(QStringLiteral("partnerLogoTiles"));
+        auto *flow = new showcase::FlowLayout(8, 8, tiles);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const bool light = lightTheme();
         for (int i = 0; i < _partnerLogos.size(); ++i) {
-            auto *remove = new QPushButton(QStringLiteral("%1  ✕").arg(i + 1), panel);
+            auto *tile = new QFrame(tiles);
+            tile->setObjectName(QStringLiteral("partnerLogoTile"));
+            tile->setFixedSize(84, 42);
+            tile->setStyleSheet(QStringLiteral("QFrame#partnerLogoTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                    .arg(light ? QStringLiteral("#FFFFFF") : QStringLiteral("#111C27"),
+                                         light ? QStringLiteral("#E3E8EF") : QStringLiteral("#2A3544")));
+            auto *fallback = icons::label(icons::glyph::imageNotSupported, kGrey, 20);
+            fallback->setAlignment(Qt::AlignCenter);
+            auto *image = new SafeDataUriImage(_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 180, 90,
+                                               SafeImageUploadService::mainLogoStoredBytes, fallback, tile);
+            image->setObjectName(QStringLiteral("partnerLogoImage"));
+            image->setGeometry(6, 6, 72, 30);
+            auto *remove = new QPushButton(tile);
             remove->setObjectName(QStringLiteral("removePartnerLogo"));
-            remove->setFixedSize(84, 42);
+            remove->setFixedSize(18, 18);
+            remove->setIconSize(QSize(12, 12));
+            remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 9px; border: none; padding: 0; }"
+                                                 " QPushButton:disabled { background: #7C8799; }")
+                                      .arg(ZeltoContrast::fillUnder(QColor(0xFF, 0x62, 0x6B)).name()));
+            icons::setButtonIcon(remove, icons::glyph::close, Qt::white, 12);
+            remove->move(84 - 18 - 2, 2);
             remove->setEnabled(!_pickingImage);
             connect(remove, &QPushButton::clicked, this, [this, i] { removePartnerLogoAt(i); });
-            grid->addWidget(remove, i / 4, i % 4);
+            m_removeLogoButtons.append(remove);
+            flow->addWidget(tile);
         }
-        layout->addLayout(grid);
+        layout->addWidget(tiles);
     }
     return panel;
 }

@@ -686,6 +686,10 @@ void BusinessSetupScreen::refreshLive()
     for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})
         if (button)
             button->setEnabled(!blocked);
+    // A logo can be removed while the business is being created, not while an image is picked.
+    for (const auto &remove : std::as_const(m_removeLogoButtons))
+        if (remove)
+            remove->setEnabled(!_pickingImage);
     for (const auto &field : m_passwordFields)
         if (field)
             field->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);

@@ -169,5 +169,6 @@ private:
     QPointer<QPushButton> m_restoreButton;
     QPointer<QPushButton> m_logoButton;
     QPointer<QPushButton> m_addLogosButton;
+    QList<QPointer<QPushButton>> m_removeLogoButtons;
     QList<QPointer<QLineEdit>> m_passwordFields;
 };

@@ -11,6 +11,7 @@
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/held_check.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 #include "services/database/numbered_documents.h"
@@ -40,10 +41,10 @@
 
 namespace {
 
-QByteArray pngBytes()
+QByteArray pngBytes(const QColor &colour = Qt::darkYellow)
 {
     QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -61,7 +62,18 @@ public:
     {
         return std::make_unique<MemoryPickedImage>(QStringLiteral("logo.png"), pngBytes());
     }
-    std::vector<std::unique_ptr<PickedImage>> pickMultiImage(const Request &) override { return {}; }
+    // Partner logos: one picture of each colour given, in order.
+    std::vector<std::unique_ptr<PickedImage>> pickMultiImage(const Request &) override
+    {
+        if (whilePicking)
+            whilePicking();
+        std::vector<std::unique_ptr<PickedImage>> images;
+        for (const QColor &colour : partnerColours)
+            images.push_back(std::make_unique<MemoryPickedImage>(colour.name() + QStringLiteral(".png"), pngBytes(colour)));
+        return images;
+    }
+    QList<QColor> partnerColours;
+    std::function<void()> whilePicking;
 };
 
 class BusinessSetupTest : public ::testing::Test, public AccessScreenFixture
@@ -732,6 +744,50 @@ TEST_F(BusinessSetupTest, TheLogoIsMarkedRequiredAndThePickedLogoShowsInThePicke
     preview = screen->findChild<ZeltoBrandLogo *>(QStringLiteral("logoPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->usesDataUri());
+}
+
+// Each partner logo is a tile that shows the picked picture, with a red cross at its top-right
+// corner that removes that logo; while a pick runs the crosses do not react.
+TEST_F(BusinessSetupTest, PartnerLogoTilesShowThePickedImagesAndRemoveTheirOwn)
+{
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("partnerLogoTiles")), nullptr);
+    picker.partnerColours = {QColor(0xC0, 0x10, 0x10), QColor(0x10, 0x30, 0xC0)};
+    click(screen, "addLogosButton");
+    QList<QFrame *> tiles = screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile"));
+    ASSERT_EQ(tiles.size(), 2);
+    for (int i = 0; i < tiles.size(); ++i) {
+        QFrame *tile = tiles[i];
+        EXPECT_EQ(tile->size(), QSize(84, 42));
+        auto *image = tile->findChild<SafeDataUriImage *>(QStringLiteral("partnerLogoImage"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->hasImage());
+        const QImage shown = tile->grab().toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        const QColor picked = picker.partnerColours[i];
+        EXPECT_LE(std::abs(centre.red() - picked.red()) + std::abs(centre.blue() - picked.blue()), 24)
+            << i << " shows " << centre.name().toStdString();
+        auto *remove = tile->findChild<QPushButton *>(QStringLiteral("removePartnerLogo"));
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->geometry().right(), tile->width() - 3);
+        EXPECT_LT(remove->geometry().top(), 6);
+    }
+
+    picker.partnerColours = {Qt::green};
+    int checks = 0;
+    picker.whilePicking = [&] {
+        ++checks;
+        for (QPushButton *remove : screen->findChildren<QPushButton *>(QStringLiteral("removePartnerLogo")))
+            EXPECT_FALSE(remove->isEnabled());
+    };
+    click(screen, "addLogosButton");
+    EXPECT_EQ(checks, 1);
+    ASSERT_EQ(screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile")).size(), 3);
+
+    click(screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile")).first(), "removePartnerLogo");
+    tiles = screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile"));
+    ASSERT_EQ(tiles.size(), 2);
+    const QImage second = tiles.first()->grab().toImage();
+    EXPECT_GT(second.pixelColor(second.width() / 2, second.height() / 2).blue(), 150);
 }
 
 TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
