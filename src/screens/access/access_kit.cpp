@@ -1,5 +1,7 @@
 #include "screens/access/access_kit.h"
 
+#include "core/fonts.h"
+
 #include "state/app_state.h"
 #include "core/format/bidi.h"
 #include "core/format/bidi_text.h"
@@ -248,6 +250,10 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
     if (!ZeltoI18n::containsArabicScript(text)) {
         widget->setLayoutDirection(Qt::LeftToRight);
         new PageSide(widget);
+        // Latin words and figures are drawn in the Latin display face on every page.
+        QFont font = widget->font();
+        font.setFamilies(fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk")));
+        widget->setFont(font);
     }
     return widget;
 }
@@ -296,8 +302,25 @@ void showMessage(QWidget *host, const QString &text, int milliseconds)
     showMessage(host, text, milliseconds, QString(), {});
 }
 
+namespace {
+void showBar(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
+             const std::function<void()> &action, bool strong);
+} // namespace
+
 void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
                  const std::function<void()> &action)
+{
+    showBar(host, text, milliseconds, actionLabel, action, false);
+}
+
+void showStrongMessage(QWidget *host, const QString &text, int milliseconds)
+{
+    showBar(host, text, milliseconds, QString(), {}, true);
+}
+
+namespace {
+void showBar(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
+             const std::function<void()> &action, bool strong)
 {
     QWidget *window = host->window();
     auto *bar = window->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
@@ -327,9 +350,11 @@ void showMessage(QWidget *host, const QString &text, int milliseconds, const QSt
     // The action sits at the end of the line; the text keeps clear of it.
     const int room = button ? button->width() + 24 : 16;
     bar->setStyleSheet(QStringLiteral("QLabel#messageBar { background: #1E2A38; color: #F4F7FA; border: 1px solid #D8A33E;"
-                                      " border-radius: 12px; padding: 10px 16px; padding-%1: %2px; }")
+                                      " border-radius: 12px; padding: 10px 16px; padding-%1: %2px;%3 }")
                            .arg(rtl ? QStringLiteral("left") : QStringLiteral("right"))
-                           .arg(room));
+                           .arg(room)
+                           .arg(strong ? QStringLiteral(" font-weight: bold; font-size: 9pt;") : QString()));
+    bar->setProperty("strong", strong);
     bar->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     // Amounts in a right-to-left message keep their order ("124,000 IQD").
     bar->setText(format::isolateNumbers(text));
@@ -355,6 +380,8 @@ void showMessage(QWidget *host, const QString &text, int milliseconds, const QSt
             guard->hide();
     });
 }
+
+} // namespace
 
 QString lastMessage(QWidget *host)
 {

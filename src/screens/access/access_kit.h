@@ -73,6 +73,9 @@ void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 // runs the action. A time of 0 or less keeps the bar until its action is used.
 void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
                  const std::function<void()> &action);
+// The same bar with its words in bold small type, for a message that answers the owner's own entry
+// (a refused PIN).
+void showStrongMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 QString lastMessage(QWidget *host);
 // Removes every item of a layout (widgets are retired, see widgets/common.h).
 using ::clearLayout;

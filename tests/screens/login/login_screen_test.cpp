@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "core/fonts.h"
 #include "core/format/bidi.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -24,6 +25,9 @@
 #include <QTimer>
 #include <QTest>
 #include <QTimeZone>
+#include <QVariantAnimation>
+
+#include "state/credential_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,11 @@ TEST_F(LoginScreenTest, RightPinSignsInAndWrongPinKeepsTheFieldWithAMessage)
     clickSignIn(*screen);
     EXPECT_EQ(signedIn.count(), 0);
     EXPECT_EQ(messageOf(screen.get()), kIncorrectEn);
+    // The refusal answers the typed PIN in the screen's bold small words.
+    auto *bar = screen->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->property("strong").toBool());
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("font-weight: bold")));
     EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("pinField"))->text(), QStringLiteral("1111"));
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
 
@@ -159,11 +168,13 @@ TEST_F(LoginScreenTest, RecoveryNeedsTheRegistrationEmailAndPassword)
         sheet->findChild<QLineEdit *>(QStringLiteral("recoveryConfirmPin"))->setText(confirm);
         auto *set = sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton"));
         QTest::mouseClick(set, Qt::LeftButton);
-        QPointer<QPushButton> watched(set);
+        // The button has no busy state: it stays usable while the password is checked.
+        EXPECT_TRUE(set->isEnabled());
         QElapsedTimer waited;
         waited.start();
-        while (watched && watched->property("busy").toBool() && waited.elapsed() < 30000)
+        while (credential_checks::running() > 0 && waited.elapsed() < 30000)
             QTest::qWait(5);
+        QApplication::processEvents();
     };
     QStringList sheetMessages;
     QString prefilledEmail;
@@ -386,6 +397,95 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("light"));
     screenshot(screen.get(), QStringLiteral("login_en"));
+}
+
+// Each language button names its language as the page's language says it, in that language's own
+// face and direction; a switch passes the highlight from one button to the other over 180 ms.
+TEST_F(LoginScreenTest, LanguageButtonsNameTheirLanguageInThePagesLanguage)
+{
+    const struct
+    {
+        const char *page;
+        const char *names[5];
+    } cases[] = {
+        {"en", {"Kurdish", "Arabic", "Persian", "English", "Turkish"}},
+        {"ku", {"کوردی", "عەرەبی", "فارسی", "ئینگلیزی", nullptr}},
+    };
+    const char *codes[] = {"ku", "ar", "fa", "en", "tr"};
+    for (const auto &c : cases) {
+        auto screen = open(QLatin1String(c.page));
+        for (int i = 0; i < 5; ++i) {
+            const QString code = QLatin1String(codes[i]);
+            auto *button = screen->findChild<QPushButton *>(QStringLiteral("languageButton_") + code);
+            ASSERT_NE(button, nullptr) << codes[i];
+            EXPECT_EQ(button->text(), ZeltoI18n::languageName(code, QLatin1String(c.page))) << c.page << " " << codes[i];
+            if (c.names[i])
+                EXPECT_EQ(button->text(), QString::fromUtf8(c.names[i])) << c.page << " " << codes[i];
+            EXPECT_EQ(button->font().families().value(0), fonts::resolvedFamilies(access_kit::fontFamilyFor(code)).value(0))
+                << c.page << " " << codes[i];
+            EXPECT_EQ(button->layoutDirection(), ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight) << codes[i];
+        }
+    }
+
+    auto screen = open(QStringLiteral("en"));
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar")), Qt::LeftButton);
+    auto *arabic = screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar"));
+    auto *english = screen->findChild<QPushButton *>(QStringLiteral("languageButton_en"));
+    const auto running = [](QPushButton *button) {
+        const auto animations = button->findChildren<QVariantAnimation *>();
+        return animations.size() == 1 && animations.first()->duration() == 180
+            && animations.first()->state() == QAbstractAnimation::Running;
+    };
+    EXPECT_TRUE(running(arabic));
+    EXPECT_TRUE(running(english));
+    EXPECT_FALSE(running(screen->findChild<QPushButton *>(QStringLiteral("languageButton_fa"))));
+    QTest::qWait(260);
+    EXPECT_TRUE(arabic->findChildren<QVariantAnimation *>().isEmpty());
+    EXPECT_TRUE(arabic->isChecked());
+}
+
+// Texts the screen gives no Turkish literal for read as their Kurdish literal translated for
+// Turkish.
+TEST_F(LoginScreenTest, TurkishTextsWithoutALiteralComeFromTheTranslation)
+{
+    auto screen = open(QStringLiteral("tr"));
+    auto *eye = screen->findChild<QPushButton *>(QStringLiteral("pinEyeButton"));
+    EXPECT_EQ(eye->toolTip(), ZeltoI18n::translateTo(QStringLiteral("پیشاندان"), QStringLiteral("tr")));
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("Göster"));
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("Gizle"));
+    QStringList shown;
+    onNextModal([&](QDialog *sheet) {
+        for (QLabel *label : sheet->findChildren<QLabel *>())
+            shown << label->text();
+        shown << sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton"))->text();
+        sheet->reject();
+    });
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("recoveryButton")), Qt::LeftButton);
+    for (const char *kurdish : {"ئیمەیڵ و پاسۆردی یەکەم تۆمارکردن بەکاربهێنە.", "پاسۆرد", "PIN ـی نوێ (4 ژمارە)", "دووبارە PIN"}) {
+        const QString turkish = ZeltoI18n::translateTo(QString::fromUtf8(kurdish), QStringLiteral("tr"));
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(turkish)) << kurdish;
+        EXPECT_TRUE(shown.contains(turkish)) << turkish.toStdString();
+    }
+    EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("PIN kurtarma")));
+    EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("Yeni PIN belirle")));
+}
+
+// A long owner name stays on one line, cut with an ellipsis, and leaves room for "Recovery".
+TEST_F(LoginScreenTest, TheOwnersNameIsCutOnOneLine)
+{
+    state.updateBusinessProfile(QStringLiteral("Aram Ali Mohammed Karim Abdullah Hassan Ahmad Rashid Omar Jalal Sardar Hawre Dilshad "
+                                               "Bakhtiyar Shwan Rebwar Karwan Hemin Zana Soran Dana Aso"),
+                                state.ownerEmail,
+                                state.shopName, {}, {}, {}, {}, {}, {}, {}, {}, {});
+    auto screen = open(QStringLiteral("en"), 600);
+    auto *owner = screen->findChild<QLabel *>(QStringLiteral("accountOwner"));
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(owner->wordWrap());
+    EXPECT_LE(owner->height(), owner->fontMetrics().height() + 4);
+    EXPECT_LT(owner->width(), owner->fontMetrics().horizontalAdvance(owner->text()));
+    auto *recovery = screen->findChild<QPushButton *>(QStringLiteral("recoveryButton"));
+    EXPECT_GE(recovery->width(), recovery->sizeHint().width());
 }
 
 TEST_F(LoginScreenTest, TheThemeToggleStandsAsHighAsTheLanguageButtons)
