@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 class AppState;
+class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
 
@@ -98,6 +100,36 @@ protected:
 
 private:
     int m_maxWidth;
+};
+
+// While busy, a small ring turns in place of the button's icon; otherwise the button shows the
+// glyph. Called again while busy, the ring goes on turning.
+void showBusyIcon(QAbstractButton *button, bool busy, char16_t glyph, const QColor &color, int size = 20);
+
+// A text input two lines high for an address or a short description: the words wrap and a longer
+// text scrolls; Tab moves to the next input. An icon can lead the text, at the start side.
+class TwoLineEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TwoLineEdit(const QString &text = {}, QWidget *parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    // Replaces the text only when it differs (the cursor stays where it was otherwise).
+    void setText(const QString &text);
+    void setLeadingIcon(char16_t glyph, const QColor &color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int twoLinesHeight() const;
+    void placeIcon();
+
+    QLabel *m_icon = nullptr;
 };
 
 } // namespace access_kit

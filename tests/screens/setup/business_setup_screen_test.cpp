@@ -5,12 +5,14 @@
 #include "platform/image_picker.h"
 #include "screens/access/showcase_kit.h"
 #include "screens/backup/backup_center_screen.h"
+#include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_screen.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/held_check.h"
+#include "widgets/page_title_bar.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -91,9 +94,14 @@ protected:
     }
     void type(const char *name, const QString &text)
     {
-        auto *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        QWidget *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        if (!edit)
+            edit = screen->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr) << name;
-        edit->clear();
+        if (auto *line = qobject_cast<QLineEdit *>(edit))
+            line->clear();
+        else
+            static_cast<QPlainTextEdit *>(edit)->clear();
         QTest::keyClicks(edit, text);
     }
     void save() { QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton")), Qt::LeftButton); }
@@ -194,6 +202,41 @@ TEST_F(BusinessSetupTest, ValidationStopsAtTheFirstFailedCheckInOrder)
         EXPECT_EQ(messageOf(screen), QString::fromUtf8(step.message));
     }
     EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+}
+
+// The two PIN checks read in Arabic and Persian as the page words them.
+TEST_F(BusinessSetupTest, ThePinChecksReadInArabicAndPersian)
+{
+    const struct
+    {
+        const char *language, *pin, *confirm, *message;
+    } cases[] = {
+        {"ar", "25", "25", "يجب أن يتكون PIN من 4 أرقام فقط."},
+        {"ar", "2580", "2581", "رمزا PIN غير متطابقين."},
+        {"fa", "258a", "258a", "PIN باید دقیقاً ۴ رقم باشد."}, // shown with the program's Latin digits
+        {"fa", "2580", "0852", "دو مقدار PIN یکسان نیستند."},
+    };
+    completeItems(3);
+    for (const auto &c : cases) {
+        chooseLanguage(c.language);
+        type("pinInput", QString::fromLatin1(c.pin));
+        type("confirmPinInput", QString::fromLatin1(c.confirm));
+        save();
+        EXPECT_EQ(messageOf(screen), ZeltoI18n::preserveAsciiDigits(QString::fromUtf8(c.message))) << c.language << " " << c.pin;
+    }
+}
+
+// Every readiness percentage is the digits followed by "%", in every language.
+TEST_F(BusinessSetupTest, ReadinessPercentagesAreDigitsAndAPercentSignInEveryLanguage)
+{
+    completeItems(3);
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        chooseLanguage(language);
+        for (const char *name : {"readinessPercent", "consoleReadiness"})
+            EXPECT_EQ(format::withoutIsolates(text(name)), QStringLiteral("38%")) << language << " " << name;
+        EXPECT_TRUE(format::withoutIsolates(text("commandReadiness")).endsWith(QStringLiteral(" 38%"))) << language;
+        EXPECT_EQ(format::withoutIsolates(text("consoleMetric_offline")), QStringLiteral("100%")) << language;
+    }
 }
 
 TEST_F(BusinessSetupTest, ReadinessFollowsTheForm)
@@ -348,7 +391,7 @@ TEST_F(BusinessSetupTest, TurkishCountLinesAndFixedLabels)
     chooseLanguage("tr");
     completeItems(3);
     EXPECT_EQ(text("readinessCountLine"), QStringLiteral("8 gerekli kurulum öğesinden 3 tanesi tamamlandı"));
-    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR %38"));
+    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR 38%"));
     EXPECT_EQ(text("heroHeadline"), QStringLiteral("Tüm işletmenizi tek bir komuta merkezinden yönetin."));
     EXPECT_EQ(text("consoleTitle"), QStringLiteral("ÇALIŞMA ALANI HAZIRLIĞI"));
     EXPECT_TRUE(labelsOf("capabilityDeck").contains(QStringLiteral("07 MODÜL")));
@@ -732,11 +775,11 @@ TEST_F(BusinessSetupTest, TheBrandMarksKeepTheBuiltInLogoAfterALogoIsPicked)
     }
 }
 
-TEST_F(BusinessSetupTest, TheLogoIsMarkedRequiredAndThePickedLogoShowsInThePicker)
+TEST_F(BusinessSetupTest, TheLogoCaptionInvitesATapAndThePickedLogoShowsInThePicker)
 {
     auto *caption = screen->findChild<QLabel *>(QStringLiteral("logoCaption"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_TRUE(caption->text().trimmed().endsWith(QLatin1Char('*'))) << caption->text().toStdString();
+    EXPECT_EQ(caption->text(), QStringLiteral("Tap to choose business logo"));
     auto *preview = screen->findChild<ZeltoBrandLogo *>(QStringLiteral("logoPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->usesDataUri());
@@ -744,6 +787,52 @@ TEST_F(BusinessSetupTest, TheLogoIsMarkedRequiredAndThePickedLogoShowsInThePicke
     preview = screen->findChild<ZeltoBrandLogo *>(QStringLiteral("logoPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->usesDataUri());
+}
+
+// The identity inputs lead with an icon; the address, services and social line take two lines
+// and keep what is typed on a second line; the security note and the status box are tinted boxes
+// with their icon, the status box turning from pending to verified once everything is there.
+TEST_F(BusinessSetupTest, TheFormsInputsNoteAndStatusBoxLookAsWritten)
+{
+    for (const char *name : {"businessNameInput", "phoneInput", "taglineInput", "publicEmailInput", "websiteInput"}) {
+        auto *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_EQ(edit->actions().size(), 1) << name;
+    }
+    for (const char *name : {"addressInput", "servicesInput", "socialInput"}) {
+        auto *edit = screen->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        const int line = edit->fontMetrics().lineSpacing();
+        EXPECT_GE(edit->height(), 2 * line) << name;
+        EXPECT_LT(edit->height(), 3 * line + 24) << name;
+        EXPECT_TRUE(edit->tabChangesFocus()) << name;
+    }
+    type("addressInput", QStringLiteral("Erbil"));
+    auto *address = screen->findChild<QPlainTextEdit *>(QStringLiteral("addressInput"));
+    QTest::keyClick(address, Qt::Key_Return);
+    QTest::keyClicks(address, QStringLiteral("100m Street"));
+    completeItems(7);
+    EXPECT_EQ(screen->_setupCompletedSteps(), 8);
+    EXPECT_EQ(screen->findChild<QPlainTextEdit *>(QStringLiteral("addressInput"))->toPlainText(), QStringLiteral("Erbil\n100m Street"));
+    picker.partnerColours = {QColor(0xC0, 0x10, 0x10), QColor(0x10, 0x30, 0xC0)};
+    click(screen, "addLogosButton");
+    screenshot(screen->findChild<QWidget *>(QStringLiteral("setupForm")), QStringLiteral("setup_form_en"));
+
+    auto *note = screen->findChild<QFrame *>(QStringLiteral("securityNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("securityNoteText"))->text(),
+              QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."));
+    auto *status = screen->findChild<QFrame *>(QStringLiteral("statusBox"));
+    auto *icon = screen->findChild<QLabel *>(QStringLiteral("statusIcon"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(status->property("complete").toBool());
+    EXPECT_TRUE(icon->property("complete").toBool());
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("background: rgba(53,201,120,")));
+    type("phoneInput", QString());
+    EXPECT_FALSE(status->property("complete").toBool());
+    EXPECT_FALSE(icon->property("complete").toBool());
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("background: rgba(216,163,62,")));
 }
 
 // Each partner logo is a tile that shows the picked picture, with a red cross at its top-right
@@ -796,7 +885,12 @@ TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
     click(screen, "catalogButton");
     QWidget *handbook = navigator.top();
     ASSERT_NE(handbook, screen);
-    EXPECT_EQ(handbook->objectName(), QStringLiteral("handbookPage"));
+    // The handbook stands on the navigator itself, under its own title.
+    ASSERT_NE(qobject_cast<SystemCatalogScreen *>(handbook), nullptr);
+    auto *titleBar = handbook->findChild<PageTitleBar *>();
+    ASSERT_NE(titleBar, nullptr);
+    EXPECT_TRUE(titleBar->isVisible());
+    EXPECT_EQ(titleBar->title(), QStringLiteral("ZELTO Davazerovovu Handbook"));
     auto *back = handbook->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isVisible());
