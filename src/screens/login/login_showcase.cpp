@@ -207,11 +207,12 @@ QWidget *LoginScreen::_hero(bool wide, QWidget *parent)
         look(selected ? 1.0 : 0.0);
         const bool leaving = code == m_previousLanguage;
         if (leaving || (selected && !m_previousLanguage.isEmpty())) {
-            auto *animation = new QVariantAnimation(button);
+            auto *animation = new QVariantAnimation;
             animation->setDuration(180);
             animation->setStartValue(leaving ? 1.0 : 0.0);
             animation->setEndValue(leaving ? 0.0 : 1.0);
             connect(animation, &QVariantAnimation::valueChanged, button, [look](const QVariant &value) { look(value.toDouble()); });
+            animation->setParent(button); // the button learns of it set up
             animation->start(QAbstractAnimation::DeleteWhenStopped);
         }
         const QString chosen = code;

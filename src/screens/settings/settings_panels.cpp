@@ -401,12 +401,13 @@ QWidget *languageSelector(const std::function<QString()> &selected, const std::f
             delete tile->findChild<QVariantAnimation *>(QStringLiteral("selectionChange"), Qt::FindDirectChildrenOnly);
             if (was.isValid() && was.toBool() != isSelected && tile->isVisible()) {
                 // A change of language passes the tile between its looks in 180 ms.
-                auto *change = new QVariantAnimation(tile);
+                auto *change = new QVariantAnimation;
                 change->setObjectName(QStringLiteral("selectionChange"));
                 change->setDuration(180);
                 change->setStartValue(isSelected ? 0.0 : 1.0);
                 change->setEndValue(isSelected ? 1.0 : 0.0);
                 QObject::connect(change, &QVariantAnimation::valueChanged, tile, [look](const QVariant &value) { look(value.toDouble()); });
+                change->setParent(tile); // the tile learns of it set up
                 look(isSelected ? 0.0 : 1.0);
                 change->start(QAbstractAnimation::DeleteWhenStopped);
             } else {

@@ -427,19 +427,41 @@ TEST_F(LoginScreenTest, LanguageButtonsNameTheirLanguageInThePagesLanguage)
         }
     }
 
+    // On a Kurdish page the Latin badge words are drawn in the Latin display face.
+    {
+        auto kurdish = open(QStringLiteral("ku"));
+        int badges = 0;
+        for (QLabel *label : kurdish->findChildren<QLabel *>()) {
+            if (!label->text().endsWith(QStringLiteral("SECURE")))
+                continue;
+            ++badges;
+            EXPECT_EQ(label->font().families().value(0), fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk")).value(0));
+        }
+        EXPECT_GT(badges, 0);
+    }
+
     auto screen = open(QStringLiteral("en"));
+    // The changes the new buttons are given, as each is handed to its button (a loaded machine may
+    // run one to its end before it is looked at).
+    struct Watch : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded && watched->objectName().startsWith(QStringLiteral("languageButton_")))
+                if (auto *change = qobject_cast<QVariantAnimation *>(static_cast<QChildEvent *>(event)->child()))
+                    seen << watched->objectName() + QLatin1Char(' ') + QString::number(change->duration());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar")), Qt::LeftButton);
+    qApp->removeEventFilter(&watch);
     auto *arabic = screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar"));
-    auto *english = screen->findChild<QPushButton *>(QStringLiteral("languageButton_en"));
-    const auto running = [](QPushButton *button) {
-        const auto animations = button->findChildren<QVariantAnimation *>();
-        return animations.size() == 1 && animations.first()->duration() == 180
-            && animations.first()->state() == QAbstractAnimation::Running;
-    };
-    EXPECT_TRUE(running(arabic));
-    EXPECT_TRUE(running(english));
-    EXPECT_FALSE(running(screen->findChild<QPushButton *>(QStringLiteral("languageButton_fa"))));
-    QTest::qWait(260);
+    watch.seen.sort();
+    EXPECT_EQ(watch.seen, (QStringList{QStringLiteral("languageButton_ar 180"), QStringLiteral("languageButton_en 180")}));
+    for (int waited = 0; waited < 3000 && !arabic->findChildren<QVariantAnimation *>().isEmpty(); waited += 20)
+        QTest::qWait(20);
     EXPECT_TRUE(arabic->findChildren<QVariantAnimation *>().isEmpty());
     EXPECT_TRUE(arabic->isChecked());
 }

@@ -806,13 +806,28 @@ TEST_F(SettingsScreenTest, LanguageAndThemeTilesStoreTheChoiceAtOnce)
 // Choosing another language passes the two tiles between their looks over 180 ms.
 TEST_F(SettingsScreenTest, ALanguageTileChangesItsLookOverAFifthOfASecond)
 {
+    // The changes the tiles are given, as each is handed to its tile (a loaded machine may run one
+    // to its end before it is looked at).
+    struct Watch : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                if (auto *change = qobject_cast<QVariantAnimation *>(static_cast<QChildEvent *>(event)->child()))
+                    seen << watched->objectName() + QLatin1Char(' ') + QString::number(change->duration());
+            return false;
+        }
+    } watch;
+    for (const char *name : {"languageTile_en", "languageTile_ku", "languageTile_ar"})
+        child<QWidget>(QString::fromLatin1(name))->installEventFilter(&watch);
     click(QStringLiteral("languageTile_en"));
-    for (const char *name : {"languageTile_en", "languageTile_ku"}) {
-        const auto changes = child<QWidget>(QString::fromLatin1(name))->findChildren<QVariantAnimation *>(QStringLiteral("selectionChange"));
-        ASSERT_EQ(changes.size(), 1) << name;
-        EXPECT_EQ(changes.first()->duration(), 180) << name;
-    }
-    QTest::qWait(260);
+    watch.seen.sort();
+    EXPECT_EQ(watch.seen, (QStringList{QStringLiteral("languageTile_en 180"), QStringLiteral("languageTile_ku 180")}));
+    // The change ends by itself (a loaded machine may take longer than its 180 ms to run it).
+    for (int waited = 0; waited < 3000 && !child<QWidget>(QStringLiteral("languageTile_en"))->findChildren<QVariantAnimation *>().isEmpty();
+         waited += 20)
+        QTest::qWait(20);
     EXPECT_TRUE(child<QWidget>(QStringLiteral("languageTile_en"))->findChildren<QVariantAnimation *>().isEmpty());
     EXPECT_TRUE(child<QWidget>(QStringLiteral("languageTile_en"))->styleSheet().contains(QStringLiteral("rgba(216,163,62,30)")));
     EXPECT_TRUE(child<QWidget>(QStringLiteral("languageTile_ku"))->styleSheet().isEmpty());

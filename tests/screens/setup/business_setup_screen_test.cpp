@@ -829,10 +829,15 @@ TEST_F(BusinessSetupTest, TheFormsInputsNoteAndStatusBoxLookAsWritten)
     EXPECT_TRUE(status->property("complete").toBool());
     EXPECT_TRUE(icon->property("complete").toBool());
     EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("background: rgba(53,201,120,")));
+    // The hero console's title takes the accent too: green when complete, gold while work remains.
+    auto *consoleTitle = screen->findChild<QLabel *>(QStringLiteral("consoleTitle"));
+    ASSERT_NE(consoleTitle, nullptr);
+    EXPECT_EQ(consoleTitle->property("accent").toString(), QColor(0x35, 0xC9, 0x78).name());
     type("phoneInput", QString());
     EXPECT_FALSE(status->property("complete").toBool());
     EXPECT_FALSE(icon->property("complete").toBool());
     EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("background: rgba(216,163,62,")));
+    EXPECT_EQ(consoleTitle->property("accent").toString(), QColor(0xD8, 0xA3, 0x3E).name());
 }
 
 // Each partner logo is a tile that shows the picked picture, with a red cross at its top-right
