@@ -237,6 +237,12 @@ TEST_F(BusinessSetupTest, ReadinessPercentagesAreDigitsAndAPercentSignInEveryLan
         EXPECT_TRUE(format::withoutIsolates(text("commandReadiness")).endsWith(QStringLiteral(" 38%"))) << language;
         EXPECT_EQ(format::withoutIsolates(text("consoleMetric_offline")), QStringLiteral("100%")) << language;
     }
+    // In Persian the count lines are their Kurdish lines, count included, translated.
+    chooseLanguage("fa");
+    EXPECT_EQ(format::withoutIsolates(text("readinessCountLine")),
+              ZeltoI18n::translateFor(QStringLiteral("fa"), QStringLiteral("3 لە 8 خاڵی سەرەکی تەواوە")));
+    EXPECT_EQ(format::withoutIsolates(text("readinessCountLine")), QStringLiteral("3 از 8 مورد اصلی تکمیل شده"));
+    EXPECT_EQ(format::withoutIsolates(text("statusLine")), QStringLiteral("5 مورد لازم تا راه‌اندازی باقی مانده است."));
 }
 
 TEST_F(BusinessSetupTest, ReadinessFollowsTheForm)
