@@ -174,11 +174,13 @@ void MessageBar::present(QWidget *anchor, const QString &text, const Look &look,
     const QColor fill = background();
     const QColor line = m_look.tone == Tone::plain ? (isLightTheme ? QColor(0xD9, 0xDE, 0xE6) : QColor(0x22, 0x30, 0x3D)) : fill;
     setStyleSheet(QStringLiteral("#MessageBar { background: %1; border: 1px solid %2; border-radius: 16px; }"
-                                 "#MessageBar QLabel { color: %3; font-weight: 700; background: transparent; }"
+                                 "#MessageBar QLabel { color: %3; font-weight: 700; background: transparent;%4 }"
                                  "#MessageBar QPushButton#messageBarAction { background: #D8A33E; color: #10161F;"
                                  " border: none; border-radius: 9px; padding: 6px 12px; font-weight: 600; }"
                                  "#MessageBar QToolButton { border: none; background: transparent; }")
-                      .arg(fill.name(), line.name(), ink().name()));
+                      .arg(fill.name(), line.name(), ink().name(),
+                           m_look.strong ? QStringLiteral(" font-size: 9pt;") : QString()));
+    setProperty("strong", m_look.strong);
     m_action->setText(action.label);
     m_action->setVisible(bool(m_run));
     // A bar that waits for its action can be closed without it.

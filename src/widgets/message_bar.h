@@ -34,6 +34,8 @@ public:
         // How long the bar stays; 0 keeps a bar with an action until it is used or closed (a bar
         // without an action always goes after the default time).
         int durationMs = defaultDurationMs;
+        // Small words (9 pt), for an answer that stands beside a field, such as a refused PIN.
+        bool strong = false;
     };
 
     struct Action

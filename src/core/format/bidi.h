@@ -17,7 +17,9 @@ inline constexpr char16_t kPopDirectionalIsolate = 0x2069;
 QString isolated(const QString &text);
 // In a text with right-to-left letters, every run of a number (with its separators, sign, percent
 // sign and an adjacent currency code such as "IQD") that stands outside an isolate is put between
-// LRI and PDI, a signed one between RLI and PDI. Any other text is returned as it is.
+// LRI and PDI, a signed one between RLI and PDI. A code of letters and digits ("INV-7", "A15") is
+// isolated whole, together with the Latin words of the name it stands in ("Galaxy A15 Pro").
+// Any other text is returned as it is.
 QString isolateNumbers(const QString &text);
 // The text without isolate marks (for comparing or reading a shown amount back).
 QString withoutIsolates(const QString &text);

@@ -501,9 +501,13 @@ QString isolateNumbers(const QString &text)
     if (!text.contains(rtlLetter))
         return text;
     // A number: optional code or "$", sign, digits with separators, percent sign, optional code.
-    // A code of letters and digits ("INV-T-1", "A4") is one run, so it is never cut apart.
+    // A code of letters and digits ("INV-T-1", "A4") is one run, so it is never cut apart; it is
+    // part of a Latin name, and the name around it goes into the same run ("Galaxy A15 Pro"): set
+    // apart, the code would stand on the other side of the words it belongs to.
     static const QRegularExpression number(QStringLiteral(
-        "(?<![A-Za-z0-9])(?=[A-Za-z0-9_./-]*[0-9])[A-Za-z][A-Za-z0-9]*(?:[-_./][A-Za-z0-9]+)*|"
+        "(?<![A-Za-z0-9])(?:[A-Za-z][A-Za-z0-9]*(?:[-_./][A-Za-z0-9]+)* )*"
+        "(?=[A-Za-z0-9_./-]*[0-9])[A-Za-z][A-Za-z0-9]*(?:[-_./][A-Za-z0-9]+)*"
+        "(?: [A-Za-z][A-Za-z0-9]*(?:[-_./][A-Za-z0-9]+)*(?![A-Za-z0-9]))*|"
         "(?:(?:IQD|USD|EUR|TRY|TOMAN|IRT)\\s?|\\$)?(?<![A-Za-z0-9])[-+\\x{2212}]?[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"
         "(?:[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9},.:/\\x{066B}\\x{066C}-]*[0-9\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}])?"
         "(?:[%\\x{066A}])?(?:\\s?(?:IQD|USD|EUR|TRY|TOMAN|IRT)\\b)?|\\b(?:IQD|USD|EUR|TRY|TOMAN|IRT)\\b"));

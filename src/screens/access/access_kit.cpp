@@ -1,5 +1,6 @@
 #include "screens/access/access_kit.h"
 
+#include "core/fonts.h"
 #include "widgets/message_bar.h"
 
 #include "state/app_state.h"
@@ -9,6 +10,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "widgets/capped_label.h"
+#include "widgets/icon.h"
 #include "widgets/page_alignment.h"
 #include "widgets/sheet_geometry.h"
 #include "widgets/theme_apply.h"
@@ -19,12 +21,15 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace access_kit {
 
@@ -274,6 +279,10 @@ QLabel *latinLabel(const QString &text, QWidget *parent, double pointSize, bool 
     if (!ZeltoI18n::containsArabicScript(text)) {
         widget->setLayoutDirection(Qt::LeftToRight);
         new PageSide(widget);
+        // Latin words and figures are drawn in the Latin display face on every page.
+        QFont font = widget->font();
+        font.setFamilies(fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk")));
+        widget->setFont(font);
     }
     return widget;
 }
@@ -338,14 +347,28 @@ void showMessage(QWidget *host, const QString &text, int milliseconds)
     showMessage(host, text, milliseconds, QString(), {});
 }
 
-void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
-                 const std::function<void()> &action)
+namespace {
+void showBar(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
+             const std::function<void()> &action, bool strong)
 {
     if (!host)
         return;
     MessageBar::Look look;
     look.durationMs = milliseconds;
+    look.strong = strong;
     MessageBar::showRaw(host, text, look, {actionLabel, action});
+}
+} // namespace
+
+void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
+                 const std::function<void()> &action)
+{
+    showBar(host, text, milliseconds, actionLabel, action, false);
+}
+
+void showStrongMessage(QWidget *host, const QString &text, int milliseconds)
+{
+    showBar(host, text, milliseconds, QString(), {}, true);
 }
 
 QString lastMessage(QWidget *host)
@@ -386,6 +409,115 @@ void switchLanguage(AppState &state, const QString &code, const std::function<vo
     } catch (const std::exception &error) {
         qWarning().noquote() << "ZELTO language not stored:" << QString::fromUtf8(error.what());
     }
+}
+
+void showBusyIcon(QAbstractButton *button, bool busy, char16_t glyph, const QColor &color, int size)
+{
+    static const char *const spinnerName = "busySpinner";
+    auto *spinner = button->findChild<QVariantAnimation *>(QString::fromLatin1(spinnerName), Qt::FindDirectChildrenOnly);
+    if (!busy) {
+        delete spinner;
+        icons::setButtonIcon(button, glyph, color, size);
+        return;
+    }
+    if (spinner)
+        return;
+    spinner = new QVariantAnimation(button);
+    spinner->setObjectName(QString::fromLatin1(spinnerName));
+    spinner->setStartValue(0.0);
+    spinner->setEndValue(360.0);
+    spinner->setDuration(900);
+    spinner->setLoopCount(-1);
+    const qreal ratio = button->devicePixelRatioF();
+    const auto draw = [button, color, size, ratio](qreal angle) {
+        QPixmap ring(QSize(size, size) * ratio);
+        ring.setDevicePixelRatio(ratio);
+        ring.fill(Qt::transparent);
+        QPainter painter(&ring);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(color, std::max(2.0, size / 8.0));
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        const qreal inset = pen.widthF();
+        // A three-quarter arc, turned by the angle.
+        painter.drawArc(QRectF(inset, inset, size - 2 * inset, size - 2 * inset), int(-angle * 16), 270 * 16);
+        button->setIcon(QIcon(ring));
+        button->setIconSize(QSize(size, size));
+    };
+    draw(0);
+    QObject::connect(spinner, &QVariantAnimation::valueChanged, button, [draw](const QVariant &value) { draw(value.toReal()); });
+    spinner->start();
+}
+
+TwoLineEdit::TwoLineEdit(const QString &text, QWidget *parent) : QPlainTextEdit(parent)
+{
+    setPlainText(text);
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(twoLinesHeight());
+}
+
+void TwoLineEdit::setText(const QString &text)
+{
+    if (toPlainText() != text)
+        setPlainText(text);
+}
+
+void TwoLineEdit::setLeadingIcon(char16_t glyph, const QColor &color)
+{
+    if (!m_icon) {
+        m_icon = icons::label(glyph, color, 18, this);
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_icon->setAlignment(Qt::AlignCenter);
+        m_icon->setStyleSheet(m_icon->styleSheet() + QStringLiteral(" background: transparent; border: none;"));
+    }
+    placeIcon();
+}
+
+int TwoLineEdit::twoLinesHeight() const
+{
+    const QMargins frame = contentsMargins();
+    return 2 * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + frame.top() + frame.bottom() + 2;
+}
+
+QSize TwoLineEdit::sizeHint() const
+{
+    return {QPlainTextEdit::sizeHint().width(), twoLinesHeight()};
+}
+
+QSize TwoLineEdit::minimumSizeHint() const
+{
+    return {QPlainTextEdit::minimumSizeHint().width(), twoLinesHeight()};
+}
+
+void TwoLineEdit::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        setFixedHeight(twoLinesHeight());
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeIcon();
+}
+
+void TwoLineEdit::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeIcon();
+}
+
+void TwoLineEdit::placeIcon()
+{
+    if (!m_icon)
+        return;
+    const int room = 30;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    setViewportMargins(rtl ? 0 : room, 0, rtl ? room : 0, 0);
+    const QMargins frame = contentsMargins();
+    const int size = 24;
+    m_icon->setGeometry(rtl ? width() - frame.right() - room + 3 : frame.left() + 3, frame.top() + document()->documentMargin(), size,
+                        size);
+    m_icon->raise();
 }
 
 } // namespace access_kit

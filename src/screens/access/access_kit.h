@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 
 class AppState;
 class CappedLabel;
+class QAbstractButton;
 class QBoxLayout;
 class QGridLayout;
 
@@ -81,6 +83,9 @@ void showMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 // its page goes.
 void showMessage(QWidget *host, const QString &text, int milliseconds, const QString &actionLabel,
                  const std::function<void()> &action);
+// The same bar with its words in bold small type, for a message that answers the owner's own entry
+// (a refused PIN).
+void showStrongMessage(QWidget *host, const QString &text, int milliseconds = 4000);
 QString lastMessage(QWidget *host);
 // Removes every item of a layout (widgets are retired, see widgets/common.h).
 using ::clearLayout;
@@ -103,6 +108,36 @@ protected:
 
 private:
     int m_maxWidth;
+};
+
+// While busy, a small ring turns in place of the button's icon; otherwise the button shows the
+// glyph. Called again while busy, the ring goes on turning.
+void showBusyIcon(QAbstractButton *button, bool busy, char16_t glyph, const QColor &color, int size = 20);
+
+// A text input two lines high for an address or a short description: the words wrap and a longer
+// text scrolls; Tab moves to the next input. An icon can lead the text, at the start side.
+class TwoLineEdit : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TwoLineEdit(const QString &text = {}, QWidget *parent = nullptr);
+
+    QString text() const { return toPlainText(); }
+    // Replaces the text only when it differs (the cursor stays where it was otherwise).
+    void setText(const QString &text);
+    void setLeadingIcon(char16_t glyph, const QColor &color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int twoLinesHeight() const;
+    void placeIcon();
+
+    QLabel *m_icon = nullptr;
 };
 
 } // namespace access_kit

@@ -33,17 +33,33 @@ constexpr int iconFaces[] = {15, 13, 18, 19, 20, 22, 26, 36, 8};
 QList<QFont> faces(const QString &language)
 {
     fonts::registerBundledFonts();
-    const QStringList families = fonts::resolvedFamilies(access_kit::fontFamilyFor(language));
+    const QString family = access_kit::fontFamilyFor(language);
     QList<QFont> list;
-    for (const TextFace &face : textFaces) {
+    const auto add = [&list](const QStringList &families, const TextFace &face) {
         QFont font;
         font.setFamilies(families);
         font.setPixelSize(face.pixelSize);
         font.setWeight(QFont::Weight(face.weight));
         list.append(font);
-    }
+    };
+    for (const TextFace &face : textFaces)
+        add(fonts::resolvedFamilies(family), face);
     for (int size : iconFaces)
         list.append(icons::font(size));
+    // Besides the page's face: the Latin display face of its Latin words and figures (bold, as its
+    // badges, numbers and brand lines are), and the Naskh face the language choices name Kurdish
+    // and Arabic in.
+    const QString latin = fonts::bundledFamily(QStringLiteral("CabinetGrotesk"));
+    if (family != latin) {
+        for (const TextFace &face : textFaces)
+            if (face.weight >= 700)
+                add(fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk")), face);
+    }
+    const QString naskh = fonts::bundledFamily(QStringLiteral("NotoNaskhArabic"));
+    if (family != naskh) {
+        for (const TextFace face : {TextFace{12, 700}, TextFace{12, 900}})
+            add(fonts::resolvedFamilies(QStringLiteral("NotoNaskhArabic")), face);
+    }
     return list;
 }
 

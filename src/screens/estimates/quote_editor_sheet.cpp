@@ -17,6 +17,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/directional_icon.h"
 #include "widgets/icon.h"
+#include "widgets/message_bar.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
@@ -116,7 +117,7 @@ protected:
 
 void dismissOnClick(QWidget *host)
 {
-    auto *bar = host->window()->findChild<QLabel *>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    MessageBar *bar = MessageBar::current(host);
     if (!bar || bar->property("dismissOnClick").toBool())
         return;
     bar->setProperty("dismissOnClick", true);

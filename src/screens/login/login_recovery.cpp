@@ -35,12 +35,12 @@ void LoginScreen::_recoverPin()
     handle->setStyleSheet(QStringLiteral("background: #7C8799; border-radius: 2px;"));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     layout->addWidget(label(QStringLiteral("⚿ ") + shown(QStringLiteral("گەڕاندنەوەی PIN"), QStringLiteral("استعادة PIN"),
-                                                        QStringLiteral("PIN recovery"), QStringLiteral("بازیابی PIN"), QStringLiteral("PIN kurtarma")),
+                                                        QStringLiteral("PIN recovery"), QStringLiteral("بازیابی PIN")),
                             &sheet, 14, true));
     layout->addWidget(label(shown(QStringLiteral("ئیمەیڵ و پاسۆردی یەکەم تۆمارکردن بەکاربهێنە."),
                                   QStringLiteral("استخدم البريد وكلمة المرور المسجلين أول مرة."),
                                   QStringLiteral("Use the email and password from first-time registration."),
-                                  QStringLiteral("از ایمیل و رمز عبوری که هنگام ثبتنام اولیه وارد کردهاید استفاده کنید."), QStringLiteral("İlk kayıtta kullandığınız e-posta ve parolayı kullanın.")),
+                                  QStringLiteral("از ایمیل و رمز عبوری که هنگام ثبتنام اولیه وارد کردهاید استفاده کنید.")),
                             &sheet, 9, false, kGrey));
 
     const auto field = [&](const char *name, const QString &caption) {
@@ -57,7 +57,7 @@ void LoginScreen::_recoverPin()
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     email->setLayoutDirection(Qt::LeftToRight);
     QLineEdit *password = field("recoveryPassword", shown(QStringLiteral("پاسۆرد"), QStringLiteral("كلمة المرور"),
-                                                          QStringLiteral("Password"), QStringLiteral("رمز عبور"), QStringLiteral("Parola")));
+                                                          QStringLiteral("Password"), QStringLiteral("رمز عبور")));
     password->setEchoMode(QLineEdit::Password);
     auto *eye = new QPushButton(QStringLiteral("👁"), &sheet);
     eye->setObjectName(QStringLiteral("recoveryPasswordEye"));
@@ -77,7 +77,7 @@ void LoginScreen::_recoverPin()
         edit->setLayoutDirection(Qt::LeftToRight);
     }
     auto *set = new QPushButton(QStringLiteral("↻ ") + shown(QStringLiteral("دانانی PIN ـی نوێ"), QStringLiteral("تعيين PIN جديد"),
-                                                            QStringLiteral("Set new PIN"), QStringLiteral("تنظیم PIN جدید"), QStringLiteral("Yeni PIN belirle")),
+                                                            QStringLiteral("Set new PIN"), QStringLiteral("تنظیم PIN جدید")),
                                 &sheet);
     set->setObjectName(QStringLiteral("setNewPinButton"));
     set->setMinimumHeight(46);
@@ -85,17 +85,12 @@ void LoginScreen::_recoverPin()
 
     std::function<void(bool, std::exception_ptr)> passwordChecked;
     QObject::connect(set, &QPushButton::clicked, &sheet, [&] {
-        if (set->property("busy").toBool())
-            return;
-        // The password is hashed beside the window; the button waits for the answer.
-        set->setProperty("busy", true);
-        set->setEnabled(false);
+        // The password is hashed beside the window; the button stays as it is, and each press is
+        // one check of the fields as they stand then.
         credential_checks::checkAccountPassword(m_state, email->text(), password->text(), &sheet,
                                      [&](bool accepted, std::exception_ptr error) { passwordChecked(accepted, error); });
     });
     passwordChecked = [&](bool accepted, std::exception_ptr error) {
-        set->setProperty("busy", false);
-        set->setEnabled(true);
         if (error) {
             try {
                 std::rethrow_exception(error);
@@ -106,7 +101,7 @@ void LoginScreen::_recoverPin()
         }
         if (!accepted) {
             showMessage(&sheet, shown(QStringLiteral("ئیمەیڵ یان پاسۆرد هەڵەیە."), QStringLiteral("البريد أو كلمة المرور غير صحيحة."),
-                                      QStringLiteral("Incorrect email or password."), QStringLiteral("ایمیل یا رمز عبور نادرست است."), QStringLiteral("E-posta veya parola yanlış.")));
+                                      QStringLiteral("Incorrect email or password."), QStringLiteral("ایمیل یا رمز عبور نادرست است.")));
             return;
         }
         const QString pin = newPin->text().trimmed();
@@ -115,7 +110,7 @@ void LoginScreen::_recoverPin()
             showMessage(&sheet, shown(QStringLiteral("PIN دەبێت 4 ژمارە بێت و دوو خانەکە یەکسان بن."),
                                       QStringLiteral("يجب أن يكون PIN من 4 أرقام ومتطابقاً."),
                                       QStringLiteral("PIN must be 4 digits and both values must match."),
-                                      QStringLiteral("PIN باید ۴ رقم و هر دو مقدار یکسان باشد."), QStringLiteral("PIN 4 haneli olmalı ve iki değer eşleşmelidir.")));
+                                      QStringLiteral("PIN باید ۴ رقم و هر دو مقدار یکسان باشد.")));
             return;
         }
         try {
@@ -133,6 +128,6 @@ void LoginScreen::_recoverPin()
         if (m_pinField)
             m_pinField->clear();
         showMessage(this, shown(QStringLiteral("PIN ـی نوێ بە سەرکەوتوویی دانرا."), QStringLiteral("تم تعيين PIN الجديد بنجاح."),
-                                QStringLiteral("The new PIN was set successfully."), QStringLiteral("PIN جدید با موفقیت تنظیم شد."), QStringLiteral("Yeni PIN başarıyla belirlendi.")));
+                                QStringLiteral("The new PIN was set successfully."), QStringLiteral("PIN جدید با موفقیت تنظیم شد.")));
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/secure_store.h"
 #include "widgets/page_stack.h"
 #include "screens/access/access_kit.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/backup/system_catalog_screen.h"
 #include "widgets/icon.h"
 #include "screens/shell/home_shell.h"
@@ -345,16 +346,16 @@ QWidget *LoginScreen::_loginPanel(QWidget *parent)
     auto *eye = new QPushButton(m_pinHidden ? QStringLiteral("👁") : QStringLiteral("◌"), panel);
     eye->setObjectName(QStringLiteral("pinEyeButton"));
     eye->setFlat(true);
-    eye->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"), QStringLiteral("Göster"))
-                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن"), QStringLiteral("Gizle")));
+    eye->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"))
+                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن")));
     connect(eye, &QPushButton::clicked, this, [this] {
         m_pinHidden = !m_pinHidden;
         if (m_pinField)
             m_pinField->setEchoMode(m_pinHidden ? QLineEdit::Password : QLineEdit::Normal);
         if (m_eyeButton) {
             m_eyeButton->setText(m_pinHidden ? QStringLiteral("👁") : QStringLiteral("◌"));
-            m_eyeButton->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"), QStringLiteral("Göster"))
-                                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن"), QStringLiteral("Gizle")));
+            m_eyeButton->setToolTip(m_pinHidden ? shown(QStringLiteral("پیشاندان"), QStringLiteral("إظهار"), QStringLiteral("Show"), QStringLiteral("نمایش"))
+                                                : shown(QStringLiteral("شاردنەوە"), QStringLiteral("إخفاء"), QStringLiteral("Hide"), QStringLiteral("پنهان کردن")));
         }
     });
     m_eyeButton = eye;
@@ -384,7 +385,12 @@ QWidget *LoginScreen::_loginPanel(QWidget *parent)
     QLabel *person = icons::label(icons::glyph::person, kGold, 18, panel);
     inkIcon(person, kGold);
     account->addWidget(person);
-    QLabel *owner = label(m_state.ownerName, panel, 10, true, {}, false);
+    // The owner's name on one line, cut with an ellipsis where the row is too narrow for it.
+    auto *owner = new showcase::ElidedLabel(m_state.ownerName, panel);
+    QFont ownerFont = owner->font();
+    ownerFont.setPointSizeF(10);
+    ownerFont.setBold(true);
+    owner->setFont(ownerFont);
     owner->setObjectName(QStringLiteral("accountOwner"));
     account->addWidget(owner, 1);
     auto *recovery = new QPushButton(QStringLiteral("⚿ ") + shown(QStringLiteral("Recovery"), QStringLiteral("استعادة"),
@@ -411,7 +417,7 @@ void LoginScreen::refreshSignInControls()
     if (m_signInButton) {
         m_signInButton->setEnabled(!m_busy);
         m_signInButton->setText(m_busy ? QStringLiteral("◌ ") + shown(QStringLiteral("پشکنین دەکرێت..."), QStringLiteral("جارٍ التحقق..."),
-                                                                    QStringLiteral("Verifying..."), QStringLiteral("در حال بررسی..."), QStringLiteral("Doğrulanıyor..."))
+                                                                    QStringLiteral("Verifying..."), QStringLiteral("در حال بررسی..."))
                                        : QStringLiteral("➜ ") + shown(QStringLiteral("چوونە ناو سیستەم"), QStringLiteral("الدخول إلى النظام"),
                                                                     QStringLiteral("Enter system"), QStringLiteral("ورود به سیستم"),
                                                                     QStringLiteral("Sisteme gir")));
@@ -469,7 +475,7 @@ void LoginScreen::_login()
             return;
         }
         if (!accepted) {
-            showMessage(this, shown(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە."),
+            showStrongMessage(this, shown(QStringLiteral("PIN ـەکە هەڵەیە. تکایە دووبارە هەوڵ بدە."),
                                     QStringLiteral("رمز PIN غير صحيح. يرجى المحاولة مرة أخرى."),
                                     QStringLiteral("Incorrect PIN. Please try again."),
                                     QStringLiteral("رمز PIN نادرست است. لطفاً دوباره تلاش کنید.")));
@@ -574,10 +580,12 @@ void LoginScreen::_switchLanguage(const QString &code)
 {
     if (code == m_language)
         return;
+    m_previousLanguage = m_language;
     access_kit::switchLanguage(m_state, code, [&] {
         m_language = code;
         rebuild();
     });
+    m_previousLanguage.clear();
 }
 
 void LoginScreen::_toggleTheme()

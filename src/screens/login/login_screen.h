@@ -105,6 +105,8 @@ private:
 
     AppState &m_state;
     QString m_language;
+    // The language being left while the page is drawn in the new one (its button fades out).
+    QString m_previousLanguage;
     QString m_pinText;
     bool m_busy = false;
     bool m_pinHidden = true;

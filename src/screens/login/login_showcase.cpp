@@ -1,6 +1,7 @@
 // The showcase panels and the module catalogue around the login screen's sign-in panel.
 
 #include "state/app_state.h"
+#include "core/fonts.h"
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_catalogs.h"
 #include "core/i18n/zelto_i18n.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 using namespace access_kit;
@@ -174,26 +176,52 @@ QWidget *LoginScreen::_hero(bool wide, QWidget *parent)
                    1);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    static const QList<std::pair<QString, QString>> languages = {
-        {QStringLiteral("ku"), QStringLiteral("کوردی")}, {QStringLiteral("ar"), QStringLiteral("العربية")},
-        {QStringLiteral("fa"), QStringLiteral("فارسی")}, {QStringLiteral("en"), QStringLiteral("English")},
-        {QStringLiteral("tr"), QStringLiteral("Türkçe")}};
-    for (const auto &[code, name] : languages) {
-        auto *button = new QPushButton(name, hero);
+    const bool darkTheme = m_state.themeMode == QLatin1String("dark");
+    for (const QString &code : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"), QStringLiteral("tr")}) {
+        // The language's name as the page's language says it, in that language's own face and direction.
+        auto *button = new QPushButton(ZeltoI18n::languageName(code, m_language), hero);
         button->setObjectName(QStringLiteral("languageButton_") + code);
         button->setLayoutDirection(ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight);
+        QFont face = button->font();
+        face.setFamilies(fonts::resolvedFamilies(fontFamilyFor(code)));
+        button->setFont(face);
         const bool selected = code == m_language;
-        // The shared checkable style tells the chosen language from the others in both themes.
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setChecked(selected);
-        button->setStyleSheet(QStringLiteral("QPushButton { border-radius: 12px; padding: 6px 12px; }"));
         button->setProperty("selected", selected);
+        // The chosen language is filled gold with dark words, the others lie on the theme's surface;
+        // a switch passes the two buttons between these looks in 180 ms.
+        const auto look = [button, darkTheme](double selectedness) {
+            const QColor plain = darkTheme ? QColor(17, 28, 39) : QColor(255, 255, 255);
+            const auto mix = [selectedness, plain](const QColor &gold) {
+                const auto channel = [selectedness](int a, int b) { return int(std::lround(a + (b - a) * selectedness)); };
+                return QColor(channel(plain.red(), gold.red()), channel(plain.green(), gold.green()), channel(plain.blue(), gold.blue()));
+            };
+            const bool chosen = selectedness >= 0.5;
+            const QString ink = chosen ? QStringLiteral("#071019") : (darkTheme ? QStringLiteral("#F4F7FA") : QStringLiteral("#111111"));
+            const QString border = chosen ? QStringLiteral("#F0C66D") : (darkTheme ? QStringLiteral("#2A3544") : QStringLiteral("#C9D1DC"));
+            button->setStyleSheet(QStringLiteral("QPushButton, QPushButton:checked, QPushButton:hover { background: qlineargradient(x1:0,y1:0,x2:1,y2:0,"
+                                                 " stop:0 %1, stop:1 %2); color: %3; border: 1px solid %4; border-radius: 12px; padding: 6px 12px; }"
+                                                 " QPushButton:hover { border: 1px solid #D8A33E; }")
+                                      .arg(mix(QColor(0xF0, 0xC6, 0x6D)).name(), mix(QColor(0xD8, 0xA3, 0x3E)).name(), ink, border));
+        };
+        look(selected ? 1.0 : 0.0);
+        const bool leaving = code == m_previousLanguage;
+        if (leaving || (selected && !m_previousLanguage.isEmpty())) {
+            auto *animation = new QVariantAnimation;
+            animation->setDuration(180);
+            animation->setStartValue(leaving ? 1.0 : 0.0);
+            animation->setEndValue(leaving ? 0.0 : 1.0);
+            connect(animation, &QVariantAnimation::valueChanged, button, [look](const QVariant &value) { look(value.toDouble()); });
+            animation->setParent(button); // the button learns of it set up
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
         const QString chosen = code;
         connect(button, &QPushButton::clicked, this, [this, chosen] { _switchLanguage(chosen); });
         buttons->addWidget(button);
     }
-    const bool dark = m_state.themeMode == QLatin1String("dark");
+    const bool dark = darkTheme;
     auto *theme = new QPushButton(dark ? QStringLiteral("☀") : QStringLiteral("☾"), hero);
     theme->setObjectName(QStringLiteral("themeToggle"));
     theme->setToolTip(dark ? QStringLiteral("Davazerovovu Dark") : QStringLiteral("Davazerovovu Light"));

@@ -274,6 +274,12 @@ void ManagerControlCenterScreen::_unlock()
     });
 }
 
+std::function<bool()> ManagerControlCenterScreen::sessionApproval() const
+{
+    // The centre opens only with the manager PIN; its writes stand approved while it stays open.
+    return [&state = m_state] { return state.controlCenterUnlocked; };
+}
+
 void ManagerControlCenterScreen::lock()
 {
     m_state.lockControlCenterSession();
@@ -795,8 +801,9 @@ void ManagerControlCenterScreen::buildOperations(QVBoxLayout *column)
         QToolButton *remove = iconButton(kDelete, kRed, ZeltoI18n::translate(QStringLiteral("Delete")), QStringLiteral("purchaseDelete"));
         connect(edit, &QToolButton::clicked, this, [this, p] {
             QMetaObject::invokeMethod(this, [this, p] {
-                _openModule(t(ZELTO_I18N("دەستکاری کڕین")),
-                            new PurchasesScreen(m_state, {}, {}, p));
+                auto *form = new PurchasesScreen(m_state, {}, {}, p);
+                form->correctionApproval = sessionApproval();
+                _openModule(t(ZELTO_I18N("دەستکاری کڕین")), form);
             }, Qt::QueuedConnection);
         });
         connect(remove, &QToolButton::clicked, this, [this, p] {
@@ -1136,7 +1143,7 @@ void ManagerControlCenterScreen::_deletePurchase(const PurchaseRecord &purchase)
     QPointer<ManagerControlCenterScreen> guard(this);
     runWrite(this, m_state,
              [&] {
-                 m_state.database.deletePurchase(*purchase.id, {}, log);
+                 m_state.database.deletePurchase(*purchase.id, sessionApproval(), log);
                  return QString();
              },
              [&] {

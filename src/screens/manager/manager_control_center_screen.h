@@ -4,6 +4,7 @@
 #include "services/database/record_inputs.h"
 
 #include <QWidget>
+#include <functional>
 
 class AppState;
 class DatabaseService;
@@ -34,6 +35,8 @@ public:
     void _unlock();
     void _refreshControlData(bool reloadApp = true);
     void lock();
+    // The manager's approval the open centre holds: true while its session stays unlocked.
+    std::function<bool()> sessionApproval() const;
     // Locks the open session once the program has gone unused for the owner's auto-lock time.
     void lockWhenIdle();
     void setArea(Area area);

@@ -11,6 +11,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
+#include "screens/invoices/invoice_ui.h"
 #include "screens/products/product_editor_sheet.h"
 #include "screens/common/after_write.h"
 #include "screens/common/starting_currency.h"
@@ -1032,9 +1033,17 @@ void PurchasesScreen::_save()
         message(this, ZELTO_I18N("صندوقەکە پارەی بەس نییە؛ لە خوارەوەی پارەی دراو ڕێگایەک هەڵبژێرە."));
         return;
     }
+    QPointer<PurchasesScreen> guard(this);
+    // A correction rewrites a recorded money document: it carries the manager's approval.
+    std::function<bool()> approval = correctionApproval;
+    if (m_purchase && !approval) {
+        const std::optional<std::function<bool()>> asked = invoice_ui::askManagerApproval(this, m_state);
+        if (!guard || !asked || m_saving)
+            return;
+        approval = *asked;
+    }
     m_saving = true;
     refreshTotals();
-    QPointer<PurchasesScreen> guard(this);
 
     const bool paying = t.paid > 0.01;
     const QList<PurchaseItem> items = m_lines;
@@ -1060,7 +1069,7 @@ void PurchasesScreen::_save()
             correction.exchangeRate = rate;
             correction.walletId = walletId;
             correction.receiptImageData = m_receiptImageData;
-            m_state.database.updatePurchase(correction);
+            m_state.database.updatePurchase(correction, approval);
             savedId = correction.purchaseId;
         } else {
             PurchaseInput input;

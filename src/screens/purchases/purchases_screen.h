@@ -76,6 +76,9 @@ public:
 
     // Closes the page after a saved correction; the default closes the page that holds the form.
     std::function<void()> closePage;
+    // The manager's approval a correction carries when the page's opener already holds one (the
+    // open control centre); when empty, saving a correction asks for the manager PIN once one is set.
+    std::function<bool()> correctionApproval;
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -15,6 +15,7 @@
 #include "widgets/zelto_brand.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QSet>
@@ -388,10 +389,30 @@ QWidget *languageSelector(const std::function<QString()> &selected, const std::f
         // The tile's marks follow the language chosen; the badge's sheet comes after its ink.
         live_part::add(tile, [tile, badge, mark, code, selected] {
             const bool isSelected = code == selected();
+            const QVariant was = tile->property("selected");
             tile->setProperty("selected", isSelected);
-            live_part::setSheet(tile, isSelected ? QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                                                       .arg(tile->objectName(), rgba(kGold, 30), kGold.name())
-                                                 : QString());
+            // The gold tint and border, at a share of their strength between 0 and 1.
+            const auto look = [tile](double share) {
+                live_part::setSheet(tile, share <= 0 ? QString()
+                                                     : QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                                                           .arg(tile->objectName(), rgba(kGold, int(std::lround(30 * share))),
+                                                                rgba(kGold, int(std::lround(255 * share)))));
+            };
+            delete tile->findChild<QVariantAnimation *>(QStringLiteral("selectionChange"), Qt::FindDirectChildrenOnly);
+            if (was.isValid() && was.toBool() != isSelected && tile->isVisible()) {
+                // A change of language passes the tile between its looks in 180 ms.
+                auto *change = new QVariantAnimation;
+                change->setObjectName(QStringLiteral("selectionChange"));
+                change->setDuration(180);
+                change->setStartValue(isSelected ? 0.0 : 1.0);
+                change->setEndValue(isSelected ? 1.0 : 0.0);
+                QObject::connect(change, &QVariantAnimation::valueChanged, tile, [look](const QVariant &value) { look(value.toDouble()); });
+                change->setParent(tile); // the tile learns of it set up
+                look(isSelected ? 0.0 : 1.0);
+                change->start(QAbstractAnimation::DeleteWhenStopped);
+            } else {
+                look(isSelected ? 1.0 : 0.0);
+            }
             icons::setThemedLabelGlyph(mark, isSelected ? glyph::checkCircle : glyph::ring, isSelected ? kGold : kGrey, 20);
         });
         live_part::add(badge, [badge, code, selected] {

@@ -14,6 +14,9 @@ class QScrollArea;
 class QVBoxLayout;
 class PageRefresh;
 class ZeltoBrandLogo;
+namespace access_kit {
+class TwoLineEdit;
+}
 struct WalletAccount;
 
 // The owner's account and business settings page (home-shell page 10).
@@ -72,6 +75,10 @@ private:
     QLineEdit *editor(QWidget *parent, QVBoxLayout *layout, const char *name, const std::function<QString()> &labelText,
                       QString *value, const std::function<QString()> &caption = {},
                       const std::function<QString()> &suffix = {});
+    // A labelled input two lines high (an address, a description) showing the value, with a caption.
+    access_kit::TwoLineEdit *twoLineEditor(QWidget *parent, QVBoxLayout *layout, const char *name,
+                                           const std::function<QString()> &labelText, QString *value,
+                                           const std::function<QString()> &caption = {});
     std::optional<QString> promptForCurrentPin();
     // The save button busy; the page stored in one batch once the PIN (if asked) has opened.
     void showSaving();

@@ -10,6 +10,7 @@
 #include "core/theme/zelto_theme.h"
 #include "models/cash_records.h"
 #include "screens/access/access_kit.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/backup/backup_center_screen.h"
 #include "screens/branding/invoice_branding_screen.h"
 #include "screens/common/live_part.h"
@@ -50,8 +51,6 @@ namespace panels = settings_panels;
 namespace glyph = settings_panels::glyph;
 
 namespace {
-
-constexpr int kPartnerColumns = 6;
 
 // A label takes its paragraph direction from its first letters, so a Kurdish line that starts with
 // "PIN" would sit on the left: pin every leading-aligned label to the page's own leading edge.
@@ -118,6 +117,21 @@ QLineEdit *SettingsScreen::editor(QWidget *parent, QVBoxLayout *layout, const ch
         row->addWidget(unit);
         layout->addLayout(row);
     }
+    if (caption)
+        layout->addWidget(liveLabel(caption, parent, 7.5, false, kGrey));
+    return edit;
+}
+
+TwoLineEdit *SettingsScreen::twoLineEditor(QWidget *parent, QVBoxLayout *layout, const char *name, const settings_panels::Words &labelText,
+                                           QString *value, const settings_panels::Words &caption)
+{
+    layout->addWidget(liveLabel(labelText, parent, 8.5, false, kGrey));
+    auto *edit = new TwoLineEdit(*value, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    // Drawn anew when the value was loaded again; what is typed goes into the value.
+    live_part::add(edit, [edit, value] { edit->setText(*value); });
+    connect(edit, &QPlainTextEdit::textChanged, this, [edit, value] { *value = edit->text(); });
+    layout->addWidget(edit);
     if (caption)
         layout->addWidget(liveLabel(caption, parent, 7.5, false, kGrey));
     return edit;
@@ -266,6 +280,7 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
                                           : _t(QStringLiteral("گۆڕینی لۆگۆ"), QStringLiteral("تغيير الشعار"),
                                                QStringLiteral("Change logo"), QStringLiteral("تغییر لوگو")));
         change->setEnabled(!m_processingImage && !m_saving);
+        showBusyIcon(change, m_processingImage, glyph::addPhoto, kGold, 20);
     });
     connect(change, &QPushButton::clicked, this, [this] { pickBusinessLogo(); });
     column->addWidget(change, 0, Qt::AlignHCenter);
@@ -333,7 +348,7 @@ void SettingsScreen::buildBusinessIdentity(QWidget *content, QVBoxLayout *layout
     bindText(this, editor(panel, column, "ownerEditor", kurdish(QStringLiteral("ناوی خاوەن بیزنس")), &m_owner), &m_owner);
     bindText(this, editor(panel, column, "emailEditor", kurdish(QStringLiteral("ئیمەیڵ")), &m_email), &m_email);
     bindText(this, editor(panel, column, "phoneEditor", kurdish(QStringLiteral("ژمارەی تەلەفۆن")), &m_phone), &m_phone);
-    bindText(this, editor(panel, column, "addressEditor", kurdish(QStringLiteral("ناونیشان")), &m_address), &m_address);
+    twoLineEditor(panel, column, "addressEditor", kurdish(QStringLiteral("ناونیشان")), &m_address);
 }
 
 void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
@@ -363,10 +378,8 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
              editor(panel, column, "taglineEditor", kurdish(QStringLiteral("تاگڵاین / ناساندنی کورت")), &m_tagline,
                     kurdish(QStringLiteral("لە ڕیکلامی جوڵاوی داشبۆرد و ناسنامەی وەسڵدا پیشان دەدرێت."))),
              &m_tagline);
-    bindText(this,
-             editor(panel, column, "servicesEditor", kurdish(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), &m_services,
-                    kurdish(QStringLiteral("نمونە: فرۆشتن • کڕین • کۆگا • خزمەتگوزاری"))),
-             &m_services);
+    twoLineEditor(panel, column, "servicesEditor", kurdish(QStringLiteral("دەربارە / خزمەتگوزارییەکان")), &m_services,
+                  kurdish(QStringLiteral("نمونە: فرۆشتن • کڕین • کۆگا • خزمەتگوزاری")));
     bindText(this,
              editor(panel, column, "publicEmailEditor", kurdish(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ")), &m_publicEmail,
                     kurdish(QStringLiteral("ئەمە لە هیدەر/فوتەری PDF پیشان دەدرێت"))),
@@ -375,10 +388,8 @@ void SettingsScreen::buildInvoiceIdentity(QWidget *content, QVBoxLayout *layout)
              editor(panel, column, "websiteEditor", kurdish(QStringLiteral("مالبەر / Website")), &m_website,
                     panels::shown(QStringLiteral("www.example.com"))),
              &m_website);
-    bindText(this,
-             editor(panel, column, "socialEditor", kurdish(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")), &m_social,
-                    kurdish(QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000"))),
-             &m_social);
+    twoLineEditor(panel, column, "socialEditor", kurdish(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")), &m_social,
+                  kurdish(QStringLiteral("FB: zelto.shop • IG: @zelto.shop • TikTok: @zelto • WhatsApp: 0750 000 0000")));
 
     // Partner logos.
     auto *heading = new QHBoxLayout;
@@ -419,12 +430,16 @@ void SettingsScreen::fillPartnerLogos(QWidget *holder)
         layout->addWidget(none);
         return;
     }
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
+    // The thumbnails in a row that wraps, 8 apart; each cell holds its 88 x 44 image under a strip
+    // on which the remove button overhangs the image's top corner.
+    auto *logos = new QWidget(holder);
+    logos->setObjectName(QStringLiteral("partnerLogos"));
+    auto *flow = new showcase::FlowLayout(8, 0, logos);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < m_partnerLogos.size(); ++i) {
-        auto *cell = new QWidget(holder);
+        auto *cell = new QWidget(logos);
         cell->setObjectName(QStringLiteral("partnerLogo_%1").arg(i));
-        cell->setFixedSize(96, 52);
+        cell->setFixedSize(88, 52);
         auto *fallback = icons::themedLabel(glyph::brokenImage, kGrey, 22);
         fallback->setAlignment(Qt::AlignCenter);
         auto *image = new SafeDataUriImage(m_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 190, 100,
@@ -440,7 +455,7 @@ void SettingsScreen::fillPartnerLogos(QWidget *holder)
                                   .arg(ZeltoContrast::fillUnder(QColor(0xFF, 0x62, 0x6B)).name()));
         icons::setButtonIcon(remove, glyph::close, Qt::white, 12);
         live_part::add(remove, [this, remove] {
-            remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 78, 0);
+            remove->move(ZeltoI18n::isRtl(m_selectedLanguage) ? 0 : 70, 0);
             remove->setEnabled(!m_processingImage);
         });
         connect(remove, &QPushButton::clicked, this, [this, i] {
@@ -448,10 +463,9 @@ void SettingsScreen::fillPartnerLogos(QWidget *holder)
                 return;
             removePartnerLogoAt(i);
         });
-        grid->addWidget(cell, i / kPartnerColumns, i % kPartnerColumns);
+        flow->addWidget(cell);
     }
-    grid->setColumnStretch(kPartnerColumns, 1);
-    layout->addLayout(grid);
+    layout->addWidget(logos);
 }
 
 void SettingsScreen::buildLanguage(QWidget *content, QVBoxLayout *layout)
@@ -601,6 +615,7 @@ void SettingsScreen::buildSaveButton(QWidget *content, QVBoxLayout *layout)
     live_part::add(save, [this, save] {
         save->setText(m_saving ? tr_(QStringLiteral("پاشەکەوت دەکرێت...")) : tr_(QStringLiteral("پاشەکەوتکردنی هەموو ڕێکخستنەکان")));
         save->setEnabled(!m_saving && !m_processingImage);
+        showBusyIcon(save, m_saving, glyph::save, ZeltoColors::inkOnAccent, 22);
     });
     connect(save, &QPushButton::clicked, this, [this] { saveSettings(); });
     layout->addSpacing(8);

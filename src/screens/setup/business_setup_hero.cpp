@@ -7,6 +7,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_kit.h"
+#include "core/fonts.h"
 #include "screens/setup/business_setup_screen.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
@@ -349,6 +350,13 @@ QWidget *BusinessSetupScreen::_languageChoice(const QString &code, const QString
                          selected ? kDarkInk : (light ? QColor(0x11, 0x11, 0x11) : kInk), false);
     name->setObjectName(QStringLiteral("languageName"));
     name->setLayoutDirection(rtlName ? Qt::RightToLeft : Qt::LeftToRight);
+    // Each name in its own language's face: Naskh for Kurdish and Arabic, the Persian face for
+    // Persian, the Latin display face for English and Turkish.
+    QFont face = name->font();
+    face.setFamilies(fonts::resolvedFamilies(code == QLatin1String("fa")                                   ? QStringLiteral("MjFarsiSimple")
+                                             : (code == QLatin1String("en") || code == QLatin1String("tr")) ? QStringLiteral("CabinetGrotesk")
+                                                                                                            : QStringLiteral("NotoNaskhArabic")));
+    name->setFont(face);
     row->addWidget(name);
     if (selected) {
         QLabel *check = icons::label(glyph::checkCircle, kDarkInk, 15, choice);
@@ -430,22 +438,21 @@ QWidget *BusinessSetupScreen::_premiumCommandBar(bool wide)
     const QString word = fixedLabel(ZeltoI18n::pick(QStringLiteral("ئامادە"), QStringLiteral("جاهز"), QStringLiteral("آماده"),
                                                     QStringLiteral("READY"), QStringLiteral("HAZIR"), m_language),
                                     QStringLiteral("HAZIR"));
-    QLabel *text = label(word + QLatin1Char(' ') + format::percentText(100, m_language), readiness, pt(fa ? 8.5 : 7.5), true, kGold, false);
+    QLabel *text = label(word + QLatin1Char(' ') + percentShown(100), readiness, pt(fa ? 8.5 : 7.5), true, kGold, false);
     text->setObjectName(QStringLiteral("commandReadiness"));
     text->setMinimumWidth(text->sizeHint().width());
     row->addWidget(text);
     flow->addWidget(readiness);
     QPointer<QLabel> iconGuard(icon), textGuard(text);
     QPointer<QFrame> frameGuard(readiness);
-    const QString language = m_language;
-    live([iconGuard, textGuard, frameGuard, word, language](int steps) {
+    live([iconGuard, textGuard, frameGuard, word](int steps) {
         if (!iconGuard || !textGuard || !frameGuard)
             return;
         const int percent = readinessPercent(steps);
         const bool complete = percent == 100;
         const QColor accent = complete ? kGreen : kGold;
         icons::setLabelGlyph(iconGuard, complete ? glyph::verified : glyph::tune, accent, 13);
-        textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + format::percentText(percent, language)));
+        textGuard->setText(format::isolateNumbers(word + QLatin1Char(' ') + percentShown(percent)));
         setInk(textGuard, accent, inkMinimum(textGuard->font().pointSizeF()));
         frameGuard->setProperty("complete", complete);
         restyle(frameGuard, QStringLiteral("QFrame#readinessBadge { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -562,7 +569,7 @@ QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
     subtitle->setLayoutDirection(Qt::LeftToRight);
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
-    QLabel *percent = latinLabel(format::percentText(100, m_language), console, 22, true, kGold);
+    QLabel *percent = latinLabel(percentShown(100), console, 22, true, kGold);
     percent->setObjectName(QStringLiteral("consoleReadiness"));
     percent->setMinimumWidth(percent->sizeHint().width());
     percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -584,17 +591,16 @@ QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
                                    shown(QStringLiteral("ماوە"), QStringLiteral("متبقٍ"), QStringLiteral("REMAINING")), glyph::pendingActions, kGold, metrics));
     grid->addWidget(_consoleMetric("consoleMetric_languages", QStringLiteral("05"),
                                    shown(QStringLiteral("زمان"), QStringLiteral("لغات"), QStringLiteral("LANGUAGES")), glyph::translate, kBlue, metrics));
-    grid->addWidget(_consoleMetric("consoleMetric_offline", format::percentText(100, m_language),
+    grid->addWidget(_consoleMetric("consoleMetric_offline", percentShown(100),
                                    shown(QStringLiteral("Offline"), QStringLiteral("دون اتصال"), QStringLiteral("OFFLINE")), glyph::cloudDone, kPurple, metrics));
     column->addWidget(metrics);
 
     const bool light = lightTheme();
     QPointer<QFrame> consoleGuard(console);
-    QPointer<QLabel> iconGuard(icon), percentGuard(percent);
+    QPointer<QLabel> iconGuard(icon), percentGuard(percent), titleGuard(title);
     QPointer<QProgressBar> progressGuard(progress);
     QPointer<QLabel> complete = console->findChild<QLabel *>(QStringLiteral("consoleMetric_complete"));
     QPointer<QLabel> remaining = console->findChild<QLabel *>(QStringLiteral("consoleMetric_remaining"));
-    const QString language = m_language;
     live([=](int steps) {
         if (!consoleGuard || !iconGuard || !percentGuard || !progressGuard || !complete || !remaining)
             return;
@@ -610,8 +616,12 @@ QWidget *BusinessSetupScreen::_heroConsole(QWidget *parent)
         // Through the ink, which shades them again whenever they are shown.
         inkIcon(iconGuard, accent);
         iconGuard->setProperty("glyph", int(done ? glyph::rocket : glyph::dashboard));
-        percentGuard->setText(format::percentText(value, language));
+        percentGuard->setText(percentShown(value));
         setInk(percentGuard, accent, inkMinimum(22));
+        if (titleGuard) {
+            setInk(titleGuard, accent, inkMinimum(titleGuard->font().pointSizeF()));
+            titleGuard->setProperty("accent", accent.name());
+        }
         progressGuard->setValue(steps);
         progressGuard->setStyleSheet(progressStyle(accent, light, 4));
         complete->setText(QString::number(steps) + QStringLiteral("/8"));

@@ -2,14 +2,18 @@
 
 #include "state/app_state.h"
 #include "core/fonts.h"
+#include "core/theme/contrast.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/setup/business_setup_kit.h"
 #include "screens/setup/business_setup_screen.h"
+#include "services/images/safe_image_upload_service.h"
 #include "widgets/icon.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/zelto_brand.h"
 
-#include <QGridLayout>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +28,15 @@ using namespace access_kit;
 namespace {
 // The form panels are always dark.
 const QColor kPanelInk{0xF4, 0xF7, 0xFA};
+// The leading icons of the identity inputs.
+constexpr char16_t kPhoneGlyph = 0xe0cd;    // phone
+constexpr char16_t kPlaceGlyph = 0xe0c8;    // location
+constexpr char16_t kTaglineGlyph = 0xe261;  // short text
+constexpr char16_t kServicesGlyph = 0xf10a; // design services
+constexpr char16_t kEmailGlyph = 0xe0be;    // e-mail
+constexpr char16_t kWebsiteGlyph = 0xe894;  // language
+constexpr char16_t kSocialGlyph = 0xe80d;   // share
+constexpr char16_t kShieldGlyph = 0xe9e0;   // shield
 } // namespace
 
 void BusinessSetupScreen::rebuild()
@@ -31,6 +44,7 @@ void BusinessSetupScreen::rebuild()
     m_builtKey = layoutKey();
     m_live.clear();
     m_passwordFields.clear();
+    m_removeLogoButtons.clear();
     const bool isWide = wide();
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("setupContent"));
@@ -173,7 +187,18 @@ void BusinessSetupScreen::applyMargins()
 
 QWidget *BusinessSetupScreen::_panel(char16_t icon, const QString &title, const QString &subtitle)
 {
+    // A dark card under a soft shadow, its rounded frame topped by a gold line 3 high.
     QFrame *panel = card(nullptr, kGold, true, 30);
+    // Styled by a property: the panels are named after they are made, and a name in the selector
+    // would no longer match then.
+    panel->setProperty("formPanel", true);
+    panel->setStyleSheet(QStringLiteral("QFrame[formPanel=\"true\"] { background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #0E1824, stop:1 #080E15);"
+                                        " border: 1px solid rgba(216,163,62,110); border-top: 3px solid #D8A33E; border-radius: 30px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setBlurRadius(28);
+    shadow->setOffset(0, 10);
+    shadow->setColor(QColor(0, 0, 0, 110));
+    panel->setGraphicsEffect(shadow);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(18, 18, 18, 20);
     auto *header = new QHBoxLayout;
@@ -193,14 +218,32 @@ QWidget *BusinessSetupScreen::_panel(char16_t icon, const QString &title, const 
 }
 
 QLineEdit *BusinessSetupScreen::input(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, QString *field,
-                                      bool redraw)
+                                      bool redraw, char16_t icon)
 {
     layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setText(*field);
+    if (icon)
+        edit->addAction(icons::icon(icon, kGold, 18), QLineEdit::LeadingPosition);
     connect(edit, &QLineEdit::textChanged, this, [this, field, redraw](const QString &text) {
         *field = text;
+        if (redraw)
+            refreshLive();
+    });
+    layout->addWidget(edit);
+    return edit;
+}
+
+QWidget *BusinessSetupScreen::twoLineInput(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText,
+                                           QString *field, bool redraw, char16_t icon)
+{
+    layout->addWidget(label(labelText, parent, 8.5, false, kGrey));
+    auto *edit = new TwoLineEdit(*field, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setLeadingIcon(icon, kGold);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field, redraw] {
+        *field = edit->text();
         if (redraw)
             refreshLive();
     });
@@ -233,9 +276,7 @@ QWidget *BusinessSetupScreen::_identityPanel()
     connect(logo, &QPushButton::clicked, this, [this] { pickLogo(); });
     m_logoButton = logo;
     layout->addWidget(logo, 0, Qt::AlignHCenter);
-    // The logo is required, marked like the required fields below it.
-    QLabel *caption = label(shown(QStringLiteral("کلیک بۆ هەڵبژاردنی لۆگۆ"), QStringLiteral("اضغط لاختيار الشعار"), QStringLiteral("Tap to choose business logo"))
-                                + QStringLiteral(" *"),
+    QLabel *caption = label(shown(QStringLiteral("کلیک بۆ هەڵبژاردنی لۆگۆ"), QStringLiteral("اضغط لاختيار الشعار"), QStringLiteral("Tap to choose business logo")),
                             panel, 8, false, kGrey);
     caption->setObjectName(QStringLiteral("logoCaption"));
     // As wide as the panel, centred within it: a wrapped label placed by alignment gets the width
@@ -243,24 +284,24 @@ QWidget *BusinessSetupScreen::_identityPanel()
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     layout->addWidget(caption);
     input(panel, layout, "businessNameInput", t(QStringLiteral("ناوی بیزنس / پڕۆژە *"), QStringLiteral("اسم المشروع / الشركة *"), QStringLiteral("Business / project name *")),
-          &_businessName, true);
+          &_businessName, true, icons::glyph::business);
     QLineEdit *phone = input(panel, layout, "phoneInput", t(QStringLiteral("ژمارەی تەلەفۆن *"), QStringLiteral("رقم الهاتف *"), QStringLiteral("Business phone *")),
-                             &_phone, true);
+                             &_phone, true, kPhoneGlyph);
     phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    input(panel, layout, "addressInput", t(QStringLiteral("ناونیشانی بیزنس *"), QStringLiteral("عنوان المشروع *"), QStringLiteral("Business address *")),
-          &_address, true);
+    twoLineInput(panel, layout, "addressInput", t(QStringLiteral("ناونیشانی بیزنس *"), QStringLiteral("عنوان المشروع *"), QStringLiteral("Business address *")),
+                 &_address, true, kPlaceGlyph);
     input(panel, layout, "taglineInput", t(QStringLiteral("تاگڵاین / ناساندنی کورت"), QStringLiteral("جملة تعريفية قصيرة"), QStringLiteral("Short business tagline")),
-          &_tagline, false);
-    input(panel, layout, "servicesInput", t(QStringLiteral("خزمەتگوزاری و دەربارە"), QStringLiteral("الخدمات / الوصف"), QStringLiteral("Services / about")),
-          &_services, false);
+          &_tagline, false, kTaglineGlyph);
+    twoLineInput(panel, layout, "servicesInput", t(QStringLiteral("خزمەتگوزاری و دەربارە"), QStringLiteral("الخدمات / الوصف"), QStringLiteral("Services / about")),
+                 &_services, false, kServicesGlyph);
     input(panel, layout, "publicEmailInput", t(QStringLiteral("ئیمەیڵی بیزنس بۆ وەسڵ"), QStringLiteral("بريد العمل للفواتير"), QStringLiteral("Business email for invoices")),
-          &_publicEmail, false);
+          &_publicEmail, false, kEmailGlyph);
     input(panel, layout, "websiteInput", t(QStringLiteral("Website / مالبەر"), QStringLiteral("الموقع الإلكتروني"), QStringLiteral("Business website")),
-          &_website, false);
-    input(panel, layout, "socialInput",
-          t(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), QStringLiteral("السوشيال / واتساب / فيسبوك / إنستغرام / تيك توك"),
-            QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")),
-          &_socialLine, false);
+          &_website, false, kWebsiteGlyph);
+    twoLineInput(panel, layout, "socialInput",
+                 t(QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok"), QStringLiteral("السوشيال / واتساب / فيسبوك / إنستغرام / تيك توك"),
+                   QStringLiteral("Social / WhatsApp / Facebook / Instagram / TikTok")),
+                 &_socialLine, false, kSocialGlyph);
     auto *partnerRow = new QHBoxLayout;
     partnerRow->addWidget(label(shown(QStringLiteral("لوگۆی مارکە هاوبەشەکان"), QStringLiteral("شعارات العلامات الشريكة"), QStringLiteral("Partner brand logos")),
                                 panel, 10, true, kPanelInk),
@@ -274,18 +315,41 @@ QWidget *BusinessSetupScreen::_identityPanel()
     m_addLogosButton = add;
     partnerRow->addWidget(add);
     layout->addLayout(partnerRow);
+    // One tile per partner logo, showing the logo, with a small red cross at its top-right corner.
     if (!_partnerLogos.isEmpty()) {
-        auto *grid = new QGridLayout;
-        grid->setSpacing(8);
+        auto *tiles = new QWidget(panel);
+        tiles->setObjectName(QStringLiteral("partnerLogoTiles"));
+        auto *flow = new showcase::FlowLayout(8, 8, tiles);
+        flow->setContentsMargins(0, 0, 0, 0);
+        const bool light = lightTheme();
         for (int i = 0; i < _partnerLogos.size(); ++i) {
-            auto *remove = new QPushButton(QStringLiteral("%1  ✕").arg(i + 1), panel);
+            auto *tile = new QFrame(tiles);
+            tile->setObjectName(QStringLiteral("partnerLogoTile"));
+            tile->setFixedSize(84, 42);
+            tile->setStyleSheet(QStringLiteral("QFrame#partnerLogoTile { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                    .arg(light ? QStringLiteral("#FFFFFF") : QStringLiteral("#111C27"),
+                                         light ? QStringLiteral("#E3E8EF") : QStringLiteral("#2A3544")));
+            auto *fallback = icons::label(icons::glyph::imageNotSupported, kGrey, 20);
+            fallback->setAlignment(Qt::AlignCenter);
+            auto *image = new SafeDataUriImage(_partnerLogos.at(i), SafeDataUriImage::Fit::contain, 180, 90,
+                                               SafeImageUploadService::mainLogoStoredBytes, fallback, tile);
+            image->setObjectName(QStringLiteral("partnerLogoImage"));
+            image->setGeometry(6, 6, 72, 30);
+            auto *remove = new QPushButton(tile);
             remove->setObjectName(QStringLiteral("removePartnerLogo"));
-            remove->setFixedSize(84, 42);
+            remove->setFixedSize(18, 18);
+            remove->setIconSize(QSize(12, 12));
+            remove->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 9px; border: none; padding: 0; }"
+                                                 " QPushButton:disabled { background: #7C8799; }")
+                                      .arg(ZeltoContrast::fillUnder(QColor(0xFF, 0x62, 0x6B)).name()));
+            icons::setButtonIcon(remove, icons::glyph::close, Qt::white, 12);
+            remove->move(84 - 18 - 2, 2);
             remove->setEnabled(!_pickingImage);
             connect(remove, &QPushButton::clicked, this, [this, i] { removePartnerLogoAt(i); });
-            grid->addWidget(remove, i / 4, i % 4);
+            m_removeLogoButtons.append(remove);
+            flow->addWidget(tile);
         }
-        layout->addLayout(grid);
+        layout->addWidget(tiles);
     }
     return panel;
 }
@@ -343,21 +407,44 @@ QWidget *BusinessSetupScreen::_accountPanel()
         edit->setLayoutDirection(Qt::LeftToRight);
     }
     connect(confirmPin, &QLineEdit::returnPressed, this, [this] { submit(); });
-    layout->addWidget(label(QStringLiteral("🛡 ") + shown(QStringLiteral("پاسۆرد و PIN بە plain text هەڵناگیرێن؛ تەنها hash + salt پارێزراوەکان هەڵدەگیرێن."),
-                                                        QStringLiteral("لا تُحفظ كلمة المرور أو PIN كنص صريح؛ تُحفظ فقط قيم hash + salt الآمنة."),
-                                                        QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."),
-                                                        QStringLiteral("رمز عبور و PIN بهصورت متن ساده ذخیره نمیشوند؛ فقط hash و salt امن نگهداری میشود.")),
-                            panel, 8, false, kGrey));
+    // The security note: a green-tinted box with a shield.
+    auto *note = new QFrame(panel);
+    note->setObjectName(QStringLiteral("securityNote"));
+    note->setStyleSheet(QStringLiteral("QFrame#securityNote { background: rgba(53,201,120,22); border: 1px solid rgba(53,201,120,90);"
+                                       " border-radius: 14px; }"));
+    setGround(note, QColor(0x0B, 0x1B, 0x17));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(12, 10, 12, 10);
+    noteRow->setSpacing(10);
+    QLabel *shield = icons::label(kShieldGlyph, kGreen, 18, note);
+    inkIcon(shield, kGreen);
+    noteRow->addWidget(shield, 0, Qt::AlignTop);
+    QLabel *noteText = label(shown(QStringLiteral("پاسۆرد و PIN بە plain text هەڵناگیرێن؛ تەنها hash + salt پارێزراوەکان هەڵدەگیرێن."),
+                                   QStringLiteral("لا تُحفظ كلمة المرور أو PIN كنص صريح؛ تُحفظ فقط قيم hash + salt الآمنة."),
+                                   QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."),
+                                   QStringLiteral("رمز عبور و PIN بهصورت متن ساده ذخیره نمیشوند؛ فقط hash و salt امن نگهداری میشود.")),
+                             note, 8, false, kGrey);
+    noteText->setObjectName(QStringLiteral("securityNoteText"));
+    noteRow->addWidget(noteText, 1);
+    layout->addWidget(note);
     layout->addWidget(_openingCashStep(panel));
+    // The status box: tinted and bordered in the state's colour, with its icon (refreshLive).
     auto *status = new QFrame(panel);
     status->setObjectName(QStringLiteral("statusBox"));
-    auto *statusLayout = new QVBoxLayout(status);
+    auto *statusRow = new QHBoxLayout(status);
+    statusRow->setSpacing(10);
+    QLabel *statusIcon = icons::label(icons::glyph::pending, kGold, 22, status);
+    statusIcon->setObjectName(QStringLiteral("statusIcon"));
+    statusRow->addWidget(statusIcon, 0, Qt::AlignTop);
+    auto *statusLayout = new QVBoxLayout;
     QLabel *statusTitle = label(QString(), status, 10, true, kPanelInk);
     statusTitle->setObjectName(QStringLiteral("statusTitle"));
     QLabel *statusLine = label(QString(), status, 8.5, false, kGrey);
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLayout->addWidget(statusTitle);
     statusLayout->addWidget(statusLine);
+    statusRow->addLayout(statusLayout, 1);
+    m_statusIcon = statusIcon;
     m_statusBox = status;
     m_statusTitle = statusTitle;
     m_statusLine = statusLine;

@@ -8,14 +8,12 @@
 #include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
-#include "core/registry/app_module_registry.h"
 #include "screens/access/access_kit.h"
 #include "screens/backup/backup_center_screen.h"
 #include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_background.h"
 #include "widgets/icon.h"
-#include "widgets/full_page.h"
 #include "widgets/theme_apply.h"
 #include "widgets/text.h"
 #include "services/images/safe_image_upload_service.h"
@@ -42,6 +40,8 @@
 using namespace access_kit;
 
 namespace {
+
+constexpr char16_t kPendingTasksGlyph = 0xf1bb; // pending actions
 
 bool isFourDigits(const QString &pin)
 {
@@ -249,6 +249,11 @@ BusinessSetupScreen::BusinessSetupScreen(AppState &appState, QWidget *parent, Pa
     _socialLine = state.businessSocialLine;
     _partnerLogos = state.partnerLogos;
 
+    // The page's own colour, under the backdrop that fills it.
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QColor(0x05, 0x07, 0x0B));
+    setPalette(ground);
     m_background = new SignupBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -536,10 +541,8 @@ void BusinessSetupScreen::openHandbook()
         return;
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    const AppModuleDefinition *module = AppModuleRegistry::byId(22);
-    auto *page = new FullPage(module ? module->localizedTitle(m_language) : QString(), new SystemCatalogScreen(state));
-    page->setObjectName(QStringLiteral("handbookPage"));
-    navigator->push(page);
+    // Standing on the navigator, the handbook brings its own title bar.
+    navigator->push(new SystemCatalogScreen(state));
 }
 
 void BusinessSetupScreen::pickLogo()
@@ -649,13 +652,23 @@ void BusinessSetupScreen::refreshLive()
         m_countLine->setText(format::isolateNumbers(
             isTurkish() ? QStringLiteral("8 gerekli kurulum öğesinden ") + n + QStringLiteral(" tanesi tamamlandı")
                         : t(n + QStringLiteral(" لە 8 خاڵی سەرەکی تەواوە"), QStringLiteral("اكتمل ") + n + QStringLiteral(" من 8 عناصر أساسية"),
-                            n + QStringLiteral(" of 8 required setup items complete"),
-                            QStringLiteral("%1 از 8 مورد اصلی تکمیل شده").arg(n))));
+                            n + QStringLiteral(" of 8 required setup items complete"))));
     }
     const int remaining = 8 - steps;
     if (m_statusTitle && m_statusLine && m_statusBox) {
         m_statusBox->setProperty("complete", complete);
-        m_statusBox->setStyleSheet(QStringLiteral("QFrame#statusBox { border: 1px solid %1; border-radius: 12px; }").arg(color.name()));
+        m_statusBox->setStyleSheet(QStringLiteral("QFrame#statusBox { background: rgba(%2,%3,%4,26); border: 1px solid %1; border-radius: 12px; }")
+                                       .arg(color.name())
+                                       .arg(color.red())
+                                       .arg(color.green())
+                                       .arg(color.blue()));
+        setGround(m_statusBox, QColor(0x0B, 0x14, 0x1D));
+        if (m_statusIcon) {
+            // Verified once everything is ready, pending tasks while work remains.
+            icons::setLabelGlyph(m_statusIcon, complete ? icons::glyph::verified : kPendingTasksGlyph, color, 22);
+            m_statusIcon->setProperty("complete", complete);
+            inkIcon(m_statusIcon, color);
+        }
         if (complete) {
             m_statusTitle->setText(shown(QStringLiteral("هەموو زانیارییە سەرەکییەکان ئامادەن"), QStringLiteral("جميع البيانات الأساسية جاهزة"),
                                          QStringLiteral("All required setup data is ready")));
@@ -669,14 +682,13 @@ void BusinessSetupScreen::refreshLive()
                 m_language == QLatin1String("tr")
                     ? QStringLiteral("Başlatmadan önce ") + r + QStringLiteral(" gerekli öğe kaldı.")
                     : t(r + QStringLiteral(" خاڵی پێویست ماوە بۆ Launch."), QStringLiteral("تبقى ") + r + QStringLiteral(" عناصر مطلوبة قبل التشغيل."),
-                        r + QStringLiteral(" required items remain before launch."),
-                        QStringLiteral("%1 مورد لازم تا راه‌اندازی باقی مانده است.").arg(r))));
+                        r + QStringLiteral(" required items remain before launch."))));
         }
     }
     const bool blocked = _saving || _pickingImage;
     if (m_saveButton) {
         m_saveButton->setEnabled(!blocked);
-        icons::setButtonIcon(m_saveButton, _saving ? 0xe863 : 0xeb9b, QColor(0x07, 0x10, 0x19), 20); // progress, rocket
+        showBusyIcon(m_saveButton, _saving, 0xeb9b, QColor(0x07, 0x10, 0x19), 20); // rocket, a turning ring while saving
         m_saveButton->setText(withLiteralAmpersands(
             _saving ? shown(QStringLiteral("هەژمار دروست دەکرێت..."), QStringLiteral("جارٍ إنشاء الحساب..."),
                             QStringLiteral("Creating business..."))
@@ -686,6 +698,10 @@ void BusinessSetupScreen::refreshLive()
     for (QPushButton *button : {m_restoreButton.data(), m_logoButton.data(), m_addLogosButton.data()})
         if (button)
             button->setEnabled(!blocked);
+    // A logo can be removed while the business is being created, not while an image is picked.
+    for (const auto &remove : std::as_const(m_removeLogoButtons))
+        if (remove)
+            remove->setEnabled(!_pickingImage);
     for (const auto &field : m_passwordFields)
         if (field)
             field->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);

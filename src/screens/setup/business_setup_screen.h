@@ -47,6 +47,8 @@ public:
     static bool _validEmail(const QString &text);
     // Completed steps × 100 / 8, halves up.
     static int readinessPercent(int completedSteps);
+    // A readiness percentage as the page writes it in every language: the digits and "%".
+    static QString percentShown(int percent) { return QString::number(percent) + QLatin1Char('%'); }
     // The completed steps as a fraction of the eight.
     double _setupProgress() const { return _setupCompletedSteps() / 8.0; }
 
@@ -127,8 +129,12 @@ private:
     QWidget *_panel(char16_t icon, const QString &title, const QString &subtitle);
     QWidget *_identityPanel();
     QWidget *_accountPanel();
+    // A labelled input of one line, with a leading icon when one is given.
     QLineEdit *input(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, QString *field,
-                     bool redraw);
+                     bool redraw, char16_t icon = 0);
+    // A labelled input two lines high (an address, a description), with its leading icon.
+    QWidget *twoLineInput(QWidget *parent, QVBoxLayout *layout, const char *name, const QString &labelText, QString *field,
+                          bool redraw, char16_t icon);
     // The opening cash of the cashboxes (business_setup_opening_cash.cpp): the step, whether what
     // was typed reads as amounts, and storing it once the business exists (the error text, or
     // empty when every amount was stored).
@@ -169,5 +175,7 @@ private:
     QPointer<QPushButton> m_restoreButton;
     QPointer<QPushButton> m_logoButton;
     QPointer<QPushButton> m_addLogosButton;
+    QPointer<QLabel> m_statusIcon;
+    QList<QPointer<QPushButton>> m_removeLogoButtons;
     QList<QPointer<QLineEdit>> m_passwordFields;
 };

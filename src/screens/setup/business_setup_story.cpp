@@ -81,7 +81,7 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
     m_countLine = count;
     texts->addWidget(count);
     row->addLayout(texts, 1);
-    QLabel *percent = latinLabel(format::percentText(100, m_language), main, 11, true, kGold);
+    QLabel *percent = latinLabel(percentShown(100), main, 11, true, kGold);
     percent->setObjectName(QStringLiteral("readinessPercent"));
     percent->setAlignment(Qt::AlignCenter);
     percent->setMinimumWidth(percent->sizeHint().width() + 18);
@@ -106,7 +106,6 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
 
     QPointer<QLabel> iconGuard(icon), percentGuard(percent);
     QPointer<QProgressBar> progressGuard(progress);
-    const QString language = m_language;
     live([=](int steps) {
         if (!iconGuard || !percentGuard || !progressGuard)
             return;
@@ -118,7 +117,7 @@ QWidget *BusinessSetupScreen::_setupReadinessBar()
                                        .arg(rgba(accent, 34), rgba(accent, 60)));
         // Through the ink, which shades them again whenever they are shown.
         inkIcon(iconGuard, accent);
-        percentGuard->setText(format::percentText(value, language));
+        percentGuard->setText(percentShown(value));
         percentGuard->setProperty("complete", value == 100);
         setInk(percentGuard, accent, inkMinimum(11),
                QStringLiteral("color: %1; background: ") + rgba(accent, 28) + QStringLiteral("; border: 1px solid ") + rgba(accent, 80)

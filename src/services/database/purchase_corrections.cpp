@@ -204,15 +204,18 @@ QVariantMap removePurchase(SQLite::Database &db, qint64 purchaseId)
             continue;
         const qint64 productId = store::integer(line, "product_id");
         const double storedFactor = store::real(line, "unit_factor", 1);
-        const double base = store::real(line, "qty", 0) * storedFactor;
+        const double qty = store::real(line, "qty", 0);
+        const double base = qty * storedFactor;
         const QVariantMap product
             = sql::selectOne(db, QStringLiteral("SELECT name, stock FROM products WHERE id = ? LIMIT 1"), {productId});
         if (!product.isEmpty() && store::real(product, "stock", 0) + stockTolerance < base)
             throw StateError(QStringLiteral("Purchase cannot be deleted because product «%1» has already been sold "
                                             "and reversing the purchase would make stock negative.")
                                  .arg(store::text(product, "name")));
+        // Reversed, a stored factor not above 0 counts as 1.
         DatabaseService::_removeInventoryAtHistoricalCost(
-            db, productId, base, unitBaseCost(store::real(line, "unit_cost", 0), factorOfDiscount, rate, storedFactor));
+            db, productId, qty * corrections::positiveFactor(storedFactor),
+            unitBaseCost(store::real(line, "unit_cost", 0), factorOfDiscount, rate, storedFactor));
     }
     sql::exec(db, QStringLiteral("DELETE FROM wallet_transactions WHERE type = 'purchase' AND reference = ?"),
               {store::text(purchase, "reference_no")});

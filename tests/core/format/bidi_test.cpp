@@ -2,6 +2,8 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 
+#include <QTextLayout>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,13 @@ TEST(Isolates, NumbersInRightToLeftTextAreWrapped)
         {"بەروار 2026-01-05", "بەروار [2026-01-05]"},
         {"بەروار 15/12/2026", "بەروار [15/12/2026]"},
         {"دراو USD", "دراو [USD]"},
+        // A word of letters and digits is part of its Latin name, which stays whole around it.
+        {"مۆبایلی Galaxy A15 فرۆشرا", "مۆبایلی [Galaxy A15] فرۆشرا"},
+        {"Samsung Galaxy S24 Ultra • 2 دانە", "[Samsung Galaxy S24 Ultra] • [2] دانە"},
+        {"کاڵای iPhone15 بە 1,250 USD", "کاڵای [iPhone15] بە [1,250 USD]"},
+        {"کۆد INV-T-1 و A4", "کۆد [INV-T-1] و [A4]"},
+        // A Latin word beside an amount stays apart from it.
+        {"پارەدان بە FIB 5,000 IQD", "پارەدان بە FIB [5,000 IQD]"},
         {"Total 235,800 IQD", "Total 235,800 IQD"}, // no right-to-left letters: unchanged
         {"کۆی گشتی", "کۆی گشتی"},
     };
@@ -69,6 +78,51 @@ TEST(Isolates, NumbersInRightToLeftTextAreWrapped)
         if (QString::fromUtf8(c.text) != expected)
             expected.replace(QLatin1Char('['), LRI).replace(QLatin1Char('{'), RLI).replace(QLatin1Char(']'), PDI);
         EXPECT_EQ(format::isolateNumbers(QString::fromUtf8(c.text)), expected) << c.text;
+    }
+}
+
+// Laid out in a right-to-left line, a Latin product name reads as typed, from left to right, and
+// so does an amount beside right-to-left words.
+TEST(Isolates, NamesAndAmountsReadAsTypedInARightToLeftLine)
+{
+    const struct
+    {
+        const char *before, *run, *after;
+    } cases[] = {
+        {"مۆبایلی ", "Galaxy A15", " فرۆشرا"},
+        {"", "Galaxy A15", " • ٣ دانە"},
+        {"کاڵای ", "Redmi Note 13 Pro", ""},
+        {"کاڵای ", "Samsung S24 Ultra", " کۆتایی هات"},
+        {"ماوە: ", "235,800 IQD", " لە کۆی گشتی"},
+        {"قەرز ", "INV-T-1", " داخرا"},
+    };
+    for (const auto &c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const QString run = QString::fromUtf8(c.run);
+        const QString shown = format::isolateNumbers(before + run + QString::fromUtf8(c.after));
+        QTextLayout layout(shown);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(4000);
+        layout.endLayout();
+        // Each character of the run stands to the right of the one before it. A cursor is placed
+        // only between two characters of one word, where its place is not ambiguous.
+        const qsizetype start = shown.indexOf(run.front());
+        qreal previous = -1;
+        for (qsizetype i = 1, at = start + 1; i < run.size(); ++i, ++at) {
+            while (shown.at(at) != run.at(i))
+                ++at; // past an isolate mark
+            const QChar before = shown.at(at - 1);
+            if (run.at(i) == QLatin1Char(' ') || before == QLatin1Char(' ') || before != run.at(i - 1))
+                continue;
+            const qreal x = line.cursorToX(int(at));
+            EXPECT_GT(x, previous) << c.run << " at " << i;
+            previous = x;
+        }
+        EXPECT_GT(previous, 0) << c.run;
     }
 }
 

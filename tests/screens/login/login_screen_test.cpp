@@ -1,9 +1,11 @@
 #include "app/navigator.h"
+#include "core/fonts.h"
 #include "core/format/bidi.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
 #include "screens/login/login_screen.h"
+#include "widgets/message_bar.h"
 #include "screens/shell/home_shell.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
@@ -27,6 +29,9 @@
 #include <QTimer>
 #include <QTest>
 #include <QTimeZone>
+#include <QVariantAnimation>
+
+#include "state/credential_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +97,11 @@ TEST_F(LoginScreenTest, RightPinSignsInAndWrongPinKeepsTheFieldWithAMessage)
     clickSignIn(*screen);
     EXPECT_EQ(signedIn.count(), 0);
     EXPECT_EQ(messageOf(screen.get()), kIncorrectEn);
+    // The refusal answers the typed PIN in the screen's bold small words.
+    MessageBar *bar = MessageBar::current(screen.get());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->property("strong").toBool());
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("font-size: 9pt")));
     EXPECT_EQ(screen->findChild<QLineEdit *>(QStringLiteral("pinField"))->text(), QStringLiteral("1111"));
     EXPECT_EQ(setting("pin_failed_attempts"), QStringLiteral("1"));
 
@@ -162,11 +172,13 @@ TEST_F(LoginScreenTest, RecoveryNeedsTheRegistrationEmailAndPassword)
         sheet->findChild<QLineEdit *>(QStringLiteral("recoveryConfirmPin"))->setText(confirm);
         auto *set = sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton"));
         QTest::mouseClick(set, Qt::LeftButton);
-        QPointer<QPushButton> watched(set);
+        // The button has no busy state: it stays usable while the password is checked.
+        EXPECT_TRUE(set->isEnabled());
         QElapsedTimer waited;
         waited.start();
-        while (watched && watched->property("busy").toBool() && waited.elapsed() < 30000)
+        while (credential_checks::running() > 0 && waited.elapsed() < 30000)
             QTest::qWait(5);
+        QApplication::processEvents();
     };
     QStringList sheetMessages;
     QString prefilledEmail;
@@ -389,6 +401,117 @@ TEST_F(LoginScreenTest, LanguageButtonsAndThemeToggle)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(setting("app_theme_mode"), QStringLiteral("light"));
     screenshot(screen.get(), QStringLiteral("login_en"));
+}
+
+// Each language button names its language as the page's language says it, in that language's own
+// face and direction; a switch passes the highlight from one button to the other over 180 ms.
+TEST_F(LoginScreenTest, LanguageButtonsNameTheirLanguageInThePagesLanguage)
+{
+    const struct
+    {
+        const char *page;
+        const char *names[5];
+    } cases[] = {
+        {"en", {"Kurdish", "Arabic", "Persian", "English", "Turkish"}},
+        {"ku", {"کوردی", "عەرەبی", "فارسی", "ئینگلیزی", nullptr}},
+    };
+    const char *codes[] = {"ku", "ar", "fa", "en", "tr"};
+    for (const auto &c : cases) {
+        auto screen = open(QLatin1String(c.page));
+        for (int i = 0; i < 5; ++i) {
+            const QString code = QLatin1String(codes[i]);
+            auto *button = screen->findChild<QPushButton *>(QStringLiteral("languageButton_") + code);
+            ASSERT_NE(button, nullptr) << codes[i];
+            EXPECT_EQ(button->text(), ZeltoI18n::languageName(code, QLatin1String(c.page))) << c.page << " " << codes[i];
+            if (c.names[i])
+                EXPECT_EQ(button->text(), QString::fromUtf8(c.names[i])) << c.page << " " << codes[i];
+            EXPECT_EQ(button->font().families().value(0), fonts::resolvedFamilies(access_kit::fontFamilyFor(code)).value(0))
+                << c.page << " " << codes[i];
+            EXPECT_EQ(button->layoutDirection(), ZeltoI18n::isRtl(code) ? Qt::RightToLeft : Qt::LeftToRight) << codes[i];
+        }
+    }
+
+    // On a Kurdish page the Latin badge words are drawn in the Latin display face.
+    {
+        auto kurdish = open(QStringLiteral("ku"));
+        int badges = 0;
+        for (QLabel *label : kurdish->findChildren<QLabel *>()) {
+            if (!label->text().endsWith(QStringLiteral("SECURE")))
+                continue;
+            ++badges;
+            EXPECT_EQ(label->font().families().value(0), fonts::resolvedFamilies(QStringLiteral("CabinetGrotesk")).value(0));
+        }
+        EXPECT_GT(badges, 0);
+    }
+
+    auto screen = open(QStringLiteral("en"));
+    // The changes the new buttons are given, as each is handed to its button (a loaded machine may
+    // run one to its end before it is looked at).
+    struct Watch : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded && watched->objectName().startsWith(QStringLiteral("languageButton_")))
+                if (auto *change = qobject_cast<QVariantAnimation *>(static_cast<QChildEvent *>(event)->child()))
+                    seen << watched->objectName() + QLatin1Char(' ') + QString::number(change->duration());
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar")), Qt::LeftButton);
+    qApp->removeEventFilter(&watch);
+    auto *arabic = screen->findChild<QPushButton *>(QStringLiteral("languageButton_ar"));
+    watch.seen.sort();
+    EXPECT_EQ(watch.seen, (QStringList{QStringLiteral("languageButton_ar 180"), QStringLiteral("languageButton_en 180")}));
+    for (int waited = 0; waited < 3000 && !arabic->findChildren<QVariantAnimation *>().isEmpty(); waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(arabic->findChildren<QVariantAnimation *>().isEmpty());
+    EXPECT_TRUE(arabic->isChecked());
+}
+
+// Texts the screen gives no Turkish literal for read as their Kurdish literal translated for
+// Turkish.
+TEST_F(LoginScreenTest, TurkishTextsWithoutALiteralComeFromTheTranslation)
+{
+    auto screen = open(QStringLiteral("tr"));
+    auto *eye = screen->findChild<QPushButton *>(QStringLiteral("pinEyeButton"));
+    EXPECT_EQ(eye->toolTip(), ZeltoI18n::translateTo(QStringLiteral("پیشاندان"), QStringLiteral("tr")));
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("Göster"));
+    QTest::mouseClick(eye, Qt::LeftButton);
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("Gizle"));
+    QStringList shown;
+    onNextModal([&](QDialog *sheet) {
+        for (QLabel *label : sheet->findChildren<QLabel *>())
+            shown << label->text();
+        shown << sheet->findChild<QPushButton *>(QStringLiteral("setNewPinButton"))->text();
+        sheet->reject();
+    });
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("recoveryButton")), Qt::LeftButton);
+    for (const char *kurdish : {"ئیمەیڵ و پاسۆردی یەکەم تۆمارکردن بەکاربهێنە.", "پاسۆرد", "PIN ـی نوێ (4 ژمارە)", "دووبارە PIN"}) {
+        const QString turkish = ZeltoI18n::translateTo(QString::fromUtf8(kurdish), QStringLiteral("tr"));
+        EXPECT_FALSE(ZeltoI18n::containsArabicScript(turkish)) << kurdish;
+        EXPECT_TRUE(shown.contains(turkish)) << turkish.toStdString();
+    }
+    EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("PIN kurtarma")));
+    EXPECT_TRUE(shown.join(QLatin1Char('|')).contains(QStringLiteral("Yeni PIN belirle")));
+}
+
+// A long owner name stays on one line, cut with an ellipsis, and leaves room for "Recovery".
+TEST_F(LoginScreenTest, TheOwnersNameIsCutOnOneLine)
+{
+    state.updateBusinessProfile(QStringLiteral("Aram Ali Mohammed Karim Abdullah Hassan Ahmad Rashid Omar Jalal Sardar Hawre Dilshad "
+                                               "Bakhtiyar Shwan Rebwar Karwan Hemin Zana Soran Dana Aso"),
+                                state.ownerEmail,
+                                state.shopName, {}, {}, {}, {}, {}, {}, {}, {}, {});
+    auto screen = open(QStringLiteral("en"), 600);
+    auto *owner = screen->findChild<QLabel *>(QStringLiteral("accountOwner"));
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(owner->wordWrap());
+    EXPECT_LE(owner->height(), owner->fontMetrics().height() + 4);
+    EXPECT_LT(owner->width(), owner->fontMetrics().horizontalAdvance(owner->text()));
+    auto *recovery = screen->findChild<QPushButton *>(QStringLiteral("recoveryButton"));
+    EXPECT_GE(recovery->width(), recovery->sizeHint().width());
 }
 
 TEST_F(LoginScreenTest, TheThemeToggleStandsAsHighAsTheLanguageButtons)

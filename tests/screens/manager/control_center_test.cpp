@@ -5,6 +5,7 @@
 #include "services/workforce/workforce_asset_service.h"
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/format/format.h"
 #include "core/i18n/stored_words.h"
 #include "support/screen_checks.h"
@@ -374,7 +375,61 @@ TEST_F(ControlCenter, EditingAPurchaseOpensThatPurchaseInTheForm)
     EXPECT_DOUBLE_EQ(form->lines().first().qty, 4);
     ASSERT_TRUE(form->activeSupplier().has_value());
     EXPECT_EQ(form->activeSupplier()->name, QStringLiteral("Karwan"));
+
+    // The open centre's session approves the correction: no second PIN is asked.
+    QList<PurchaseItem> corrected = form->lines();
+    corrected[0].qty = 6;
+    form->setLines(corrected);
+    form->closePage = [] {};
+    form->_save();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_DOUBLE_EQ(db().getPurchases().first().total, 30);
+    EXPECT_DOUBLE_EQ(db().getProducts().first().stock, 6);
     form->window()->close();
+}
+
+// The control centre is open only with the manager PIN: its purchase deletion asks a reason and a
+// confirmation, then deletes and logs with the session's approval, which ends with the session.
+TEST_F(ControlCenter, DeletingAPurchaseTakesTheOpenSessionsApproval)
+{
+    const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
+    Supplier supplier;
+    supplier.name = QStringLiteral("Karwan");
+    supplier.id = db().addSupplier(supplier);
+    const auto bill = [&](const QString &number) {
+        PurchaseInput input;
+        input.referenceNumber = number;
+        PurchaseItem item;
+        item.product = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {tea}));
+        item.qty = 4;
+        item.unitCost = 5;
+        input.items = {item};
+        input.paymentMethod = QStringLiteral("Credit");
+        input.supplier = supplier;
+        input.currency = QStringLiteral("IQD");
+        input.exchangeRate = 1;
+        return db().createPurchase(input);
+    };
+    bill(QStringLiteral("PUR-7"));
+
+    auto screen = openUnlocked(ManagerControlCenterScreen::Area::operations);
+    answerReason(QStringLiteral("entered twice"), /*thenConfirm=*/true);
+    press(screen.get(), QStringLiteral("purchaseDelete"));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(db().getPurchases().isEmpty()) << barText(screen.get()).toStdString();
+    EXPECT_DOUBLE_EQ(db().getProducts().first().stock, 0);
+    const QVariantMap log = lastLog();
+    EXPECT_EQ(log.value(QStringLiteral("entity_type")).toString(), QStringLiteral("purchase"));
+    EXPECT_EQ(log.value(QStringLiteral("action")).toString(), QStringLiteral("delete"));
+    EXPECT_EQ(log.value(QStringLiteral("entity_no")).toString(), QStringLiteral("PUR-7"));
+    EXPECT_EQ(log.value(QStringLiteral("reason")).toString(), QStringLiteral("entered twice"));
+
+    const qint64 second = bill(QStringLiteral("PUR-8"));
+    const auto approval = screen->sessionApproval();
+    screen->lock();
+    EXPECT_THROW(db().deletePurchase(second, approval), StateError);
+    EXPECT_EQ(db().getPurchases().size(), 1);
 }
 
 namespace {

@@ -145,6 +145,49 @@ TEST_F(PurchasesScreenTest, APartlyPaidPurchaseInPackagesReceivesStockAtAverageC
     EXPECT_NEAR(suppliers_screen::supplierDebt(state, azad), 0, 1e-6);
 }
 
+// Correcting a recorded purchase asks for the manager PIN once one is set: cancelled or wrong, the
+// form stays with what was typed and nothing is written; the right PIN saves the correction.
+TEST_F(PurchasesScreenTest, ACorrectionWithAManagerPinSetSavesOnlyWithThatPin)
+{
+    state.setSecurityPin(QStringLiteral("9876"), /*manager=*/true);
+    storedPurchase(azad, cable, 3, 2500, 0, 6);
+    state.reload();
+    const PurchaseRecord stored = onlyPurchase();
+    auto edit = openForm(stored);
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->loadingPurchase());
+    bool closed = false;
+    edit->closePage = [&closed] { closed = true; };
+    QList<PurchaseItem> corrected = edit->lines();
+    ASSERT_EQ(corrected.size(), 1);
+    corrected[0].qty = 5;
+    edit->setLines(corrected);
+
+    onNextModal([](QDialog *dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("managerPinDialog"));
+        dialog->reject();
+    });
+    click(edit.get(), "savePurchaseButton");
+    EXPECT_FALSE(edit->saving());
+    EXPECT_DOUBLE_EQ(onlyPurchase().total, 7500);
+
+    approveNext(1, QStringLiteral("1111"), {});
+    click(edit.get(), "savePurchaseButton");
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(edit->saving());
+    EXPECT_TRUE(messageOf(edit.get()).contains(QStringLiteral("پشتڕاستکردنەوەی PINی بەڕێوەبەر پێویستە."))) << messageOf(edit.get()).toStdString();
+    EXPECT_DOUBLE_EQ(edit->lines()[0].qty, 5);
+    EXPECT_DOUBLE_EQ(onlyPurchase().total, 7500);
+    EXPECT_DOUBLE_EQ(product(*cable.id).stock, 13);
+
+    approveNext(1, QStringLiteral("9876"), {});
+    click(edit.get(), "savePurchaseButton");
+    EXPECT_TRUE(closed);
+    EXPECT_DOUBLE_EQ(onlyPurchase().total, 12500);
+    EXPECT_EQ(onlyPurchase().referenceNo, stored.referenceNo);
+    EXPECT_DOUBLE_EQ(product(*cable.id).stock, 15);
+}
+
 TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick)
 {
     const Product tape = addProduct(QStringLiteral("Tape"), 2, 300);

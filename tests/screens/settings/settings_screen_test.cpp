@@ -17,6 +17,7 @@
 #include "support/access_screen_fixture.h"
 #include "support/pin_hashing.h"
 #include "widgets/page_title_bar.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
 
@@ -30,6 +31,8 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTest>
+#include <QVariantAnimation>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -131,6 +134,11 @@ protected:
     }
     void type(const char *name, const QString &text)
     {
+        if (auto *lines = screen->findChild<QPlainTextEdit *>(QString::fromLatin1(name))) {
+            lines->clear();
+            QTest::keyClicks(lines, text);
+            return;
+        }
         auto *edit = child<QLineEdit>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr);
         edit->clear();
@@ -235,6 +243,31 @@ TEST_F(SettingsScreenTest, EveryEditorRoundTrips)
     EXPECT_TRUE(child<QPushButton>(QStringLiteral("logoFit_cover"))->isChecked());
     // An empty PIN editor leaves the PIN alone and asks for nothing.
     EXPECT_TRUE(state.verifySecurityPin(QStringLiteral("2580")));
+}
+
+// The address, the services and the social line take two lines: a second line typed into them is
+// stored and shown again.
+TEST_F(SettingsScreenTest, TheTwoLineEditorsKeepASecondLine)
+{
+    const struct
+    {
+        const char *editor, *setting;
+    } cases[] = {{"addressEditor", "business_address"}, {"servicesEditor", "business_services"}, {"socialEditor", "business_social_line"}};
+    for (const auto &c : cases) {
+        auto *edit = child<QPlainTextEdit>(QString::fromLatin1(c.editor));
+        ASSERT_NE(edit, nullptr) << c.editor;
+        const int line = edit->fontMetrics().lineSpacing();
+        EXPECT_GE(edit->height(), 2 * line) << c.editor;
+        EXPECT_LT(edit->height(), 3 * line + 24) << c.editor;
+        type(c.editor, QStringLiteral("First"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClicks(edit, QStringLiteral("Second"));
+    }
+    save();
+    for (const auto &c : cases) {
+        EXPECT_EQ(setting(c.setting), QStringLiteral("First\nSecond")) << c.setting;
+        EXPECT_EQ(child<QPlainTextEdit>(QString::fromLatin1(c.editor))->toPlainText(), QStringLiteral("First\nSecond")) << c.editor;
+    }
 }
 
 TEST_F(SettingsScreenTest, TheMainCurrencyIsStoredAsANormalisedCode)
@@ -504,6 +537,32 @@ TEST_F(SettingsScreenTest, PartnerLogosAreAddedRemovedAndStoredOnlyBySave)
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("partnerLogo_1")), nullptr);
 }
 
+// The partner thumbnails flow in a row that wraps, 8 apart, each 88 by 44.
+TEST_F(SettingsScreenTest, PartnerLogosFlowEightApart)
+{
+    QStringList logos;
+    for (int i = 0; i < 14; ++i)
+        logos << pngDataUri(i);
+    state.updateBusinessProfile(state.ownerName, state.ownerEmail, state.shopName, {}, {}, {}, {}, {}, {}, {}, {}, logos);
+    flush();
+    QList<QWidget *> cells;
+    for (int i = 0; i < logos.size(); ++i)
+        cells << child(QStringLiteral("partnerLogo_%1").arg(i));
+    ASSERT_EQ(cells.size(), 14);
+    const auto image = [](QWidget *cell) { return cell->findChild<SafeDataUriImage *>(); };
+    ASSERT_NE(image(cells[0]), nullptr);
+    EXPECT_EQ(image(cells[0])->size(), QSize(88, 44));
+    int rows = 1;
+    for (int i = 1; i < cells.size(); ++i) {
+        if (cells[i]->y() != cells[i - 1]->y()) {
+            ++rows;
+            continue;
+        }
+        EXPECT_EQ(std::abs(cells[i]->x() - cells[i - 1]->x()), 88 + 8) << i;
+    }
+    EXPECT_GE(rows, 2);
+}
+
 TEST_F(SettingsScreenTest, PartnerLogosStopAtTwentyFour)
 {
     QStringList logos;
@@ -742,6 +801,51 @@ TEST_F(SettingsScreenTest, LanguageAndThemeTilesStoreTheChoiceAtOnce)
     EXPECT_TRUE(child<QWidget>(QStringLiteral("themeOption_dark"))->property("selected").toBool());
     click(QStringLiteral("languageTile_ku"));
     EXPECT_EQ(setting("app_language"), QStringLiteral("ku"));
+}
+
+// Choosing another language passes the two tiles between their looks over 180 ms.
+TEST_F(SettingsScreenTest, ALanguageTileChangesItsLookOverAFifthOfASecond)
+{
+    // The changes the tiles are given, as each is handed to its tile (a loaded machine may run one
+    // to its end before it is looked at).
+    struct Watch : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::ChildAdded)
+                if (auto *change = qobject_cast<QVariantAnimation *>(static_cast<QChildEvent *>(event)->child()))
+                    seen << watched->objectName() + QLatin1Char(' ') + QString::number(change->duration());
+            return false;
+        }
+    } watch;
+    for (const char *name : {"languageTile_en", "languageTile_ku", "languageTile_ar"})
+        child<QWidget>(QString::fromLatin1(name))->installEventFilter(&watch);
+    click(QStringLiteral("languageTile_en"));
+    watch.seen.sort();
+    EXPECT_EQ(watch.seen, (QStringList{QStringLiteral("languageTile_en 180"), QStringLiteral("languageTile_ku 180")}));
+    // The change ends by itself (a loaded machine may take longer than its 180 ms to run it).
+    for (int waited = 0; waited < 3000 && !child<QWidget>(QStringLiteral("languageTile_en"))->findChildren<QVariantAnimation *>().isEmpty();
+         waited += 20)
+        QTest::qWait(20);
+    EXPECT_TRUE(child<QWidget>(QStringLiteral("languageTile_en"))->findChildren<QVariantAnimation *>().isEmpty());
+    EXPECT_TRUE(child<QWidget>(QStringLiteral("languageTile_en"))->styleSheet().contains(QStringLiteral("rgba(216,163,62,30)")));
+    EXPECT_TRUE(child<QWidget>(QStringLiteral("languageTile_ku"))->styleSheet().isEmpty());
+}
+
+// The logo button turns a ring while an image is prepared, and shows its icon again after.
+TEST_F(SettingsScreenTest, TheLogoButtonTurnsARingWhileAnImageIsPrepared)
+{
+    FakePicker picker;
+    int checks = 0;
+    picker.whilePicking = [&] {
+        ++checks;
+        EXPECT_NE(child(QStringLiteral("changeLogoButton"))->findChild<QVariantAnimation *>(QStringLiteral("busySpinner")), nullptr);
+    };
+    click(QStringLiteral("changeLogoButton"));
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(child(QStringLiteral("changeLogoButton"))->findChild<QVariantAnimation *>(QStringLiteral("busySpinner")), nullptr);
+    EXPECT_FALSE(child<QPushButton>(QStringLiteral("changeLogoButton"))->icon().isNull());
 }
 
 TEST_F(SettingsScreenTest, ReadableInEveryLanguageAndTheme)

@@ -5,12 +5,15 @@
 #include "platform/image_picker.h"
 #include "screens/access/showcase_kit.h"
 #include "screens/backup/backup_center_screen.h"
+#include "screens/backup/system_catalog_screen.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_background.h"
 #include "screens/setup/business_setup_screen.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "support/held_check.h"
+#include "widgets/page_title_bar.h"
+#include "widgets/safe_data_uri_image.h"
 #include "widgets/theme_apply.h"
 #include "widgets/zelto_brand.h"
 #include "services/database/numbered_documents.h"
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,10 +44,10 @@
 
 namespace {
 
-QByteArray pngBytes()
+QByteArray pngBytes(const QColor &colour = Qt::darkYellow)
 {
     QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
+    image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -61,7 +65,18 @@ public:
     {
         return std::make_unique<MemoryPickedImage>(QStringLiteral("logo.png"), pngBytes());
     }
-    std::vector<std::unique_ptr<PickedImage>> pickMultiImage(const Request &) override { return {}; }
+    // Partner logos: one picture of each colour given, in order.
+    std::vector<std::unique_ptr<PickedImage>> pickMultiImage(const Request &) override
+    {
+        if (whilePicking)
+            whilePicking();
+        std::vector<std::unique_ptr<PickedImage>> images;
+        for (const QColor &colour : partnerColours)
+            images.push_back(std::make_unique<MemoryPickedImage>(colour.name() + QStringLiteral(".png"), pngBytes(colour)));
+        return images;
+    }
+    QList<QColor> partnerColours;
+    std::function<void()> whilePicking;
 };
 
 class BusinessSetupTest : public ::testing::Test, public AccessScreenFixture
@@ -79,9 +94,14 @@ protected:
     }
     void type(const char *name, const QString &text)
     {
-        auto *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        QWidget *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        if (!edit)
+            edit = screen->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
         ASSERT_NE(edit, nullptr) << name;
-        edit->clear();
+        if (auto *line = qobject_cast<QLineEdit *>(edit))
+            line->clear();
+        else
+            static_cast<QPlainTextEdit *>(edit)->clear();
         QTest::keyClicks(edit, text);
     }
     void save() { QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("saveBusinessButton")), Qt::LeftButton); }
@@ -182,6 +202,47 @@ TEST_F(BusinessSetupTest, ValidationStopsAtTheFirstFailedCheckInOrder)
         EXPECT_EQ(messageOf(screen), QString::fromUtf8(step.message));
     }
     EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+}
+
+// The two PIN checks read in Arabic and Persian as the page words them.
+TEST_F(BusinessSetupTest, ThePinChecksReadInArabicAndPersian)
+{
+    const struct
+    {
+        const char *language, *pin, *confirm, *message;
+    } cases[] = {
+        {"ar", "25", "25", "يجب أن يتكون PIN من 4 أرقام فقط."},
+        {"ar", "2580", "2581", "رمزا PIN غير متطابقين."},
+        {"fa", "258a", "258a", "PIN باید دقیقاً ۴ رقم باشد."}, // shown with the program's Latin digits
+        {"fa", "2580", "0852", "دو مقدار PIN یکسان نیستند."},
+    };
+    completeItems(3);
+    for (const auto &c : cases) {
+        chooseLanguage(c.language);
+        type("pinInput", QString::fromLatin1(c.pin));
+        type("confirmPinInput", QString::fromLatin1(c.confirm));
+        save();
+        EXPECT_EQ(messageOf(screen), ZeltoI18n::preserveAsciiDigits(QString::fromUtf8(c.message))) << c.language << " " << c.pin;
+    }
+}
+
+// Every readiness percentage is the digits followed by "%", in every language.
+TEST_F(BusinessSetupTest, ReadinessPercentagesAreDigitsAndAPercentSignInEveryLanguage)
+{
+    completeItems(3);
+    for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
+        chooseLanguage(language);
+        for (const char *name : {"readinessPercent", "consoleReadiness"})
+            EXPECT_EQ(format::withoutIsolates(text(name)), QStringLiteral("38%")) << language << " " << name;
+        EXPECT_TRUE(format::withoutIsolates(text("commandReadiness")).endsWith(QStringLiteral(" 38%"))) << language;
+        EXPECT_EQ(format::withoutIsolates(text("consoleMetric_offline")), QStringLiteral("100%")) << language;
+    }
+    // In Persian the count lines are their Kurdish lines, count included, translated.
+    chooseLanguage("fa");
+    EXPECT_EQ(format::withoutIsolates(text("readinessCountLine")),
+              ZeltoI18n::translateFor(QStringLiteral("fa"), QStringLiteral("3 لە 8 خاڵی سەرەکی تەواوە")));
+    EXPECT_EQ(format::withoutIsolates(text("readinessCountLine")), QStringLiteral("3 از 8 مورد اصلی تکمیل شده"));
+    EXPECT_EQ(format::withoutIsolates(text("statusLine")), QStringLiteral("5 مورد لازم تا راه‌اندازی باقی مانده است."));
 }
 
 TEST_F(BusinessSetupTest, ReadinessFollowsTheForm)
@@ -336,7 +397,7 @@ TEST_F(BusinessSetupTest, TurkishCountLinesAndFixedLabels)
     chooseLanguage("tr");
     completeItems(3);
     EXPECT_EQ(text("readinessCountLine"), QStringLiteral("8 gerekli kurulum öğesinden 3 tanesi tamamlandı"));
-    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR %38"));
+    EXPECT_EQ(text("commandReadiness"), QStringLiteral("HAZIR 38%"));
     EXPECT_EQ(text("heroHeadline"), QStringLiteral("Tüm işletmenizi tek bir komuta merkezinden yönetin."));
     EXPECT_EQ(text("consoleTitle"), QStringLiteral("ÇALIŞMA ALANI HAZIRLIĞI"));
     EXPECT_TRUE(labelsOf("capabilityDeck").contains(QStringLiteral("07 MODÜL")));
@@ -720,11 +781,11 @@ TEST_F(BusinessSetupTest, TheBrandMarksKeepTheBuiltInLogoAfterALogoIsPicked)
     }
 }
 
-TEST_F(BusinessSetupTest, TheLogoIsMarkedRequiredAndThePickedLogoShowsInThePicker)
+TEST_F(BusinessSetupTest, TheLogoCaptionInvitesATapAndThePickedLogoShowsInThePicker)
 {
     auto *caption = screen->findChild<QLabel *>(QStringLiteral("logoCaption"));
     ASSERT_NE(caption, nullptr);
-    EXPECT_TRUE(caption->text().trimmed().endsWith(QLatin1Char('*'))) << caption->text().toStdString();
+    EXPECT_EQ(caption->text(), QStringLiteral("Tap to choose business logo"));
     auto *preview = screen->findChild<ZeltoBrandLogo *>(QStringLiteral("logoPreview"));
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->usesDataUri());
@@ -734,13 +795,113 @@ TEST_F(BusinessSetupTest, TheLogoIsMarkedRequiredAndThePickedLogoShowsInThePicke
     EXPECT_TRUE(preview->usesDataUri());
 }
 
+// The identity inputs lead with an icon; the address, services and social line take two lines
+// and keep what is typed on a second line; the security note and the status box are tinted boxes
+// with their icon, the status box turning from pending to verified once everything is there.
+TEST_F(BusinessSetupTest, TheFormsInputsNoteAndStatusBoxLookAsWritten)
+{
+    for (const char *name : {"businessNameInput", "phoneInput", "taglineInput", "publicEmailInput", "websiteInput"}) {
+        auto *edit = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        EXPECT_EQ(edit->actions().size(), 1) << name;
+    }
+    for (const char *name : {"addressInput", "servicesInput", "socialInput"}) {
+        auto *edit = screen->findChild<QPlainTextEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        const int line = edit->fontMetrics().lineSpacing();
+        EXPECT_GE(edit->height(), 2 * line) << name;
+        EXPECT_LT(edit->height(), 3 * line + 24) << name;
+        EXPECT_TRUE(edit->tabChangesFocus()) << name;
+    }
+    type("addressInput", QStringLiteral("Erbil"));
+    auto *address = screen->findChild<QPlainTextEdit *>(QStringLiteral("addressInput"));
+    QTest::keyClick(address, Qt::Key_Return);
+    QTest::keyClicks(address, QStringLiteral("100m Street"));
+    completeItems(7);
+    EXPECT_EQ(screen->_setupCompletedSteps(), 8);
+    EXPECT_EQ(screen->findChild<QPlainTextEdit *>(QStringLiteral("addressInput"))->toPlainText(), QStringLiteral("Erbil\n100m Street"));
+    picker.partnerColours = {QColor(0xC0, 0x10, 0x10), QColor(0x10, 0x30, 0xC0)};
+    click(screen, "addLogosButton");
+    screenshot(screen->findChild<QWidget *>(QStringLiteral("setupForm")), QStringLiteral("setup_form_en"));
+
+    auto *note = screen->findChild<QFrame *>(QStringLiteral("securityNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("securityNoteText"))->text(),
+              QStringLiteral("Password and PIN are never stored as plain text; only protected salted hashes are stored."));
+    auto *status = screen->findChild<QFrame *>(QStringLiteral("statusBox"));
+    auto *icon = screen->findChild<QLabel *>(QStringLiteral("statusIcon"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(status->property("complete").toBool());
+    EXPECT_TRUE(icon->property("complete").toBool());
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("background: rgba(53,201,120,")));
+    // The hero console's title takes the accent too: green when complete, gold while work remains.
+    auto *consoleTitle = screen->findChild<QLabel *>(QStringLiteral("consoleTitle"));
+    ASSERT_NE(consoleTitle, nullptr);
+    EXPECT_EQ(consoleTitle->property("accent").toString(), QColor(0x35, 0xC9, 0x78).name());
+    type("phoneInput", QString());
+    EXPECT_FALSE(status->property("complete").toBool());
+    EXPECT_FALSE(icon->property("complete").toBool());
+    EXPECT_TRUE(status->styleSheet().contains(QStringLiteral("background: rgba(216,163,62,")));
+    EXPECT_EQ(consoleTitle->property("accent").toString(), QColor(0xD8, 0xA3, 0x3E).name());
+}
+
+// Each partner logo is a tile that shows the picked picture, with a red cross at its top-right
+// corner that removes that logo; while a pick runs the crosses do not react.
+TEST_F(BusinessSetupTest, PartnerLogoTilesShowThePickedImagesAndRemoveTheirOwn)
+{
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("partnerLogoTiles")), nullptr);
+    picker.partnerColours = {QColor(0xC0, 0x10, 0x10), QColor(0x10, 0x30, 0xC0)};
+    click(screen, "addLogosButton");
+    QList<QFrame *> tiles = screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile"));
+    ASSERT_EQ(tiles.size(), 2);
+    for (int i = 0; i < tiles.size(); ++i) {
+        QFrame *tile = tiles[i];
+        EXPECT_EQ(tile->size(), QSize(84, 42));
+        auto *image = tile->findChild<SafeDataUriImage *>(QStringLiteral("partnerLogoImage"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->hasImage());
+        const QImage shown = tile->grab().toImage();
+        const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+        const QColor picked = picker.partnerColours[i];
+        EXPECT_LE(std::abs(centre.red() - picked.red()) + std::abs(centre.blue() - picked.blue()), 24)
+            << i << " shows " << centre.name().toStdString();
+        auto *remove = tile->findChild<QPushButton *>(QStringLiteral("removePartnerLogo"));
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(remove->geometry().right(), tile->width() - 3);
+        EXPECT_LT(remove->geometry().top(), 6);
+    }
+
+    picker.partnerColours = {Qt::green};
+    int checks = 0;
+    picker.whilePicking = [&] {
+        ++checks;
+        for (QPushButton *remove : screen->findChildren<QPushButton *>(QStringLiteral("removePartnerLogo")))
+            EXPECT_FALSE(remove->isEnabled());
+    };
+    click(screen, "addLogosButton");
+    EXPECT_EQ(checks, 1);
+    ASSERT_EQ(screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile")).size(), 3);
+
+    click(screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile")).first(), "removePartnerLogo");
+    tiles = screen->findChildren<QFrame *>(QStringLiteral("partnerLogoTile"));
+    ASSERT_EQ(tiles.size(), 2);
+    const QImage second = tiles.first()->grab().toImage();
+    EXPECT_GT(second.pixelColor(second.width() / 2, second.height() / 2).blue(), 150);
+}
+
 TEST_F(BusinessSetupTest, TheHandbookOpensAboveTheSetupAndBackKeepsTheForm)
 {
     completeItems(3);
     click(screen, "catalogButton");
     QWidget *handbook = navigator.top();
     ASSERT_NE(handbook, screen);
-    EXPECT_EQ(handbook->objectName(), QStringLiteral("handbookPage"));
+    // The handbook stands on the navigator itself, under its own title.
+    ASSERT_NE(qobject_cast<SystemCatalogScreen *>(handbook), nullptr);
+    auto *titleBar = handbook->findChild<PageTitleBar *>();
+    ASSERT_NE(titleBar, nullptr);
+    EXPECT_TRUE(titleBar->isVisible());
+    EXPECT_EQ(titleBar->title(), QStringLiteral("ZELTO Davazerovovu Handbook"));
     auto *back = handbook->findChild<QToolButton *>(QStringLiteral("pageBackButton"));
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(back->isVisible());

@@ -41,6 +41,15 @@ TEST_F(ManagerGate, EveryGatedCallIsRefusedWithoutAPassingVerifierAndChangesNoth
                  db().updateInvoiceItems(std::nullopt, {}, invoice(live), core::Clock::now(), {line(phone, 2, 200)}, 0, 0,
                                          check);
              }},
+            {"purchase correction",
+             [&](const auto &check) {
+                 DatabaseService::PurchaseCorrection correction;
+                 correction.purchaseId = purchased;
+                 correction.items = {bought(phone, 2, 100)};
+                 correction.currency = QStringLiteral("IQD");
+                 correction.exchangeRate = 1;
+                 db().updatePurchase(correction, check);
+             }},
             {"purchase deletion", [&](const auto &check) { db().deletePurchase(purchased, check); }},
         };
         for (const auto &c : cases) {

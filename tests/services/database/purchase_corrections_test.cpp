@@ -153,6 +153,19 @@ TEST_F(PurchaseCorrections, DeletionRefusals)
               QStringLiteral("state: Manager PIN verification is required."));
 }
 
+// A line stored with a unit factor of 0 goes back out as its quantity in base units.
+TEST_F(PurchaseCorrections, DeletionTakesALineWithoutAFactorBackAsBaseUnits)
+{
+    const Supplier supplier = addSupplier(QStringLiteral("Dara"));
+    const Product tea = addProduct(QStringLiteral("Tea"), 0, 0);
+    const qint64 id = db().createPurchase(purchase({bought(tea, 4, 10)}, 0, supplier));
+    sql::exec(raw(), QStringLiteral("UPDATE purchase_items SET unit_factor = 0 WHERE purchase_id = ?"), {id});
+    ASSERT_DOUBLE_EQ(stockOf(*tea.id), 4);
+    db().deletePurchase(id);
+    EXPECT_EQ(count(QStringLiteral("purchases"), QStringLiteral("id = ?"), {id}), 0);
+    EXPECT_DOUBLE_EQ(stockOf(*tea.id), 0);
+}
+
 TEST_F(PurchaseCorrections, ForeignPurchaseCorrectionPaysInBaseMoney)
 {
     fund(cashUsd(), 100, QStringLiteral("USD"), 1300);
