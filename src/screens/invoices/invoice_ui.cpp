@@ -186,9 +186,7 @@ QString fullError(const std::exception &error)
 
 bool managerPinSet(AppState &state)
 {
-    DatabaseService &db = state.database;
-    return !db.getSetting(QStringLiteral("manager_finance_pin_hash")).isEmpty()
-        || !db.getSetting(QStringLiteral("manager_finance_pin")).isEmpty();
+    return state.database.managerPinIsSet();
 }
 
 std::optional<std::function<bool()>> promptManagerPin(QWidget *context, AppState &state, const QString &kurdishTitle,

@@ -12,7 +12,9 @@
 #include "core/theme/zelto_theme.h"
 #include "models/invoice_rules.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
 #include "screens/invoices/invoice_ui.h"
+#include "screens/reports/professional_report_open.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
 #include "services/database/database_service.h"
@@ -52,12 +54,6 @@ SaleScreen::ProductEditor &defaultProductEditor()
     return editor;
 }
 
-SaleScreen::ReportOpener &salesReportOpener()
-{
-    static SaleScreen::ReportOpener opener;
-    return opener;
-}
-
 } // namespace sale_ui
 
 namespace {
@@ -75,16 +71,14 @@ void SaleScreen::setDefaultProductEditor(ProductEditor editor)
     defaultProductEditor() = std::move(editor);
 }
 
-void SaleScreen::setSalesReportOpener(ReportOpener opener)
-{
-    salesReportOpener() = std::move(opener);
-}
-
 SaleScreen::SaleScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("saleScreen"));
     renderInvoicePdf = [](const pdfdoc::InvoiceDocument &document) { return PdfService::buildInvoice(document); };
     confirmManager = [this] { return defaultManagerCheck(); };
+    openSalesReport = [](QWidget *context, AppState &appState) {
+        openProfessionalReport(context, ProfessionalReportKind::sales, appState);
+    };
     refreshEnvironment();
     m_form.initState();
     build();
@@ -550,8 +544,8 @@ void SaleScreen::_editItemSerials(int index)
 
 bool SaleScreen::defaultManagerCheck()
 {
-    const auto isSet = [this](const char *key) { return !m_state.database.getSetting(QString::fromLatin1(key)).isEmpty(); };
-    if (!isSet("manager_finance_pin_hash") && !isSet("manager_finance_pin") && !isSet("pin_hash"))
+    // The sign-in PIN is no manager PIN: without a manager PIN of its own nothing is asked.
+    if (!m_state.database.managerPinIsSet())
         return true;
     const std::optional<std::function<bool()>> approval = invoice_ui::promptManagerPin(
         this, m_state, QStringLiteral("چاککردنەوەی بەستنی سریاڵ"), QStringLiteral("PIN ی بەڕێوەبەر"));
@@ -566,24 +560,31 @@ void SaleScreen::addCustomerFromSale()
     const std::optional<Customer> entered = sale_sheets::quickCustomer(this);
     if (!guard || !entered)
         return;
+    qint64 id = 0;
     try {
-        const qint64 id = m_state.database.addCustomer(*entered);
-        m_state.reload();
-        if (!guard)
-            return;
-        Customer chosen = *entered;
-        chosen.id = id;
-        for (const Customer &customer : m_state.customers) {
-            if (customer.id == id)
-                chosen = customer;
-        }
-        m_form.setStatePickedValue(chosen);
-        redraw();
-        showMessage(chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا")));
+        id = m_state.database.addCustomer(*entered);
     } catch (const std::exception &error) {
         if (guard)
             showMessage(sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
+        return;
     }
+    // The customer is saved: a failed reload is told as "saved, but …" and the customer is still
+    // chosen, so the cashier does not add it a second time.
+    const QString reloadFailure = after_write::reload(m_state);
+    if (!guard)
+        return;
+    Customer chosen = *entered;
+    chosen.id = id;
+    for (const Customer &customer : m_state.customers) {
+        if (customer.id == id)
+            chosen = customer;
+    }
+    m_form.setStatePickedValue(chosen);
+    redraw();
+    if (!reloadFailure.isEmpty())
+        showMessage(reloadFailure, 6000);
+    else
+        showMessage(chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا")));
 }
 
 // ---- Checkout ----

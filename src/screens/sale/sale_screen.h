@@ -62,9 +62,9 @@ public:
                                                                const QStringList &groups)>;
     ProductEditor productEditor;
     static void setDefaultProductEditor(ProductEditor editor);
-    // Opens the sales report; the header's report button is disabled while none is installed.
-    using ReportOpener = std::function<void(QWidget *context, AppState &state)>;
-    static void setSalesReportOpener(ReportOpener opener);
+    // The header's report button: opens the sales report (the period sheet, the document, the
+    // preview). The button is disabled while there is none.
+    std::function<void(QWidget *context, AppState &state)> openSalesReport;
     // Asked before a serial is moved to another product; true when the manager confirmed.
     std::function<bool()> confirmManager;
     // The scan guard: codes are dropped until this long after the last one was handled.

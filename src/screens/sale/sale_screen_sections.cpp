@@ -75,10 +75,10 @@ void SaleScreen::drawHeader()
     titles->addWidget(summary);
     row->addLayout(titles, 1);
     auto *report = iconButton(glyph::pdf, kGold, tr_(QStringLiteral("کشف حسابی فرۆشتن / PDF")), "salesReportButton", frame);
-    report->setEnabled(bool(salesReportOpener()));
+    report->setEnabled(bool(openSalesReport));
     connect(report, &QPushButton::clicked, this, [this] {
-        if (salesReportOpener())
-            salesReportOpener()(this, m_state);
+        if (openSalesReport)
+            openSalesReport(this, m_state);
     });
     row->addWidget(report);
     m_clear = iconButton(glyph::clearAll, kRed, tr_(QStringLiteral("پاککردنەوەی وەسڵ")), "clearCartButton", frame);

@@ -424,6 +424,58 @@ TEST_F(InvoicesScreenTest, AQuickPaymentIsRecordedAndPrintsItsReceipt)
               QStringLiteral("ماوە:"));
 }
 
+// 7,500 dinars due on a dollar invoice at 1,310 are offered as 5.73 dollars (7,506.30 dinars):
+// the offered amount settles the invoice.
+TEST_F(InvoicesScreenTest, TheOfferedDollarAmountOfADinarDueSettlesTheInvoice)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 due = sell({line(cable, 1, 7500)}, 0, QStringLiteral("Cash"), shwan);
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET currency = 'USD', exchange_rate = 1310 WHERE id = ?"), {due});
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->amountField()->text(), QStringLiteral("5.73"));
+    ASSERT_GE(payment->walletBox()->count(), 1);
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sheet(QStringLiteral("quickPaymentSheet")), nullptr) << messageOn(payment).toStdString();
+    EXPECT_DOUBLE_EQ(invoice(due).paid, 7500);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT amount FROM payments WHERE invoice_id = ?"), {due}).toDouble(), 7500);
+}
+
+// The payment went through: when the lists cannot be read again the details sheet closes, so its
+// old figures and its pay button are not offered again, and the page says it was recorded.
+TEST_F(InvoicesScreenTest, APaymentThatWentThroughClosesTheDetailsWhenTheListsCannotBeReloaded)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 due = sell({line(cable, 3, 1000)}, 0, QStringLiteral("Cash"), shwan);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    payment->amountField()->setText(QStringLiteral("1,000"));
+    // The reload after the write reads a table that is gone.
+    sql::exec(raw(), QStringLiteral("DROP TABLE expenses"));
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_DOUBLE_EQ(invoice(due).paid, 1000);
+    EXPECT_EQ(sheet(QStringLiteral("quickPaymentSheet")), nullptr);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "a payment that went through is not offered again";
+    const QString shown = messageOn(screen.get());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+    // The receipt of what was recorded still opens.
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].startsWith(QStringLiteral("preview ZELTO_Cash_Receipt_CR"))) << presenter.shown[0].toStdString();
+}
+
 TEST_F(InvoicesScreenTest, AnInvoiceWithoutAWalletOfItsCurrencyCannotBePaid)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);

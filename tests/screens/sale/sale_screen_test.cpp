@@ -8,6 +8,7 @@
 #include "core/format/bidi.h"
 #include "screens/sale/sale_screen.h"
 #include "services/database/sql.h"
+#include "services/reports/professional_report_service.h"
 #include "screens/access/access_kit.h"
 #include "support/page_words.h"
 #include "support/screen_checks.h"
@@ -995,4 +996,93 @@ TEST_F(SaleScreenTest, ALinesProductNameReadsAsTyped)
         EXPECT_TRUE(listed.first().contains(name)) << listed.first().toStdString();
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The header's PDF button opens the sales report: its period sheet comes up for the sales kind.
+TEST_F(SaleScreenTest, TheHeadersReportButtonOpensTheSalesReport)
+{
+    auto *report = child<QPushButton>(screen.get(), QStringLiteral("salesReportButton"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->isEnabled());
+    QStringList titles;
+    whenModal(QStringLiteral("ReportPeriodSheet"), [&](QDialog *sheet) {
+        for (QLabel *label : sheet->findChildren<QLabel *>())
+            titles << label->text();
+        sheet->reject();
+    });
+    QTest::mouseClick(report, Qt::LeftButton);
+    EXPECT_TRUE(titles.contains(report_kind::title(ProfessionalReportKind::sales))) << titles.join(QLatin1Char('|')).toStdString();
+}
+
+// A customer added from the till is saved even when the lists cannot be read again afterwards: the
+// page says so and the new customer is the sale's customer, so it is not added a second time.
+TEST_F(SaleScreenTest, AQuickAddedCustomerIsChosenWhenTheListsCannotBeReloaded)
+{
+    whenModal(QStringLiteral("quickCustomerSheet"), [](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("customerNameField"), QStringLiteral("Shwan"));
+        click(sheet, QStringLiteral("saveCustomer"));
+    });
+    // The reload after the write reads a table that is gone.
+    sql::exec(state.database.database(), QStringLiteral("DROP TABLE expenses"));
+    click(screen.get(), QStringLiteral("addCustomerButton"));
+    const qint64 saved = scalar(QStringLiteral("SELECT id FROM customers WHERE name = 'Shwan'")).toLongLong();
+    ASSERT_GT(saved, 0);
+    ASSERT_TRUE(form().selectedCustomer.has_value());
+    EXPECT_EQ(form().selectedCustomer->id, saved);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")))
+        << message().toStdString();
+}
+
+// Moving a serial that stands on another product asks for the manager PIN only when a manager PIN
+// is set: the sign-in PIN is none.
+TEST_F(SaleScreenTest, TheSerialRepairAsksForTheManagersOwnPinOnly)
+{
+    const struct {
+        const char *setting;
+        bool asked;
+    } cases[] = {{"pin_hash", false}, {"manager_finance_pin_hash", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        sql::exec(state.database.database(), QStringLiteral("DELETE FROM settings WHERE key IN ('pin_hash', 'manager_finance_pin_hash')"));
+        state.database.saveSetting(QString::fromLatin1(c.setting), QStringLiteral("5f2b9c"));
+        const qint64 phone = addProduct(QStringLiteral("Phone %1").arg(int(c.asked)), QStringLiteral("PH-%1").arg(int(c.asked)), 100000, 3, true);
+        const qint64 other = addProduct(QStringLiteral("Old %1").arg(int(c.asked)), QStringLiteral("OLD-%1").arg(int(c.asked)), 90000, 1, true);
+        const QString serial = QStringLiteral("LEGACY-%1").arg(int(c.asked));
+        state.database.addProductSerials(other, {serial});
+        // The till as the program makes it, with its own manager check.
+        screen = std::make_unique<SaleScreen>(state);
+        screen->resize(760, 1000);
+        screen->show();
+        QApplication::processEvents();
+        click(screen.get(), QStringLiteral("productRow_%1").arg(phone));
+
+        // Any PIN prompt is noted and cancelled.
+        auto prompted = std::make_shared<bool>(false);
+        auto watching = std::make_shared<bool>(true);
+        std::function<void()> watch;
+        watch = [prompted, watching, &watch] {
+            if (!*watching)
+                return;
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (dialog && dialog->objectName() == QLatin1String("managerPinDialog")) {
+                *prompted = true;
+                dialog->reject();
+            }
+            QTimer::singleShot(5, watch);
+        };
+        QTimer::singleShot(5, watch);
+        whenModal(QStringLiteral("serialEntrySheet"), [&](QDialog *sheet) {
+            typeInto(sheet, QStringLiteral("serialField_1"), serial);
+            whenModal(QString::fromLatin1(common::confirmDialogName), [](QDialog *confirm) { click(confirm, QStringLiteral("confirm")); });
+            click(sheet, QStringLiteral("saveSerials"));
+            if (sheet->isVisible())
+                sheet->reject();
+        });
+        click(screen.get(), QStringLiteral("serialStrip_0"));
+        *watching = false;
+        QApplication::processEvents();
+        EXPECT_EQ(*prompted, c.asked);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT product_id FROM product_serials WHERE serial_number = ?"), {serial}).toLongLong(),
+                  c.asked ? other : phone);
+    }
 }
