@@ -247,18 +247,6 @@ void SaleScreen::build()
             m_form.storeSearchText(text);
             redraw();
         });
-        // A keyboard-wedge scanner types the code and presses Enter.
-        connect(m_search, &QLineEdit::returnPressed, this, [this] {
-            const QString code = m_search->text();
-            const bool known = m_form.productForBarcode(m_state.products, code).has_value();
-            if (known) {
-                const QSignalBlocker blocker(m_search);
-                m_search->clear();
-                m_form.storeSearchText(QString());
-                redraw();
-            }
-            _handleBarcode(code);
-        });
         layout->addWidget(m_search);
         m_groups = new QWidget(panel);
         m_groups->setObjectName(QStringLiteral("groupSelector"));

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -52,6 +53,34 @@ protected:
 
 private:
     qreal m_opacity;
+};
+
+// Runs its action when the widget it watches is clicked, and keeps the click from its parent.
+class ClickWatch : public QObject
+{
+public:
+    ClickWatch(QWidget *watched, std::function<void()> action) : QObject(watched), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+        watched->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *release = static_cast<QMouseEvent *>(event);
+            if (release->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->rect().contains(release->position().toPoint()))
+                m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
 };
 
 } // namespace
@@ -525,8 +554,10 @@ void SaleScreen::appendProductRows(int upTo)
         actions->addWidget(icons::label(inStock ? glyph::add : glyph::block, inStock ? kGreen : kRed, 20, row));
         end->addLayout(actions);
         line->addLayout(end);
+        // The photo opens the preview like the zoom button; a tap elsewhere on the row adds.
+        new ClickWatch(photo, [this, product] { _previewProduct(product); });
         for (QWidget *child : row->findChildren<QWidget *>()) {
-            if (child != zoom)
+            if (child != zoom && child != photo)
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         connect(row, &QPushButton::clicked, this, [this, product, inStock] {

@@ -14,6 +14,7 @@
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
+#include "widgets/sheet_geometry.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -162,12 +163,16 @@ TEST_F(SaleScreenTest, ABarcodeSaleWithUnitQuantityCustomerAndWalletIsSaved)
     EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("clearCartButton"))->isEnabled());
     EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripStatusValue")), QStringLiteral("تەواو پارەدراوە"));
 
-    // A keyboard-wedge scanner types the code and presses Enter.
+    // The search field only searches, Enter included; a code is scanned through the scanner sheet.
     typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("abc 00123"), true);
+    EXPECT_TRUE(form().cart.isEmpty());
+    EXPECT_EQ(form().searchText, QStringLiteral("abc 00123"));
+    typeInto(screen.get(), QStringLiteral("productSearch"), QString());
+    whenModal(QStringLiteral("barcodeScannerSheet"), [this](QDialog *) { scanner.report({QStringLiteral("abc 00123")}); });
+    click(screen.get(), QStringLiteral("scanButton"));
     ASSERT_EQ(form().cart.size(), 1);
     EXPECT_EQ(form().cart.first().product.id, pen);
     EXPECT_EQ(message(), QStringLiteral("Pen زیادکرا بۆ وەسڵ  •  ستۆک: 10"));
-    EXPECT_TRUE(child<QLineEdit>(screen.get(), QStringLiteral("productSearch"))->text().isEmpty());
 
     // The package unit is asked, then the quantity typed.
     whenModal(QStringLiteral("unitSheet"), [](QDialog *sheet) {
@@ -221,15 +226,10 @@ TEST_F(SaleScreenTest, ABarcodeSaleWithUnitQuantityCustomerAndWalletIsSaved)
         receiptWallet = textOf(sheet, QStringLiteral("receiptWallet"));
         receiptTotal = textOf(sheet, QStringLiteral("receiptTotal"));
         remaining = textOf(sheet, QStringLiteral("receiptRemaining_1"));
-        // The sheet closes from its own button.
-        auto *close = sheet->findChild<QPushButton *>(QStringLiteral("receiptClose"));
-        EXPECT_NE(close, nullptr);
-        if (!close) {
-            sheet->reject();
-            return;
-        }
-        QTest::mouseClick(close, Qt::LeftButton);
-        EXPECT_EQ(sheet->result(), int(QDialog::Accepted));
+        // No close button: a click on the dim above the sheet closes it.
+        EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("receiptClose")), nullptr);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
+        EXPECT_FALSE(sheet->isVisible());
     });
     click(screen.get(), QStringLiteral("checkoutButton"));
     EXPECT_EQ(receiptCustomer, QStringLiteral("Aram"));
@@ -323,7 +323,7 @@ TEST_F(SaleScreenTest, CartRefusalsAndPriceOverrides)
     const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 3);
     click(screen.get(), QStringLiteral("productRow_%1").arg(empty));
     EXPECT_TRUE(form().cart.isEmpty()) << "an out-of-stock row cannot be tapped";
-    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("E-1"), true);
+    screen->_handleBarcode(QStringLiteral("E-1"));
     EXPECT_EQ(message(), QStringLiteral("ئەم بەرهەمە لە کۆگا نەماوە"));
     EXPECT_TRUE(form().cart.isEmpty());
     form().barcodeBusy = false;
@@ -684,7 +684,7 @@ TEST_F(SaleScreenTest, AnUnknownCodeOffersANewProductThatJoinsTheCart)
         }
         return std::nullopt;
     };
-    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("777"), true);
+    screen->_handleBarcode(QStringLiteral("777"));
     auto *bar = screen->window()->findChild<QFrame *>(QStringLiteral("barcodeNotFoundBar"));
     ASSERT_NE(bar, nullptr);
     click(bar, QStringLiteral("barcodeNotFoundAction"));
@@ -742,6 +742,19 @@ TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
     });
     click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
     EXPECT_TRUE(shown);
+    // The row's photo opens the same preview, over a barrier across the window.
+    shown = false;
+    QSize covered;
+    whenModal(QStringLiteral("productPreview"), [&](QDialog *dialog) {
+        shown = dialog->findChild<QWidget *>(QStringLiteral("previewPhoto")) != nullptr;
+        covered = dialog->size();
+        click(dialog, QStringLiteral("closePreview"));
+    });
+    auto *photo = child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id))->findChild<QWidget *>(QStringLiteral("productPhoto"));
+    ASSERT_NE(photo, nullptr);
+    QTest::mouseClick(photo, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(covered, sheet_geometry::overlayArea(screen->window()).size());
     // Each group reads in the page's language; the SKU follows them.
     EXPECT_TRUE(groupsLine.startsWith(QStringLiteral("گشتی • Lights"))) << groupsLine.toStdString();
     EXPECT_TRUE(groupsLine.endsWith(QStringLiteral(" • L-1"))) << groupsLine.toStdString();
@@ -1085,4 +1098,31 @@ TEST_F(SaleScreenTest, TheSerialRepairAsksForTheManagersOwnPinOnly)
         EXPECT_EQ(scalar(QStringLiteral("SELECT product_id FROM product_serials WHERE serial_number = ?"), {serial}).toLongLong(),
                   c.asked ? other : phone);
     }
+}
+
+// The receipt sheet stays while its actions are used and inside it is clicked; dragged down by at
+// least 60 pixels it closes.
+TEST_F(SaleScreenTest, TheReceiptSheetClosesWhenDraggedDown)
+{
+    sale_sheets::Receipt receipt;
+    receipt.invoiceNumber = QStringLiteral("INV-1");
+    receipt.currency = QStringLiteral("IQD");
+    bool stayed = false, closed = false;
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        auto *panel = sheet->findChild<QWidget *>(QStringLiteral("overlayPanel"));
+        ASSERT_NE(panel, nullptr);
+        const QPoint top = panel->geometry().topLeft() + QPoint(panel->width() / 2, 8);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, top);
+        QTest::mousePress(sheet, Qt::LeftButton, {}, top);
+        QTest::mouseRelease(sheet, Qt::LeftButton, {}, top + QPoint(0, 30));
+        stayed = sheet->isVisible();
+        QTest::mousePress(sheet, Qt::LeftButton, {}, top);
+        QTest::mouseRelease(sheet, Qt::LeftButton, {}, top + QPoint(0, 80));
+        closed = !sheet->isVisible();
+        if (!closed)
+            sheet->reject();
+    });
+    sale_sheets::receipt(screen.get(), receipt);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closed);
 }
