@@ -19,6 +19,7 @@
 #include "screens/sale/sale_ui.h"
 #include "services/database/database_service.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/busy_ring.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
@@ -357,6 +358,7 @@ void SaleScreen::build()
     m_checkout->setObjectName(QStringLiteral("checkoutButton"));
     m_checkout->setMinimumHeight(56);
     m_checkout->setStyleSheet(styledButton(kGold, true));
+    m_checkoutRing = BusyRing::onButton(m_checkout, QColor(0x11, 0x11, 0x11), 20);
     connect(m_checkout, &QPushButton::clicked, this, [this] { checkout(); });
     column->addWidget(m_checkout);
     column->addStretch(1);

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppState;
+class BusyRing;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -138,6 +139,7 @@ private:
     QLineEdit *m_paid = nullptr;
     Text *m_discountSuffix = nullptr;
     QComboBox *m_methodChoice = nullptr;
+    BusyRing *m_checkoutRing = nullptr;
     QWidget *m_paymentTiles = nullptr;
     QWidget *m_wallet = nullptr;
     QWidget *m_summary = nullptr;

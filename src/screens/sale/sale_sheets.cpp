@@ -15,6 +15,7 @@
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/busy_ring.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
@@ -576,13 +577,19 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
     save->setMinimumHeight(52);
     save->setStyleSheet(buttonStyle(kGold, true));
     sheet.layout->addWidget(save);
+    BusyRing *const ring = BusyRing::onButton(save, QColor(0x11, 0x11, 0x11));
     auto saving = std::make_shared<bool>(false);
 
     std::function<void()> redraw;
     redraw = [=, &state] {
         save->setEnabled(!*saving);
         save->setText(*saving ? tr_(QStringLiteral("پشکنینی سریاڵەکان...")) : tr_(QStringLiteral("پشکنین و پاشەکەوتکردنی سریاڵەکان")));
-        icons::setButtonIcon(save, *saving ? icons::glyph::sync : icons::glyph::shield, QColor(0x11, 0x11, 0x11), 18);
+        // While the serials are checked a small ring turns in place of the shield.
+        ring->setVisible(*saving);
+        if (*saving)
+            save->setIcon(QIcon());
+        else
+            icons::setButtonIcon(save, icons::glyph::shield, QColor(0x11, 0x11, 0x11), 18);
         for (QLineEdit *field : fields)
             field->setEnabled(!*saving);
         while (QLayoutItem *item = availableLayout->takeAt(0)) {

@@ -601,16 +601,25 @@ TEST_F(SaleScreenTest, ReceiptLabelsAndASecondCheckoutWhileOneRuns)
     const qint64 aram = addCustomer(QStringLiteral("Aram"));
     click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
     typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
-    QString customer, wallet, method;
+    QString customer, wallet, method, running;
+    bool ringTurning = false;
     whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
         customer = textOf(sheet, QStringLiteral("receiptCustomer"));
         wallet = textOf(sheet, QStringLiteral("receiptWallet"));
         method = textOf(sheet, QStringLiteral("receiptMethod"));
+        // While the checkout runs its button shows a small spinning ring and says so.
+        auto *button = child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"));
+        running = button->text();
+        auto *ring = button->findChild<QWidget *>(QStringLiteral("busyRing"));
+        ringTurning = ring && ring->isVisible();
         screen->checkout(); // a second press while the first runs
         sheet->reject();
     });
     click(screen.get(), QStringLiteral("checkoutButton"));
     EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(running, QStringLiteral("فاکتوورەکە دروست دەکرێت..."));
+    EXPECT_TRUE(ringTurning);
+    EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"))->findChild<QWidget *>(QStringLiteral("busyRing"))->isVisible());
     EXPECT_EQ(customer, QStringLiteral("کڕیاری کاش"));
     // The program's own cash box and method read in the page's language.
     EXPECT_EQ(wallet, QStringLiteral("کاش \u2022 IQD"));
@@ -698,10 +707,18 @@ TEST_F(SaleScreenTest, AnUnknownCodeOffersANewProductThatJoinsTheCart)
 TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
 {
     const qint64 aram = addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 123 4567"));
+    addCustomer(QStringLiteral("Zana"));
     auto *search = child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"));
     search->setFocus();
     QApplication::processEvents();
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerRow_%1").arg(aram)), nullptr) << "focus opens every customer";
+    // A divider under the cash row and between the matches; each match has its round avatar.
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("cashDivider")), nullptr);
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("customerDivider")).size(), 1);
+    auto *avatar = child<QWidget>(screen.get(), QStringLiteral("customerRow_%1").arg(aram))->findChild<QLabel *>(QStringLiteral("customerAvatar"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->text(), QStringLiteral("A"));
+    EXPECT_TRUE(avatar->styleSheet().contains(QStringLiteral("border-radius: 14px")));
     QTest::keyClicks(search, QStringLiteral("123 4"));
     click(screen.get(), QStringLiteral("customerRow_%1").arg(aram));
     EXPECT_EQ(form().selectedCustomer->id, aram);
@@ -710,6 +727,7 @@ TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
     QTest::keyClicks(search, QStringLiteral("zz"));
     EXPECT_EQ(form().selectedCustomer->id, aram);
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerResultsPanel")), nullptr) << "typing opens the results";
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("cashDivider")), nullptr) << "no match, no divider";
     click(screen.get(), QStringLiteral("cashCustomerRow"));
     EXPECT_FALSE(form().selectedCustomer.has_value());
     EXPECT_TRUE(search->text().isEmpty());
@@ -797,10 +815,9 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
-        // The currency button names the code and its native label; a label that is the code itself
-        // shows the code once.
+        // The currency button names the code in bold and its native label beside it; a label that is
+        // the code itself shows the code once.
         const QString native = format::currencyNativeLabel(QStringLiteral("IQD"), QString::fromLatin1(c.language));
-        const QString iqdButton = native == QLatin1String("IQD") ? native : QStringLiteral("IQD  ") + native;
         ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
         state.appLanguage = QString::fromLatin1(c.language);
         auto page = std::make_unique<SaleScreen>(state);
@@ -813,7 +830,16 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FastPay"))->text(), QStringLiteral("FastPay"));
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FIB"))->text(), QStringLiteral("FIB"));
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_K-Card"))->text(), QStringLiteral("K\u2011Card"));
-        EXPECT_EQ(format::withoutIsolates(child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"))->text()), iqdButton);
+        auto *iqd = child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"));
+        auto *code = iqd->findChild<QLabel *>(QStringLiteral("currencyCode"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->text(), QStringLiteral("IQD"));
+        EXPECT_TRUE(code->font().bold());
+        auto *nativeText = iqd->findChild<QLabel *>(QStringLiteral("currencyName"));
+        EXPECT_EQ(nativeText ? nativeText->text() : QStringLiteral("IQD"), native);
+        // The summary's badge and the cart pill's count stand in English capitals.
+        EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("summaryLive"))->text(), QStringLiteral("LIVE"));
+        EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("cartPillCount"))->text(), QStringLiteral("0 ITEM"));
         auto *search = child<QLineEdit>(page.get(), QStringLiteral("customerSearch"));
         search->setFocus();
         QTest::keyClicks(search, QStringLiteral("x"));
