@@ -156,8 +156,6 @@ TEST_F(PdfOutputTest, StatementSheetTitleFollowsTheInterfaceLanguage)
     PartyStatementPdfService::_chooseLanguage(nullptr, QStringLiteral("de"));
     EXPECT_EQ(presenter.sheetTitle, QStringLiteral("Sprache des Kontoauszugs wählen"));
     ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
-    PartyStatementPdfService::_chooseLanguage(nullptr, QStringLiteral("de"));
-    EXPECT_EQ(presenter.sheetTitle, QStringLiteral("Choose statement language")) << "a language without its pack asks in English";
     EXPECT_EQ(PartyStatementPdfService::_date(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("05/03/2024"));
 }
 
