@@ -184,6 +184,14 @@ double invoiceDue(const InvoiceRecord &invoice, double reducingCredit)
     return invoice.isVoided ? 0 : invoiceRemainder(invoice, reducingCredit);
 }
 
+double typedPaymentBase(double typed, double rate, double owedBase, double offered)
+{
+    const bool asOffered = std::abs(typed - offered) <= 1e-9 * std::max(1.0, std::abs(offered));
+    if (typed > 0 && owedBase > 0 && asOffered)
+        return owedBase;
+    return typed * rate;
+}
+
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes)
 {
     QHash<qint64, double> credits;

@@ -76,6 +76,10 @@ double debtIn(const SupplierLedger::Debts &debts, const QString &currency);
 double invoiceRemainder(const InvoiceRecord &invoice, double reducingCredit);
 // What an invoice still owes: its remainder, 0 for a voided invoice.
 double invoiceDue(const InvoiceRecord &invoice, double reducingCredit);
+// What a typed payment brings in base money at `rate`. Typed as the page offers what is owed
+// (`offered`: `owedBase` ÷ rate rounded for the field), it pays exactly `owedBase`, whichever way
+// the rounding went: what lies below the offered unit cannot be handed over.
+double typedPaymentBase(double typed, double rate, double owedBase, double offered);
 // The balance-reducing credit notes of each invoice, by invoice id.
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes);
 // A customer's opening balance in base money.

@@ -36,11 +36,12 @@ inline QStringList walletSheets()
 }
 
 // The till names its cash customer in Latin words beside the Kurdish ones, and its payment tiles
-// carry the card and wallet brands as written.
+// carry the card and wallet brands as written; the summary's badge and the cart pill's count stand
+// in English capitals.
 inline QStringList till()
 {
     return {QStringLiteral("Cash"), QStringLiteral("Customer"), QStringLiteral("FastPay"), QStringLiteral("FIB"),
-            QStringLiteral("Card")};
+            QStringLiteral("Card"), QStringLiteral("LIVE"), QStringLiteral("ITEM")};
 }
 
 // The supplier editor's tax-number caption is written in English in every language.

@@ -318,14 +318,25 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
                                        " border: 1px solid %2; background: %3; color: %4; font-weight: 700; }"
                                        " QPushButton QLabel { background: transparent; border: none; color: %4;"
                                        " font-weight: 700; }"
-                                       " QPushButton:checked { border: 2px solid #D8A33E; background: %5; color: %4; }")
+                                       " QPushButton:checked { border: 2px solid #D8A33E; background: %5; color: %4; }"
+                                       // The badge and the icon stand in a square of gold at 12 %.
+                                       " QPushButton QLabel#languageBadge, QPushButton QLabel#languageIcon {"
+                                       " background: rgba(216,163,62,31); border-radius: 9px; color: #D8A33E; }"
+                                       " QPushButton QLabel[subtitle=\"true\"] { font-weight: 400; color: %6; }")
                             .arg(dark ? QStringLiteral("#0B141D") : QStringLiteral("white"),
                                  dark ? QStringLiteral("#22303D") : QStringLiteral("#D9DEE6"),
                                  dark ? QStringLiteral("#111C27") : QStringLiteral("#F5F7FA"),
                                  dark ? QStringLiteral("#F5F7FA") : QStringLiteral("#101820"),
                                  // The chosen row keeps its text colour on a faint gold tint.
-                                 dark ? QStringLiteral("#2A2414") : QStringLiteral("#FBF1DC")));
+                                 dark ? QStringLiteral("#2A2414") : QStringLiteral("#FBF1DC"),
+                                 dark ? QStringLiteral("#9AA5B4") : QStringLiteral("#5F6B7A")));
     auto *layout = new QVBoxLayout(&sheet);
+    layout->setSpacing(7);
+    auto *handle = new QFrame(&sheet);
+    handle->setObjectName(QStringLiteral("languageSheetHandle"));
+    handle->setFixedSize(44, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(dark ? QStringLiteral("#22303D") : QStringLiteral("#D9DEE6")));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
     auto *heading = new QLabel(title, &sheet);
     heading->setAlignment(Qt::AlignCenter);
     QFont font = heading->font();
@@ -350,19 +361,40 @@ std::optional<QString> QtPdfPresenter::chooseLanguage(QObject *context, const QS
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(10);
-        const auto addLabel = [&](const QString &text) {
+        const auto makeLabel = [&](const QString &text, const char *name) {
             auto *label = new QLabel(text, tile);
+            label->setObjectName(QString::fromLatin1(name));
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            row->addWidget(label);
             return label;
         };
-        if (choice.icon)
-            addLabel(QString())->setPixmap(icons::icon(choice.icon, QColor(0xD8, 0xA3, 0x3E), 24).pixmap(24, 24));
-        addLabel(choice.badge)->setObjectName(QStringLiteral("languageBadge"));
-        addLabel(choice.name)->setObjectName(QStringLiteral("languageName"));
+        if (choice.icon) {
+            // An icon in its 42-point square, the badge as the title over the name as subtitle.
+            QLabel *icon = makeLabel(QString(), "languageIcon");
+            icon->setFixedSize(42, 42);
+            icon->setAlignment(Qt::AlignCenter);
+            icon->setPixmap(icons::icon(choice.icon, QColor(0xD8, 0xA3, 0x3E), 24).pixmap(24, 24));
+            row->addWidget(icon);
+            auto *texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            texts->addWidget(makeLabel(choice.badge, "languageTitle"));
+            QLabel *subtitle = makeLabel(choice.name, "languageName");
+            subtitle->setProperty("subtitle", true);
+            texts->addWidget(subtitle);
+            row->addLayout(texts);
+        } else {
+            // The badge in its 38-point square beside the name.
+            QLabel *badge = makeLabel(choice.badge, "languageBadge");
+            badge->setFixedSize(38, 38);
+            badge->setAlignment(Qt::AlignCenter);
+            QFont small = badge->font();
+            small.setPointSizeF(9);
+            badge->setFont(small);
+            row->addWidget(badge);
+            row->addWidget(makeLabel(choice.name, "languageName"));
+        }
         row->addStretch(1);
         // A mirrored character: it points to the row's end on either side.
-        addLabel(QStringLiteral("›"))->setObjectName(QStringLiteral("languageArrow"));
+        row->addWidget(makeLabel(QStringLiteral("›"), "languageArrow"));
         tile->setCheckable(true);
         tile->setChecked(preselected && *preselected == choice.code);
         QObject::connect(tile, &QPushButton::clicked, &sheet, [&chosen, &sheet, code = choice.code] {

@@ -122,6 +122,7 @@ void VoidInvoiceSheet::refreshButton()
     m_tick->setEnabled(!m_busy);
     m_button->setEnabled(canVoid(m_busy, m_tick->isChecked(), m_reason->toPlainText()));
     m_button->setText(m_busy ? tr_(QStringLiteral("هەموو بەشەکان sync دەکرێن...")) : tr_(QStringLiteral("پشتڕاستکردنەوە و ڕەشکردنەوەی ADMIN")));
+    invoice_ui::showBusy(m_button, m_busy);
 }
 
 void VoidInvoiceSheet::submit()
@@ -194,6 +195,7 @@ DeleteInvoiceSheet::DeleteInvoiceSheet(InvoiceDetailsSheet &details)
 void DeleteInvoiceSheet::refreshButton()
 {
     m_button->setEnabled(canDelete(m_busy, m_reason->text(), m_confirmation->text(), m_invoice.invoiceNo));
+    invoice_ui::showBusy(m_button, m_busy);
 }
 
 void DeleteInvoiceSheet::submit()

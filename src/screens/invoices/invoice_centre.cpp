@@ -284,7 +284,10 @@ std::optional<double> acceptedPaymentBase(const InvoiceRecord &invoice, const QS
                                           bool walletChosen)
 {
     const double amount = readTypedNumber(typed);
-    const double base = format::toBaseIqd(invoice.currency, amount, displayRate(invoice));
+    const double rate = format::rateForCurrency(invoice.currency, displayRate(invoice));
+    // The due as the field offers it settles the due, even where its rounding went up.
+    const double offered = readTypedNumber(format::money(format::fromBaseIqd(due, invoice.currency, displayRate(invoice))));
+    const double base = party_balance::typedPaymentBase(amount, rate, due, offered);
     if (!walletChosen || !(amount > 0) || base > due + kDueThreshold)
         return std::nullopt;
     return base;

@@ -193,6 +193,25 @@ void CreditNoteSheet::setChosen(int line, double quantity)
     rebuild();
 }
 
+void CreditNoteSheet::typeChosen(int line, const QString &typed, int cursor)
+{
+    if (line < 0 || line >= m_lines.size())
+        return;
+    m_lines[line].chosen = clampReturnQuantity(readTypedNumber(typed), m_lines[line].returnable);
+    // The sheet is drawn again around the field being typed in: the new field keeps the text as
+    // typed, the caret and the focus.
+    m_retyping = true;
+    rebuild();
+    for (QLineEdit *field : m_dynamic->findChildren<QLineEdit *>(QStringLiteral("quantityField"))) {
+        if (field->property("line").toInt() != line || field->isHidden())
+            continue;
+        field->setText(typed);
+        field->setFocus();
+        field->setCursorPosition(cursor);
+    }
+    m_retyping = false;
+}
+
 void CreditNoteSheet::chooseAll()
 {
     for (ReturnLine &line : m_lines)
@@ -257,15 +276,23 @@ void CreditNoteSheet::rebuild()
         minus->setEnabled(line.chosen > 0);
         auto *field = new QLineEdit(quantityFieldText(line.chosen), tile);
         field->setObjectName(QStringLiteral("quantityField"));
+        field->setProperty("line", i);
         field->setPlaceholderText(QStringLiteral("0"));
         field->setAlignment(Qt::AlignCenter);
         field->setToolTip(tr_(QStringLiteral("بڕ [quantity]")));
+        auto *fieldColumn = new QVBoxLayout;
+        fieldColumn->setSpacing(2);
+        auto *fieldLabel = invoice_ui::text(ZELTO_I18N("بڕ [quantity]"), tile, 0.8, false, ZeltoColors::muted);
+        fieldLabel->setObjectName(QStringLiteral("quantityLabel"));
+        fieldLabel->setAlignment(Qt::AlignCenter);
+        fieldColumn->addWidget(fieldLabel);
+        fieldColumn->addWidget(field);
         QToolButton *plus = roundButton(QStringLiteral("+"), ZELTO_I18N("زیادکردن"), tile, QStringLiteral("plusButton"));
         plus->setEnabled(line.chosen < line.returnable);
         auto *lineAll = new TextButton(ZELTO_I18N("هەمووی"), tile);
         lineAll->setObjectName(QStringLiteral("lineAllButton"));
         controls->addWidget(minus);
-        controls->addWidget(field, 1);
+        controls->addLayout(fieldColumn, 1);
         controls->addWidget(plus);
         controls->addWidget(lineAll);
         const auto change = [this, i](double value) {
@@ -274,7 +301,17 @@ void CreditNoteSheet::rebuild()
         connect(minus, &QToolButton::clicked, this, [this, i, change] { change(m_lines[i].chosen - 1); });
         connect(plus, &QToolButton::clicked, this, [this, i, change] { change(m_lines[i].chosen + 1); });
         connect(lineAll, &QPushButton::clicked, this, [this, i, change] { change(m_lines[i].returnable); });
-        connect(field, &QLineEdit::editingFinished, this, [field, change] { change(readTypedNumber(field->text())); });
+        // The figures follow the quantity as it is typed; the field is written in its own form once
+        // it is left.
+        connect(field, &QLineEdit::textEdited, this, [this, i, field] {
+            const QString typed = field->text();
+            const int cursor = field->cursorPosition();
+            QMetaObject::invokeMethod(this, [this, i, typed, cursor] { typeChosen(i, typed, cursor); }, Qt::QueuedConnection);
+        });
+        connect(field, &QLineEdit::editingFinished, this, [this, field, change] {
+            if (!m_retyping)
+                change(readTypedNumber(field->text()));
+        });
         if (line.selected()) {
             QToolButton *clear = roundButton(QStringLiteral("×"), ZELTO_I18N("پاککردنەوە"), tile, QStringLiteral("clearButton"));
             connect(clear, &QToolButton::clicked, this, [change] { change(0); });
@@ -312,6 +349,7 @@ void CreditNoteSheet::save()
         widget->setEnabled(false);
     m_save->setText(tr_(QStringLiteral("تۆمار دەکرێت...")));
     m_save->setEnabled(false);
+    invoice_ui::showBusy(m_save, true);
     AppState &state = m_screen.appState();
     try {
         state.database.createCreditNote(m_invoice, creditItemsOf(m_lines), m_note->toPlainText().trimmed(),
@@ -321,6 +359,7 @@ void CreditNoteSheet::save()
         for (QWidget *widget : m_lockedWhileSaving)
             widget->setEnabled(true);
         m_save->setText(tr_(QStringLiteral("تۆمارکردنی Credit Note")));
+        invoice_ui::showBusy(m_save, false);
         rebuild();
         MessageBar::showRaw(this, tr_(QStringLiteral("نەتوانرا گەڕاندنەوەکە تۆمار بکرێت:")) + QLatin1Char(' ') + invoice_ui::fullError(error),
                             true);

@@ -343,8 +343,11 @@ void QuickPaymentSheet::finish(const QString &receiptNumber)
         return;
     InvoicesScreen &screen = details->screen();
     AppState &state = screen.appState();
-    if (!invoice_sheets::reloadAfterWrite(state, details))
-        return;
+    // The payment went through: when the lists cannot be read again, the details and their pay
+    // button go, the page says it was recorded, and the receipt still opens.
+    if (!invoice_sheets::reloadAfterWrite(state, &screen))
+        details->close();
+    QWidget *const context = details && details->isVisible() ? static_cast<QWidget *>(details.data()) : &screen;
 
     pdfdoc::CustomerParty customer;
     customer.name = m_invoice.customerName;
@@ -364,7 +367,7 @@ void QuickPaymentSheet::finish(const QString &receiptNumber)
     }
     const VoucherAllocation allocation{m_invoice.invoiceNo, m_invoice.date, typed, m_invoice.currency, method};
     try {
-        PaymentVoucherPdfService::openCustomerReceipt(details, {allocation}, m_invoice.currency, customer,
+        PaymentVoucherPdfService::openCustomerReceipt(context, {allocation}, m_invoice.currency, customer,
                                                       core::Clock::now(), method, typed,
                                                       std::max(m_start.dueInCurrency - typed, 0.0), m_start.dueInCurrency,
                                                       receiptNumber, document_inputs::issuer(state), walletName);

@@ -332,6 +332,12 @@ void InvoiceEditSheet::rebuild()
         price->setAlignment(Qt::AlignCenter);
         price->setPlaceholderText(tr_(QStringLiteral("نرخ")));
         price->setToolTip(tr_(QStringLiteral("نرخ")));
+        auto *priceColumn = new QVBoxLayout;
+        priceColumn->setSpacing(2);
+        auto *priceLabel = invoice_ui::text(ZELTO_I18N("نرخ"), tile, 0.8, false, ZeltoColors::muted);
+        priceLabel->setObjectName(QStringLiteral("priceLabel"));
+        priceLabel->setAlignment(Qt::AlignCenter);
+        priceColumn->addWidget(priceLabel);
         connect(price, &QLineEdit::textEdited, this, [this, i, currency, rate](const QString &typed) {
             const auto value = parseTypedNumber(typed);
             if (value && *value >= 0 && i < m_lines.size()) {
@@ -349,7 +355,8 @@ void InvoiceEditSheet::rebuild()
         bottom->addWidget(minus);
         bottom->addWidget(quantity);
         bottom->addWidget(plus);
-        bottom->addWidget(withSuffix(price, format::currencyCompactLabel(currency), tile, QStringLiteral("priceSuffix")), 1);
+        priceColumn->addWidget(withSuffix(price, format::currencyCompactLabel(currency), tile, QStringLiteral("priceSuffix")));
+        bottom->addLayout(priceColumn, 1);
         bottom->addWidget(lineTotal);
         tileColumn->addLayout(bottom);
         m_linesLayout->addWidget(tile);
@@ -394,6 +401,7 @@ void InvoiceEditSheet::save()
         widget->setEnabled(false);
     m_save->setEnabled(false);
     m_save->setText(tr_(QStringLiteral("چاوەڕێبە...")));
+    invoice_ui::showBusy(m_save, true);
 
     // Lines of products no longer in the active catalogue stay on the invoice as they are.
     const QList<SaleItem> items = m_lines + m_keptLines;
@@ -415,6 +423,7 @@ void InvoiceEditSheet::save()
         for (QWidget *widget : m_lockedWhileSaving)
             widget->setEnabled(true);
         m_save->setText(tr_(QStringLiteral("پاشەکەوتکردنی دەستکارییەکان")));
+        invoice_ui::showBusy(m_save, false);
         refreshTotals();
         MessageBar::showRaw(this, tr_(QStringLiteral("نەتوانرا وەسڵەکە نوێ بکرێتەوە:")) + QLatin1Char(' ') + invoice_ui::fullError(error),
                             true);

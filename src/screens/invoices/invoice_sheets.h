@@ -93,6 +93,8 @@ public:
 
 private:
     void rebuild();
+    // A quantity typed into a line's field, read at once.
+    void typeChosen(int line, const QString &typed, int cursor);
 
     QPointer<InvoiceDetailsSheet> m_details;
     InvoicesScreen &m_screen;
@@ -100,6 +102,7 @@ private:
     QList<invoice_centre::ReturnLine> m_lines;
     double m_previouslyCredited = 0;
     bool m_saving = false;
+    bool m_retyping = false; // the sheet is drawn again while a quantity is typed
     QWidget *m_dynamic = nullptr;
     QVBoxLayout *m_dynamicLayout = nullptr;
     QComboBox *m_reason = nullptr;

@@ -9,6 +9,7 @@
 #include "core/theme/zelto_theme.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
+#include "widgets/busy_ring.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 #include "widgets/sheet_frame.h"
@@ -149,6 +150,7 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
     const QColor fill = filled && ink == ZeltoColors::lightText ? ZeltoContrast::fillUnder(color, ink) : color;
     if (icon)
         icons::setButtonIcon(button, icon, ink, 20);
+    button->setProperty("zeltoInk", ink);
     button->setStyleSheet(filled ? QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                                   " padding: 8px 16px; font-weight: 700; }"
                                                   "QPushButton:disabled { background: %3; color: %4; }")
@@ -158,6 +160,24 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
                                            .arg(ink.name(), rgba(tinted(color, 0.6)))
                                        + disabled_look::outlineRule());
     return button;
+}
+
+void showBusy(QPushButton *button, bool busy)
+{
+    auto *ring = button->findChild<BusyRing *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!ring) {
+        if (!busy)
+            return;
+        const QColor ink = button->property("zeltoInk").value<QColor>();
+        ring = BusyRing::onButton(button, ink.isValid() ? ink : ZeltoColors::muted, 18);
+    }
+    if (busy && ring->isHidden()) {
+        button->setProperty("zeltoIdleIcon", QVariant::fromValue(button->icon()));
+        button->setIcon(QIcon());
+    } else if (!busy && !ring->isHidden()) {
+        button->setIcon(button->property("zeltoIdleIcon").value<QIcon>());
+    }
+    ring->setVisible(busy);
 }
 
 QWidget *impactRow(char16_t icon, const QColor &color, const QString &kurdishTitle, const QString &kurdishText,

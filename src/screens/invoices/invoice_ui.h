@@ -90,6 +90,8 @@ QWidget *detailRow(const QString &kurdishLabel, const QString &value, char16_t i
 // A button tinted (filled) or outlined in the colour, with a Kurdish label translated.
 QPushButton *actionButton(const QString &kurdish, const QColor &color, bool filled, char16_t icon, QWidget *parent,
                           const QString &objectName);
+// While `busy`, a small progress ring turns at the start of an action button in place of its icon.
+void showBusy(QPushButton *button, bool busy);
 // A tinted information box with an icon, a bold title and the explanation under it.
 QWidget *impactRow(char16_t icon, const QColor &color, const QString &kurdishTitle, const QString &kurdishText,
                    QWidget *parent);

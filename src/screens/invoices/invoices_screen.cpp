@@ -8,6 +8,7 @@
 #include "screens/invoices/invoice_list_model.h"
 #include "screens/invoices/invoice_sheets.h"
 #include "screens/invoices/invoice_ui.h"
+#include "screens/reports/professional_report_open.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
@@ -96,6 +97,9 @@ InvoicesScreen::InvoicesScreen(AppState &state, std::optional<qint64> invoiceId,
     , m_state(state)
 {
     setObjectName(QStringLiteral("invoicesScreen"));
+    openSalesReport = [](QWidget *context, AppState &appState) {
+        openProfessionalReport(context, ProfessionalReportKind::sales, appState);
+    };
     m_displayCurrency = starting_currency::forLanguage(m_state.language(), m_state.tomanPerUsd, m_state.usdRate);
     build();
     m_redraw = new PageRefresh(this, [this] { refresh(); });

@@ -54,7 +54,8 @@ public:
     void showInvoiceDetails(const InvoiceRecord &invoice);
     void showFilterSheet();
     void showGlobalAdminHistorySheet();
-    // Opens the sales report (report kind "sales"); empty until the reports module sets it.
+    // The top bar's report button: opens the sales report (the period sheet, the document, the
+    // preview); a test may put another in its place.
     std::function<void(QWidget *context, AppState &state)> openSalesReport;
 
     // Draws the page again from the state (done on its own after every reload).

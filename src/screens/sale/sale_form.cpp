@@ -6,6 +6,7 @@
 #include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 #include "models/record_reader.h"
 #include "screens/common/starting_currency.h"
 
@@ -86,14 +87,11 @@ double SaleScreenState::total() const
 double SaleScreenState::paid() const
 {
     const double rate = conversionRate();
-    const double typed = sale_rules::readNumber(paidInput);
-    const double received = typed * rate;
     // The total as the till shows it, rounded to the currency's smallest unit, pays the whole
     // total: what lies below that unit cannot be handed over and is no debt of the customer.
     const double whole = total();
-    if (typed > 0 && received < whole && typed == format::roundCurrencyAmount(whole / rate, invoiceCurrency))
-        return whole;
-    return received;
+    return party_balance::typedPaymentBase(sale_rules::readNumber(paidInput), rate, whole,
+                                           format::roundCurrencyAmount(whole / rate, invoiceCurrency));
 }
 
 double SaleScreenState::due() const
@@ -172,8 +170,7 @@ void SaleScreenState::_ensureLanguageCurrencyPolicy()
         double newRate = format::baseRateForCurrency(next, env.tomanPerUsd, env.usdRate);
         if (!(newRate > 0))
             newRate = 1;
-        if (next != invoiceCurrency)
-            selectedWalletId.reset();
+        // The chosen wallet stays: it counts again once the sale is back in its currency.
         invoiceCurrency = next;
         discountInput = format::money(typedDiscount * oldRate / newRate);
         paidInput = format::money(typedPaid * oldRate / newRate);

@@ -12,10 +12,13 @@
 #include "core/theme/zelto_theme.h"
 #include "models/invoice_rules.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
+#include "screens/reports/professional_report_open.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
 #include "services/database/database_service.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/busy_ring.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
@@ -51,12 +54,6 @@ SaleScreen::ProductEditor &defaultProductEditor()
     return editor;
 }
 
-SaleScreen::ReportOpener &salesReportOpener()
-{
-    static SaleScreen::ReportOpener opener;
-    return opener;
-}
-
 } // namespace sale_ui
 
 namespace {
@@ -74,15 +71,13 @@ void SaleScreen::setDefaultProductEditor(ProductEditor editor)
     defaultProductEditor() = std::move(editor);
 }
 
-void SaleScreen::setSalesReportOpener(ReportOpener opener)
-{
-    salesReportOpener() = std::move(opener);
-}
-
 SaleScreen::SaleScreen(AppState &state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setObjectName(QStringLiteral("saleScreen"));
     renderInvoicePdf = [](const pdfdoc::InvoiceDocument &document) { return PdfService::buildInvoice(document); };
+    openSalesReport = [](QWidget *context, AppState &appState) {
+        openProfessionalReport(context, ProfessionalReportKind::sales, appState);
+    };
     refreshEnvironment();
     m_form.initState();
     build();
@@ -252,18 +247,6 @@ void SaleScreen::build()
             m_form.storeSearchText(text);
             redraw();
         });
-        // A keyboard-wedge scanner types the code and presses Enter.
-        connect(m_search, &QLineEdit::returnPressed, this, [this] {
-            const QString code = m_search->text();
-            const bool known = m_form.productForBarcode(m_state.products, code).has_value();
-            if (known) {
-                const QSignalBlocker blocker(m_search);
-                m_search->clear();
-                m_form.storeSearchText(QString());
-                redraw();
-            }
-            _handleBarcode(code);
-        });
         layout->addWidget(m_search);
         m_groups = new QWidget(panel);
         m_groups->setObjectName(QStringLiteral("groupSelector"));
@@ -374,6 +357,7 @@ void SaleScreen::build()
     m_checkout->setObjectName(QStringLiteral("checkoutButton"));
     m_checkout->setMinimumHeight(56);
     m_checkout->setStyleSheet(styledButton(kGold, true));
+    m_checkoutRing = BusyRing::onButton(m_checkout, QColor(0x11, 0x11, 0x11), 20);
     connect(m_checkout, &QPushButton::clicked, this, [this] { checkout(); });
     column->addWidget(m_checkout);
     column->addStretch(1);
@@ -555,36 +539,31 @@ void SaleScreen::addCustomerFromSale()
     const std::optional<Customer> entered = sale_sheets::quickCustomer(this);
     if (!guard || !entered)
         return;
-    Customer chosen = *entered;
+    qint64 id = 0;
     try {
-        chosen.id = m_state.database.addCustomer(*entered);
+        id = m_state.database.addCustomer(*entered);
     } catch (const std::exception &error) {
         if (guard)
             showMessage(sale_rules::cleanError(ZeltoServiceMessages::shown(error)));
         return;
     }
-    // The customer is stored: the sale takes the entered record when the lists cannot be read
-    // again, and the message says the customer was saved rather than inviting a second entry.
-    QString reloadFailure;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        reloadFailure = ZeltoServiceMessages::shown(error);
-    }
+    // The customer is saved: a failed reload is told as "saved, but …" and the customer is still
+    // chosen, so the cashier does not add it a second time.
+    const QString reloadFailure = after_write::reload(m_state);
     if (!guard)
         return;
+    Customer chosen = *entered;
+    chosen.id = id;
     for (const Customer &customer : m_state.customers) {
-        if (customer.id == chosen.id)
+        if (customer.id == id)
             chosen = customer;
     }
     m_form.setStatePickedValue(chosen);
     redraw();
-    const QString picked = chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا"));
-    if (reloadFailure.isEmpty())
-        showMessage(picked);
+    if (!reloadFailure.isEmpty())
+        showMessage(reloadFailure, 6000);
     else
-        showMessage(picked + QLatin1Char('\n') + tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))
-                    + QLatin1Char(' ') + reloadFailure);
+        showMessage(chosen.name + QLatin1Char(' ') + tr_(QStringLiteral("بۆ وەسڵەکە هەڵبژێردرا")));
 }
 
 // ---- Checkout ----

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppState;
+class BusyRing;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -62,9 +63,9 @@ public:
                                                                const QStringList &groups)>;
     ProductEditor productEditor;
     static void setDefaultProductEditor(ProductEditor editor);
-    // Opens the sales report; the header's report button is disabled while none is installed.
-    using ReportOpener = std::function<void(QWidget *context, AppState &state)>;
-    static void setSalesReportOpener(ReportOpener opener);
+    // The header's report button: opens the sales report (the period sheet, the document, the
+    // preview). The button is disabled while there is none.
+    std::function<void(QWidget *context, AppState &state)> openSalesReport;
     // The scan guard: codes are dropped until this long after the last one was handled.
     int barcodeGuardMs = 900;
 
@@ -135,6 +136,7 @@ private:
     QLineEdit *m_paid = nullptr;
     Text *m_discountSuffix = nullptr;
     QComboBox *m_methodChoice = nullptr;
+    BusyRing *m_checkoutRing = nullptr;
     QWidget *m_paymentTiles = nullptr;
     QWidget *m_wallet = nullptr;
     QWidget *m_summary = nullptr;

@@ -7,6 +7,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "screens/sale/sale_sheets.h"
 #include "screens/sale/sale_ui.h"
+#include "widgets/busy_ring.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,6 +56,34 @@ private:
     qreal m_opacity;
 };
 
+// Runs its action when the widget it watches is clicked, and keeps the click from its parent.
+class ClickWatch : public QObject
+{
+public:
+    ClickWatch(QWidget *watched, std::function<void()> action) : QObject(watched), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+        watched->setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *release = static_cast<QMouseEvent *>(event);
+            if (release->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->rect().contains(release->position().toPoint()))
+                m_action();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 } // namespace
 
 // The sections of the sale screen, each drawn afresh from the form at every redraw.
@@ -75,10 +105,10 @@ void SaleScreen::drawHeader()
     titles->addWidget(summary);
     row->addLayout(titles, 1);
     auto *report = iconButton(glyph::pdf, kGold, tr_(QStringLiteral("کشف حسابی فرۆشتن / PDF")), "salesReportButton", frame);
-    report->setEnabled(bool(salesReportOpener()));
+    report->setEnabled(bool(openSalesReport));
     connect(report, &QPushButton::clicked, this, [this] {
-        if (salesReportOpener())
-            salesReportOpener()(this, m_state);
+        if (openSalesReport)
+            openSalesReport(this, m_state);
     });
     row->addWidget(report);
     m_clear = iconButton(glyph::clearAll, kRed, tr_(QStringLiteral("پاککردنەوەی وەسڵ")), "clearCartButton", frame);
@@ -109,18 +139,35 @@ void SaleScreen::drawCurrencySelector()
     buttons->setSpacing(8);
     const QStringList codes = format::commercialCurrenciesForLanguage(lang);
     for (const QString &code : codes) {
-        // The code, then the currency's native label; a label that is the code itself shows once.
+        // The code in bold, then the currency's native label; a label that is the code itself
+        // shows once.
         const QString name = format::currencyNativeLabel(code, lang);
-        auto *button = new QPushButton(format::isolateNumbers(name == code ? code : code + QStringLiteral("  ") + name), frame);
+        auto *button = new QPushButton(frame);
         button->setObjectName(QStringLiteral("currencyButton_") + code);
+        button->setAccessibleName(name == code ? code : code + QLatin1Char(' ') + name);
+        auto *texts = new QHBoxLayout(button);
+        texts->setContentsMargins(8, 8, 8, 8);
+        texts->setSpacing(6);
+        texts->addStretch(1);
+        auto *codeText = latinLabel(code, button, 10, true);
+        codeText->setObjectName(QStringLiteral("currencyCode"));
+        codeText->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(codeText);
+        if (name != code) {
+            auto *nameText = label(name, button, 9.5, false, {}, false);
+            nameText->setObjectName(QStringLiteral("currencyName"));
+            nameText->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(nameText);
+        }
+        texts->addStretch(1);
         const bool chosen = code == m_form.invoiceCurrency;
         button->setProperty("chosen", chosen);
         button->setEnabled(format::baseRateForCurrency(code, m_form.env.tomanPerUsd, m_form.env.usdRate) > 0);
         button->setStyleSheet(chosen ? QStringLiteral("QPushButton { background: rgba(216,163,62,40); color: palette(text); border: 2px solid %1;"
-                                                      " border-radius: 10px; padding: 8px; font-weight: bold; }")
+                                                      " border-radius: 10px; padding: 0px; }")
                                            .arg(kGold.name())
                                      : QStringLiteral("QPushButton { background: transparent; color: palette(text); border: 1px solid rgba(124,135,153,110);"
-                                                      " border-radius: 10px; padding: 8px; }"));
+                                                      " border-radius: 10px; padding: 0px; }"));
         connect(button, &QPushButton::clicked, this, [this, code] { _changeInvoiceCurrency(code); });
         buttons->addWidget(button, 1);
     }
@@ -224,9 +271,15 @@ void SaleScreen::drawCustomerCard()
         line->setContentsMargins(8, 4, 8, 4);
         if (customer) {
             const QString initial = customer->name.isEmpty() ? QStringLiteral("?") : customer->name.left(1);
+            // A small round avatar with the first character.
             auto *avatar = label(initial, button, 9, true, kPurple, false);
+            avatar->setObjectName(QStringLiteral("customerAvatar"));
             avatar->setFixedSize(28, 28);
             avatar->setAlignment(Qt::AlignCenter);
+            avatar->setStyleSheet(avatar->styleSheet() + QStringLiteral(" background: rgba(%1,%2,%3,36); border-radius: 14px;")
+                                                             .arg(kPurple.red())
+                                                             .arg(kPurple.green())
+                                                             .arg(kPurple.blue()));
             line->addWidget(avatar);
         } else {
             line->addWidget(icons::label(glyph::money, kGreen, 18, button));
@@ -259,14 +312,24 @@ void SaleScreen::drawCustomerCard()
     };
     column->addWidget(row(tr_(QStringLiteral("Cash Customer • کڕیاری نەقدی")), std::nullopt, !m_form.selectedCustomer, QStringLiteral("cashCustomerRow")));
     const QList<Customer> matches = sale_rules::matchCustomers(customers, text);
+    const auto divider = [](QWidget *parent, const char *name) {
+        auto *line = new QFrame(parent);
+        line->setObjectName(QString::fromLatin1(name));
+        line->setFixedHeight(1);
+        line->setStyleSheet(QStringLiteral("background: rgba(124,135,153,60);"));
+        return line;
+    };
     auto *list = new QWidget(panel);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     for (const Customer &customer : matches) {
+        if (listLayout->count() > 0)
+            listLayout->addWidget(divider(list, "customerDivider"));
         const bool checked = chosen && chosen->id && chosen->id == customer.id;
         listLayout->addWidget(row(customer.name, customer, checked, QStringLiteral("customerRow_%1").arg(customer.id.value_or(0))));
     }
     if (!matches.isEmpty()) {
+        column->addWidget(divider(panel, "cashDivider"));
         auto *scroll = new QScrollArea(panel);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -525,8 +588,10 @@ void SaleScreen::appendProductRows(int upTo)
         actions->addWidget(icons::label(inStock ? glyph::add : glyph::block, inStock ? kGreen : kRed, 20, row));
         end->addLayout(actions);
         line->addLayout(end);
+        // The photo opens the preview like the zoom button; a tap elsewhere on the row adds.
+        new ClickWatch(photo, [this, product] { _previewProduct(product); });
         for (QWidget *child : row->findChildren<QWidget *>()) {
-            if (child != zoom)
+            if (child != zoom && child != photo)
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
         connect(row, &QPushButton::clicked, this, [this, product, inStock] {
@@ -541,13 +606,22 @@ void SaleScreen::appendProductRows(int upTo)
 void SaleScreen::drawCart()
 {
     {
+        // The number of lines and " ITEM" in tiny gold capitals over the total in bold.
         QVBoxLayout *pill = emptied(m_cartPill);
-        auto *box = new QLabel(m_cartPill);
-        box->setObjectName(QStringLiteral("cartPillText"));
-        box->setText(format::isolateNumbers(QString::number(m_form.cart.size()) + QLatin1Char(' ') + tr_(QStringLiteral("ITEM")) + QLatin1Char('\n') + m_form.moneyText(m_form.total())));
-        box->setAlignment(Qt::AlignCenter);
-        box->setStyleSheet(QStringLiteral("color: %1; background: rgba(216,163,62,30); border-radius: 12px; padding: 4px 10px; font-weight: bold;")
-                               .arg(kGold.name()));
+        auto *box = new QFrame(m_cartPill);
+        box->setObjectName(QStringLiteral("cartPillBox"));
+        box->setStyleSheet(QStringLiteral("QFrame#cartPillBox { background: rgba(216,163,62,30); border-radius: 12px; }"));
+        auto *lines = new QVBoxLayout(box);
+        lines->setContentsMargins(10, 4, 10, 4);
+        lines->setSpacing(0);
+        auto *count = latinLabel(QString::number(m_form.cart.size()) + QStringLiteral(" ITEM"), box, 6.5, true, kGold);
+        count->setObjectName(QStringLiteral("cartPillCount"));
+        count->setAlignment(Qt::AlignCenter);
+        lines->addWidget(count);
+        auto *total = label(m_form.moneyText(m_form.total()), box, 9.5, true, {}, false);
+        total->setObjectName(QStringLiteral("cartPillTotal"));
+        total->setAlignment(Qt::AlignCenter);
+        lines->addWidget(total);
         pill->addWidget(box);
     }
     QVBoxLayout *layout = emptied(m_cart);
@@ -810,7 +884,9 @@ void SaleScreen::drawSummary()
     auto *heading = new QHBoxLayout;
     heading->addWidget(icons::label(icons::glyph::receiptLong, kGold, 20, frame));
     heading->addWidget(label(tr_(QStringLiteral("پوختەی کۆتایی وەسڵ")), frame, 11, true), 1);
-    heading->addWidget(access_kit::captionLabel(tr_(QStringLiteral("LIVE")), frame, 7, true, kGreen));
+    auto *live = access_kit::captionLabel(QStringLiteral("LIVE"), frame, 7, true, kGreen);
+    live->setObjectName(QStringLiteral("summaryLive"));
+    heading->addWidget(live);
     column->addLayout(heading);
     const auto line = [this, frame, column](const QString &labelText, double baseAmount, bool emphasised, const QColor &color,
                                             const char *name) {
@@ -839,8 +915,10 @@ void SaleScreen::drawSummary()
 void SaleScreen::drawCheckoutButton()
 {
     m_checkout->setEnabled(!m_form.cart.isEmpty() && !m_form.checkoutRunning);
+    if (m_checkoutRing)
+        m_checkoutRing->setVisible(m_form.checkoutRunning);
     if (m_form.checkoutRunning) {
-        icons::setButtonIcon(m_checkout, icons::glyph::sync, QColor(0x11, 0x11, 0x11), 20);
+        m_checkout->setIcon(QIcon());
         m_checkout->setText(tr_(QStringLiteral("فاکتوورەکە دروست دەکرێت...")));
     } else {
         icons::setButtonIcon(m_checkout, icons::glyph::receiptLong, QColor(0x11, 0x11, 0x11), 20);

@@ -15,9 +15,11 @@
 #include "services/database/database_service.h"
 #include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/busy_ring.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/safe_data_uri_image.h"
+#include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
 #include "widgets/web_photo.h"
 #include "screens/common/disabled_look.h"
@@ -27,6 +29,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -161,6 +165,103 @@ private:
     QImage m_image;
     QLabel *m_label = nullptr;
     double m_zoom = 1;
+};
+
+
+// A sheet over its window: the window as it stood, darkened, behind one panel. The panel stands
+// at the bottom (a click on the dim outside it or a drag down closes it) or in the middle (over
+// a barrier that takes the clicks).
+class Overlay : public QDialog
+{
+public:
+    enum class Place { bottom, middle };
+
+    Overlay(QWidget *anchor, const char *name, Place place, double dimming)
+        : QDialog(anchor ? anchor->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog)
+        , m_window(anchor ? anchor->window() : nullptr)
+        , m_place(place)
+        , m_dimming(dimming)
+        , m_panel(new QFrame(this))
+    {
+        setObjectName(QString::fromLatin1(name));
+        setModal(true);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        m_panel->setObjectName(QStringLiteral("overlayPanel"));
+        const QString corners = place == Place::bottom
+            ? QStringLiteral("border-top-left-radius: 22px; border-top-right-radius: 22px;")
+            : QStringLiteral("border-radius: 18px;");
+        m_panel->setStyleSheet(QStringLiteral("#overlayPanel { background: %1; %2 }")
+                                   .arg(isLightTheme ? QStringLiteral("#FFFFFF") : QStringLiteral("#0B141D"), corners));
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+
+    QFrame *panel() const { return m_panel; }
+    // The panel's size for the area the sheet covers.
+    std::function<QSize(const QSize &area)> panelSize;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        place();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (!m_backdrop.isNull())
+            painter.drawPixmap(0, 0, m_backdrop);
+        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(m_dimming)));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+            place();
+        return QDialog::eventFilter(watched, event);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressed = event->position().toPoint();
+        m_pressedOnPanel = m_panel->geometry().contains(m_pressed);
+        QDialog::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QDialog::mouseReleaseEvent(event);
+        if (m_place != Place::bottom)
+            return;
+        const QPoint at = event->position().toPoint();
+        const bool draggedDown = m_pressedOnPanel && at.y() - m_pressed.y() >= kDragToClose;
+        if (draggedDown || (!m_pressedOnPanel && !m_panel->geometry().contains(at)))
+            reject();
+    }
+
+private:
+    static constexpr int kDragToClose = 60;
+
+    void place()
+    {
+        if (!m_window)
+            return;
+        const QRect area = sheet_geometry::overlayArea(m_window);
+        // The window under the sheet is painted by the sheet itself: a translucent window would
+        // leave the blending to the window system, which a desktop without a compositor shows black.
+        m_backdrop = m_window->grab(area.translated(-m_window->mapToGlobal(QPoint(0, 0))));
+        setGeometry(area);
+        const QSize size = (panelSize ? panelSize(area.size()) : m_panel->sizeHint()).boundedTo(area.size());
+        const int left = (area.width() - size.width()) / 2;
+        const int top = m_place == Place::bottom ? area.height() - size.height() : (area.height() - size.height()) / 2;
+        m_panel->setGeometry(left, top, size.width(), size.height());
+    }
+
+    QWidget *m_window;
+    Place m_place;
+    double m_dimming;
+    QFrame *m_panel;
+    QPixmap m_backdrop;
+    QPoint m_pressed;
+    bool m_pressedOnPanel = false;
 };
 
 } // namespace
@@ -476,13 +577,19 @@ std::optional<QStringList> enterSerials(QWidget *anchor, AppState &state, const 
     save->setMinimumHeight(52);
     save->setStyleSheet(buttonStyle(kGold, true));
     sheet.layout->addWidget(save);
+    BusyRing *const ring = BusyRing::onButton(save, QColor(0x11, 0x11, 0x11));
     auto saving = std::make_shared<bool>(false);
 
     std::function<void()> redraw;
     redraw = [=, &state] {
         save->setEnabled(!*saving);
         save->setText(*saving ? tr_(QStringLiteral("پشکنینی سریاڵەکان...")) : tr_(QStringLiteral("پشکنین و پاشەکەوتکردنی سریاڵەکان")));
-        icons::setButtonIcon(save, *saving ? icons::glyph::sync : icons::glyph::shield, QColor(0x11, 0x11, 0x11), 18);
+        // While the serials are checked a small ring turns in place of the shield.
+        ring->setVisible(*saving);
+        if (*saving)
+            save->setIcon(QIcon());
+        else
+            icons::setButtonIcon(save, icons::glyph::shield, QColor(0x11, 0x11, 0x11), 18);
         for (QLineEdit *field : fields)
             field->setEnabled(!*saving);
         while (QLayoutItem *item = availableLayout->takeAt(0)) {
@@ -690,21 +797,43 @@ void warrantyLookup(QWidget *anchor, AppState &state)
 
 void receipt(QWidget *anchor, const Receipt &receipt)
 {
-    Sheet sheet = makeSheet(anchor, "receiptSheet");
-    std::unique_ptr<BottomSheet> owner(sheet.dialog);
-    auto *badge = icons::label(icons::glyph::check, ZeltoColors::inkOnAccent, 36, sheet.dialog);
+    // No close button: a click on the dim outside the sheet or a drag down closes it.
+    Overlay overlay(anchor, "receiptSheet", Overlay::Place::bottom, 0.35);
+    auto *panelLayout = new QVBoxLayout(overlay.panel());
+    panelLayout->setContentsMargins(0, 10, 0, 0);
+    auto *handle = new QFrame(overlay.panel());
+    handle->setFixedSize(44, 4);
+    handle->setStyleSheet(QStringLiteral("background: rgba(124,135,153,140); border-radius: 2px;"));
+    panelLayout->addWidget(handle, 0, Qt::AlignHCenter);
+    auto *scroll = new QScrollArea(overlay.panel());
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(18, 6, 18, 18);
+    scroll->setWidget(content);
+    panelLayout->addWidget(scroll);
+    overlay.panelSize = [content, contentLayout](const QSize &area) {
+        const int width = std::min(area.width(), 640);
+        const int height = contentLayout->hasHeightForWidth() ? contentLayout->totalHeightForWidth(width)
+                                                              : content->sizeHint().height();
+        return QSize(width, std::min(height + 24, int(area.height() * 0.92)));
+    };
+    auto *badge = icons::label(icons::glyph::check, ZeltoColors::inkOnAccent, 36, content);
     badge->setFixedSize(64, 64);
     badge->setStyleSheet(badge->styleSheet() + QStringLiteral(" background: %1; border-radius: 32px;").arg(kGreen.name()));
-    sheet.layout->addWidget(badge, 0, Qt::AlignHCenter);
-    auto *title = label(tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروست کرا")), sheet.dialog, 14, true);
+    contentLayout->addWidget(badge, 0, Qt::AlignHCenter);
+    auto *title = label(tr_(QStringLiteral("وەسڵ بە سەرکەوتوویی دروست کرا")), content, 14, true);
     title->setAlignment(Qt::AlignCenter);
-    sheet.layout->addWidget(title);
-    auto *number = latinLabel(receipt.invoiceNumber, sheet.dialog, 12, true, kGold);
+    contentLayout->addWidget(title);
+    auto *number = latinLabel(receipt.invoiceNumber, content, 12, true, kGold);
     number->setObjectName(QStringLiteral("receiptNumber"));
     number->setAlignment(Qt::AlignCenter);
-    sheet.layout->addWidget(number);
+    contentLayout->addWidget(number);
 
-    auto *details = card(sheet.dialog, kGold, !isLightTheme, 14);
+    auto *details = card(content, kGold, !isLightTheme, 14);
     auto *detailLayout = new QVBoxLayout(details);
     const auto line = [details, detailLayout](const QString &caption, const QString &value, bool emphasised, const char *name) {
         auto *row = new QHBoxLayout;
@@ -721,9 +850,9 @@ void receipt(QWidget *anchor, const Receipt &receipt)
     divider->setFrameShape(QFrame::HLine);
     detailLayout->addWidget(divider);
     line(tr_(QStringLiteral("کۆی گشتی")), format::money(receipt.total) + QLatin1Char(' ') + receipt.currency, true, "receiptTotal");
-    sheet.layout->addWidget(details);
+    contentLayout->addWidget(details);
 
-    auto *stock = card(sheet.dialog, kGreen, !isLightTheme, 14);
+    auto *stock = card(content, kGreen, !isLightTheme, 14);
     auto *stockLayout = new QVBoxLayout(stock);
     auto *heading = new QHBoxLayout;
     heading->addWidget(icons::label(icons::glyph::inventory, kGreen, 18, stock));
@@ -746,42 +875,37 @@ void receipt(QWidget *anchor, const Receipt &receipt)
         row->addWidget(remaining);
         stockLayout->addLayout(row);
     }
-    sheet.layout->addWidget(stock);
+    contentLayout->addWidget(stock);
 
-    auto *preview = new QPushButton(tr_(QStringLiteral("پیشاندانی وەسڵ / PDF Preview")), sheet.dialog);
+    auto *preview = new QPushButton(tr_(QStringLiteral("پیشاندانی وەسڵ / PDF Preview")), content);
     preview->setObjectName(QStringLiteral("receiptPreview"));
     preview->setStyleSheet(buttonStyle(kGold, true));
-    sheet.layout->addWidget(preview);
+    contentLayout->addWidget(preview);
     auto *pair = new QHBoxLayout;
-    auto *print = new QPushButton(tr_(QStringLiteral("چاپ")), sheet.dialog);
+    auto *print = new QPushButton(tr_(QStringLiteral("چاپ")), content);
     print->setObjectName(QStringLiteral("receiptPrint"));
     print->setStyleSheet(buttonStyle(kGold, false));
-    auto *share = new QPushButton(tr_(QStringLiteral("ناردنی PDF")), sheet.dialog);
+    auto *share = new QPushButton(tr_(QStringLiteral("ناردنی PDF")), content);
     share->setObjectName(QStringLiteral("receiptShare"));
     share->setStyleSheet(buttonStyle(kGold, true));
     pair->addWidget(print, 1);
     pair->addWidget(share, 1);
-    sheet.layout->addLayout(pair);
-    auto *send = new QPushButton(tr_(QStringLiteral("ناردن بۆ WhatsApp / Telegram / شوێنی تر")), sheet.dialog);
+    contentLayout->addLayout(pair);
+    auto *send = new QPushButton(tr_(QStringLiteral("ناردن بۆ WhatsApp / Telegram / شوێنی تر")), content);
     icons::setButtonIcon(send, 0xe163, kGold, 18);
     send->setObjectName(QStringLiteral("receiptSend"));
     send->setFlat(true);
-    sheet.layout->addWidget(send);
-    auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), sheet.dialog);
-    close->setObjectName(QStringLiteral("receiptClose"));
-    close->setStyleSheet(buttonStyle(kGrey, false));
-    QObject::connect(close, &QPushButton::clicked, sheet.dialog, &QDialog::accept);
-    sheet.layout->addWidget(close);
+    contentLayout->addWidget(send);
 
     const QByteArray bytes = receipt.bytes;
     const QString invoiceNumber = receipt.invoiceNumber;
-    QObject::connect(preview, &QPushButton::clicked, sheet.dialog,
-                     [bytes, invoiceNumber, dialog = sheet.dialog] { PdfService::previewBytes(dialog, bytes, invoiceNumber); });
-    QObject::connect(print, &QPushButton::clicked, sheet.dialog, [bytes] { PdfService::printBytes(bytes); });
+    QObject::connect(preview, &QPushButton::clicked, &overlay,
+                     [bytes, invoiceNumber, dialog = &overlay] { PdfService::previewBytes(dialog, bytes, invoiceNumber); });
+    QObject::connect(print, &QPushButton::clicked, &overlay, [bytes] { PdfService::printBytes(bytes); });
     const auto shareBytes = [bytes, invoiceNumber] { PdfService::shareBytes(bytes, invoiceNumber); };
-    QObject::connect(share, &QPushButton::clicked, sheet.dialog, shareBytes);
-    QObject::connect(send, &QPushButton::clicked, sheet.dialog, shareBytes);
-    sheet.dialog->exec();
+    QObject::connect(share, &QPushButton::clicked, &overlay, shareBytes);
+    QObject::connect(send, &QPushButton::clicked, &overlay, shareBytes);
+    overlay.exec();
 }
 
 std::optional<QString> scanBarcode(QWidget *anchor)
@@ -871,17 +995,19 @@ std::optional<QString> scanBarcode(QWidget *anchor)
 void previewProduct(QWidget *anchor, const Product &product)
 {
     QWidget *window = anchor ? anchor->window() : nullptr;
-    QDialog dialog(window);
-    dialog.setObjectName(QStringLiteral("productPreview"));
-    dialog.setModal(true);
-    dialog.setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    // Over a black barrier at 72 %; the close button closes it.
+    Overlay overlay(anchor, "productPreview", Overlay::Place::middle, 0.72);
+    QFrame *const panel = overlay.panel();
     const int windowWidth = window ? window->width() : 900;
-    const int windowHeight = window ? window->height() : 700;
-    dialog.setMaximumSize(std::clamp(int(0.88 * windowWidth), 280, 820), std::clamp(int(0.74 * windowHeight), 300, 720));
-    auto *layout = new QVBoxLayout(&dialog);
+    overlay.panelSize = [panel](const QSize &area) {
+        const QSize most(std::clamp(int(0.88 * area.width()), 280, 820), std::clamp(int(0.74 * area.height()), 300, 720));
+        return panel->sizeHint().expandedTo(QSize(280, 0)).boundedTo(most);
+    };
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(16, 14, 16, 14);
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    texts->addWidget(label(product.name, &dialog, 12, true, {}, false));
+    texts->addWidget(label(product.name, panel, 12, true, {}, false));
     QStringList parts;
     const QStringList groups = product.allGroups();
     if (!groups.isEmpty())
@@ -892,18 +1018,18 @@ void previewProduct(QWidget *anchor, const Product &product)
         parts << shown.join(QStringLiteral(" • "));
     }
     parts << product.sku;
-    auto *groupsLine = label(parts.join(QStringLiteral(" • ")), &dialog, 8.5, false, kGrey, false);
+    auto *groupsLine = label(parts.join(QStringLiteral(" • ")), panel, 8.5, false, kGrey, false);
     groupsLine->setObjectName(QStringLiteral("previewGroups"));
     texts->addWidget(groupsLine);
     if (!product.description.trimmed().isEmpty())
-        texts->addWidget(label(product.description.trimmed(), &dialog, 8.5, false, kGrey, false));
+        texts->addWidget(label(product.description.trimmed(), panel, 8.5, false, kGrey, false));
     top->addLayout(texts, 1);
-    auto *close = new QPushButton(&dialog);
+    auto *close = new QPushButton(panel);
     close->setObjectName(QStringLiteral("closePreview"));
     icons::setButtonIcon(close, icons::glyph::close, kGrey, 20);
     close->setToolTip(tr_(QStringLiteral("داخستن")));
     close->setFlat(true);
-    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(close, &QPushButton::clicked, &overlay, &QDialog::accept);
     top->addWidget(close);
     layout->addLayout(top);
     const int boxHeight = windowWidth >= 600 ? 380 : 260;
@@ -914,7 +1040,7 @@ void previewProduct(QWidget *anchor, const Product &product)
     }
     if (WebPhoto::isWebAddress(product.imagePath)) {
         // The fallback stands until the photo has arrived; then the zoomable photo takes its place.
-        auto *box = new QWidget(&dialog);
+        auto *box = new QWidget(panel);
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
         QWidget *waiting = productPhoto(QString(), kGold, false, boxHeight, 54, box);
@@ -927,13 +1053,13 @@ void previewProduct(QWidget *anchor, const Product &product)
             boxLayout->addWidget(new ZoomableImage(loaded, boxHeight, box), 1);
         });
     } else if (image.isNull()) {
-        QWidget *photo = productPhoto(QString(), kGold, false, boxHeight, 54, &dialog);
+        QWidget *photo = productPhoto(QString(), kGold, false, boxHeight, 54, panel);
         layout->addWidget(photo, 1, Qt::AlignCenter);
     } else {
-        layout->addWidget(new ZoomableImage(image, boxHeight, &dialog), 1);
+        layout->addWidget(new ZoomableImage(image, boxHeight, panel), 1);
     }
-    layout->addWidget(latinLabel(QStringLiteral("Pinch / scroll to zoom"), &dialog, 8, false, kGrey), 0, Qt::AlignHCenter);
-    dialog.exec();
+    layout->addWidget(latinLabel(QStringLiteral("Pinch / scroll to zoom"), panel, 8, false, kGrey), 0, Qt::AlignHCenter);
+    overlay.exec();
 }
 
 std::optional<Product> quickProduct(QWidget *anchor, AppState &state, const QStringList &groups)

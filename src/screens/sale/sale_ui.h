@@ -152,8 +152,7 @@ inline const QList<PaymentOption> &paymentOptions()
     return options;
 }
 
-// The process-wide seams of the neighbouring subsystems.
+// The process-wide seam of the neighbouring subsystems.
 SaleScreen::ProductEditor &defaultProductEditor();
-SaleScreen::ReportOpener &salesReportOpener();
 
 } // namespace sale_ui

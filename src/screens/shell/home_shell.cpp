@@ -1,5 +1,4 @@
 #include "screens/shell/home_shell.h"
-#include "screens/reports/professional_report_open.h"
 
 #include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
@@ -430,13 +429,7 @@ QWidget *HomeShell::makePage(int index)
     case 2: return new PurchasesScreen(s, open(3), open(15));
     case 3: return new ProductsScreen(s);
     case 4: return new CustomersScreen(s);
-    case 5: {
-        auto *invoices = new InvoicesScreen(s, _pendingInvoiceId);
-        invoices->openSalesReport = [](QWidget *context, AppState &state) {
-            openProfessionalReport(context, ProfessionalReportKind::sales, state);
-        };
-        return invoices;
-    }
+    case 5: return new InvoicesScreen(s, _pendingInvoiceId);
     case 6: return new CurrencyExchangeScreen(s);
     case 7: return new EstimatesScreen(s);
     case 8: return new OperationsScreen(s);

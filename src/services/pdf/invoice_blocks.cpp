@@ -163,8 +163,9 @@ ElementPtr partnerWall(const QList<QImage> &logos)
     std::vector<ElementPtr> cells;
     for (const QImage &logo : shown)
         cells.push_back(std::make_shared<Image>(logo, w, 7.5));
+    // One row of logos spaced evenly.
     auto line = std::make_shared<Row>(std::move(cells), Qt::LeftToRight, 0, Align::center,
-                                      Row::MainAlign::spaceBetween);
+                                      Row::MainAlign::spaceEvenly);
     return box(line, BoxStyle{.fill = color::white,
                               .border = color::line,
                               .borderWidth = 0.4,

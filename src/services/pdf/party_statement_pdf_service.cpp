@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "models/party_balances.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_service.h"
@@ -452,8 +453,9 @@ QByteArray PartyStatementPdfService::_build(const QString &partyAddress, const Q
 std::optional<InvoiceLanguage> PartyStatementPdfService::_chooseLanguage(QObject *context,
                                                                          const QString &interfaceLanguage)
 {
-    const QString title = pick(lookup(statementLabels(), QStringLiteral("Sheet title")),
-                               invoice_language::fromCode(interfaceLanguage));
+    // The sheet asks in the interface language itself, a language pack's included.
+    const Literals &asked = lookup(statementLabels(), QStringLiteral("Sheet title"));
+    const QString title = ZeltoI18n::pick(asked.ku, asked.ar, asked.fa, asked.en, asked.tr, interfaceLanguage.trimmed());
     return PdfService::chooseDocumentLanguage(context, title, std::nullopt);
 }
 

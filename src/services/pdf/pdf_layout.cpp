@@ -378,6 +378,11 @@ std::vector<QRectF> Row::childRects(const QRectF &rect) const
         if (m_children.size() > 1)
             extraSpacing = free / double(m_children.size() - 1);
         break;
+    case MainAlign::spaceEvenly:
+        // The same space before the first child, between every two and after the last.
+        extraSpacing = free / double(m_children.size() + 1);
+        offset = extraSpacing;
+        break;
     }
     const std::vector<double> lowered = m_cross == Align::baseline ? baselineOffsets(w) : std::vector<double>();
     const bool rtl = m_direction == Qt::RightToLeft;

@@ -130,7 +130,7 @@ private:
 class Row : public Element
 {
 public:
-    enum class MainAlign { start, end, center, spaceBetween };
+    enum class MainAlign { start, end, center, spaceBetween, spaceEvenly };
     Row(std::vector<ElementPtr> children, Qt::LayoutDirection direction, double spacing = 0,
         Align cross = Align::start, MainAlign main = MainAlign::start);
     double preferredWidth(double available) const override;

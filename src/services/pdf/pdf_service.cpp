@@ -6,6 +6,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/text_safety.h"
 #include "platform/pdf_presenter.h"
+#include "services/images/safe_image_upload_service.h"
 #include "services/pdf/pdf_kit.h"
 
 #include <QCryptographicHash>
@@ -121,7 +122,12 @@ QString PdfService::_pdfCurrencyLabel(const QString &currency, InvoiceLanguage l
 
 std::optional<QImage> PdfService::_dataUriLogo(const QString &dataUri)
 {
-    return pdf::kit::dataUriImage(dataUri, 1126400);
+    // A safe image data URI only: its exact PNG or JPEG header and bytes of the declared kind.
+    const std::optional<QByteArray> bytes = SafeImageUploadService::decodeDataUri(dataUri, 1126400);
+    QImage image;
+    if (!bytes || !image.loadFromData(*bytes) || image.isNull())
+        return std::nullopt;
+    return image;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,7 +48,6 @@ struct ReturnReceipt
 {
     const pdfdoc::ReturnReceiptDocument &doc;
     const Faces &f;
-    double rate;
     QString currencyLabel;
 
     Qt::LayoutDirection dir() const { return f.direction(); }
@@ -103,7 +102,7 @@ struct ReturnReceipt
         const QColor ink = strong ? color::navy : color::slate;
         return box(row(dir(),
                        {withFlex(scriptText(f, label, Run{.size = size, .color = ink, .bold = strong})), gap(10),
-                        invoice::moneyRun(f, format::money(amount / rate), currencyLabel, size, strong, ink)},
+                        invoice::moneyRun(f, format::money(amount), currencyLabel, size, strong, ink)},
                        0, Align::center),
                    BoxStyle{.padding = {0, 2.5, 0, 2.5}});
     }
@@ -123,7 +122,7 @@ QByteArray PdfService::buildSupplierReturnReceipt(const pdfdoc::ReturnReceiptDoc
     double rate = number(ret, QStringLiteral("exchange_rate"), 1);
     if (!(rate > 0))
         rate = 1;
-    const ReturnReceipt r{doc, f, rate, _pdfCurrencyLabel(currency, doc.language)};
+    const ReturnReceipt r{doc, f, _pdfCurrencyLabel(currency, doc.language)};
     const QImage logo = shopLogo(doc.businessLogo).value_or(assets.brandLogo);
     const QString shopName = PdfUnicodeService::prepare(doc.shopName);
     const QString address = PdfUnicodeService::prepare(doc.businessAddress);
@@ -212,21 +211,28 @@ QByteArray PdfService::buildSupplierReturnReceipt(const pdfdoc::ReturnReceiptDoc
                              BoxStyle{.border = color::line, .borderWidth = 1, .radius = 4.5, .padding = Insets::all(2),
                                       .height = 24});
             thumb->fixedWidth = 24;
-            product.push_back(thumb);
-            product.push_back(gap(5));
+            // Its margin stands on its right side in either direction.
+            if (f.rtl()) {
+                product.push_back(gap(5));
+                product.push_back(thumb);
+            } else {
+                product.push_back(thumb);
+                product.push_back(gap(5));
+            }
         }
         product.push_back(withFlex(r.cell(line.value(QStringLiteral("product_name")).toString(), true)));
         table->addRow({r.cell(QString::number(index), false, Qt::AlignHCenter),
                        box(row(r.dir(), std::move(product), 0, Align::center), BoxStyle{.padding = Insets::all(3)}),
                        r.quantityCell(number(line, QStringLiteral("qty")), line.value(QStringLiteral("unit_label")).toString()),
-                       invoice::moneyCell(f, format::money(number(line, QStringLiteral("unit_cost")) / rate), r.currencyLabel),
-                       invoice::moneyCell(f, format::money(number(line, QStringLiteral("total")) / rate), r.currencyLabel, 1, true)},
+                       invoice::moneyCell(f, format::money(number(line, QStringLiteral("unit_cost"))), r.currencyLabel),
+                       invoice::moneyCell(f, format::money(number(line, QStringLiteral("total"))), r.currencyLabel, 1, true)},
                       color::white);
     }
     document.add(table);
     document.add(vgap(12));
 
-    // Totals box at the reading end.
+    // Totals box at the reading end. The store keeps a return's money in its purchase's currency;
+    // the reference value is the amount in base money at the return's rate.
     const double amount = number(ret, QStringLiteral("amount"));
     auto totals = box(column(r.dir(), {r.summaryLine(r.t(QStringLiteral("Return total")), amount, true),
                                        r.summaryLine(r.t(QStringLiteral("Payable credit")),
@@ -234,7 +240,7 @@ QByteArray PdfService::buildSupplierReturnReceipt(const pdfdoc::ReturnReceiptDoc
                                        r.summaryLine(r.t(QStringLiteral("Cash refund")),
                                                      number(ret, QStringLiteral("cash_refund_amount"))),
                                        r.labeledCell(r.t(QStringLiteral("Reference value")),
-                                                     format::localizedDualMoney(amount, doc.usdRate, invoice_language::code(doc.language),
+                                                     format::localizedDualMoney(amount * rate, doc.usdRate, invoice_language::code(doc.language),
                                                                           doc.tomanPerUsd, QStringLiteral("  •  ")))}),
                       BoxStyle{.fill = color::cream, .border = color::gold, .borderWidth = 1, .radius = 10,
                                .padding = Insets::all(11)});

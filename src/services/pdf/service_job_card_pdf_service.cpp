@@ -115,8 +115,8 @@ struct JobCard
         std::vector<TableColumn> columns;
         for (double w : widths)
             columns.push_back({w});
-        // Columns run from the page's reading start, as its rows do.
-        auto t = std::make_shared<Table>(std::move(columns), TableGrid::uniform(color::line, 0.5), dir());
+        // Columns run from the left edge in every language, as the other documents' tables do.
+        auto t = std::make_shared<Table>(std::move(columns), TableGrid::uniform(color::line, 0.5));
         std::vector<ElementPtr> cells;
         for (const QString &caption : captions)
             cells.push_back(tableCell(caption, true));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -229,4 +230,45 @@ TEST(QtPdfPresenter, LanguageTilesReadFromTheSideWhereTheirPageStarts)
         EXPECT_TRUE(looked);
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// The sheet has its drag handle; a badge stands in a 38-point square beside the name, an icon in a
+// 42-point square beside the title over the subtitle; the tiles stand 7 points apart.
+TEST(QtPdfPresenter, LanguageSheetTilesCarryTheirSquares)
+{
+    QtPdfPresenter presenter;
+    const struct {
+        char16_t icon;
+        const char *square;
+        int side;
+    } cases[] = {{0, "languageBadge", 38}, {0xe262, "languageIcon", 42}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.square);
+        bool looked = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() != QLatin1String("documentLanguageSheet"))
+                    continue;
+                looked = true;
+                auto *sheet = static_cast<QDialog *>(widget);
+                const auto *handle = sheet->findChild<QWidget *>(QStringLiteral("languageSheetHandle"));
+                EXPECT_TRUE(handle && handle->size() == QSize(44, 4));
+                EXPECT_EQ(sheet->layout()->spacing(), 7);
+                auto *tile = sheet->findChild<QPushButton *>(QStringLiteral("language_ku"));
+                const auto *square = tile ? tile->findChild<QLabel *>(QString::fromLatin1(c.square)) : nullptr;
+                EXPECT_TRUE(square && square->size() == QSize(c.side, c.side));
+                if (c.icon) {
+                    const auto *title = tile->findChild<QLabel *>(QStringLiteral("languageTitle"));
+                    const auto *subtitle = tile->findChild<QLabel *>(QStringLiteral("languageName"));
+                    EXPECT_TRUE(title && subtitle && title->geometry().bottom() <= subtitle->geometry().top());
+                }
+                sheet->reject();
+            }
+        });
+        presenter.chooseLanguage(nullptr, QStringLiteral("x"),
+                                 {{QStringLiteral("ku"), QStringLiteral("KU"), QStringLiteral("کوردی"), c.icon},
+                                  {QStringLiteral("en"), QStringLiteral("EN"), QStringLiteral("English"), c.icon}},
+                                 std::nullopt);
+        EXPECT_TRUE(looked);
+    }
 }

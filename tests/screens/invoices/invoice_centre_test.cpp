@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace invoice_centre;
 
 namespace {
@@ -291,6 +293,37 @@ TEST(QuickPaymentTest, AmountsStartAndAreCheckedInTheInvoiceCurrency)
     f = InvoiceFigures::of(toman, {});
     EXPECT_EQ(quickPaymentStart(toman, f).amountText, QStringLiteral("50,000"));
     EXPECT_NEAR(*acceptedPaymentBase(toman, QStringLiteral("50,000"), f.due, true), 1000, 1e-9);
+}
+
+// A dinar due on a dollar invoice at 1,310 is offered rounded to cents: the offered amount settles
+// the due exactly, rounded up or down; any other amount is what it is in dinars.
+TEST(QuickPaymentTest, TheDueAsOfferedSettlesTheInvoice)
+{
+    const struct {
+        double due;
+        const char *offered;
+        const char *typed;
+        std::optional<double> base;
+    } cases[] = {
+        {7500, "5.73", "5.73", 7500},  // 5.7252: up, 7,506.30 in dinars
+        {7495, "5.72", "5.72", 7495},  // 5.7214: down, 7,493.20 in dinars
+        {7500, "5.73", "5.730", 7500}, // the same amount typed otherwise
+        {7500, "5.73", "5.72", 5.72 * 1310},
+        {7500, "5.73", "5.74", std::nullopt},
+        {7500, "5.73", "5.7", 5.7 * 1310},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        InvoiceRecord usd = invoiceOf(1, c.due, 0);
+        usd.currency = QStringLiteral("USD");
+        usd.exchangeRate = 1310;
+        const InvoiceFigures f = InvoiceFigures::of(usd, {});
+        EXPECT_EQ(quickPaymentStart(usd, f).amountText, QString::fromLatin1(c.offered));
+        const std::optional<double> base = acceptedPaymentBase(usd, QString::fromLatin1(c.typed), f.due, true);
+        ASSERT_EQ(base.has_value(), c.base.has_value());
+        if (base)
+            EXPECT_NEAR(*base, *c.base, 1e-9);
+    }
 }
 
 TEST(ReturnLinesTest, ReturnableQuantitiesAndSelection)

@@ -424,6 +424,58 @@ TEST_F(InvoicesScreenTest, AQuickPaymentIsRecordedAndPrintsItsReceipt)
               QStringLiteral("ماوە:"));
 }
 
+// 7,500 dinars due on a dollar invoice at 1,310 are offered as 5.73 dollars (7,506.30 dinars):
+// the offered amount settles the invoice.
+TEST_F(InvoicesScreenTest, TheOfferedDollarAmountOfADinarDueSettlesTheInvoice)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 due = sell({line(cable, 1, 7500)}, 0, QStringLiteral("Cash"), shwan);
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET currency = 'USD', exchange_rate = 1310 WHERE id = ?"), {due});
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->amountField()->text(), QStringLiteral("5.73"));
+    ASSERT_GE(payment->walletBox()->count(), 1);
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(sheet(QStringLiteral("quickPaymentSheet")), nullptr) << messageOn(payment).toStdString();
+    EXPECT_DOUBLE_EQ(invoice(due).paid, 7500);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT amount FROM payments WHERE invoice_id = ?"), {due}).toDouble(), 7500);
+}
+
+// The payment went through: when the lists cannot be read again the details sheet closes, so its
+// old figures and its pay button are not offered again, and the page says it was recorded.
+TEST_F(InvoicesScreenTest, APaymentThatWentThroughClosesTheDetailsWhenTheListsCannotBeReloaded)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
+    const qint64 due = sell({line(cable, 3, 1000)}, 0, QStringLiteral("Cash"), shwan);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(due));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("payButton"));
+    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    ASSERT_NE(payment, nullptr);
+    payment->amountField()->setText(QStringLiteral("1,000"));
+    // The reload after the write reads a table that is gone.
+    sql::exec(raw(), QStringLiteral("DROP TABLE expenses"));
+    QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_DOUBLE_EQ(invoice(due).paid, 1000);
+    EXPECT_EQ(sheet(QStringLiteral("quickPaymentSheet")), nullptr);
+    EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "a payment that went through is not offered again";
+    const QString shown = messageOn(screen.get());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+    // The receipt of what was recorded still opens.
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].startsWith(QStringLiteral("preview ZELTO_Cash_Receipt_CR"))) << presenter.shown[0].toStdString();
+}
+
 TEST_F(InvoicesScreenTest, AnInvoiceWithoutAWalletOfItsCurrencyCannotBePaid)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
@@ -525,6 +577,52 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
 
 // The details sheet a return was made from shows the invoice as it now stands: the credit, the
 // total after it and what is still due; a payment from it starts at that due, which the store takes.
+// The quantity field is labelled and read as it is typed: the figures and the save button follow
+// each key while the field keeps the text, the caret and the focus; leaving it writes it in its
+// own form, clamped to what can be returned.
+TEST_F(InvoicesScreenTest, AReturnQuantityIsReadAsItIsTyped)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sell({line(cable, 3, 100)}, 300);
+    openScreen();
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    ASSERT_NE(details, nullptr);
+    click(details, QStringLiteral("creditNoteButton"));
+    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    ASSERT_NE(refund, nullptr);
+    auto *caption = refund->findChild<QLabel *>(QStringLiteral("quantityLabel"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), QStringLiteral("بڕ"));
+
+    const auto field = [&] {
+        for (QLineEdit *found : refund->findChildren<QLineEdit *>(QStringLiteral("quantityField")))
+            if (!found->isHidden())
+                return found;
+        return static_cast<QLineEdit *>(nullptr);
+    };
+    field()->setFocus();
+    QTest::keyClicks(field(), QStringLiteral("1."));
+    settle();
+    EXPECT_DOUBLE_EQ(refund->lines()[0].chosen, 1);
+    EXPECT_EQ(field()->text(), QStringLiteral("1.")) << "the text stays as typed";
+    EXPECT_TRUE(field()->hasFocus());
+    EXPECT_TRUE(refund->saveButton()->isEnabled());
+    QTest::keyClicks(field(), QStringLiteral("5"));
+    settle();
+    EXPECT_DOUBLE_EQ(refund->lines()[0].chosen, 1.5);
+    EXPECT_EQ(refund->findChild<QLabel *>(QStringLiteral("lineCredit"))->text(), QStringLiteral("150 IQD"));
+
+    // More than was sold is held at what can be returned; leaving the field shows it.
+    field()->selectAll();
+    QTest::keyClicks(field(), QStringLiteral("9"));
+    settle();
+    EXPECT_DOUBLE_EQ(refund->lines()[0].chosen, 3);
+    refund->saveButton()->setFocus();
+    settle();
+    EXPECT_EQ(field()->text(), QStringLiteral("3"));
+}
+
 TEST_F(InvoicesScreenTest, TheDetailsSheetFollowsAReturnMadeFromIt)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
@@ -608,6 +706,9 @@ TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
         return label ? label->text() : QStringLiteral("(none)");
     };
     EXPECT_EQ(unitOf("taxSuffix"), QStringLiteral("%"));
+    // The price field carries its label above it.
+    EXPECT_EQ(unitOf("priceLabel"), QStringLiteral("نرخ"));
+    EXPECT_TRUE(editor->findChild<QLabel *>(QStringLiteral("priceLabel"))->isVisible());
     EXPECT_EQ(unitOf("discountSuffix"), format::currencyCompactLabel(QStringLiteral("IQD")));
     EXPECT_EQ(unitOf("priceSuffix"), format::currencyCompactLabel(QStringLiteral("IQD")));
     click(editor, QStringLiteral("plusButton"));
@@ -1007,4 +1108,24 @@ TEST_F(InvoicesScreenTest, TheManagerPromptHashesBesideTheWindowAndWaitsBusy)
         EXPECT_EQ(failures(), c.failuresAfter);
         state->setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
     }
+}
+
+// A busy action button turns a small ring in place of its icon, and has its icon back after.
+TEST(InvoiceActionButton, ABusyButtonTurnsARingInPlaceOfItsIcon)
+{
+    QWidget host;
+    QPushButton *button = invoice_ui::actionButton(QStringLiteral("سڕینەوەی هەمیشەیی"), QColor(0xBC, 0x4A, 0x4A), true, 0xe92b, &host,
+                                                   QStringLiteral("deleteButton"));
+    host.show();
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->findChild<QWidget *>(QStringLiteral("busyRing")), nullptr);
+    invoice_ui::showBusy(button, true);
+    auto *ring = button->findChild<QWidget *>(QStringLiteral("busyRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(button->icon().isNull());
+    invoice_ui::showBusy(button, true);
+    invoice_ui::showBusy(button, false);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_FALSE(button->icon().isNull());
 }

@@ -474,6 +474,8 @@ TEST(SaleFormWarranty, WarrantyEndCarriesOverflowingDays)
 
 // A dollar price of a dinar product shows rounded to the cent: the cashier who receives the total
 // the screen shows has been paid in full, and the sale needs no customer for a fraction of a dinar.
+// The total as the till shows it, rounded to cents, pays the total exactly, whichever way the
+// rounding went: 45,000 is 34.351 dollars (34.35 shown), 7,500 is 5.725 (5.73 shown).
 TEST_F(SaleFormTest, ReceivingTheShownTotalPaysTheInvoiceInFull)
 {
     form.invoiceCurrency = QStringLiteral("USD");
@@ -481,18 +483,45 @@ TEST_F(SaleFormTest, ReceivingTheShownTotalPaysTheInvoiceInFull)
     EXPECT_EQ(format::withoutIsolates(form.moneyText(form.total())), QStringLiteral("34.35 USD"));
     const struct
     {
+        double price;
         QString typed;
         double paid, due;
     } cases[] = {
-        {QStringLiteral("34.35"), 45000, 0},
-        {QStringLiteral("40"), 40 * 1310, 0},
-        {QStringLiteral("34.34"), 34.34 * 1310, 45000 - 34.34 * 1310},
-        {QStringLiteral("0"), 0, 45000},
+        {45000, QStringLiteral("34.35"), 45000, 0},
+        {45000, QStringLiteral("40"), 40 * 1310, 0},
+        {45000, QStringLiteral("34.34"), 34.34 * 1310, 45000 - 34.34 * 1310},
+        {45000, QStringLiteral("0"), 0, 45000},
+        {7500, QStringLiteral("5.73"), 7500, 0},
+        {7500, QStringLiteral("5.74"), 5.74 * 1310, 0},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        form.cart = {line(product(1, c.price, 9), 1, c.price)};
         form.paidInput = c.typed;
-        EXPECT_NEAR(form.paid(), c.paid, 1e-6) << c.typed.toStdString();
-        EXPECT_NEAR(form.due(), c.due, 1e-6) << c.typed.toStdString();
-        EXPECT_NEAR(form.snapshot().paid, c.paid, 1e-6) << c.typed.toStdString();
+        EXPECT_NEAR(form.paid(), c.paid, 1e-6);
+        EXPECT_NEAR(form.due(), c.due, 1e-6);
+        EXPECT_NEAR(form.snapshot().paid, c.paid, 1e-6);
     }
+}
+
+// The language policy moves the sale into the language's currencies and leaves the cashier's
+// wallet as it was: back in dinars, the dinar wallet the cashier chose receives the money again.
+TEST_F(SaleFormTest, ALanguageRoundTripKeepsTheChosenWallet)
+{
+    form.env.wallets = {wallet(1, QStringLiteral("Cash IQD"), QStringLiteral("IQD")), wallet(2, QStringLiteral("Bank IQD"), QStringLiteral("IQD")),
+                        wallet(3, QStringLiteral("Cash USD"), QStringLiteral("USD"))};
+    form.storeWalletChoice(2);
+    form.env.language = QStringLiteral("fa");
+    form._ensureLanguageCurrencyPolicy();
+    ASSERT_EQ(form.invoiceCurrency, QStringLiteral("USD"));
+    EXPECT_EQ(form.selectedWalletId, 2);
+    EXPECT_EQ(form.effectiveWalletId(), 3) << "a dinar wallet does not receive dollars";
+    form.env.language = QStringLiteral("ku");
+    form._ensureLanguageCurrencyPolicy();
+    ASSERT_EQ(form.invoiceCurrency, QStringLiteral("IQD"));
+    EXPECT_EQ(form.effectiveWalletId(), 2);
+
+    // The cashier's own change of currency forgets the choice.
+    ASSERT_EQ(form._changeInvoiceCurrency(QStringLiteral("USD")), SaleScreenState::CurrencyChange::changed);
+    EXPECT_FALSE(form.selectedWalletId.has_value());
 }

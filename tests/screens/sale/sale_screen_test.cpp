@@ -8,11 +8,13 @@
 #include "core/format/bidi.h"
 #include "screens/sale/sale_screen.h"
 #include "services/database/sql.h"
+#include "services/reports/professional_report_service.h"
 #include "screens/access/access_kit.h"
 #include "support/page_words.h"
 #include "support/screen_checks.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
+#include "widgets/sheet_geometry.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -160,12 +162,16 @@ TEST_F(SaleScreenTest, ABarcodeSaleWithUnitQuantityCustomerAndWalletIsSaved)
     EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("clearCartButton"))->isEnabled());
     EXPECT_EQ(textOf(screen.get(), QStringLiteral("stripStatusValue")), QStringLiteral("تەواو پارەدراوە"));
 
-    // A keyboard-wedge scanner types the code and presses Enter.
+    // The search field only searches, Enter included; a code is scanned through the scanner sheet.
     typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("abc 00123"), true);
+    EXPECT_TRUE(form().cart.isEmpty());
+    EXPECT_EQ(form().searchText, QStringLiteral("abc 00123"));
+    typeInto(screen.get(), QStringLiteral("productSearch"), QString());
+    whenModal(QStringLiteral("barcodeScannerSheet"), [this](QDialog *) { scanner.report({QStringLiteral("abc 00123")}); });
+    click(screen.get(), QStringLiteral("scanButton"));
     ASSERT_EQ(form().cart.size(), 1);
     EXPECT_EQ(form().cart.first().product.id, pen);
     EXPECT_EQ(message(), QStringLiteral("Pen زیادکرا بۆ وەسڵ  •  ستۆک: 10"));
-    EXPECT_TRUE(child<QLineEdit>(screen.get(), QStringLiteral("productSearch"))->text().isEmpty());
 
     // The package unit is asked, then the quantity typed.
     whenModal(QStringLiteral("unitSheet"), [](QDialog *sheet) {
@@ -219,15 +225,10 @@ TEST_F(SaleScreenTest, ABarcodeSaleWithUnitQuantityCustomerAndWalletIsSaved)
         receiptWallet = textOf(sheet, QStringLiteral("receiptWallet"));
         receiptTotal = textOf(sheet, QStringLiteral("receiptTotal"));
         remaining = textOf(sheet, QStringLiteral("receiptRemaining_1"));
-        // The sheet closes from its own button.
-        auto *close = sheet->findChild<QPushButton *>(QStringLiteral("receiptClose"));
-        EXPECT_NE(close, nullptr);
-        if (!close) {
-            sheet->reject();
-            return;
-        }
-        QTest::mouseClick(close, Qt::LeftButton);
-        EXPECT_EQ(sheet->result(), int(QDialog::Accepted));
+        // No close button: a click on the dim above the sheet closes it.
+        EXPECT_EQ(sheet->findChild<QPushButton *>(QStringLiteral("receiptClose")), nullptr);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(sheet->width() / 2, 4));
+        EXPECT_FALSE(sheet->isVisible());
     });
     click(screen.get(), QStringLiteral("checkoutButton"));
     EXPECT_EQ(receiptCustomer, QStringLiteral("Aram"));
@@ -321,7 +322,7 @@ TEST_F(SaleScreenTest, CartRefusalsAndPriceOverrides)
     const qint64 pen = addProduct(QStringLiteral("Pen"), QStringLiteral("P-1"), 1000, 3);
     click(screen.get(), QStringLiteral("productRow_%1").arg(empty));
     EXPECT_TRUE(form().cart.isEmpty()) << "an out-of-stock row cannot be tapped";
-    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("E-1"), true);
+    screen->_handleBarcode(QStringLiteral("E-1"));
     EXPECT_EQ(message(), QStringLiteral("ئەم بەرهەمە لە کۆگا نەماوە"));
     EXPECT_TRUE(form().cart.isEmpty());
     form().barcodeBusy = false;
@@ -637,16 +638,25 @@ TEST_F(SaleScreenTest, ReceiptLabelsAndASecondCheckoutWhileOneRuns)
     const qint64 aram = addCustomer(QStringLiteral("Aram"));
     click(screen.get(), QStringLiteral("productRow_%1").arg(pen));
     typeInto(screen.get(), QStringLiteral("paidInput"), QStringLiteral("1000"));
-    QString customer, wallet, method;
+    QString customer, wallet, method, running;
+    bool ringTurning = false;
     whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
         customer = textOf(sheet, QStringLiteral("receiptCustomer"));
         wallet = textOf(sheet, QStringLiteral("receiptWallet"));
         method = textOf(sheet, QStringLiteral("receiptMethod"));
+        // While the checkout runs its button shows a small spinning ring and says so.
+        auto *button = child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"));
+        running = button->text();
+        auto *ring = button->findChild<QWidget *>(QStringLiteral("busyRing"));
+        ringTurning = ring && ring->isVisible();
         screen->checkout(); // a second press while the first runs
         sheet->reject();
     });
     click(screen.get(), QStringLiteral("checkoutButton"));
     EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(running, QStringLiteral("فاکتوورەکە دروست دەکرێت..."));
+    EXPECT_TRUE(ringTurning);
+    EXPECT_FALSE(child<QPushButton>(screen.get(), QStringLiteral("checkoutButton"))->findChild<QWidget *>(QStringLiteral("busyRing"))->isVisible());
     EXPECT_EQ(customer, QStringLiteral("کڕیاری کاش"));
     // The program's own cash box and method read in the page's language.
     EXPECT_EQ(wallet, QStringLiteral("کاش \u2022 IQD"));
@@ -720,7 +730,7 @@ TEST_F(SaleScreenTest, AnUnknownCodeOffersANewProductThatJoinsTheCart)
         }
         return std::nullopt;
     };
-    typeInto(screen.get(), QStringLiteral("productSearch"), QStringLiteral("777"), true);
+    screen->_handleBarcode(QStringLiteral("777"));
     auto *bar = screen->window()->findChild<QFrame *>(QStringLiteral("barcodeNotFoundBar"));
     ASSERT_NE(bar, nullptr);
     click(bar, QStringLiteral("barcodeNotFoundAction"));
@@ -734,10 +744,18 @@ TEST_F(SaleScreenTest, AnUnknownCodeOffersANewProductThatJoinsTheCart)
 TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
 {
     const qint64 aram = addCustomer(QStringLiteral("Aram"), QStringLiteral("0750 123 4567"));
+    addCustomer(QStringLiteral("Zana"));
     auto *search = child<QLineEdit>(screen.get(), QStringLiteral("customerSearch"));
     search->setFocus();
     QApplication::processEvents();
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerRow_%1").arg(aram)), nullptr) << "focus opens every customer";
+    // A divider under the cash row and between the matches; each match has its round avatar.
+    EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("cashDivider")), nullptr);
+    EXPECT_EQ(screen->findChildren<QWidget *>(QStringLiteral("customerDivider")).size(), 1);
+    auto *avatar = child<QWidget>(screen.get(), QStringLiteral("customerRow_%1").arg(aram))->findChild<QLabel *>(QStringLiteral("customerAvatar"));
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->text(), QStringLiteral("A"));
+    EXPECT_TRUE(avatar->styleSheet().contains(QStringLiteral("border-radius: 14px")));
     QTest::keyClicks(search, QStringLiteral("123 4"));
     click(screen.get(), QStringLiteral("customerRow_%1").arg(aram));
     EXPECT_EQ(form().selectedCustomer->id, aram);
@@ -746,6 +764,7 @@ TEST_F(SaleScreenTest, TypingAfterChoosingKeepsTheCustomerUntilARowIsTapped)
     QTest::keyClicks(search, QStringLiteral("zz"));
     EXPECT_EQ(form().selectedCustomer->id, aram);
     EXPECT_NE(screen->findChild<QWidget *>(QStringLiteral("customerResultsPanel")), nullptr) << "typing opens the results";
+    EXPECT_EQ(screen->findChild<QWidget *>(QStringLiteral("cashDivider")), nullptr) << "no match, no divider";
     click(screen.get(), QStringLiteral("cashCustomerRow"));
     EXPECT_FALSE(form().selectedCustomer.has_value());
     EXPECT_TRUE(search->text().isEmpty());
@@ -778,6 +797,19 @@ TEST_F(SaleScreenTest, ThePreviewShowsThePhotoAndAddsNothing)
     });
     click(screen.get(), QStringLiteral("productZoom_%1").arg(id));
     EXPECT_TRUE(shown);
+    // The row's photo opens the same preview, over a barrier across the window.
+    shown = false;
+    QSize covered;
+    whenModal(QStringLiteral("productPreview"), [&](QDialog *dialog) {
+        shown = dialog->findChild<QWidget *>(QStringLiteral("previewPhoto")) != nullptr;
+        covered = dialog->size();
+        click(dialog, QStringLiteral("closePreview"));
+    });
+    auto *photo = child<QWidget>(screen.get(), QStringLiteral("productRow_%1").arg(id))->findChild<QWidget *>(QStringLiteral("productPhoto"));
+    ASSERT_NE(photo, nullptr);
+    QTest::mouseClick(photo, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(covered, sheet_geometry::overlayArea(screen->window()).size());
     // Each group reads in the page's language; the SKU follows them.
     EXPECT_TRUE(groupsLine.startsWith(QStringLiteral("گشتی • Lights"))) << groupsLine.toStdString();
     EXPECT_TRUE(groupsLine.endsWith(QStringLiteral(" • L-1"))) << groupsLine.toStdString();
@@ -820,10 +852,9 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.language);
-        // The currency button names the code and its native label; a label that is the code itself
-        // shows the code once.
+        // The currency button names the code in bold and its native label beside it; a label that is
+        // the code itself shows the code once.
         const QString native = format::currencyNativeLabel(QStringLiteral("IQD"), QString::fromLatin1(c.language));
-        const QString iqdButton = native == QLatin1String("IQD") ? native : QStringLiteral("IQD  ") + native;
         ZeltoI18n::setLanguage(QString::fromLatin1(c.language));
         state.appLanguage = QString::fromLatin1(c.language);
         auto page = std::make_unique<SaleScreen>(state);
@@ -836,7 +867,16 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FastPay"))->text(), QStringLiteral("FastPay"));
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_FIB"))->text(), QStringLiteral("FIB"));
         EXPECT_EQ(child<QPushButton>(page.get(), QStringLiteral("paymentTile_K-Card"))->text(), QStringLiteral("K\u2011Card"));
-        EXPECT_EQ(format::withoutIsolates(child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"))->text()), iqdButton);
+        auto *iqd = child<QPushButton>(page.get(), QStringLiteral("currencyButton_IQD"));
+        auto *code = iqd->findChild<QLabel *>(QStringLiteral("currencyCode"));
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->text(), QStringLiteral("IQD"));
+        EXPECT_TRUE(code->font().bold());
+        auto *nativeText = iqd->findChild<QLabel *>(QStringLiteral("currencyName"));
+        EXPECT_EQ(nativeText ? nativeText->text() : QStringLiteral("IQD"), native);
+        // The summary's badge and the cart pill's count stand in English capitals.
+        EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("summaryLive"))->text(), QStringLiteral("LIVE"));
+        EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("cartPillCount"))->text(), QStringLiteral("0 ITEM"));
         auto *search = child<QLineEdit>(page.get(), QStringLiteral("customerSearch"));
         search->setFocus();
         QTest::keyClicks(search, QStringLiteral("x"));
@@ -1034,3 +1074,64 @@ TEST_F(SaleScreenTest, ALinesProductNameReadsAsTyped)
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
+// The header's PDF button opens the sales report: its period sheet comes up for the sales kind.
+TEST_F(SaleScreenTest, TheHeadersReportButtonOpensTheSalesReport)
+{
+    auto *report = child<QPushButton>(screen.get(), QStringLiteral("salesReportButton"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->isEnabled());
+    QStringList titles;
+    whenModal(QStringLiteral("ReportPeriodSheet"), [&](QDialog *sheet) {
+        for (QLabel *label : sheet->findChildren<QLabel *>())
+            titles << label->text();
+        sheet->reject();
+    });
+    QTest::mouseClick(report, Qt::LeftButton);
+    EXPECT_TRUE(titles.contains(report_kind::title(ProfessionalReportKind::sales))) << titles.join(QLatin1Char('|')).toStdString();
+}
+
+// A customer added from the till is saved even when the lists cannot be read again afterwards: the
+// page says so and the new customer is the sale's customer, so it is not added a second time.
+TEST_F(SaleScreenTest, AQuickAddedCustomerIsChosenWhenTheListsCannotBeReloaded)
+{
+    whenModal(QStringLiteral("quickCustomerSheet"), [](QDialog *sheet) {
+        typeInto(sheet, QStringLiteral("customerNameField"), QStringLiteral("Shwan"));
+        click(sheet, QStringLiteral("saveCustomer"));
+    });
+    // The reload after the write reads a table that is gone.
+    sql::exec(state.database.database(), QStringLiteral("DROP TABLE expenses"));
+    click(screen.get(), QStringLiteral("addCustomerButton"));
+    const qint64 saved = scalar(QStringLiteral("SELECT id FROM customers WHERE name = 'Shwan'")).toLongLong();
+    ASSERT_GT(saved, 0);
+    ASSERT_TRUE(form().selectedCustomer.has_value());
+    EXPECT_EQ(form().selectedCustomer->id, saved);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")))
+        << message().toStdString();
+}
+
+// The receipt sheet stays while its actions are used and inside it is clicked; dragged down by at
+// least 60 pixels it closes.
+TEST_F(SaleScreenTest, TheReceiptSheetClosesWhenDraggedDown)
+{
+    sale_sheets::Receipt receipt;
+    receipt.invoiceNumber = QStringLiteral("INV-1");
+    receipt.currency = QStringLiteral("IQD");
+    bool stayed = false, closed = false;
+    whenModal(QStringLiteral("receiptSheet"), [&](QDialog *sheet) {
+        auto *panel = sheet->findChild<QWidget *>(QStringLiteral("overlayPanel"));
+        ASSERT_NE(panel, nullptr);
+        const QPoint top = panel->geometry().topLeft() + QPoint(panel->width() / 2, 8);
+        QTest::mouseClick(sheet, Qt::LeftButton, {}, top);
+        QTest::mousePress(sheet, Qt::LeftButton, {}, top);
+        QTest::mouseRelease(sheet, Qt::LeftButton, {}, top + QPoint(0, 30));
+        stayed = sheet->isVisible();
+        QTest::mousePress(sheet, Qt::LeftButton, {}, top);
+        QTest::mouseRelease(sheet, Qt::LeftButton, {}, top + QPoint(0, 80));
+        closed = !sheet->isVisible();
+        if (!closed)
+            sheet->reject();
+    });
+    sale_sheets::receipt(screen.get(), receipt);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closed);
+}

@@ -86,11 +86,11 @@ pdfdoc::ReturnReceiptDocument sampleReturn()
                      {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
                      {QStringLiteral("currency"), QStringLiteral("USD")},
                      {QStringLiteral("exchange_rate"), 1310},
-                     {QStringLiteral("amount"), 131000}};
+                     {QStringLiteral("amount"), 100}};
     doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
                   {QStringLiteral("qty"), 2},
-                  {QStringLiteral("unit_cost"), 65500},
-                  {QStringLiteral("total"), 131000}}};
+                  {QStringLiteral("unit_cost"), 50},
+                  {QStringLiteral("total"), 100}}};
     return doc;
 }
 

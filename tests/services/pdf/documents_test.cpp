@@ -50,7 +50,9 @@ TEST(PurchaseReceiptPdf, PrintsStoredAmountsInThePurchaseCurrency)
     }
 }
 
-TEST(ReturnReceiptPdf, DividesByTheHistoricalRateAndShowsTheVoid)
+// The store keeps a return's money in its purchase's currency: the receipt prints it as it stands
+// and gives the reference value in base money at the return's rate.
+TEST(ReturnReceiptPdf, PrintsTheReturnsOwnCurrencyAndShowsTheVoid)
 {
     pdfdoc::ReturnReceiptDocument doc;
     doc.shopName = QStringLiteral("ZELTO Market");
@@ -62,8 +64,8 @@ TEST(ReturnReceiptPdf, DividesByTheHistoricalRateAndShowsTheVoid)
                      {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
                      {QStringLiteral("currency"), QStringLiteral("USD")},
                      {QStringLiteral("exchange_rate"), 1310},
-                     {QStringLiteral("amount"), 131000},
-                     {QStringLiteral("payable_credit_amount"), 131000},
+                     {QStringLiteral("amount"), 100},
+                     {QStringLiteral("payable_credit_amount"), 100},
                      {QStringLiteral("cash_refund_amount"), 0},
                      {QStringLiteral("reason"), QStringLiteral("Damaged")},
                      {QStringLiteral("is_voided"), 1},
@@ -73,8 +75,8 @@ TEST(ReturnReceiptPdf, DividesByTheHistoricalRateAndShowsTheVoid)
     doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
                   {QStringLiteral("qty"), 2.5},
                   {QStringLiteral("unit_label"), QStringLiteral("kg")},
-                  {QStringLiteral("unit_cost"), 26200},
-                  {QStringLiteral("total"), 65500}}};
+                  {QStringLiteral("unit_cost"), 20},
+                  {QStringLiteral("total"), 50}}};
     for (const auto &[language, code] : kurdishAndEnglish) {
         doc.language = language;
         PdfProbe probe(PdfService::buildSupplierReturnReceipt(doc), QStringLiteral("return_%1").arg(QLatin1String(code)));
@@ -89,15 +91,20 @@ TEST(ReturnReceiptPdf, DividesByTheHistoricalRateAndShowsTheVoid)
             for (const char *label : {"SUPPLIER RETURN RECEIPT", "VOIDED", "Return total", "Payable credit",
                                       "Cash refund", "Reference value", "100 USD", "Void reason", "Damaged"})
                 EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
+        } else {
+            // The reference value in base money: 100 dollars at 1,310.
+            EXPECT_TRUE(text.contains(QStringLiteral("131,000")));
         }
     }
     doc.returnRow.remove(QStringLiteral("is_voided"));
     doc.returnRow.remove(QStringLiteral("exchange_rate"));
+    doc.returnRow.insert(QStringLiteral("amount"), 131000);
     doc.language = InvoiceLanguage::english;
     const QString active = PdfProbe(PdfService::buildSupplierReturnReceipt(doc), QStringLiteral("return_active")).text();
     EXPECT_TRUE(active.contains(QStringLiteral("ACTIVE")));
     EXPECT_FALSE(active.contains(QStringLiteral("Void reason")));
-    EXPECT_TRUE(active.contains(QStringLiteral("131,000 IQD")) || active.contains(QStringLiteral("131,000 $")));
+    EXPECT_TRUE(active.contains(QStringLiteral("131,000 $")));
+    EXPECT_TRUE(active.contains(QStringLiteral("100 USD"))) << "131,000 in base money";
 }
 
 TEST(PaymentVoucherPdf, RendersBothKindsWithTheirStamp)

@@ -1,5 +1,9 @@
 #include "core/i18n/zelto_i18n.h"
 #include "services/pdf/pdf_kit.h"
+#include "services/pdf/pdf_service.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -47,4 +51,39 @@ TEST(PdfKitPick, EachLanguageTakesItsOwnLiteral)
     const kit::Literals english{QStringLiteral("وەسل"), QStringLiteral("فاتورة"), QStringLiteral("فاکتور"),
                                 QStringLiteral("INVOICE"), QStringLiteral("INVOICE")};
     EXPECT_EQ(kit::pick(english, InvoiceLanguage::turkish), QStringLiteral("INVOICE"));
+}
+
+// Partner logos and return-line photos take a safe image data URI only: a PNG or JPEG header and
+// bytes of the declared kind, whole base64, within 1,126,400 bytes.
+TEST(PdfDataUriLogo, TakesOnlyASafeImageDataUri)
+{
+    const auto encoded = [](const char *format) {
+        QImage pixel(3, 3, QImage::Format_RGB32);
+        pixel.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        pixel.save(&buffer, format);
+        return QString::fromLatin1(bytes.toBase64());
+    };
+    const QString png = encoded("PNG");
+    const QString jpeg = encoded("JPEG");
+    const struct {
+        QString uri;
+        bool taken;
+    } cases[] = {
+        {QStringLiteral("data:image/png;base64,") + png, true},
+        {QStringLiteral("data:image/jpeg;base64,") + jpeg, true},
+        {QStringLiteral("data:image/jpg;base64,") + jpeg, true},
+        {QStringLiteral("data:image/jpeg;base64,") + png, false}, // a PNG said to be a JPEG
+        {QStringLiteral("data:image/png;base64,") + jpeg, false},
+        {QStringLiteral("data:image/png;base64,") + png.left(8) + QStringLiteral("\n") + png.mid(8), false},
+        {QStringLiteral("data:image/gif;base64,") + png, false},
+        {QStringLiteral("data:image/png;base64,") + QString(1126400 / 3 * 4 + 8, QLatin1Char('A')), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.uri.left(40).toStdString());
+        EXPECT_EQ(PdfService::_dataUriLogo(c.uri).has_value(), c.taken);
+    }
 }

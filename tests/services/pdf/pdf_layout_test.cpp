@@ -84,3 +84,30 @@ TEST(PdfTable, ColumnsRunFromTheReadingStart)
         }
     }
 }
+
+// The free width of a row goes where its main alignment puts it: spaced evenly, the same space
+// stands before the first child, between any two and after the last, from either side.
+TEST(PdfRow, FreeWidthFollowsTheMainAlignment)
+{
+    const struct {
+        Row::MainAlign main;
+        Qt::LayoutDirection direction;
+        double lefts[3];
+    } cases[] = {
+        {Row::MainAlign::start, Qt::LeftToRight, {0, 10, 20}},
+        {Row::MainAlign::spaceBetween, Qt::LeftToRight, {0, 45, 90}},
+        {Row::MainAlign::spaceEvenly, Qt::LeftToRight, {17.5, 45, 72.5}},
+        {Row::MainAlign::spaceEvenly, Qt::RightToLeft, {72.5, 45, 17.5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.main));
+        std::vector<ElementPtr> cells;
+        for (int i = 0; i < 3; ++i)
+            cells.push_back(std::make_shared<Gap>(10, 5));
+        Row row(std::move(cells), c.direction, 0, Align::center, c.main);
+        const std::vector<QRectF> rects = row.childRects(QRectF(0, 0, 100, 5));
+        ASSERT_EQ(rects.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(rects[size_t(i)].left(), c.lefts[i], 1e-9) << i;
+    }
+}

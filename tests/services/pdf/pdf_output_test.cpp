@@ -6,6 +6,7 @@
 #include "services/pdf/payment_voucher_pdf_service.h"
 #include "services/pdf/pdf_service.h"
 #include "core/errors.h"
+#include "core/i18n/zelto_language_pack.h"
 #include "support/qt_printers.h"
 #include "support/temp_data_folder.h"
 
@@ -145,6 +146,16 @@ TEST_F(PdfOutputTest, StatementSheetTitleFollowsTheInterfaceLanguage)
     EXPECT_FALSE(presenter.preselected.has_value());
     PartyStatementPdfService::_chooseLanguage(nullptr, QStringLiteral("ku"));
     EXPECT_EQ(presenter.sheetTitle, QStringLiteral("زمانی کشف حساب هەڵبژێرە"));
+    // A language pack's interface asks in its own words, not in Kurdish.
+    ZeltoLanguagePack german;
+    german.code = QStringLiteral("de");
+    german.direction = QStringLiteral("ltr");
+    german.names.set(QStringLiteral("en"), QStringLiteral("German"));
+    german.translations.set(QStringLiteral("زمانی کشف حساب هەڵبژێرە"), QStringLiteral("Sprache des Kontoauszugs wählen"));
+    ZeltoLanguagePackRegistry::registerPack(german);
+    PartyStatementPdfService::_chooseLanguage(nullptr, QStringLiteral("de"));
+    EXPECT_EQ(presenter.sheetTitle, QStringLiteral("Sprache des Kontoauszugs wählen"));
+    ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
     EXPECT_EQ(PartyStatementPdfService::_date(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("05/03/2024"));
 }
 

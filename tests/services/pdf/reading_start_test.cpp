@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-// Tables that run from the document's reading start, and paragraphs that read in their own
-// direction.
+// Where tables start, and paragraphs that read in their own direction.
 
 namespace {
 
@@ -31,28 +30,13 @@ std::optional<double> lineOf(const Words &words, const QString &text)
     return std::nullopt;
 }
 
-struct LanguageCase
-{
-    InvoiceLanguage language;
-    const char *code;
-    bool rtl;
-    // A name in the other script than the document's.
-    QString name;
-};
-
-const LanguageCase languageCases[] = {
-    {InvoiceLanguage::english, "en", false, QStringLiteral("ئاراس محەمەد")},
-    {InvoiceLanguage::turkish, "tr", false, QStringLiteral("شركة الخليج")},
-    {InvoiceLanguage::arabic, "ar", true, QStringLiteral("Gulf Grain Co")},
-    {InvoiceLanguage::persian, "fa", true, QStringLiteral("Gulf Grain Co")},
-    {InvoiceLanguage::kurdish, "ku", true, QStringLiteral("Gulf Grain Co")},
-};
+const char *const languageCodes[] = {"en", "tr", "ar", "fa", "ku"};
 
 } // namespace
 
-// The job card's tables run from the page's reading start: on a right-to-left card the part's
-// name stands right of its price.
-TEST(DocumentReadingStart, JobCardTablesRunFromTheReadingStart)
+// The job card's tables keep their columns from the left edge in every language: the part's name
+// stands left of its price on a right-to-left card as well.
+TEST(DocumentReadingStart, JobCardTablesRunFromTheLeftInEveryLanguage)
 {
     const QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
                              {QStringLiteral("status"), QStringLiteral("received")},
@@ -60,9 +44,9 @@ TEST(DocumentReadingStart, JobCardTablesRunFromTheReadingStart)
     const QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
                                     {QStringLiteral("reserved_qty"), 1},
                                     {QStringLiteral("unit_price"), 85}}};
-    for (const LanguageCase &c : languageCases) {
-        const QString name = QStringLiteral("job_card_start_%1").arg(QLatin1String(c.code));
-        const Words words = PdfProbe(ServiceJobCardPdfService::build({}, {}, {}, {}, {}, QString::fromLatin1(c.code), parts,
+    for (const char *code : languageCodes) {
+        const QString name = QStringLiteral("job_card_start_%1").arg(QLatin1String(code));
+        const Words words = PdfProbe(ServiceJobCardPdfService::build({}, {}, {}, {}, {}, QString::fromLatin1(code), parts,
                                                                      QStringLiteral("ZELTO Service"), {}, ticket),
                                      name)
                                 .words(1);
@@ -78,7 +62,7 @@ TEST(DocumentReadingStart, JobCardTablesRunFromTheReadingStart)
                 price = word.box;
         }
         ASSERT_TRUE(part && price) << name.toStdString();
-        EXPECT_EQ(part->left() > price->left(), c.rtl) << name.toStdString();
+        EXPECT_LT(part->left(), price->left()) << name.toStdString();
     }
 }
 

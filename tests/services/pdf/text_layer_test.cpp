@@ -121,12 +121,12 @@ pdfdoc::ReturnReceiptDocument supplierReturn(const char *code)
                      {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
                      {QStringLiteral("currency"), QStringLiteral("USD")},
                      {QStringLiteral("exchange_rate"), 1310},
-                     {QStringLiteral("amount"), 131000}};
+                     {QStringLiteral("amount"), 150}};
     for (const QString &name : {persian, turkish, latin})
         doc.lines.append({{QStringLiteral("product_name"), name},
                           {QStringLiteral("qty"), 1},
-                          {QStringLiteral("unit_cost"), 65500},
-                          {QStringLiteral("total"), 65500}});
+                          {QStringLiteral("unit_cost"), 50},
+                          {QStringLiteral("total"), 50}});
     return doc;
 }
 

@@ -42,8 +42,8 @@ pdfdoc::ReturnReceiptDocument voidedReturn()
                      {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
                      {QStringLiteral("currency"), QStringLiteral("USD")},
                      {QStringLiteral("exchange_rate"), 1310},
-                     {QStringLiteral("amount"), 131000},
-                     {QStringLiteral("payable_credit_amount"), 131000},
+                     {QStringLiteral("amount"), 40},
+                     {QStringLiteral("payable_credit_amount"), 40},
                      {QStringLiteral("reason"), QStringLiteral("Damaged")},
                      {QStringLiteral("note"), QStringLiteral("Box opened")},
                      {QStringLiteral("is_voided"), 1},
@@ -52,8 +52,8 @@ pdfdoc::ReturnReceiptDocument voidedReturn()
                      {QStringLiteral("void_actor"), QStringLiteral("Manager")}};
     doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
                   {QStringLiteral("qty"), 2},
-                  {QStringLiteral("unit_cost"), 26200},
-                  {QStringLiteral("total"), 52400}}};
+                  {QStringLiteral("unit_cost"), 20},
+                  {QStringLiteral("total"), 40}}};
     return doc;
 }
 
