@@ -246,6 +246,8 @@ TEST_F(RootAppTest, TheSignInTogglesTurnTheWholeScreenAsOneOpenedThatWay)
         ASSERT_TRUE(QTest::qWaitFor([&] { return root.buildCount() > builds; }, 1000)) << press;
         QApplication::processEvents();
         ASSERT_EQ(isLightTheme, state.themeMode == QLatin1String("light")) << press;
+        // The language buttons pass between their looks in 180 ms.
+        QTest::qWait(260);
         const QStringList switched = looksOf(login);
         root.navigator()->replaceAll(new LoginScreen(state, root.navigator()));
         QApplication::processEvents();
