@@ -50,26 +50,6 @@ private:
     int m_radius;
 };
 
-class PlaceWhenShown : public QObject
-{
-public:
-    PlaceWhenShown(QDialog *dialog, int width) : QObject(dialog), m_width(width) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *dialog = static_cast<QDialog *>(watched);
-            sheet_geometry::place(dialog, m_width);
-            moveToBottom(dialog);
-        }
-        return false;
-    }
-
-private:
-    int m_width;
-};
-
 } // namespace
 
 void dress(QDialog *dialog, int radius)
@@ -110,7 +90,7 @@ void placeWhenShown(QDialog *dialog, int width)
 {
     if (dialog && !dialog->property("zeltoBottomPlaced").toBool()) {
         dialog->setProperty("zeltoBottomPlaced", true);
-        dialog->installEventFilter(new PlaceWhenShown(dialog, width));
+        sheet_geometry::placeWhenShown(dialog, width, moveToBottom);
     }
 }
 

@@ -47,18 +47,26 @@ protected:
 class PlaceWhenShown : public QObject
 {
 public:
-    PlaceWhenShown(QDialog *dialog, int width) : QObject(dialog), m_width(width) {}
+    PlaceWhenShown(QDialog *dialog, int width, std::function<void(QDialog *)> then)
+        : QObject(dialog), m_width(width), m_then(std::move(then))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
-            place(static_cast<QDialog *>(watched), m_width);
+        if (event->type() == QEvent::Show) {
+            auto *dialog = static_cast<QDialog *>(watched);
+            place(dialog, m_width);
+            if (m_then)
+                m_then(dialog);
+        }
         return false;
     }
 
 private:
     int m_width;
+    std::function<void(QDialog *)> m_then;
 };
 
 QWidget *ownerWindow(const QDialog *dialog)
@@ -196,11 +204,11 @@ void place(QDialog *dialog, int width)
     }
 }
 
-void placeWhenShown(QDialog *dialog, int width)
+void placeWhenShown(QDialog *dialog, int width, std::function<void(QDialog *)> then)
 {
     if (dialog && !dialog->property("zeltoPlacedWhenShown").toBool()) {
         dialog->setProperty("zeltoPlacedWhenShown", true);
-        dialog->installEventFilter(new PlaceWhenShown(dialog, width));
+        dialog->installEventFilter(new PlaceWhenShown(dialog, width, std::move(then)));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -21,8 +23,9 @@ void place(QDialog *dialog, int width = 0);
 
 // Runs place(dialog, width) each time the dialog is shown, for a dialog that must open whole even
 // where no application-wide placement runs: without it Qt centres the dialog on its parent with a
-// guessed frame, and a tall dialog ends a few pixels past the screen's edge.
-void placeWhenShown(QDialog *dialog, int width = 0);
+// guessed frame, and a tall dialog ends a few pixels past the screen's edge. `then` runs after each
+// placing (a bottom sheet moves itself onto the window's bottom edge).
+void placeWhenShown(QDialog *dialog, int width = 0, std::function<void(QDialog *)> then = {});
 
 // The area a sheet that dims the whole window takes: the window's area on the screen, inside the
 // available area.
