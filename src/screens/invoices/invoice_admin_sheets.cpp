@@ -77,17 +77,20 @@ VoidInvoiceSheet::VoidInvoiceSheet(InvoiceDetailsSheet &details)
     sentence->setWordWrap(true);
     column->addWidget(sentence);
 
-    column->addWidget(invoice_ui::impactRow(glyph::inventory, kGold, ZELTO_I18N("کۆگا و کاڵا"),
-                                            ZELTO_I18N("تەنها بڕی هێشتا فرۆشراو دەگەڕێتەوە؛ گەڕاندنەوەی پێشوو دووبارە ژمێردراو نابێت."), this));
-    column->addWidget(invoice_ui::impactRow(glyph::qrCode, kBlue, ZELTO_I18N("سریاڵ و ضمان"),
-                                            ZELTO_I18N("سریاڵەکانی وەسڵ بە خۆکار ئازاد دەبن و مێژووی ضمان sync دەبێت."), this));
-    column->addWidget(invoice_ui::impactRow(glyph::wallet, kGreen, ZELTO_I18N("قاسە / Wallet"),
-                                            ZELTO_I18N("هەر پارەیەک کە لەم وەسڵەوە چووەتە قاسە بە تۆماری Reversal و تێبینیی ڕوون کەم دەکرێتەوە."),
-                                            this));
-    column->addWidget(invoice_ui::impactRow(glyph::insights, kOrange, ZELTO_I18N("حساب و ڕاپۆرت"),
-                                            ZELTO_I18N("وەسڵ لە فرۆشتن، قەرزی کڕیار و KPI ـە چالاکەکان لادەبرێت؛ Payment/Credit history بۆ "
-                                                       "Audit دەمێنێتەوە."),
-                                            this));
+    auto *impacts = new QVBoxLayout;
+    impacts->setSpacing(8);
+    impacts->addWidget(invoice_ui::impactRow(glyph::inventory, kGold, ZELTO_I18N("کۆگا و کاڵا"),
+                                             ZELTO_I18N("تەنها بڕی هێشتا فرۆشراو دەگەڕێتەوە؛ گەڕاندنەوەی پێشوو دووبارە ژمێردراو نابێت."), this));
+    impacts->addWidget(invoice_ui::impactRow(glyph::qrCode, kBlue, ZELTO_I18N("سریاڵ و ضمان"),
+                                             ZELTO_I18N("سریاڵەکانی وەسڵ بە خۆکار ئازاد دەبن و مێژووی ضمان sync دەبێت."), this));
+    impacts->addWidget(invoice_ui::impactRow(glyph::wallet, kGreen, ZELTO_I18N("قاسە / Wallet"),
+                                             ZELTO_I18N("هەر پارەیەک کە لەم وەسڵەوە چووەتە قاسە بە تۆماری Reversal و تێبینیی ڕوون کەم دەکرێتەوە."),
+                                             this));
+    impacts->addWidget(invoice_ui::impactRow(glyph::insights, kOrange, ZELTO_I18N("حساب و ڕاپۆرت"),
+                                             ZELTO_I18N("وەسڵ لە فرۆشتن، قەرزی کڕیار و KPI ـە چالاکەکان لادەبرێت؛ Payment/Credit history بۆ "
+                                                        "Audit دەمێنێتەوە."),
+                                             this));
+    column->addLayout(impacts);
 
     column->addWidget(invoice_ui::text(ZELTO_I18N("هۆکاری ڕەشکردنەوە *"), this, 0.9, false, ZeltoColors::muted));
     m_reason = new QPlainTextEdit(this);

@@ -51,9 +51,7 @@ QWidget *auditTile(const AdminActionLogRecord &entry, bool showInvoiceNumber, QW
                             .arg(rgba(tinted(kind.color, 0.07)), rgba(tinted(kind.color, 0.3))));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
-    auto *icon = icons::label(kind.icon, kind.color, 20, tile);
-    icon->setFixedSize(38, 38);
-    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(invoice_ui::iconSquare(kind.icon, kind.color, 20, 38, tile), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     auto *top = new QHBoxLayout;
     top->addWidget(invoice_ui::text(kind.title, tile, 1.0, true), 1);

@@ -180,6 +180,18 @@ void showBusy(QPushButton *button, bool busy)
     ring->setVisible(busy);
 }
 
+QLabel *iconSquare(char16_t icon, const QColor &color, int glyphSize, int side, QWidget *parent)
+{
+    QLabel *square = icons::label(icon, color, glyphSize, parent);
+    square->setObjectName(QStringLiteral("iconSquare"));
+    square->setFixedSize(side, side);
+    square->setAlignment(Qt::AlignCenter);
+    square->setStyleSheet(QStringLiteral("QLabel#iconSquare { background: %1; border-radius: %2px; }")
+                              .arg(rgba(tinted(color, 0.14)))
+                              .arg(side * 3 / 10));
+    return square;
+}
+
 QWidget *impactRow(char16_t icon, const QColor &color, const QString &kurdishTitle, const QString &kurdishText,
                    QWidget *parent)
 {
@@ -189,9 +201,7 @@ QWidget *impactRow(char16_t icon, const QColor &color, const QString &kurdishTit
                            .arg(rgba(tinted(color, 0.07)), rgba(tinted(color, 0.35))));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
-    auto *tile = icons::label(icon, color, 18, box);
-    tile->setFixedSize(34, 34);
-    row->addWidget(tile, 0, Qt::AlignTop);
+    row->addWidget(iconSquare(icon, color, 18, 34, box), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->addWidget(text(kurdishTitle, box, 1.0, true));
     column->addWidget(text(kurdishText, box, 0.9, false, ZeltoColors::muted));

@@ -92,7 +92,10 @@ QPushButton *actionButton(const QString &kurdish, const QColor &color, bool fill
                           const QString &objectName);
 // While `busy`, a small progress ring turns at the start of an action button in place of its icon.
 void showBusy(QPushButton *button, bool busy);
-// A tinted information box with an icon, a bold title and the explanation under it.
+// The icon in a square of the given side tinted with its colour.
+QLabel *iconSquare(char16_t icon, const QColor &color, int glyphSize, int side, QWidget *parent);
+// A tinted information box with an icon in its tinted square, a bold title and the explanation
+// under it. Rows of a sheet stand 8 points apart.
 QWidget *impactRow(char16_t icon, const QColor &color, const QString &kurdishTitle, const QString &kurdishText,
                    QWidget *parent);
 
