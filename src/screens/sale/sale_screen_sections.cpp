@@ -160,6 +160,9 @@ void SaleScreen::drawCurrencySelector()
             texts->addWidget(nameText);
         }
         texts->addStretch(1);
+        // A button's own size hint knows nothing of the words laid inside it: it is as tall as they
+        // are in the page's face, margins included.
+        button->setMinimumHeight(texts->sizeHint().height());
         const bool chosen = code == m_form.invoiceCurrency;
         button->setProperty("chosen", chosen);
         button->setEnabled(format::baseRateForCurrency(code, m_form.env.tomanPerUsd, m_form.env.usdRate) > 0);

@@ -874,6 +874,9 @@ TEST_F(SaleScreenTest, TheTillsOwnWordsStandAsWrittenInEachLanguage)
         EXPECT_TRUE(code->font().bold());
         auto *nativeText = iqd->findChild<QLabel *>(QStringLiteral("currencyName"));
         EXPECT_EQ(nativeText ? nativeText->text() : QStringLiteral("IQD"), native);
+        // The button is tall enough for its words in the page's own face.
+        for (const QLabel *words : iqd->findChildren<QLabel *>())
+            EXPECT_GE(iqd->height(), words->sizeHint().height() + 16) << c.language;
         // The summary's badge and the cart pill's count stand in English capitals.
         EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("summaryLive"))->text(), QStringLiteral("LIVE"));
         EXPECT_EQ(child<QLabel>(page.get(), QStringLiteral("cartPillCount"))->text(), QStringLiteral("0 ITEM"));
