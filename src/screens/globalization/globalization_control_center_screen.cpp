@@ -1,5 +1,7 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
+#include "screens/common/after_write.h"
+
 #include "state/app_state.h"
 #include "core/i18n/service_messages.h"
 #include "core/app_version.h"
@@ -72,6 +74,12 @@ GlobalizationControlCenterScreen::GlobalizationControlCenterScreen(AppState &sta
           },
           ZeltoColors::accent);
     tabs()->setCurrentIndex(m_tab);
+}
+
+void GlobalizationControlCenterScreen::rowsLanded()
+{
+    if (tabs())
+        tabs()->setCurrentIndex(m_tab);
 }
 
 QString GlobalizationControlCenterScreen::storedWord(const QString &word) const
@@ -174,17 +182,13 @@ GlobalizationControlCenterScreen::Written GlobalizationControlCenterScreen::writ
     QPointer<GlobalizationControlCenterScreen> self(this);
     if (!attempt(write) || !self)
         return Written::refused;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        // The form that asked for the write closes: the page says what became of it.
-        if (self)
-            message(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
-                        + ZeltoServiceMessages::forPerson(error, m_state.language()),
-                    true, true);
-        return Written::savedButNotReloaded;
-    }
-    return Written::saved;
+    const QString savedBut = after_write::reload(m_state);
+    if (savedBut.isEmpty())
+        return Written::saved;
+    // The form that asked for the write closes: the page says what became of it.
+    if (self)
+        message(savedBut, true, true);
+    return Written::savedButNotReloaded;
 }
 
 bool GlobalizationControlCenterScreen::attempt(const std::function<void()> &action)

@@ -18,7 +18,7 @@ class QPushButton;
 
 // Home-shell page 29: markets, money, languages and compliance of the business profile, with an
 // overview and the readiness report. Every action calls the globalization service, then reads
-// the centre again (the chosen tab stays) and reports through a message bar with the error's full
+// the centre again (back on the tab it opened on) and reports through a message bar with the error's full
 // text.
 class GlobalizationControlCenterScreen : public CentreFrame
 {
@@ -57,6 +57,8 @@ protected:
     // The business profile stores the interface language the owner switches to.
     bool rowsFollowLanguage() const override { return true; }
     bool drawsInPlace() const override { return true; }
+    // Every read that lands (the first, a refresh, one after an action) opens the initial tab.
+    void rowsLanded() override;
 
 private:
     // A word the centre's records store (a status, a direction, an integration mode, the seeded

@@ -126,7 +126,7 @@ protected:
     std::unique_ptr<GlobalizationControlCenterScreen> page;
 };
 
-TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndKeepsTheChosenOneOnARead)
+TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndEveryReadReturnsToIt)
 {
     const struct
     {
@@ -139,13 +139,19 @@ TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndKeepsTheChosenOneOnARead)
     }
     open(0);
     showTab(2);
-    // A new read keeps the tab the owner chose.
+    // A new read opens the tab the centre was opened on again.
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalRefresh")), Qt::LeftButton);
     pageMakeup::loaded(*page);
-    EXPECT_EQ(page->tabs()->currentIndex(), 2);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
     // So does an action, which reads the centre again when it is done.
+    showTab(2);
     page->createRevaluation();
-    EXPECT_EQ(page->tabs()->currentIndex(), 2);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+    open(3);
+    showTab(1);
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalRefresh")), Qt::LeftButton);
+    pageMakeup::loaded(*page);
+    EXPECT_EQ(page->tabs()->currentIndex(), 3);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(899), 2);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(900), 4);
 }
@@ -196,7 +202,8 @@ TEST_F(GlobalizationCentreTest, ASwitchOrAReloadShowsTheSamePageInPlace)
     EXPECT_EQ(cardWith("countryCard", "countryCode", QStringLiteral("IQ")), iraq.data());
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("rateCard")).size(), 1);
     EXPECT_TRUE(empty.isNull());
-    EXPECT_EQ(currentTab(), page->tabs()->widget(2));
+    // The read lands on the tab the centre was opened on.
+    EXPECT_EQ(currentTab(), page->tabs()->widget(1));
 }
 
 TEST_F(GlobalizationCentreTest, AFailedLoadShowsTheFullErrorAndRetry)
