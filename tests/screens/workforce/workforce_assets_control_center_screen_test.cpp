@@ -511,6 +511,31 @@ TEST_F(WorkforceCentreTest, AttendanceHoursAndLeaveRowsReadAlikeInEveryLanguage)
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
+// Every read that lands, a refresh or the one after an action, opens the Workforce tab again.
+TEST_F(WorkforceCentreTest, EveryReadOpensTheFirstTab)
+{
+    seed();
+    auto page = openPage(3);
+    page->load();
+    pageMakeup::loaded(*page);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+
+    page->tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    fillForm({{QStringLiteral("note"), QStringLiteral("ok")}}, true);
+    press(page.get(), "approveLeave");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM hr_leave_requests")).toString(), QStringLiteral("approved"));
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+
+    // A refused action reads nothing again: the tab stays where the owner is.
+    page->tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    fillForm({{QStringLiteral("employee"), QString::number(dara)}, {QStringLiteral("status"), QStringLiteral("absent")}});
+    press(page.get(), "recordAttendance");
+    EXPECT_FALSE(formRefusal().isEmpty());
+    EXPECT_EQ(page->tabs()->currentIndex(), 1);
+}
+
 // An employee's line ends with the base salary in small bold type over the status word written in
 // the status's colour (no chip).
 TEST_F(WorkforceCentreTest, AnEmployeesStatusIsWrittenInItsColour)
