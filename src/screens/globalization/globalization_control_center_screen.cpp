@@ -9,6 +9,7 @@
 #include "core/format/bidi_text.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
@@ -212,6 +213,18 @@ QColor GlobalizationControlCenterScreen::ink(const QColor &color)
     return light ? color.darker(165) : color;
 }
 
+namespace {
+
+// A secondary text in the theme's grey, following a theme switch.
+void greyed(QLabel *label)
+{
+    live_part::add(label, [label] {
+        live_part::setSheet(label, QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
+    });
+}
+
+} // namespace
+
 QLabel *GlobalizationControlCenterScreen::liveText(Live text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -247,6 +260,7 @@ QWidget *GlobalizationControlCenterScreen::card(const QColor &outline, const cha
 QWidget *GlobalizationControlCenterScreen::sectionBox(Live title, QWidget *child)
 {
     QWidget *frame = card(tinted(ZeltoColors::muted, 0.45), "globalSection");
+    frame->setStyleSheet(frame->styleSheet().replace(QStringLiteral("border-radius: 15px"), QStringLiteral("border-radius: 18px")));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     auto *heading = liveText(std::move(title), frame);
@@ -269,6 +283,10 @@ QWidget *GlobalizationControlCenterScreen::dataRow(Live label, Live value)
     layout->setSpacing(8);
     auto *name = liveText(std::move(label), row);
     name->setObjectName(QStringLiteral("dataLabel"));
+    QFont semiBold = name->font();
+    semiBold.setWeight(QFont::DemiBold);
+    name->setFont(semiBold);
+    greyed(name);
     layout->addWidget(name, 1);
     auto *shown = liveText([value = std::move(value)] { return isolated(value()); }, row);
     shown->setObjectName(QStringLiteral("dataValue"));
@@ -284,9 +302,13 @@ QWidget *GlobalizationControlCenterScreen::statusBadge(Live shown, const QColor 
     QLabel *badge = liveText([shown = std::move(shown)] { return isolated(shown()); });
     badge->setObjectName(QStringLiteral("globalBadge"));
     badge->setProperty("badgeColor", color.name());
-    badge->setStyleSheet(QStringLiteral("QLabel#globalBadge { background: %1; color: %2; border-radius: 9px; "
-                                        "padding: 2px 9px; font-weight: 700; }")
-                             .arg(color.name(), ZeltoColors::inkOnAccent.name()));
+    // A tinted pill with the word in its colour, kept legible on the theme's ground.
+    live_part::add(badge, [badge, color] {
+        live_part::setSheet(badge, QStringLiteral("QLabel#globalBadge { background: %1; color: %2; border: 1px solid %3; "
+                                                  "border-radius: 20px; padding: 2px 9px; font-weight: 700; }")
+                                       .arg(tinted(color, 0.12).name(QColor::HexArgb), ZeltoContrast::readable(color).name(),
+                                            tinted(color, 0.35).name(QColor::HexArgb)));
+    });
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return badge;
 }
@@ -297,7 +319,7 @@ QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &c
     auto *frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(objectName ? objectName : "globalNotice"));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 15px; background: %3; }")
-                             .arg(frame->objectName(), tinted(color, 0.45).name(QColor::HexArgb),
+                             .arg(frame->objectName(), tinted(color, 0.25).name(QColor::HexArgb),
                                   tinted(color, 0.075).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 12, 10);
@@ -307,10 +329,14 @@ QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &c
     heading->setObjectName(QStringLiteral("noticeTitle"));
     heading->setFont(scaled(heading->font(), 1.05, true));
     heading->setWordWrap(true);
+    live_part::add(heading, [heading, color] {
+        live_part::setSheet(heading, QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color).name()));
+    });
     column->addWidget(heading);
     auto *text = liveText(std::move(body), frame);
     text->setObjectName(QStringLiteral("noticeBody"));
     text->setWordWrap(true);
+    greyed(text);
     column->addWidget(text);
     row->addLayout(column, 1);
     return frame;
@@ -320,7 +346,7 @@ QWidget *GlobalizationControlCenterScreen::tag(char16_t icon, Live shown)
 {
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("globalTag"));
-    chip->setStyleSheet(QStringLiteral("QFrame#globalTag { border: 1px solid %1; border-radius: 12px; }")
+    chip->setStyleSheet(QStringLiteral("QFrame#globalTag { border: 1px solid %1; border-radius: 20px; }")
                             .arg(tinted(ZeltoColors::accent, 0.6).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
@@ -338,7 +364,7 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, Live value, Liv
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("globalMetric"));
     tile->setStyleSheet(QStringLiteral("QFrame#globalMetric { border: 1px solid %1; border-radius: 17px; }")
-                            .arg(tinted(color, 0.6).name(QColor::HexArgb)));
+                            .arg(tinted(color, 0.28).name(QColor::HexArgb)));
     tile->setMinimumHeight(84);
     auto *row = new QHBoxLayout(tile);
     row->addWidget(form_ui::iconTile(icon, color, tile));
@@ -350,6 +376,7 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, Live value, Liv
     auto *caption = liveText(std::move(label), tile);
     caption->setObjectName(QStringLiteral("metricLabel"));
     caption->setWordWrap(true);
+    greyed(caption);
     column->addWidget(caption);
     row->addLayout(column, 1);
     return tile;
@@ -362,6 +389,7 @@ QWidget *GlobalizationControlCenterScreen::emptyBox(Live shown)
     auto *label = liveText(std::move(shown), frame);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
+    greyed(label);
     column->addWidget(label);
     return frame;
 }

@@ -1,5 +1,7 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
+#include "core/theme/contrast.h"
+
 #include "core/app_version.h"
 #include "core/i18n/zelto_language_pack.h"
 #include "core/theme/zelto_theme.h"
@@ -535,6 +537,10 @@ TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
     QLabel *badge = installed->findChild<QLabel *>(QStringLiteral("globalBadge"));
     EXPECT_TRUE(badge->text().contains(QStringLiteral("ناتەواو")));
     EXPECT_EQ(badge->property("badgeColor").toString(), ZeltoColors::orange.name());
+    // A tinted pill writing its word in the colour.
+    EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("color: ") + ZeltoContrast::readable(ZeltoColors::orange).name()))
+        << badge->styleSheet().toStdString();
+    EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("border-radius: 20px")));
 }
 
 TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapters)
