@@ -61,6 +61,8 @@ GlobalizationControlCenterScreen::GlobalizationControlCenterScreen(AppState &sta
 {
     setObjectName(QStringLiteral("globalizationCenter"));
     failureText()->setObjectName(QStringLiteral("globalErrorText"));
+    // A crossed-out globe over a read that failed.
+    setFailureIcon(0xf1ca);
     presentReport = [this](const QByteArray &bytes, const QString &number) {
         PdfService::previewBytes(this, bytes, number,
                                  tr_(QStringLiteral("ڕاپۆرتی ئامادەیی جیهانی")), GlobalizationPdfService::fileNamePrefix);
