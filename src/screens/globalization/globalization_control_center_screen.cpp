@@ -299,6 +299,12 @@ QWidget *GlobalizationControlCenterScreen::dataRow(Live label, Live value)
     return row;
 }
 
+QColor GlobalizationControlCenterScreen::badgeInk(const QColor &color)
+{
+    // Dark enough (or light enough) for the tint under it, whatever band the badge stands on.
+    return ZeltoContrast::readable(color, 7.0);
+}
+
 QWidget *GlobalizationControlCenterScreen::statusBadge(Live shown, const QColor &color)
 {
     QLabel *badge = liveText([shown = std::move(shown)] { return isolated(shown()); });
@@ -308,7 +314,7 @@ QWidget *GlobalizationControlCenterScreen::statusBadge(Live shown, const QColor 
     live_part::add(badge, [badge, color] {
         live_part::setSheet(badge, QStringLiteral("QLabel#globalBadge { background: %1; color: %2; border: 1px solid %3; "
                                                   "border-radius: 20px; padding: 2px 9px; font-weight: 700; }")
-                                       .arg(tinted(color, 0.12).name(QColor::HexArgb), ZeltoContrast::readable(color).name(),
+                                       .arg(tinted(color, 0.12).name(QColor::HexArgb), badgeInk(color).name(),
                                             tinted(color, 0.35).name(QColor::HexArgb)));
     });
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);

@@ -37,6 +37,8 @@ public:
     // Hands the finished report to the preview (tests replace it).
     std::function<void(const QByteArray &bytes, const QString &number)> presentReport;
 
+    // The word's colour on a status badge of that colour.
+    static QColor badgeInk(const QColor &color);
     // Metric grid columns for the available width.
     static int metricColumns(int width) { return width >= 900 ? 4 : 2; }
     // "USD • US dollar" in English, the bare code otherwise.

@@ -78,7 +78,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
     });
 
     QWidget *notice = card([] {
-        return Card{0xe8e8, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
+        return Card{0xea17, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
                     tr_(QStringLiteral("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت."))};
     });
     notice->setObjectName(QStringLiteral("taxNotice"));

@@ -538,7 +538,7 @@ TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
     EXPECT_TRUE(badge->text().contains(QStringLiteral("ناتەواو")));
     EXPECT_EQ(badge->property("badgeColor").toString(), ZeltoColors::orange.name());
     // A tinted pill writing its word in the colour.
-    EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("color: ") + ZeltoContrast::readable(ZeltoColors::orange).name()))
+    EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("color: ") + GlobalizationControlCenterScreen::badgeInk(ZeltoColors::orange).name()))
         << badge->styleSheet().toStdString();
     EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("border-radius: 20px")));
 }
