@@ -1,5 +1,7 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
+#include "screens/common/after_write.h"
+
 #include "state/app_state.h"
 #include "core/i18n/service_messages.h"
 #include "core/app_version.h"
@@ -7,6 +9,7 @@
 #include "core/format/bidi_text.h"
 #include "core/i18n/stored_word_groups.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
@@ -58,6 +61,8 @@ GlobalizationControlCenterScreen::GlobalizationControlCenterScreen(AppState &sta
 {
     setObjectName(QStringLiteral("globalizationCenter"));
     failureText()->setObjectName(QStringLiteral("globalErrorText"));
+    // A crossed-out globe over a read that failed.
+    setFailureIcon(0xf1ca);
     presentReport = [this](const QByteArray &bytes, const QString &number) {
         PdfService::previewBytes(this, bytes, number,
                                  tr_(QStringLiteral("ڕاپۆرتی ئامادەیی جیهانی")), GlobalizationPdfService::fileNamePrefix);
@@ -72,6 +77,12 @@ GlobalizationControlCenterScreen::GlobalizationControlCenterScreen(AppState &sta
           },
           ZeltoColors::accent);
     tabs()->setCurrentIndex(m_tab);
+}
+
+void GlobalizationControlCenterScreen::rowsLanded()
+{
+    if (tabs())
+        tabs()->setCurrentIndex(m_tab);
 }
 
 QString GlobalizationControlCenterScreen::storedWord(const QString &word) const
@@ -174,17 +185,13 @@ GlobalizationControlCenterScreen::Written GlobalizationControlCenterScreen::writ
     QPointer<GlobalizationControlCenterScreen> self(this);
     if (!attempt(write) || !self)
         return Written::refused;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        // The form that asked for the write closes: the page says what became of it.
-        if (self)
-            message(tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
-                        + ZeltoServiceMessages::forPerson(error, m_state.language()),
-                    true, true);
-        return Written::savedButNotReloaded;
-    }
-    return Written::saved;
+    const QString savedBut = after_write::reload(m_state);
+    if (savedBut.isEmpty())
+        return Written::saved;
+    // The form that asked for the write closes: the page says what became of it.
+    if (self)
+        message(savedBut, true, true);
+    return Written::savedButNotReloaded;
 }
 
 bool GlobalizationControlCenterScreen::attempt(const std::function<void()> &action)
@@ -207,6 +214,18 @@ QColor GlobalizationControlCenterScreen::ink(const QColor &color)
     const bool light = QApplication::palette().color(QPalette::Window).lightness() > 128;
     return light ? color.darker(165) : color;
 }
+
+namespace {
+
+// A secondary text in the theme's grey, following a theme switch.
+void greyed(QLabel *label)
+{
+    live_part::add(label, [label] {
+        live_part::setSheet(label, QStringLiteral("color: %1;").arg(ZeltoContrast::mutedText().name()));
+    });
+}
+
+} // namespace
 
 QLabel *GlobalizationControlCenterScreen::liveText(Live text, QWidget *parent)
 {
@@ -243,6 +262,7 @@ QWidget *GlobalizationControlCenterScreen::card(const QColor &outline, const cha
 QWidget *GlobalizationControlCenterScreen::sectionBox(Live title, QWidget *child)
 {
     QWidget *frame = card(tinted(ZeltoColors::muted, 0.45), "globalSection");
+    frame->setStyleSheet(frame->styleSheet().replace(QStringLiteral("border-radius: 15px"), QStringLiteral("border-radius: 18px")));
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 12, 14, 12);
     auto *heading = liveText(std::move(title), frame);
@@ -265,6 +285,10 @@ QWidget *GlobalizationControlCenterScreen::dataRow(Live label, Live value)
     layout->setSpacing(8);
     auto *name = liveText(std::move(label), row);
     name->setObjectName(QStringLiteral("dataLabel"));
+    QFont semiBold = name->font();
+    semiBold.setWeight(QFont::DemiBold);
+    name->setFont(semiBold);
+    greyed(name);
     layout->addWidget(name, 1);
     auto *shown = liveText([value = std::move(value)] { return isolated(value()); }, row);
     shown->setObjectName(QStringLiteral("dataValue"));
@@ -275,14 +299,24 @@ QWidget *GlobalizationControlCenterScreen::dataRow(Live label, Live value)
     return row;
 }
 
+QColor GlobalizationControlCenterScreen::badgeInk(const QColor &color)
+{
+    // Dark enough (or light enough) for the tint under it, whatever band the badge stands on.
+    return ZeltoContrast::readable(color, 7.0);
+}
+
 QWidget *GlobalizationControlCenterScreen::statusBadge(Live shown, const QColor &color)
 {
     QLabel *badge = liveText([shown = std::move(shown)] { return isolated(shown()); });
     badge->setObjectName(QStringLiteral("globalBadge"));
     badge->setProperty("badgeColor", color.name());
-    badge->setStyleSheet(QStringLiteral("QLabel#globalBadge { background: %1; color: %2; border-radius: 9px; "
-                                        "padding: 2px 9px; font-weight: 700; }")
-                             .arg(color.name(), ZeltoColors::inkOnAccent.name()));
+    // A tinted pill with the word in its colour, kept legible on the theme's ground.
+    live_part::add(badge, [badge, color] {
+        live_part::setSheet(badge, QStringLiteral("QLabel#globalBadge { background: %1; color: %2; border: 1px solid %3; "
+                                                  "border-radius: 20px; padding: 2px 9px; font-weight: 700; }")
+                                       .arg(tinted(color, 0.12).name(QColor::HexArgb), badgeInk(color).name(),
+                                            tinted(color, 0.35).name(QColor::HexArgb)));
+    });
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return badge;
 }
@@ -293,7 +327,7 @@ QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &c
     auto *frame = new QFrame;
     frame->setObjectName(QString::fromLatin1(objectName ? objectName : "globalNotice"));
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 15px; background: %3; }")
-                             .arg(frame->objectName(), tinted(color, 0.45).name(QColor::HexArgb),
+                             .arg(frame->objectName(), tinted(color, 0.25).name(QColor::HexArgb),
                                   tinted(color, 0.075).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 10, 12, 10);
@@ -303,10 +337,14 @@ QWidget *GlobalizationControlCenterScreen::notice(char16_t icon, const QColor &c
     heading->setObjectName(QStringLiteral("noticeTitle"));
     heading->setFont(scaled(heading->font(), 1.05, true));
     heading->setWordWrap(true);
+    live_part::add(heading, [heading, color] {
+        live_part::setSheet(heading, QStringLiteral("color: %1;").arg(ZeltoContrast::readable(color).name()));
+    });
     column->addWidget(heading);
     auto *text = liveText(std::move(body), frame);
     text->setObjectName(QStringLiteral("noticeBody"));
     text->setWordWrap(true);
+    greyed(text);
     column->addWidget(text);
     row->addLayout(column, 1);
     return frame;
@@ -316,7 +354,7 @@ QWidget *GlobalizationControlCenterScreen::tag(char16_t icon, Live shown)
 {
     auto *chip = new QFrame;
     chip->setObjectName(QStringLiteral("globalTag"));
-    chip->setStyleSheet(QStringLiteral("QFrame#globalTag { border: 1px solid %1; border-radius: 12px; }")
+    chip->setStyleSheet(QStringLiteral("QFrame#globalTag { border: 1px solid %1; border-radius: 20px; }")
                             .arg(tinted(ZeltoColors::accent, 0.6).name(QColor::HexArgb)));
     auto *row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 3, 10, 3);
@@ -334,7 +372,7 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, Live value, Liv
     auto *tile = new QFrame;
     tile->setObjectName(QStringLiteral("globalMetric"));
     tile->setStyleSheet(QStringLiteral("QFrame#globalMetric { border: 1px solid %1; border-radius: 17px; }")
-                            .arg(tinted(color, 0.6).name(QColor::HexArgb)));
+                            .arg(tinted(color, 0.28).name(QColor::HexArgb)));
     tile->setMinimumHeight(84);
     auto *row = new QHBoxLayout(tile);
     row->addWidget(form_ui::iconTile(icon, color, tile));
@@ -346,6 +384,7 @@ QWidget *GlobalizationControlCenterScreen::metric(char16_t icon, Live value, Liv
     auto *caption = liveText(std::move(label), tile);
     caption->setObjectName(QStringLiteral("metricLabel"));
     caption->setWordWrap(true);
+    greyed(caption);
     column->addWidget(caption);
     row->addLayout(column, 1);
     return tile;
@@ -358,6 +397,7 @@ QWidget *GlobalizationControlCenterScreen::emptyBox(Live shown)
     auto *label = liveText(std::move(shown), frame);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
+    greyed(label);
     column->addWidget(label);
     return frame;
 }

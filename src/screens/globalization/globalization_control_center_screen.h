@@ -18,7 +18,7 @@ class QPushButton;
 
 // Home-shell page 29: markets, money, languages and compliance of the business profile, with an
 // overview and the readiness report. Every action calls the globalization service, then reads
-// the centre again (the chosen tab stays) and reports through a message bar with the error's full
+// the centre again (back on the tab it opened on) and reports through a message bar with the error's full
 // text.
 class GlobalizationControlCenterScreen : public CentreFrame
 {
@@ -37,6 +37,8 @@ public:
     // Hands the finished report to the preview (tests replace it).
     std::function<void(const QByteArray &bytes, const QString &number)> presentReport;
 
+    // The word's colour on a status badge of that colour.
+    static QColor badgeInk(const QColor &color);
     // Metric grid columns for the available width.
     static int metricColumns(int width) { return width >= 900 ? 4 : 2; }
     // "USD • US dollar" in English, the bare code otherwise.
@@ -57,6 +59,8 @@ protected:
     // The business profile stores the interface language the owner switches to.
     bool rowsFollowLanguage() const override { return true; }
     bool drawsInPlace() const override { return true; }
+    // Every read that lands (the first, a refresh, one after an action) opens the initial tab.
+    void rowsLanded() override;
 
 private:
     // A word the centre's records store (a status, a direction, an integration mode, the seeded

@@ -217,7 +217,8 @@ CentreFrame::Read TaxComplianceControlCenterScreen::reading()
 void TaxComplianceControlCenterScreen::resizeEvent(QResizeEvent *event)
 {
     CentreFrame::resizeEvent(event);
-    const bool wide = width() >= 1100;
+    // The tiles follow the window: beside the shell's navigation the page itself is narrower.
+    const bool wide = window()->width() >= 1100;
     if (wide == m_wide)
         return;
     m_wide = wide;
@@ -282,7 +283,7 @@ QWidget *TaxComplianceControlCenterScreen::makeHero()
                              },
                              [chainValid] { return chainValid() ? ZeltoColors::green : ZeltoColors::error; }, "taxAuditBadge"),
                    0, Qt::AlignVCenter);
-    row->addWidget(heroBadge(kurdish(QStringLiteral("تەنها هەناردەکردن")), [] { return ZeltoColors::accent; }, "taxExportBadge"),
+    row->addWidget(heroBadge(kurdish(QStringLiteral("Export-only")), [] { return ZeltoColors::accent; }, "taxExportBadge"),
                    0, Qt::AlignVCenter);
     auto *refresh = new QToolButton(band);
     refresh->setObjectName(QStringLiteral("taxRefresh"));

@@ -29,6 +29,9 @@ public:
 
     TaxComplianceService &service() { return m_service; }
 
+    // The percent mark of the rate figures.
+    static constexpr char16_t percentGlyph = 0xeb58;
+
     // Display helpers (public for tests).
     static QColor statusColor(const QString &status);
     // Text colour for a solid background of that colour.

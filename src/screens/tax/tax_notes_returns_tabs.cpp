@@ -111,16 +111,6 @@ void TaxComplianceControlCenterScreen::finalizeNote(const Row &row)
 {
     if (isBusy())
         return;
-    // A finalized note is frozen with its hash: the user confirms first.
-    common::ConfirmOptions options;
-    options.cancelText = tr_(QStringLiteral("پاشگەزبوونەوە"));
-    options.confirmText = tr_(QStringLiteral("کۆتایی پێبهێنە"));
-    options.icon = 0xe897;
-    if (!common::confirmDialog(this, tr_(QStringLiteral("کۆتاییهێنانی ئاگادارنامە")),
-                               tr_(QStringLiteral("دوای کۆتاییهێنان ئەم ئاگادارنامەیە ناگۆڕدرێت:")) + QLatin1Char(' ')
-                                   + form_ui::isolated(textOf(row, "note_no")),
-                               options))
-        return;
     const qint64 noteId = id(row.value(QStringLiteral("id")));
     run([this, noteId] { m_service.finalizeFiscalNote(noteId, actor()); },
         tr_(QStringLiteral("Note کۆتایی کرا")));
@@ -401,8 +391,8 @@ void TaxComplianceControlCenterScreen::saveReturnJson(const Row &row)
         const QString payload = taxReturn.value(QStringLiteral("export_payload")).toString();
         if (payload.isEmpty())
             return;
-        if (saveExport(payload.toUtf8(), TaxComplianceService::taxReturnExportFileName(taxReturn), QStringLiteral("json")))
-            MessageBar::success(this, tr_(QStringLiteral("JSON ـی بەیاننامە پاشەکەوت کرا")));
+        // The file goes as it is saved; only a failure to write it is said.
+        saveExport(payload.toUtf8(), TaxComplianceService::taxReturnExportFileName(taxReturn), QStringLiteral("json"));
     } catch (const std::exception &error) {
         failure(error);
     }

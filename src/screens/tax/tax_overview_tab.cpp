@@ -27,7 +27,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
         QColor color;
         const char *name;
     } metrics[] = {
-        {icons::glyph::dollar, kurdish(QStringLiteral("ڕێژەی ڕێکخراو")), whole("configured_rates"), ZeltoColors::blue, "configured_rates"},
+        {percentGlyph, kurdish(QStringLiteral("ڕێژەی ڕێکخراو")), whole("configured_rates"), ZeltoColors::blue, "configured_rates"},
         {0xe873, kurdish(QStringLiteral("بەڵگەی کۆتایی")), whole("final_documents"), ZeltoColors::green, "final_documents"},
         // The same word in every language.
         {0xef6b, fixed(QStringLiteral("E‑Invoice")), whole("e_invoices"), ZeltoColors::purple, "e_invoices"},
@@ -78,7 +78,7 @@ QWidget *TaxComplianceControlCenterScreen::overviewTab()
     });
 
     QWidget *notice = card([] {
-        return Card{0xe8e8, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
+        return Card{0xea17, ZeltoColors::accent, tr_(QStringLiteral("سەلامەتی پابەندبوون")),
                     tr_(QStringLiteral("عێراق تەنها هەناردەیە. هیچ ڕێژەیەکی حکومی جێگیر نەکراوە و هیچ بەڵگەیەک بە خۆکاری نانێردرێت."))};
     });
     notice->setObjectName(QStringLiteral("taxNotice"));

@@ -128,37 +128,19 @@ void TaxComplianceControlCenterScreen::partyProfile(const QString &partyType)
     auto *nationalId = new QLineEdit(content);
     nationalId->setObjectName(QStringLiteral("partyNationalId"));
 
-    // Every field follows the chosen party: its stored profile, else the starting values (for a
-    // supplier the tax number of its own record).
-    QPointer<TaxComplianceControlCenterScreen> self(this);
-    const auto refill = [&, self](int index) {
-        if (!self || index < 0 || index >= parties.size())
+    // The sheet starts afresh whatever profile the party has: unknown status, the standard code, no
+    // exemption, no national id. A supplier's tax number is the one of its own record, and follows
+    // the supplier chosen so that no party is given another's number.
+    selectText(status, QStringLiteral("unknown"), QStringLiteral("unknown"));
+    selectId(code, standardCodeId(m_lists.taxCodes));
+    selectId(exemption, std::nullopt);
+    const auto ownTaxNo = [&, customer](int index) {
+        if (customer || index < 0 || index >= parties.size())
             return;
-        const QVariantMap &row = parties.at(index);
-        QVariantMap stored;
-        try {
-            stored = m_service.partyProfile(partyType, row.value(QStringLiteral("id")).toLongLong());
-        } catch (const std::exception &error) {
-            failure(error);
-        }
-        const QString ownTaxNo = customer ? QString() : row.value(QStringLiteral("tax_number")).toString();
-        if (stored.isEmpty()) {
-            selectText(status, QStringLiteral("unknown"), QStringLiteral("unknown"));
-            selectId(code, standardCodeId(m_lists.taxCodes));
-            selectId(exemption, std::nullopt);
-            taxNo->setText(ownTaxNo);
-            nationalId->clear();
-            return;
-        }
-        selectText(status, stored.value(QStringLiteral("registration_status")).toString(), QStringLiteral("unknown"));
-        selectId(code, storedId(stored, QStringLiteral("default_tax_code_id")));
-        selectId(exemption, storedId(stored, QStringLiteral("default_exemption_id")));
-        const QString storedTaxNo = stored.value(QStringLiteral("tax_registration_no")).toString();
-        taxNo->setText(storedTaxNo.trimmed().isEmpty() ? ownTaxNo : storedTaxNo);
-        nationalId->setText(stored.value(QStringLiteral("national_id")).toString());
+        taxNo->setText(parties.at(index).value(QStringLiteral("tax_number")).toString());
     };
-    refill(0);
-    connect(party, &QComboBox::currentIndexChanged, &dialog, refill);
+    ownTaxNo(0);
+    connect(party, &QComboBox::currentIndexChanged, &dialog, ownTaxNo);
 
     layout->addRow(customer ? tr_(QStringLiteral("کڕیار")) : tr_(QStringLiteral("فرۆشیار")), party);
     layout->addRow(tr_(QStringLiteral("دۆخی تۆمار")), status);

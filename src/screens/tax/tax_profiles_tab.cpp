@@ -45,14 +45,15 @@ QWidget *TaxComplianceControlCenterScreen::profilesTab()
                                                                                   : tr_(QStringLiteral("باج لە دەرەوەی نرخە"));
             },
             [] { return ZeltoColors::blue; }));
-        QWidget *system = chip([this] { return storedWord(QStringLiteral("system")); }, [] { return ZeltoColors::muted; });
+        // A fixed mark, the same in every language.
+        QWidget *system = chip([] { return QStringLiteral("SYSTEM"); }, [] { return ZeltoColors::muted; });
         chipColumn->addWidget(system);
         live_part::add(system, [system, rate] { system->setVisible(textOf(*rate, "created_by") == QLatin1String("system")); });
         QWidget *frame = card(
             [this, rate] {
                 const QString validTo = textOf(*rate, "valid_to").trimmed();
                 const QString reference = textOf(*rate, "authority_reference").trimmed();
-                return Card{icons::glyph::dollar, ZeltoColors::blue,
+                return Card{percentGlyph, ZeltoColors::blue,
                             form_ui::isolated(ZeltoStoredWords::text(textOf(*rate, "tax_code"), m_state.language()) + QStringLiteral(" • ")
                                               + QString::number(n(rate->value(QStringLiteral("rate_percent"))), 'f', 2)
                                               + QLatin1Char('%')),

@@ -11,6 +11,7 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
 #include "core/theme/contrast.h"
+#include "screens/common/after_write.h"
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/invoices/invoice_ui.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -101,6 +103,12 @@ WorkforceAssetsControlCenterScreen::WorkforceAssetsControlCenterScreen(AppState 
               {0xe8e8, [] { return tr_(QStringLiteral("کۆنترۆڵ [control]")); }, [this] { return controlTab(); }},
           },
           ZeltoColors::accent);
+}
+
+void WorkforceAssetsControlCenterScreen::rowsLanded()
+{
+    if (tabs())
+        tabs()->setCurrentIndex(0);
 }
 
 WorkforceAssetService &WorkforceAssetsControlCenterScreen::service()
@@ -522,14 +530,9 @@ bool WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
         [this, &action, &ledgerWarning, &reloadWarning, reloadApp] {
             action();
             ledgerWarning = m_serviceStore ? m_serviceStore->ledgerWarning() : QString();
-            if (reloadApp) {
-                // A reload that fails now must not read as a failed action, or a retry would pay twice.
-                try {
-                    m_state.reload();
-                } catch (const std::exception &error) {
-                    reloadWarning = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
-                }
-            }
+            // A reload that fails now must not read as a failed action, or a retry would pay twice.
+            if (reloadApp)
+                reloadWarning = after_write::reload(m_state);
             return true;
         },
         [this, &message, &ledgerWarning, &reloadWarning] {
@@ -542,7 +545,7 @@ bool WorkforceAssetsControlCenterScreen::run(const std::function<void()> &action
                 add(QStringLiteral("پاشەکەوت کرا، بەڵام دەفتەری ژمێریاری نوێ نەبووەوە:"), ledgerWarning);
             else if (!reloadWarning.isEmpty())
                 // The same fault usually fails both; the ledger is then the one named.
-                add(QStringLiteral("پاشەکەوت کرا، بەڵام ژمارەکانی بەرنامە نوێ نەکرانەوە:"), reloadWarning);
+                text += QStringLiteral(" — ") + reloadWarning;
             if (ledgerWarning.isEmpty() && reloadWarning.isEmpty())
                 MessageBar::success(this, text);
             else
@@ -618,7 +621,10 @@ bool WorkforceAssetsControlCenterScreen::form(const QString &title, const QList<
             input.line = new QLineEdit(field.initial, content);
             input.line->setObjectName(name);
             if (field.numeric) {
-                form_ui::acceptNumbersOnly(input.line);
+                // Digits and one decimal point: no sign and no grouping commas, as parseNumber reads.
+                static const QRegularExpression plainNumber(QStringLiteral("[0-9]*\\.?[0-9]*"));
+                input.line->setValidator(new QRegularExpressionValidator(plainNumber, input.line));
+                input.line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
                 input.line->setLayoutDirection(Qt::LeftToRight);
             }
             column->addWidget(input.line);

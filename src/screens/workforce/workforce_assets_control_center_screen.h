@@ -72,6 +72,8 @@ protected:
     Read reading() override;
     QWidget *makeHero() override;
     bool drawsInPlace() const override { return true; }
+    // Every read that lands (the first, a refresh, one after an action) opens the first tab.
+    void rowsLanded() override;
 
 private:
     QString money(const QVariant &value) const;

@@ -125,7 +125,7 @@ QWidget *WorkforceAssetsControlCenterScreen::slipTile(const HeldRow &slip)
                                                    [this, slip] { paySlip(Row(*slip)); }, "paySlip")};
                             });
     QWidget *tile = listRow(
-        rowGlyph(0xe8b0, [status] { return statusColor(status()); }),
+        nullptr,
         [slip] {
             return slip->value(QStringLiteral("slip_no")).toString() + QStringLiteral(" • ")
                 + slip->value(QStringLiteral("employee_name")).toString();
@@ -166,8 +166,9 @@ void WorkforceAssetsControlCenterScreen::addPayrollPeriod()
 void WorkforceAssetsControlCenterScreen::addComponent()
 {
     Options types, calculations;
-    for (const char *type : {"allowance", "deduction", "employer_cost"})
-        types.append({QString::fromLatin1(type), word(QString::fromLatin1(type))});
+    types = {{QStringLiteral("allowance"), tr_(QStringLiteral("دەرماڵە [component type]"))},
+             {QStringLiteral("deduction"), tr_(QStringLiteral("لێبڕین [component type]"))},
+             {QStringLiteral("employer_cost"), tr_(QStringLiteral("تێچووی خاوەنکار [component type]"))}};
     for (const char *kind : {"fixed", "percent_base"})
         calculations.append({QString::fromLatin1(kind), word(QString::fromLatin1(kind))});
     form(

@@ -1,5 +1,7 @@
 #include "screens/workforce/workforce_assets_control_center_screen.h"
 
+#include "core/theme/contrast.h"
+
 #include "state/app_state.h"
 #include "core/format/format.h"
 #include "core/theme/zelto_theme.h"
@@ -40,10 +42,23 @@ QWidget *WorkforceAssetsControlCenterScreen::workforceTab()
         auto *figures = new QWidget;
         auto *column = new QVBoxLayout(figures);
         column->setContentsMargins(0, 0, 0, 0);
+        // The base salary small and bold, under it the status word in its colour.
         QLabel *salary = boldLabelFor([this, employee] { return money(employee->value(QStringLiteral("base_salary"))); });
+        salary->setObjectName(QStringLiteral("employeeSalary"));
+        QFont small = salary->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        salary->setFont(small);
         pageAlignment::follow(salary, Qt::AlignTrailing | Qt::AlignVCenter);
         column->addWidget(salary);
-        column->addWidget(statusChip(status), 0, Qt::AlignRight);
+        auto *state = new QLabel;
+        state->setObjectName(QStringLiteral("employeeStatus"));
+        pageAlignment::follow(state, Qt::AlignTrailing | Qt::AlignVCenter);
+        live_part::add(state, [this, state, status] {
+            state->setText(word(status()));
+            state->setProperty("status", status());
+            live_part::setSheet(state, QStringLiteral("color: %1;").arg(ZeltoContrast::readable(statusColor(status())).name()));
+        });
+        column->addWidget(state);
         QWidget *line = listRow(
             badge, [employee] { return employee->value(QStringLiteral("full_name")).toString(); },
             [employee] {

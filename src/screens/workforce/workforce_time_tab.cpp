@@ -49,7 +49,7 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
                                                             [this, request] { decideLeave(Row(*request), false); }, "rejectLeave")};
                                      });
         QWidget *line = listRow(
-            rowGlyph(0xe614, [status] { return statusColor(status()); }),
+            nullptr,
             [request] {
                 return request->value(QStringLiteral("leave_no")).toString() + QStringLiteral(" • ")
                     + request->value(QStringLiteral("full_name")).toString();
@@ -67,16 +67,10 @@ QWidget *WorkforceAssetsControlCenterScreen::timeLeaveTab()
 
     QWidget *records = live_part::rowColumn([this] { return m_lists.attendance.mid(0, 80); }, [this](const HeldRow &row) {
         const auto status = [row] { return row->value(QStringLiteral("status")).toString(); };
-        QLabel *hours = liveLabel([this, row] {
-            const QString regular = isolated(format::money(n(row->value(QStringLiteral("regular_hours")))));
-            const QString overtime = isolated(format::money(n(row->value(QStringLiteral("overtime_hours")))));
-            // "8h + 2 OT" ("8 sa + 2 FM" in Turkish); the right-to-left languages name both figures in words.
-            return ZeltoI18n::isRtl(m_state.language())
-                ? regular + QStringLiteral(" ") + tr_(QStringLiteral("کاتژمێر [h]")) + QStringLiteral(" + ") + overtime
-                      + QStringLiteral(" ") + tr_(QStringLiteral("کاتی زیادە"))
-                : regular + ZeltoI18n::pick({}, {}, {}, QStringLiteral("h + "), QStringLiteral(" sa + "), m_state.language())
-                      + overtime
-                      + ZeltoI18n::pick({}, {}, {}, QStringLiteral(" OT"), QStringLiteral(" FM"), m_state.language());
+        QLabel *hours = liveLabel([row] {
+            // "8h + 2 OT" in every language, read left to right.
+            return isolated(format::money(n(row->value(QStringLiteral("regular_hours")))) + QStringLiteral("h + ")
+                            + format::money(n(row->value(QStringLiteral("overtime_hours")))) + QStringLiteral(" OT"));
         });
         QWidget *line = listRow(
             rowGlyph(0xe935, [status] { return statusColor(status()); }),

@@ -226,25 +226,46 @@ void GlobalizationService::postRevaluation(qint64 runId, const QString &actor)
         const qint64 factor = core::minorUnitFactor(minorUnit);
 
         const auto lines = revaluationLines(runId);
-        // Each line is rounded once with the ledger's rule and added to one debit and one credit
-        // account, so the journal balances in minor units exactly.
-        PostingMap debits;
-        PostingMap credits;
+        // The differences are added as they are, per kind of movement (a receivable's gain or loss,
+        // a payable's growth or shrink); each sum is rounded once with the ledger's rule and goes to
+        // one debit and one credit account, so the journal balances in minor units exactly and
+        // small differences count together instead of vanishing line by line.
+        struct Movement
+        {
+            QString debit;
+            QString credit;
+            double sum = 0;
+        };
+        QList<Movement> movements;
+        const auto addTo = [&movements](const QString &debit, const QString &credit, double amount) {
+            for (Movement &movement : movements) {
+                if (movement.debit == debit && movement.credit == credit) {
+                    movement.sum += amount;
+                    return;
+                }
+            }
+            movements.append({debit, credit, amount});
+        };
         for (const QVariantMap &line : lines) {
             const double difference = line.value(QStringLiteral("difference")).toDouble();
             const QString type = line.value(QStringLiteral("account_type")).toString();
             if (std::abs(difference) <= kExposureEpsilon)
                 continue;
-            const qint64 minor = core::toMinorUnits(std::abs(difference), factor);
+            if (type == QLatin1String("receivable"))
+                addTo(difference > 0 ? QStringLiteral("1100") : QStringLiteral("6100"),
+                      difference > 0 ? QStringLiteral("4900") : QStringLiteral("1100"), std::abs(difference));
+            else if (type == QLatin1String("payable"))
+                addTo(difference > 0 ? QStringLiteral("6100") : QStringLiteral("2000"),
+                      difference > 0 ? QStringLiteral("2000") : QStringLiteral("4900"), std::abs(difference));
+        }
+        PostingMap debits;
+        PostingMap credits;
+        for (const Movement &movement : std::as_const(movements)) {
+            const qint64 minor = core::toMinorUnits(movement.sum, factor);
             if (minor == 0)
                 continue;
-            if (type == QLatin1String("receivable")) {
-                debits.add(difference > 0 ? QStringLiteral("1100") : QStringLiteral("6100"), minor);
-                credits.add(difference > 0 ? QStringLiteral("4900") : QStringLiteral("1100"), minor);
-            } else if (type == QLatin1String("payable")) {
-                debits.add(difference > 0 ? QStringLiteral("6100") : QStringLiteral("2000"), minor);
-                credits.add(difference > 0 ? QStringLiteral("2000") : QStringLiteral("4900"), minor);
-            }
+            debits.add(movement.debit, minor);
+            credits.add(movement.credit, minor);
         }
         QVariant journalId;
         const QString now = core::nowIsoUtc();

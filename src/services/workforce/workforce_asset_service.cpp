@@ -51,8 +51,10 @@ double WorkforceAssetService::_number(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
         return 0;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
+    // A number is read as one; a text, even one that reads as a number, is a value of another kind.
+    const int type = value.typeId();
+    bool ok = type != QMetaType::QString && type != QMetaType::QByteArray && type != QMetaType::QChar;
+    const double number = ok ? value.toDouble(&ok) : 0;
     if (!ok)
         throw ArgumentError(QStringLiteral("A stored value is not a number"));
     return number;

@@ -1,5 +1,7 @@
 #include "screens/globalization/globalization_control_center_screen.h"
 
+#include "core/theme/contrast.h"
+
 #include "core/app_version.h"
 #include "core/i18n/zelto_language_pack.h"
 #include "core/theme/zelto_theme.h"
@@ -126,7 +128,7 @@ protected:
     std::unique_ptr<GlobalizationControlCenterScreen> page;
 };
 
-TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndKeepsTheChosenOneOnARead)
+TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndEveryReadReturnsToIt)
 {
     const struct
     {
@@ -139,13 +141,19 @@ TEST_F(GlobalizationCentreTest, OpensOnTheClampedTabAndKeepsTheChosenOneOnARead)
     }
     open(0);
     showTab(2);
-    // A new read keeps the tab the owner chose.
+    // A new read opens the tab the centre was opened on again.
     QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalRefresh")), Qt::LeftButton);
     pageMakeup::loaded(*page);
-    EXPECT_EQ(page->tabs()->currentIndex(), 2);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
     // So does an action, which reads the centre again when it is done.
+    showTab(2);
     page->createRevaluation();
-    EXPECT_EQ(page->tabs()->currentIndex(), 2);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+    open(3);
+    showTab(1);
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("globalRefresh")), Qt::LeftButton);
+    pageMakeup::loaded(*page);
+    EXPECT_EQ(page->tabs()->currentIndex(), 3);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(899), 2);
     EXPECT_EQ(GlobalizationControlCenterScreen::metricColumns(900), 4);
 }
@@ -196,7 +204,8 @@ TEST_F(GlobalizationCentreTest, ASwitchOrAReloadShowsTheSamePageInPlace)
     EXPECT_EQ(cardWith("countryCard", "countryCode", QStringLiteral("IQ")), iraq.data());
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("rateCard")).size(), 1);
     EXPECT_TRUE(empty.isNull());
-    EXPECT_EQ(currentTab(), page->tabs()->widget(2));
+    // The read lands on the tab the centre was opened on.
+    EXPECT_EQ(currentTab(), page->tabs()->widget(1));
 }
 
 TEST_F(GlobalizationCentreTest, AFailedLoadShowsTheFullErrorAndRetry)
@@ -528,6 +537,10 @@ TEST_F(GlobalizationCentreTest, LanguagesTabShowsTheTurkishPackAndInstalls)
     QLabel *badge = installed->findChild<QLabel *>(QStringLiteral("globalBadge"));
     EXPECT_TRUE(badge->text().contains(QStringLiteral("ناتەواو")));
     EXPECT_EQ(badge->property("badgeColor").toString(), ZeltoColors::orange.name());
+    // A tinted pill writing its word in the colour.
+    EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("color: ") + GlobalizationControlCenterScreen::badgeInk(ZeltoColors::orange).name()))
+        << badge->styleSheet().toStdString();
+    EXPECT_TRUE(badge->styleSheet().contains(QStringLiteral("border-radius: 20px")));
 }
 
 TEST_F(GlobalizationCentreTest, ComplianceTabVerifiesTheChainAndConfiguresAdapters)

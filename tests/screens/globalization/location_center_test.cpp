@@ -260,6 +260,8 @@ TEST_F(LocationCentreTest, ALanguageSwitchRetranslatesThePageInPlaceAndKeepsWhat
         EXPECT_EQ(title->text(), QString::fromUtf8(c.title));
         EXPECT_EQ(labelText("locationRole"), QString::fromUtf8(c.role));
         EXPECT_EQ(save->text(), QString::fromUtf8(c.save));
+        // The map's name is the same in every language.
+        EXPECT_EQ(buttonNamed("openMaps")->text(), QStringLiteral("Google Maps")) << c.language;
         EXPECT_EQ(page->layoutDirection(), c.direction) << c.language;
         EXPECT_EQ(int(page->findChildren<QWidget *>().size()), widgets) << c.language;
         EXPECT_EQ(name->text(), QStringLiteral("Nova East"));
@@ -279,9 +281,10 @@ TEST_F(LocationCentreTest, ReadableInEveryLanguage)
     screenChecks::Options options;
     options.allowedWords = {"Nova", "Erbil", "100m", "Street", "Google", "Maps", "Latitude", "Longitude", "Manager",
                             "T20", "000Z"};
-    // Right to left, only the shop and the address typed in Latin letters stay.
+    // Right to left, only the shop and the address typed in Latin letters stay, and the map's and the
+    // coordinates' names, the same in every language.
     screenChecks::Options rtl;
-    rtl.allowedWords = {"Nova", "Erbil", "100m", "Street", "T20", "000Z"};
+    rtl.allowedWords = {"Nova", "Erbil", "100m", "Street", "T20", "000Z", "Google", "Maps", "Latitude", "Longitude"};
     QStringList english; // the English page's texts, for the Turkish one
     for (const QString &language : {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
                                     QStringLiteral("tr")}) {

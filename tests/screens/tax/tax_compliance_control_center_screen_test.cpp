@@ -13,10 +13,13 @@
 #include "core/theme/zelto_theme.h"
 #include "widgets/common.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -233,7 +236,9 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     page->refresh();
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("taxAuditBadge"))->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text().contains(
         QStringLiteral("کێشەی Audit")));
-    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("taxExportBadge")), nullptr);
+    QWidget *exportBadge = page->findChild<QWidget *>(QStringLiteral("taxExportBadge"));
+    ASSERT_NE(exportBadge, nullptr);
+    EXPECT_EQ(exportBadge->findChild<QLabel *>(QStringLiteral("heroBadgeText"))->text(), QStringLiteral("Export-only"));
 
     // Four tiles in a row from 1100 wide, two rows of two below that; the open tab stays.
     const auto tileRows = [&] {
@@ -248,6 +253,21 @@ TEST_F(TaxCentreTest, OverviewShowsFiguresAndATamperedChainTurnsTheBadgeRed)
     QApplication::processEvents();
     EXPECT_EQ(tileRows(), 2);
     EXPECT_EQ(page->tabs()->currentIndex(), 1);
+
+    // The width that counts is the window's: beside a navigation rail the page is narrower.
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *rail = new QWidget(&window);
+    rail->setFixedWidth(260);
+    row->addWidget(rail);
+    row->addWidget(page.get());
+    window.resize(1200, 900);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_LT(page->width(), 1100);
+    EXPECT_EQ(tileRows(), 1);
+    row->removeWidget(page.get());
+    page->setParent(nullptr);
 }
 
 TEST_F(TaxCentreTest, ASalePickedFromThePickerIsCapturedAndFinalized)
@@ -417,7 +437,7 @@ TEST_F(TaxCentreTest, TheDocumentPdfIsSavedUnderASafeName)
     EXPECT_EQ(barText(page.get()), QStringLiteral("PDF ـی باج ئامادە کرا"));
 }
 
-TEST_F(TaxCentreTest, ANoteIsCreatedAndFinalizedOnlyAfterConfirmation)
+TEST_F(TaxCentreTest, ANoteIsCreatedAndADraftFinalizedByATap)
 {
     auto page = openPage(3);
     press(page.get(), "taxNewNote");
@@ -462,13 +482,21 @@ TEST_F(TaxCentreTest, ANoteIsCreatedAndFinalizedOnlyAfterConfirmation)
         QTest::mouseClick(notes.first(), Qt::LeftButton, {}, QPoint(5, 5));
         QApplication::processEvents();
     };
-    onDialog(QString::fromLatin1(common::confirmDialogName), [](QDialog *dialog) { dialog->reject(); });
+    // A tap on the draft finalizes it at once: no question is asked first.
+    bool asked = false;
+    onDialog(QString::fromLatin1(common::confirmDialogName), [&asked](QDialog *dialog) {
+        asked = true;
+        dialog->reject();
+    });
     tapNote();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM fiscal_notes")).toString(), QStringLiteral("draft"));
-
-    onDialog(QString::fromLatin1(common::confirmDialogName), [](QDialog *dialog) { dialog->accept(); });
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM fiscal_notes")).toString(), QStringLiteral("finalized"));
+    EXPECT_EQ(barText(page.get()), tr_(QStringLiteral("Note کۆتایی کرا")));
+    // A finalized note does nothing when tapped.
+    const QString hash = scalar(QStringLiteral("SELECT document_hash FROM fiscal_notes")).toString();
     tapNote();
-    EXPECT_NE(scalar(QStringLiteral("SELECT status FROM fiscal_notes")).toString(), QStringLiteral("draft"));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT document_hash FROM fiscal_notes")).toString(), hash);
 }
 
 TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
@@ -495,7 +523,10 @@ TEST_F(TaxCentreTest, AReturnRunsItsLifeCycleFromItsCard)
     EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM tax_return_periods")).toString(), QStringLiteral("calculated"));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT net_tax_due FROM tax_return_periods")).toDouble(), 150);
 
+    // The JSON file is saved without a word on the page.
+    const QString saidBefore = barText(page.get());
     step("returnJson");
+    EXPECT_EQ(barText(page.get()), saidBefore);
     EXPECT_EQ(dialogs.offeredNames.last(), TaxComplianceService::taxReturnExportFileName(
                                                sql::selectOne(raw(), QStringLiteral("SELECT * FROM tax_return_periods"))));
     EXPECT_EQ(QString::fromUtf8(dialogs.lastBytes()), scalar(QStringLiteral("SELECT export_payload FROM tax_return_periods")).toString());
@@ -559,7 +590,9 @@ TEST_F(TaxCentreTest, TheBusinessSheetStartsFromTheStoredProfile)
     EXPECT_EQ(stored.value(QStringLiteral("registration_status")).toString(), QStringLiteral("registered"));
 }
 
-TEST_F(TaxCentreTest, ThePartySheetRefillsWhenThePartyChanges)
+// The party sheet reads no stored profile: it opens on the starting values, and only a supplier's
+// own tax number follows the supplier chosen.
+TEST_F(TaxCentreTest, ThePartySheetStartsAfreshWhateverThePartyStores)
 {
     sql::exec(raw(), QStringLiteral("INSERT INTO suppliers(name, tax_number) VALUES ('Asos', 'SUP-1'), ('Baran', 'SUP-2')"));
     const qint64 baran = scalar(QStringLiteral("SELECT id FROM suppliers WHERE name = 'Baran'")).toLongLong();
@@ -570,17 +603,17 @@ TEST_F(TaxCentreTest, ThePartySheetRefillsWhenThePartyChanges)
     QStringList seen;
     onDialog(QStringLiteral("taxPartyDialog"), [&](QDialog *dialog) {
         const auto taxNo = [&] { return dialog->findChild<QLineEdit *>(QStringLiteral("partyTaxNo"))->text(); };
-        seen << taxNo();
+        const auto status = [&] { return dialog->findChild<QComboBox *>(QStringLiteral("partyStatus"))->currentData().toString(); };
+        seen << taxNo() << status();
         choose(dialog, "partyChoice", baran);
-        seen << taxNo() << dialog->findChild<QComboBox *>(QStringLiteral("partyStatus"))->currentData().toString()
-             << dialog->findChild<QLineEdit *>(QStringLiteral("partyNationalId"))->text();
+        seen << taxNo() << status() << dialog->findChild<QLineEdit *>(QStringLiteral("partyNationalId"))->text();
         dialog->findChild<QComboBox *>(QStringLiteral("partyChoice"))->setCurrentIndex(0);
         seen << taxNo();
         click(dialog, "formCancel");
     });
     press(page.get(), "taxProfileSupplier");
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("SUP-1"), QStringLiteral("STORED-9"), QStringLiteral("exempt"),
-                                 QStringLiteral("N-77"), QStringLiteral("SUP-1")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("SUP-1"), QStringLiteral("unknown"), QStringLiteral("SUP-2"),
+                                 QStringLiteral("unknown"), QString(), QStringLiteral("SUP-1")}));
 
     page->tabs()->setCurrentIndex(1);
     press(page.get(), "taxProfileCustomer");
@@ -610,6 +643,16 @@ TEST_F(TaxCentreTest, RatesAndExemptionsAreAddedFromTheirSheets)
     EXPECT_DOUBLE_EQ(rate.value(QStringLiteral("rate_percent")).toDouble(), 12.5);
     EXPECT_EQ(rate.value(QStringLiteral("direction")).toString(), QStringLiteral("sales"));
     EXPECT_EQ(rate.value(QStringLiteral("price_includes_tax")).toInt(), 1);
+
+    // A rate the program made carries the fixed SYSTEM mark, in Kurdish too.
+    sql::exec(raw(), QStringLiteral("UPDATE tax_rates SET created_by = 'system' WHERE created_by = 'Aram Ali'"));
+    page->refresh();
+    page->tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QList<QLabel *> labels = currentTab(page.get())->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [&](QLabel *label) {
+        return format::withoutIsolates(label->text()) == QStringLiteral("SYSTEM") && label->isVisibleTo(page.get());
+    }));
 
     page->tabs()->setCurrentIndex(1);
     onDialog(QStringLiteral("taxExemptionDialog"), [](QDialog *dialog) {
@@ -719,7 +762,8 @@ TEST_F(TaxCentreTest, PagesAreReadableInEveryLanguage)
     // The right-to-left pages keep in Latin letters only the formats and hashes and the seeded party
     // and shop: the tax codes the jurisdiction defines and their categories read in the page's language.
     screenChecks::Options rtl;
-    rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "Rawa", "Nova"};
+    // The SYSTEM mark of a rate the program made is the same in every language.
+    rtl.allowedWords = {"UBL", "JSON", "QR", "SHA", "GCT", "IQ-GCT", "Rawa", "Nova", "SYSTEM"};
     // The "E‑Invoice" tile's word is the same in every language.
     rtl.skippedObjectNames = {"auditDetail", "metricLabel_e_invoices"};
     // The Kurdish texts of the notes and returns tabs keep these tax words in Latin letters.

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QTabWidget>
 
@@ -372,12 +373,16 @@ TEST_F(WorkforceCentreTest, ARefusedAdvanceKeepsItsFormAndTheAmountTakesNoLetter
     seed();
     auto page = openPage();
     const int before = scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt();
-    QString typed, refusal, keptReason;
+    QString typed, grouped, refusal, keptReason;
     bool stayed = false;
     onDialog(QStringLiteral("workforceForm"), [&](QDialog *dialog) {
         auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("field_amount"));
         QTest::keyClicks(amount, QStringLiteral("12abc"));
         typed = amount->text();
+        // Grouping commas and signs are not typed into a number: the field reads as it is saved.
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("-1,000.5"));
+        grouped = amount->text();
         amount->setText(QStringLiteral("."));
         type(dialog, "field_installment", QStringLiteral("10000"));
         auto *wallet = dialog->findChild<QComboBox *>(QStringLiteral("field_wallet"));
@@ -397,6 +402,7 @@ TEST_F(WorkforceCentreTest, ARefusedAdvanceKeepsItsFormAndTheAmountTakesNoLetter
     });
     press(page.get(), "addAdvance");
     EXPECT_EQ(typed, QStringLiteral("12"));
+    EXPECT_EQ(grouped, QStringLiteral("1000.5"));
     EXPECT_TRUE(stayed);
     EXPECT_FALSE(refusal.isEmpty());
     EXPECT_EQ(keptReason, QStringLiteral("Rent"));
@@ -482,6 +488,77 @@ TEST_F(WorkforceCentreTest, TimeAndLeaveRecordsAttendanceAndDecidesLeave)
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT regular_hours FROM hr_attendance WHERE status = 'absent'")).toDouble(), 0);
 }
 
+// An attendance record's hours read "8h + 2 OT" in every language; a leave request leads with its
+// title, no glyph before it.
+TEST_F(WorkforceCentreTest, AttendanceHoursAndLeaveRowsReadAlikeInEveryLanguage)
+{
+    seed();
+    for (const char *language : {"ku", "ar", "en", "tr"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        auto page = openPage(1);
+        QWidget *attendance = page->findChild<QWidget *>(QStringLiteral("attendanceRow"));
+        ASSERT_NE(attendance, nullptr);
+        QStringList texts;
+        for (QLabel *label : attendance->findChildren<QLabel *>())
+            texts << format::withoutIsolates(label->text());
+        EXPECT_TRUE(texts.contains(QStringLiteral("8h + 2 OT"))) << texts.join(QStringLiteral(" | ")).toStdString();
+        QWidget *leave = page->findChild<QWidget *>(QStringLiteral("leaveRow"));
+        ASSERT_NE(leave, nullptr);
+        ASSERT_NE(leave->layout()->itemAt(0), nullptr);
+        EXPECT_NE(leave->layout()->itemAt(0)->layout(), nullptr) << "the title column comes first";
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// Every read that lands, a refresh or the one after an action, opens the Workforce tab again.
+TEST_F(WorkforceCentreTest, EveryReadOpensTheFirstTab)
+{
+    seed();
+    auto page = openPage(3);
+    page->load();
+    pageMakeup::loaded(*page);
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+
+    page->tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    fillForm({{QStringLiteral("note"), QStringLiteral("ok")}}, true);
+    press(page.get(), "approveLeave");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM hr_leave_requests")).toString(), QStringLiteral("approved"));
+    EXPECT_EQ(page->tabs()->currentIndex(), 0);
+
+    // A refused action reads nothing again: the tab stays where the owner is.
+    page->tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    fillForm({{QStringLiteral("employee"), QString::number(dara)}, {QStringLiteral("status"), QStringLiteral("absent")}});
+    press(page.get(), "recordAttendance");
+    EXPECT_FALSE(formRefusal().isEmpty());
+    EXPECT_EQ(page->tabs()->currentIndex(), 1);
+}
+
+// An employee's line ends with the base salary in small bold type over the status word written in
+// the status's colour (no chip).
+TEST_F(WorkforceCentreTest, AnEmployeesStatusIsWrittenInItsColour)
+{
+    seed(true);
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    auto page = openPage(0);
+    QWidget *row = page->findChild<QWidget *>(QStringLiteral("employeeRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("statusChip")), nullptr);
+    auto *status = row->findChild<QLabel *>(QStringLiteral("employeeStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("active"));
+    EXPECT_TRUE(status->styleSheet().contains(ZeltoContrast::readable(WorkforceAssetsControlCenterScreen::statusColor(
+                                                                            QStringLiteral("active")))
+                                                  .name()));
+    auto *salary = row->findChild<QLabel *>(QStringLiteral("employeeSalary"));
+    ASSERT_NE(salary, nullptr);
+    EXPECT_TRUE(salary->font().bold());
+    EXPECT_LT(salary->font().pointSizeF(), row->findChild<QLabel *>(QStringLiteral("rowTitle"))->font().pointSizeF());
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(WorkforceCentreTest, NewPeriodProposesTheCurrentMonth)
 {
     const FixedClock clock(QDateTime(QDate(2028, 2, 15), QTime(10, 0)));
@@ -565,7 +642,7 @@ TEST_F(WorkforceCentreTest, AnAdvanceBeforeAFailingReloadNamesTheFiguresNotTheLe
     EXPECT_EQ(formRefusal(), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM employee_advances")).toInt(), before + 1) << "paid once";
     const QString bar = barText(page.get());
-    EXPECT_TRUE(bar.startsWith(QStringLiteral("Advance disbursed — Saved, but the application's figures were not brought up to date: ")))
+    EXPECT_TRUE(bar.startsWith(QStringLiteral("Advance disbursed — Saved, but refreshing the lists failed: ")))
         << bar.toStdString();
     EXPECT_FALSE(bar.contains(QStringLiteral("ledger"))) << bar.toStdString();
 }
@@ -610,7 +687,9 @@ void expectCentreReadable(AppState &state, const QStringList &languages, const Q
 {
     screenChecks::Options options;
     options.allowedWords = QStringList{QStringLiteral("ADV"), QStringLiteral("AST"), QStringLiteral("PAY"), QStringLiteral("PSL"),
-                                       QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP")}
+                                       QStringLiteral("LEV"), QStringLiteral("MNT"), QStringLiteral("DEP"),
+                                       // The overtime mark of the attendance hours, the same in every language.
+                                       QStringLiteral("OT")}
         + seededWords;
     for (int tab = 0; tab < 5; ++tab) {
         screenChecks::expectReadableEverywhere(
@@ -655,6 +734,13 @@ TEST_F(WorkforceCentreTest, TheActionsOfEveryTabReadInTurkish)
             EXPECT_FALSE(allEnglish) << button->objectName().toStdString() << ": " << button->text().toStdString();
         }
     }
+    // A calculated period offers its calculation again under a Turkish verb.
+    seed();
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
+    auto page = openPage(2);
+    QPushButton *calculate = find(page.get(), "calculatePayroll");
+    ASSERT_NE(calculate, nullptr);
+    EXPECT_EQ(calculate->text(), QStringLiteral("Hesapla"));
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 

@@ -523,6 +523,35 @@ TEST_F(GlobalizationServiceTest, RevaluationPostsTheDifferenceOnceThroughTheLedg
     EXPECT_TRUE(service().verifyAuditChain());
 }
 
+// Differences under half a dinar each are added up before the journal is rounded to whole dinars:
+// three of 0.4 book one dinar instead of nothing.
+TEST_F(GlobalizationServiceTest, SmallDifferencesAreBookedTogether)
+{
+    rate(1000.4, QDateTime(QDate(2025, 3, 7), QTime(8, 0), Qt::UTC));
+    for (const char *number : {"INV-1", "INV-2", "INV-3"})
+        addInvoice(QString::fromLatin1(number), 1000, 0, QStringLiteral("USD"), 1000);
+    const qint64 runId =
+        service().createRevaluationPreview(QStringLiteral("owner"), QDateTime(QDate(2025, 3, 7), QTime(17, 0), Qt::UTC));
+    const auto lines = service().revaluationLines(runId);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QVariantMap &line : lines)
+        EXPECT_NEAR(line.value(QStringLiteral("difference")).toDouble(), 0.4, 1e-9);
+    service().postRevaluation(runId, QStringLiteral("owner"));
+    const QVariant journal = sql::scalar(db(), QStringLiteral("SELECT journal_id FROM global_revaluation_runs WHERE id = ?"), {runId});
+    ASSERT_FALSE(journal.isNull());
+    const auto journalLines = sql::select(
+        db(), QStringLiteral("SELECT account_code, debit, credit, debit_minor, credit_minor FROM accounting_journal_lines "
+                             "WHERE journal_id = ? ORDER BY id"),
+        {journal});
+    ASSERT_EQ(journalLines.size(), 2);
+    EXPECT_EQ(journalLines[0].value(QStringLiteral("account_code")).toString(), QStringLiteral("1100"));
+    EXPECT_EQ(journalLines[0].value(QStringLiteral("debit_minor")).toLongLong(), 1);
+    EXPECT_DOUBLE_EQ(journalLines[0].value(QStringLiteral("debit")).toDouble(), 1);
+    EXPECT_EQ(journalLines[1].value(QStringLiteral("account_code")).toString(), QStringLiteral("4900"));
+    EXPECT_EQ(journalLines[1].value(QStringLiteral("credit_minor")).toLongLong(), 1);
+    EXPECT_EQ(ledgerImbalance(), 0);
+}
+
 TEST_F(GlobalizationServiceTest, PayablesAreReadInThePurchaseCurrency)
 {
     rate(1300, QDateTime(QDate(2025, 3, 7), QTime(8, 0), Qt::UTC));

@@ -87,6 +87,16 @@ protected:
 
 // ---------------------------------------------------------------- numbering
 
+// A stored number reads as itself and nothing as 0; a text is refused even when it reads as a number.
+TEST(WorkforceStoredNumbers, OnlyNumbersReadAsNumbers)
+{
+    EXPECT_DOUBLE_EQ(WorkforceAssetService::_number(QVariant()), 0);
+    EXPECT_DOUBLE_EQ(WorkforceAssetService::_number(QVariant(12.5)), 12.5);
+    EXPECT_DOUBLE_EQ(WorkforceAssetService::_number(QVariant(qint64(7))), 7);
+    for (const QVariant &text : {QVariant(QStringLiteral("12")), QVariant(QStringLiteral("abc")), QVariant(QByteArray("3"))})
+        EXPECT_THROW(WorkforceAssetService::_number(text), ArgumentError) << text.toString().toStdString();
+}
+
 TEST_F(WorkforceTest, NumbersFollowTheYearlyCounterOfEachTypeWord)
 {
     struct Case
