@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include "core/clock.h"
 #include <QDialog>
@@ -184,10 +185,8 @@ QWidget *AfterSalesControlCenterScreen::makeHero()
          gold},
     };
     for (const auto &metric : metrics) {
-        auto *tile = card(metric.accent);
-        tile->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
-        tile->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
-                                .arg(tile->objectName(), tinted(metric.accent, 0.5).name(QColor::HexArgb)));
+        // Named when made: its style sheet selects it by that name.
+        auto *tile = card(metric.accent, QStringLiteral("metric_") + QLatin1String(metric.key));
         auto *inner = new QVBoxLayout(tile);
         QLabel *value = liveHeavy([value = metric.value] { return isolated(value()); }, tile, 1.5);
         value->setObjectName(QStringLiteral("value"));
@@ -354,8 +353,11 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         active->setObjectName(QStringLiteral("technicianActive"));
         live_part::add(active, [active, technician] { active->setChecked(qint64(numberOf(*technician, "is_active")) == 1); });
         const qint64 id = AfterSalesService::_id(technician->value(QStringLiteral("id"))).value_or(0);
-        connect(active, &QCheckBox::clicked, this, [this, id](bool on) {
+        connect(active, &QCheckBox::clicked, this, [this, id, technician, box = QPointer<QCheckBox>(active)](bool on) {
             run([this, id, on] { m_service.setTechnicianActive(id, on); }, tr_(QStringLiteral("دۆخی تەکنیکیان نوێکرایەوە")));
+            // The switch shows the last load: a refused change puts it back.
+            if (box)
+                box->setChecked(qint64(numberOf(*technician, "is_active")) == 1);
         });
         trackBusy(active);
         row->addWidget(active);
@@ -472,9 +474,8 @@ void AfterSalesControlCenterScreen::serialLookup(const QString &text)
     Rows rows;
     try {
         rows = m_service.serialHistory(text);
-    } catch (const std::exception &error) {
-        showFailure(error); // the tab stays as it was
-        return;
+    } catch (const std::exception &) {
+        return; // a read tool: the tab stays as it was
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesSerialHistory"));
@@ -499,9 +500,8 @@ void AfterSalesControlCenterScreen::showDiagnostic()
     QString json;
     try {
         json = m_service.diagnosticSnapshot();
-    } catch (const std::exception &error) {
-        showFailure(error);
-        return;
+    } catch (const std::exception &) {
+        return; // a read tool: the tab stays as it was
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesDiagnosticDialog"));

@@ -9,6 +9,7 @@
 
 #include <QTextLayout>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -213,7 +214,8 @@ TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
     EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("visitComplete")));
 }
 
-TEST_F(AfterSalesCentreTest, ControlTabFailuresAreShown)
+// The serial lookup and the diagnostic only read: a failing read opens nothing and says nothing.
+TEST_F(AfterSalesCentreTest, AFailingControlToolLeavesTheTabAsItWas)
 {
     english();
     auto page = openPage();
@@ -223,14 +225,50 @@ TEST_F(AfterSalesCentreTest, ControlTabFailuresAreShown)
     sql::exec(raw(), QStringLiteral("DROP TABLE service_contracts"));
     for (const auto &open : {std::function<void()>([&] { page->serialLookup(QStringLiteral("SN-1")); }),
                              std::function<void()>([&] { page->showDiagnostic(); })}) {
-        if (MessageBar *shown = MessageBar::current(page.get()))
-            shown->hide();
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible()) {
+                    opened = true;
+                    dialog->reject();
+                }
+        });
         open();
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
         MessageBar *bar = MessageBar::current(page.get());
-        ASSERT_TRUE(bar);
-        EXPECT_TRUE(bar->isError());
-        EXPECT_TRUE(bar->text().startsWith("The operation was not completed: ")) << bar->text().toStdString();
+        EXPECT_FALSE(bar && bar->isVisible());
     }
+}
+
+// A refused switch shows the technician as the last load read them: still active.
+TEST_F(AfterSalesCentreTest, ARefusedTechnicianSwitchStaysOn)
+{
+    english();
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService service(folder.database());
+    const qint64 technician = service.createTechnician(QStringLiteral("T-1"), QStringLiteral("Rebwar"), {}, {}, 10);
+    service.createTicket(customer, "repair", "normal", "No power", {}, {}, {}, {}, {}, std::nullopt, technician,
+                         QStringLiteral("Owner"));
+    auto page = openPage();
+    page->tabs()->setCurrentIndex(2);
+    QApplication::processEvents();
+    auto *active = page->findChild<QCheckBox *>(QStringLiteral("technicianActive"));
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(active->isChecked());
+    active->click();
+    MessageBar *bar = MessageBar::current(page.get());
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isError());
+    EXPECT_EQ(bar->text(), "The operation was not completed: Technician still has open service jobs");
+    EXPECT_TRUE(active->isChecked());
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT is_active FROM service_technicians")).toInt(), 1);
+
+    // A change that goes through moves it.
+    sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'closed'"));
+    active->click();
+    EXPECT_FALSE(active->isChecked());
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT is_active FROM service_technicians")).toInt(), 0);
 }
 
 TEST_F(AfterSalesCentreTest, TicketCardOpensItsJobCard)
