@@ -536,8 +536,8 @@ bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, cons
     const form_ui::FormSheet sheet =
         form_ui::layOutFormSheet(dialog, heavy(title, &dialog, 1.1), content,
                                  new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
-                                 new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm), false,
-                                 false);
+                                 new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm),
+                                 /*scrolls=*/true, /*acceptOnConfirm=*/false);
     return saveFromSheet(dialog, sheet.confirm, save);
 }
 

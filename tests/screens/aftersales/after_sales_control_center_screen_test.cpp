@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -102,6 +103,9 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
         auto *priority = dialog->findChild<QComboBox *>(QStringLiteral("ticketPriority"));
         EXPECT_EQ(priority->currentText(), QStringLiteral("ئاسایی"));
         EXPECT_EQ(priority->currentData().toString(), QStringLiteral("normal"));
+        // The eleven fields scroll on a short window.
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        EXPECT_TRUE(scroll && scroll->widget()->isAncestorOf(dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketIssue"))));
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketIssue"))->setPlainText(QStringLiteral("No power"));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketBrand")), QStringLiteral(" Samsung "));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketModel")), QStringLiteral("Galaxy A54"));
