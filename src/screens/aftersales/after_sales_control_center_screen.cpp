@@ -20,6 +20,7 @@
 #include "screens/aftersales/after_sales_ui.h"
 #include "screens/aftersales/service_ticket_details.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -447,7 +448,11 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     serialColumn->addWidget(liveHeavy(kurdish(QStringLiteral("پشکنینی سریاڵ و مێژووی خزمەتگوزاری")), serialCard));
     auto *field = new QLineEdit(serialCard);
     field->setObjectName(QStringLiteral("afterSalesSerial"));
-    live_part::add(field, [field] { field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]"))); });
+    QAction *qrSign = field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    live_part::add(field, [field, qrSign] {
+        field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]")));
+        qrSign->setIcon(icons::readableIcon(0xef6b, grey, 20));
+    });
     serialColumn->addWidget(field);
     QPushButton *search = pushButton(QStringLiteral("پشکنین [search]"), "afterSalesSerialSearch", 0xe8b6, gold, serialCard);
     connect(search, &QPushButton::clicked, this, [this, field] { serialLookup(field->text()); });
@@ -484,10 +489,32 @@ void AfterSalesControlCenterScreen::serialLookup(const QString &text)
     auto *column = new QVBoxLayout(&dialog);
     if (rows.isEmpty())
         column->addWidget(small(tr_(QStringLiteral("هیچ تۆمارێک نییە"))));
-    for (const QVariantMap &row : rows) {
-        column->addWidget(heavy(isolated(textOf(row, "ticket_no")), &dialog));
-        column->addWidget(small(statusLabel(textOf(row, "status")) + QStringLiteral(" • ")
-                                + isolated(dateText(row.value(QStringLiteral("opened_at"))))));
+    // A long history scrolls inside the dialog, one ticket under a thin line from the next.
+    auto *list = new QWidget;
+    auto *entries = new QVBoxLayout(list);
+    entries->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            auto *rule = new QFrame(list);
+            rule->setObjectName(QStringLiteral("serialHistoryRule"));
+            rule->setFrameShape(QFrame::HLine);
+            entries->addWidget(rule);
+        }
+        const QVariantMap &row = rows.at(i);
+        entries->addWidget(heavy(isolated(textOf(row, "ticket_no")), list));
+        entries->addWidget(small(statusLabel(textOf(row, "status")) + QStringLiteral(" • ")
+                                 + isolated(dateText(row.value(QStringLiteral("opened_at"))))));
+    }
+    entries->addStretch();
+    if (!rows.isEmpty()) {
+        auto *scroll = new QScrollArea(&dialog);
+        scroll->setObjectName(QStringLiteral("serialHistoryRows"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+    } else {
+        delete list;
     }
     auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), &dialog);
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);

@@ -218,6 +218,36 @@ TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
     EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("visitComplete")));
 }
 
+// The history of a serial lists its tickets in a scrolling column, a thin line between two; a
+// blank search says "No records".
+TEST_F(AfterSalesCentreTest, SerialHistoryListsTheTicketsOfTheSerial)
+{
+    english();
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService service(folder.database());
+    for (const char *issue : {"No power", "Cracked screen"})
+        service.createTicket(customer, "repair", "normal", QString::fromLatin1(issue), {}, {}, {}, {}, QStringLiteral("SN-9"),
+                             std::nullopt, std::nullopt, QStringLiteral("Owner"));
+    auto page = openPage();
+    for (const char *typed : {" sn-9 ", "  "}) {
+        SCOPED_TRACE(typed);
+        const bool found = QString::fromLatin1(typed).trimmed().size() > 0;
+        int rules = -1;
+        bool scrolls = false;
+        QStringList texts;
+        whenDialog(QStringLiteral("afterSalesSerialHistory"), [&](QDialog *dialog) {
+            rules = int(dialog->findChildren<QFrame *>(QStringLiteral("serialHistoryRule")).size());
+            scrolls = dialog->findChild<QScrollArea *>(QStringLiteral("serialHistoryRows")) != nullptr;
+            texts = labels(dialog);
+            dialog->accept();
+        });
+        page->serialLookup(QString::fromLatin1(typed));
+        EXPECT_EQ(rules, found ? 1 : 0);
+        EXPECT_EQ(scrolls, found);
+        EXPECT_EQ(texts.contains(QStringLiteral("No records")), !found) << texts.join(u'|').toStdString();
+    }
+}
+
 // The serial lookup and the diagnostic only read: a failing read opens nothing and says nothing.
 TEST_F(AfterSalesCentreTest, AFailingControlToolLeavesTheTabAsItWas)
 {
