@@ -150,6 +150,21 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     EXPECT_EQ(cards(1), 1);
 }
 
+// The header's line reads in English on a Kurdish page too; Arabic has its own words.
+TEST_F(AfterSalesCentreTest, TheHeaderLineIsTheEnglishTextOnAKurdishPage)
+{
+    const QString english = QStringLiteral("Repair • RMA • Installation • SLA • Job Card • Parts");
+    for (const char *language : {"ku", "ar"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QLatin1String(language), QStringLiteral("light"));
+        auto page = openPage();
+        QWidget *hero = page->findChild<QWidget *>(QStringLiteral("afterSalesHero"));
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(labels(hero).contains(english), QLatin1String(language) == QLatin1String("ku"));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 TEST_F(AfterSalesCentreTest, PagesAreReadableInEveryLanguage)
 {
     const qint64 customer = addCustomer(QStringLiteral("Aram"));

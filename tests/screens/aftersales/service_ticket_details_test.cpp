@@ -398,6 +398,23 @@ TEST_F(JobCardTest, PartsNameTheirWarehouseByCode)
     EXPECT_EQ(entry.remove(QChar(0x2066)).remove(QChar(0x2069)), "WH-7 • Back room");
 }
 
+// A refused tick leaves the item as the last load read it.
+TEST_F(JobCardTest, ARefusedChecklistTickGoesBack)
+{
+    english();
+    const qint64 id = newTicket();
+    auto page = openCard(id);
+    auto *item = page->findChild<QCheckBox *>(QStringLiteral("checklistItem"));
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(item->isChecked());
+    sql::exec(raw(), QStringLiteral("DELETE FROM service_checklist_items"));
+    item->click();
+    bool error = false;
+    EXPECT_EQ(bar(page.get(), &error), "Checklist item was not found");
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(item->isChecked());
+}
+
 // A refresh that cannot read the ticket leaves the card as it was, without a message.
 TEST_F(JobCardTest, AFailingRefreshKeepsTheCardQuietly)
 {
