@@ -20,12 +20,14 @@
 #include "screens/aftersales/after_sales_ui.h"
 #include "screens/aftersales/service_ticket_details.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include "core/clock.h"
 #include <QDialog>
@@ -184,10 +186,8 @@ QWidget *AfterSalesControlCenterScreen::makeHero()
          gold},
     };
     for (const auto &metric : metrics) {
-        auto *tile = card(metric.accent);
-        tile->setObjectName(QStringLiteral("metric_") + QLatin1String(metric.key));
-        tile->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
-                                .arg(tile->objectName(), tinted(metric.accent, 0.5).name(QColor::HexArgb)));
+        // Named when made: its style sheet selects it by that name.
+        auto *tile = card(metric.accent, QStringLiteral("metric_") + QLatin1String(metric.key));
         auto *inner = new QVBoxLayout(tile);
         QLabel *value = liveHeavy([value = metric.value] { return isolated(value()); }, tile, 1.5);
         value->setObjectName(QStringLiteral("value"));
@@ -354,8 +354,11 @@ QWidget *AfterSalesControlCenterScreen::teamTab()
         active->setObjectName(QStringLiteral("technicianActive"));
         live_part::add(active, [active, technician] { active->setChecked(qint64(numberOf(*technician, "is_active")) == 1); });
         const qint64 id = AfterSalesService::_id(technician->value(QStringLiteral("id"))).value_or(0);
-        connect(active, &QCheckBox::clicked, this, [this, id](bool on) {
+        connect(active, &QCheckBox::clicked, this, [this, id, technician, box = QPointer<QCheckBox>(active)](bool on) {
             run([this, id, on] { m_service.setTechnicianActive(id, on); }, tr_(QStringLiteral("دۆخی تەکنیکیان نوێکرایەوە")));
+            // The switch shows the last load: a refused change puts it back.
+            if (box)
+                box->setChecked(qint64(numberOf(*technician, "is_active")) == 1);
         });
         trackBusy(active);
         row->addWidget(active);
@@ -445,7 +448,11 @@ QWidget *AfterSalesControlCenterScreen::controlTab()
     serialColumn->addWidget(liveHeavy(kurdish(QStringLiteral("پشکنینی سریاڵ و مێژووی خزمەتگوزاری")), serialCard));
     auto *field = new QLineEdit(serialCard);
     field->setObjectName(QStringLiteral("afterSalesSerial"));
-    live_part::add(field, [field] { field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]"))); });
+    QAction *qrSign = field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    live_part::add(field, [field, qrSign] {
+        field->setPlaceholderText(tr_(QStringLiteral("سریاڵ / IMEI [serial / imei]")));
+        qrSign->setIcon(icons::readableIcon(0xef6b, grey, 20));
+    });
     serialColumn->addWidget(field);
     QPushButton *search = pushButton(QStringLiteral("پشکنین [search]"), "afterSalesSerialSearch", 0xe8b6, gold, serialCard);
     connect(search, &QPushButton::clicked, this, [this, field] { serialLookup(field->text()); });
@@ -472,9 +479,8 @@ void AfterSalesControlCenterScreen::serialLookup(const QString &text)
     Rows rows;
     try {
         rows = m_service.serialHistory(text);
-    } catch (const std::exception &error) {
-        showFailure(error); // the tab stays as it was
-        return;
+    } catch (const std::exception &) {
+        return; // a read tool: the tab stays as it was
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesSerialHistory"));
@@ -483,10 +489,32 @@ void AfterSalesControlCenterScreen::serialLookup(const QString &text)
     auto *column = new QVBoxLayout(&dialog);
     if (rows.isEmpty())
         column->addWidget(small(tr_(QStringLiteral("هیچ تۆمارێک نییە"))));
-    for (const QVariantMap &row : rows) {
-        column->addWidget(heavy(isolated(textOf(row, "ticket_no")), &dialog));
-        column->addWidget(small(statusLabel(textOf(row, "status")) + QStringLiteral(" • ")
-                                + isolated(dateText(row.value(QStringLiteral("opened_at"))))));
+    // A long history scrolls inside the dialog, one ticket under a thin line from the next.
+    auto *list = new QWidget;
+    auto *entries = new QVBoxLayout(list);
+    entries->setContentsMargins(0, 0, 0, 0);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0) {
+            auto *rule = new QFrame(list);
+            rule->setObjectName(QStringLiteral("serialHistoryRule"));
+            rule->setFrameShape(QFrame::HLine);
+            entries->addWidget(rule);
+        }
+        const QVariantMap &row = rows.at(i);
+        entries->addWidget(heavy(isolated(textOf(row, "ticket_no")), list));
+        entries->addWidget(small(statusLabel(textOf(row, "status")) + QStringLiteral(" • ")
+                                 + isolated(dateText(row.value(QStringLiteral("opened_at"))))));
+    }
+    entries->addStretch();
+    if (!rows.isEmpty()) {
+        auto *scroll = new QScrollArea(&dialog);
+        scroll->setObjectName(QStringLiteral("serialHistoryRows"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(list);
+        column->addWidget(scroll, 1);
+    } else {
+        delete list;
     }
     auto *close = new QPushButton(tr_(QStringLiteral("داخستن")), &dialog);
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
@@ -499,9 +527,8 @@ void AfterSalesControlCenterScreen::showDiagnostic()
     QString json;
     try {
         json = m_service.diagnosticSnapshot();
-    } catch (const std::exception &error) {
-        showFailure(error);
-        return;
+    } catch (const std::exception &) {
+        return; // a read tool: the tab stays as it was
     }
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("afterSalesDiagnosticDialog"));
@@ -536,8 +563,8 @@ bool AfterSalesControlCenterScreen::form(QDialog &dialog, QWidget *content, cons
     const form_ui::FormSheet sheet =
         form_ui::layOutFormSheet(dialog, heavy(title, &dialog, 1.1), content,
                                  new QPushButton(tr_(QStringLiteral("پاشگەزبوونەوە"))),
-                                 new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm), false,
-                                 false);
+                                 new QPushButton(confirm.isEmpty() ? tr_(QStringLiteral("پاشەکەوت")) : confirm),
+                                 /*scrolls=*/true, /*acceptOnConfirm=*/false);
     return saveFromSheet(dialog, sheet.confirm, save);
 }
 

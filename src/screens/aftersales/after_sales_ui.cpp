@@ -62,10 +62,10 @@ QLabel *small(const QString &text, const QColor &color)
     return label;
 }
 
-QFrame *card(const QColor &accent, const char *objectName)
+QFrame *card(const QColor &accent, const QString &objectName)
 {
     auto *frame = new QFrame;
-    frame->setObjectName(QString::fromLatin1(objectName));
+    frame->setObjectName(objectName);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 14px; }")
                              .arg(frame->objectName(), tinted(accent, 0.5).name(QColor::HexArgb)));
     return frame;

@@ -26,7 +26,7 @@ QColor ink(const QColor &accent);
 QLabel *heavy(const QString &text, QWidget *parent = nullptr, double scale = 1.0);
 QLabel *small(const QString &text, const QColor &color = grey);
 // A rounded card outlined in a tint of the accent.
-QFrame *card(const QColor &accent, const char *objectName = "afterSalesCard");
+QFrame *card(const QColor &accent, const QString &objectName = QStringLiteral("afterSalesCard"));
 // Kept left to right inside a right-to-left line.
 QString isolated(const QString &text);
 

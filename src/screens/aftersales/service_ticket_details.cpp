@@ -1,4 +1,5 @@
 #include "screens/aftersales/service_ticket_details.h"
+#include "screens/common/after_write.h"
 #include "screens/common/form_ui.h"
 
 #include "state/app_state.h"
@@ -48,7 +49,6 @@ namespace {
 
 constexpr int sideBySideWidth = 980;
 constexpr double partTolerance = 0.0001;
-const QString refreshWarningLead = QStringLiteral("Saved, but refreshing the lists failed:");
 
 QList<QVariantMap> maps(const QVariant &value)
 {
@@ -145,8 +145,8 @@ void ServiceTicketDetails::load()
             m_loadError = ZeltoServiceMessages::withoutKindPrefix(core::errorText(error));
             qWarning().noquote() << "ZELTO service ticket not read:" << m_loadError;
         } else {
-            // The shown card stays; the failure is told.
-            showFailure(error);
+            // A refresh that fails leaves the card as it was shown.
+            qWarning().noquote() << "ZELTO service ticket not read again:" << core::errorText(error);
             return;
         }
     }
@@ -393,7 +393,7 @@ QWidget *ServiceTicketDetails::partsSection()
         auto *column = new QVBoxLayout(inner);
         auto *first = new QHBoxLayout;
         first->addWidget(heavy(textOf(part, "product_name"), inner), 1);
-        first->addWidget(small(ZeltoFixedNames::shown(textOf(part, "warehouse_name"))));
+        first->addWidget(small(isolated(textOf(part, "warehouse_code"))));
         column->addLayout(first);
         column->addWidget(small(isolated(tr_(QStringLiteral("حیجز [reserved, short]")) + QLatin1Char(' ') + format::money(reserved)
                                          + QStringLiteral(" • ") + tr_(QStringLiteral("بەکارهاتوو [consumed, short]")) + QLatin1Char(' ')
@@ -503,9 +503,12 @@ QWidget *ServiceTicketDetails::checklistSection()
         box->setChecked(qint64(numberOf(item, "is_completed")) == 1);
         box->setEnabled(!m_busy);
         const qint64 id = idOf(item, "id");
-        connect(box, &QCheckBox::clicked, this, [this, id](bool on) {
-            runPlain([this, id, on] { m_service.setChecklistCompleted(id, on, m_state.ownerName); },
-                     tr_(QStringLiteral("Checklist نوێکرایەوە")));
+        connect(box, &QCheckBox::clicked, this, [this, id, shown = QPointer<QCheckBox>(box)](bool on) {
+            const bool done = runPlain([this, id, on] { m_service.setChecklistCompleted(id, on, m_state.ownerName); },
+                                       tr_(QStringLiteral("Checklist نوێکرایەوە")));
+            // A refused tick leaves the item as the last load read it.
+            if (!done && shown)
+                shown->setChecked(!on);
         });
         m_busyControls << box;
         layout->addWidget(box);
@@ -624,8 +627,7 @@ bool ServiceTicketDetails::run(const std::function<QString()> &action, const QSt
             m_onChanged();
     } catch (const std::exception &error) {
         if (warning.isEmpty())
-            warning = ZeltoI18n::translateFor(m_state.language(), refreshWarningLead) + QLatin1Char(' ')
-                + ZeltoServiceMessages::forPerson(error, m_state.language());
+            warning = after_write::savedBut(ZeltoServiceMessages::forPerson(error, m_state.language()));
     }
     if (!self)
         return true;
@@ -844,7 +846,8 @@ void ServiceTicketDetails::reservePart()
     auto *warehouse = new QComboBox;
     warehouse->setObjectName(QStringLiteral("partWarehouse"));
     for (const QVariantMap &w : m_warehouses)
-        warehouse->addItem(ZeltoFixedNames::shown(textOf(w, "name")), idOf(w, "id"));
+        warehouse->addItem(isolated(textOf(w, "code")) + QStringLiteral(" • ") + ZeltoFixedNames::shown(textOf(w, "name")),
+                           idOf(w, "id"));
     auto *quantity = new QLineEdit(QStringLiteral("1"));
     quantity->setObjectName(QStringLiteral("partQuantity"));
     form_ui::acceptNumbersOnly(quantity);

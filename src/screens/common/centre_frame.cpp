@@ -3,6 +3,7 @@
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/i18n/service_messages.h"
+#include "widgets/message_bar.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -292,6 +293,8 @@ void CentreFrame::land(const std::function<void()> &result)
         redraw();
     }
     showView();
+    if (!m_error.isEmpty() && m_made && keepsRowsWhenReadFails())
+        MessageBar::showRaw(this, ZeltoServiceMessages::forPerson(m_error, m_state.language()), true);
     Q_EMIT loaded();
 }
 
@@ -299,11 +302,12 @@ void CentreFrame::showView()
 {
     setLayoutDirection(ZeltoI18n::isRtl(m_state.language()) ? Qt::RightToLeft : Qt::LeftToRight);
     const bool failed = !m_loading && !m_error.isEmpty();
-    const bool shown = !m_loading && !failed;
+    const bool overRows = m_made && keepsRowsWhenReadFails();
+    const bool shown = !m_loading && (!failed || overRows);
     m_busyBox->setVisible(m_loading);
     m_failureText->setText(ZeltoServiceMessages::forPerson(m_error, m_state.language()));
-    m_failure->setVisible(failed);
-    m_heroHolder->setVisible(shown && m_hero);
+    m_failure->setVisible(failed && !overRows);
+    m_heroHolder->setVisible((shown || (overRows && m_loading)) && m_hero);
     if (m_tabs)
         m_tabs->setVisible(shown);
 }

@@ -106,6 +106,9 @@ protected:
     // Whether the hero and the tabs are made once, when the first read lands, and afterwards shown
     // anew in place through their live parts (screens/common/live_part).
     virtual bool drawsInPlace() const { return false; }
+    // Whether a failed read, once the page has been drawn, leaves the rows held on screen and tells
+    // the failure in the red message bar instead of the failure box; the header stays meanwhile.
+    virtual bool keepsRowsWhenReadFails() const { return false; }
 
     // A label whose text is drawn anew with the page.
     static QLabel *liveLabel(std::function<QString()> text, QWidget *parent = nullptr);

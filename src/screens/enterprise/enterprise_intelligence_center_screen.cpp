@@ -1,4 +1,5 @@
 #include "screens/enterprise/enterprise_intelligence_center_screen.h"
+#include "screens/common/after_write.h"
 
 #include "state/app_state.h"
 #include "core/i18n/service_messages.h"
@@ -156,7 +157,16 @@ bool EnterpriseIntelligenceCenterScreen::perform(const std::function<void()> &wr
     }
     QPointer<EnterpriseIntelligenceCenterScreen> self(this);
     refresh();
-    if (!self || !done)
+    if (!self)
+        return true;
+    // The change is stored: a read that fails after it says so beside it.
+    if (!loadError().isEmpty()) {
+        const QString said = done ? done() : QString();
+        const QString failed = after_write::savedBut(ZeltoServiceMessages::forPerson(loadError(), m_state.language()));
+        MessageBar::showRaw(this, said.isEmpty() ? failed : said + QLatin1Char('\n') + failed);
+        return true;
+    }
+    if (!done)
         return true;
     if (const QString said = done(); !said.isEmpty())
         message(said);
@@ -922,14 +932,18 @@ void EnterpriseIntelligenceCenterScreen::issuePortalToken()
                 const std::optional<std::function<bool()>> check = managerApproval();
                 if (!check)
                     return false;
-                return perform(
-                    [&] {
-                        const QString token
-                            = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"),
-                                                               EnterpriseIntelligenceService::kDefaultPortalTokenDays, *check);
-                        enterprise_ui::copySecret(token);
-                    },
-                    tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
+                // Nothing on the page shows the tokens: it is not read again.
+                try {
+                    const QString token
+                        = m_enterprise.issuePortalToken(customerId, QStringLiteral("Customer self-service"),
+                                                           EnterpriseIntelligenceService::kDefaultPortalTokenDays, *check);
+                    enterprise_ui::copySecret(token);
+                } catch (const std::exception &error) {
+                    fail(error);
+                    return false;
+                }
+                message(tr_(QStringLiteral("توکن تەنها ئەم جارە کۆپی کرا؛ دوای نیو خولەک دەسڕدرێتەوە.")));
+                return true;
             });
 }
 

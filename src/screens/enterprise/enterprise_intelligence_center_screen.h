@@ -43,6 +43,7 @@ protected:
     QWidget *makeHero() override;
     void rowsLanded() override;
     bool drawsInPlace() const override { return true; }
+    bool keepsRowsWhenReadFails() const override { return true; }
 
 private:
     void placeMetrics();

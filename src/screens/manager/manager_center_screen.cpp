@@ -1,4 +1,6 @@
 #include "screens/manager/manager_center_screen.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 
 #include "state/app_state.h"
 #include "core/auto_lock.h"
@@ -78,6 +80,8 @@ ManagerCenterScreen::ManagerCenterScreen(AppState &state, QWidget *parent)
     m_hub->setObjectName(QStringLiteral("managerHub"));
     m_hub->setWidgetResizable(true);
     m_hub->setFrameShape(QFrame::NoFrame);
+    // Pulling the hub down from its top reads it again, as the Refresh action does.
+    new PullToRefresh(m_hub, kGold, [this] { _refresh(true); });
     m_stack->addWidget(m_hub);
     m_redraw = new PageRefresh(this, [this] { syncView(); });
     connect(&m_state, &AppState::changed, this, [this] {
@@ -259,8 +263,10 @@ QWidget *ManagerCenterScreen::buildHeader(const Figures &f)
     m_refreshButton = iconButton(kRefresh, kGold, t(ZELTO_I18N("نوێکردنەوە")),
                                  QStringLiteral("hubRefresh"));
     m_refreshButton->setEnabled(!m_loading);
+    // While it reads, a small ring turns in place of the icon.
     if (m_loading)
-        icons::setButtonIcon(m_refreshButton, icons::glyph::pending, kGrey, 18);
+        m_refreshButton->setIcon(QIcon());
+    ProgressRing::setInButton(m_refreshButton, m_loading, kGold, 18);
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { _refresh(true); });
     QToolButton *lockButton = iconButton(kLock, kRed, t(ZELTO_I18N("داخستن [lock]")),
                                          QStringLiteral("hubLock"));

@@ -1,4 +1,5 @@
 #include "screens/manager/manager_control_center_screen.h"
+#include "core/i18n/service_messages.h"
 
 #include "core/i18n/stored_words.h"
 #include "state/app_state.h"
@@ -974,7 +975,7 @@ void ManagerControlCenterScreen::buildAudit(QVBoxLayout *column)
     verdict->setObjectName(QStringLiteral("chainVerdict"));
     chainColumn->addWidget(verdict);
     for (const QString &problem : m_chainProblems) {
-        Text *line = label(problem, 0.85, false, ink(kRed));
+        Text *line = label(ZeltoServiceMessages::forPerson(problem, m_state.language()), 0.85, false, ink(kRed));
         line->setObjectName(QStringLiteral("chainProblem"));
         chainColumn->addWidget(line);
     }

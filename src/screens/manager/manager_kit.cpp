@@ -1,4 +1,5 @@
 #include "screens/manager/manager_kit.h"
+#include "screens/common/after_write.h"
 
 #include "core/number_checks.h"
 #include "state/app_state.h"
@@ -736,8 +737,7 @@ Written runWrite(QWidget *anchor, const AppState &state, const std::function<QSt
         if (followUp)
             followUp();
     } catch (const std::exception &error) {
-        warning = translated(state, ZELTO_I18N("پاشەکەوت کرا، بەڵام نوێکردنەوەی پیشاندان سەرکەوتوو نەبوو: %1"))
-                      .arg(shown(cleanError(error)));
+        warning = after_write::savedBut(ZeltoServiceMessages::forPerson(error, state.language()));
     }
     if (warning.isEmpty())
         return Written::yes;

@@ -11,6 +11,7 @@
 #include "core/theme/contrast.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/progress_ring.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -84,6 +85,9 @@ QString ltr(const QString &text)
 }
 
 namespace {
+
+// From this width the hero's badge column stands beside its titles.
+constexpr int heroHeaderBesideWidth = 620;
 
 QString css(const QColor &color, int pixelSize = 0, int weight = 0)
 {
@@ -245,23 +249,26 @@ Hero::Hero(std::function<void()> markAll, std::function<void()> refresh, QWidget
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(body);
 
-    auto *header = new QHBoxLayout;
+    // The badge column stands beside the titles, and under them on a narrow page.
+    m_header = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto *lead = new QHBoxLayout;
     QLabel *bellTile = iconTile(glyph::bell, colour::gold, 48, body);
-    header->addWidget(bellTile, 0, Qt::AlignTop);
+    lead->addWidget(bellTile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     m_title = text(body, "heroTitle", textInk(), 19, 800);
     m_line = text(body, "heroLine", greyInk());
     m_line->setWordWrap(true);
     titles->addWidget(m_title);
     titles->addWidget(m_line);
-    header->addLayout(titles, 1);
+    lead->addLayout(titles, 1);
+    m_header->addLayout(lead, 1);
     auto *liveColumn = new QVBoxLayout;
     m_live = badge(colour::green, body, "heroLive");
     m_lastRefresh = text(body, "heroLastRefresh", greyInk());
     liveColumn->addWidget(m_live, 0, Qt::AlignRight);
     liveColumn->addWidget(m_lastRefresh, 0, Qt::AlignRight);
-    header->addLayout(liveColumn);
-    column->addLayout(header);
+    m_header->addLayout(liveColumn);
+    column->addLayout(m_header);
 
     m_metricArea = new QWidget(body);
     m_metricGrid = new QGridLayout(m_metricArea);
@@ -327,6 +334,9 @@ void Hero::placeMetrics()
 void Hero::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
+    const auto direction = width() >= heroHeaderBesideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_header->direction() != direction)
+        m_header->setDirection(direction);
     placeMetrics();
 }
 
@@ -373,14 +383,12 @@ ControlGrid::ControlGrid(std::function<void(const QString &)> setCadence, QWidge
     QFrame *cadenceCard = card(this, &cadenceColumn, {}, "backupCadenceCard");
     auto *head = new QHBoxLayout;
     m_cadenceIcon = iconTile(glyph::cloudSync, colour::blue, 40, cadenceCard);
-    m_cadenceBusy = new QProgressBar(cadenceCard);
+    // While the schedule is saved a small blue ring stands where the icon was.
+    m_cadenceBusy = new ProgressRing(colour::blue, 22, cadenceCard);
     m_cadenceBusy->setObjectName(QStringLiteral("cadenceBusy"));
-    m_cadenceBusy->setRange(0, 0);
-    m_cadenceBusy->setTextVisible(false);
-    m_cadenceBusy->setFixedSize(40, 8);
     m_cadenceBusy->hide();
     head->addWidget(m_cadenceIcon);
-    head->addWidget(m_cadenceBusy);
+    head->addWidget(m_cadenceBusy, 0, Qt::AlignCenter);
     auto *titles = new QVBoxLayout;
     m_cadenceTitle = text(cadenceCard, "cadenceTitle", textInk(), 15, 800);
     m_cadenceLine = text(cadenceCard, "cadenceLine", greyInk());
@@ -999,13 +1007,8 @@ StateCard::StateCard(Kind kind, std::function<void()> action, QWidget *parent) :
     outer->addWidget(body);
     column->setAlignment(Qt::AlignHCenter);
     if (kind == Kind::Loading) {
-        auto *ring = new QProgressBar(body);
-        ring->setRange(0, 0);
-        ring->setTextVisible(false);
-        ring->setFixedSize(120, 6);
-        ring->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                           "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                .arg(report_ui::lineColor().name(), colour::gold.name()));
+        auto *ring = new ProgressRing(colour::gold, 32, body);
+        ring->setObjectName(QStringLiteral("notificationsLoadingRing"));
         column->addSpacing(24);
         column->addWidget(ring, 0, Qt::AlignCenter);
         column->addSpacing(24);

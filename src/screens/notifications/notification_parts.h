@@ -15,7 +15,7 @@ class QComboBox;
 class QDialog;
 class QGridLayout;
 class QLineEdit;
-class QProgressBar;
+class ProgressRing;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -69,6 +69,7 @@ protected:
 private:
     void placeMetrics();
 
+    QBoxLayout *m_header;
     QLabel *m_title;
     QLabel *m_line;
     QLabel *m_live;
@@ -113,7 +114,7 @@ private:
     QBoxLayout *m_row;
     // cadence card
     QLabel *m_cadenceIcon;
-    QProgressBar *m_cadenceBusy;
+    ProgressRing *m_cadenceBusy;
     QLabel *m_cadenceTitle;
     QLabel *m_cadenceLine;
     QLabel *m_active;

@@ -6,6 +6,8 @@
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 // The read side: ticket list and job card, team and contracts, serial history, dashboard and the
@@ -18,7 +20,38 @@ const char *const breachedSql
     = "(t.promised_at IS NOT NULL AND t.promised_at <> '' AND t.promised_at < ?1 "
       "AND t.status NOT IN ('delivered', 'closed', 'cancelled'))";
 
+void serialKeyOf(sqlite3_context *context, int, sqlite3_value **values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(values[0]));
+    const QByteArray key = AfterSalesService::serialKey(QString::fromUtf8(text, sqlite3_value_bytes(values[0]))).toUtf8();
+    sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+QString AfterSalesService::serialKey(const QString &serial)
+{
+    return serial.trimmed().toCaseFolded();
+}
+
+void AfterSalesService::_allowSerialKey(SQLite::Database &db)
+{
+    // Made once per connection: making it again would expire the connection's prepared statements.
+    sqlite3_stmt *probe = nullptr;
+    const bool known = sqlite3_prepare_v2(db.getHandle(), "SELECT service_serial_key(NULL)", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (known)
+        return;
+    const int done = sqlite3_create_function_v2(db.getHandle(), "service_serial_key", 1,
+                                                SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, serialKeyOf, nullptr,
+                                                nullptr, nullptr);
+    if (done != SQLITE_OK)
+        throw StateError(QString::fromUtf8(sqlite3_errstr(done)));
+}
 
 AfterSalesService::Rows AfterSalesService::tickets(const std::optional<QString> &ticketType,
                                                    const std::optional<QString> &status,
@@ -145,14 +178,15 @@ AfterSalesService::Rows AfterSalesService::contractVisits()
 
 AfterSalesService::Rows AfterSalesService::serialHistory(const QString &serial)
 {
-    const QString wanted = serial.trimmed();
+    const QString wanted = serialKey(serial);
     if (wanted.isEmpty())
         return {};
+    _allowSerialKey(m_database.database());
     return sql::select(m_database.database(),
                        QStringLiteral("SELECT t.*, tech.name AS technician_name, i.invoice_no AS invoice_no "
                                       "FROM service_tickets t LEFT JOIN service_technicians tech ON "
                                       "tech.id = t.assigned_technician_id LEFT JOIN invoices i ON i.id = t.invoice_id "
-                                      "WHERE LOWER(TRIM(t.serial_no)) = LOWER(?) ORDER BY t.opened_at DESC, t.id DESC"),
+                                      "WHERE service_serial_key(t.serial_no) = ? ORDER BY t.opened_at DESC, t.id DESC"),
                        {wanted});
 }
 

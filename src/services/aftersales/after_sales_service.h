@@ -106,6 +106,9 @@ public:
     Rows contracts();
     Rows contractVisits();
     Rows serialHistory(const QString &serial);
+    // A serial number as the lookups compare it: without the blanks around it and without regard
+    // to case, in any script.
+    static QString serialKey(const QString &serial);
     // open, urgent, sla_breached, awaiting_approval, ready, active_contracts, service_revenue.
     QVariantMap dashboard();
     QString diagnosticSnapshot();
@@ -115,6 +118,8 @@ public:
     static void _event(SQLite::Database &db, const QString &action, const QString &actor, const QString &fromStatus,
                        const QString &note, qint64 ticketId, const QString &toStatus);
     static Row _ticket(SQLite::Database &db, qint64 ticketId);
+    // Lets the connection's statements compare serials by serialKey, as service_serial_key(text).
+    static void _allowSerialKey(SQLite::Database &db);
     static std::optional<qint64> _id(const QVariant &value);
     static double _number(const QVariant &value);
     static void _consumeTrackedLots(SQLite::Database &db, qint64 jobPartId, qint64 productId, qint64 warehouseId,

@@ -184,12 +184,13 @@ qint64 AfterSalesService::createTicket(qint64 customerId, const QString &ticketT
         QVariant sourceInvoice;
         QString warranty = QStringLiteral("unknown");
         if (!serial.isEmpty()) {
+            _allowSerialKey(db);
             const Row found = sql::selectOne(
                 db,
                 QStringLiteral("SELECT s.product_id, s.invoice_id, s.warranty_ends_at, p.name FROM product_serials s "
                                "JOIN products p ON p.id = s.product_id "
-                               "WHERE LOWER(TRIM(s.serial_number)) = LOWER(?) ORDER BY s.id LIMIT 1"),
-                {serial});
+                               "WHERE service_serial_key(s.serial_number) = ? ORDER BY s.id LIMIT 1"),
+                {serialKey(serial)});
             if (!found.isEmpty()) {
                 product = _id(found.value(QStringLiteral("product_id")));
                 productName = text(found, "name");

@@ -9,6 +9,7 @@
 
 #include <QTextLayout>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -101,6 +103,9 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
         auto *priority = dialog->findChild<QComboBox *>(QStringLiteral("ticketPriority"));
         EXPECT_EQ(priority->currentText(), QStringLiteral("ئاسایی"));
         EXPECT_EQ(priority->currentData().toString(), QStringLiteral("normal"));
+        // The eleven fields scroll on a short window.
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        EXPECT_TRUE(scroll && scroll->widget()->isAncestorOf(dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketIssue"))));
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("ticketIssue"))->setPlainText(QStringLiteral("No power"));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketBrand")), QStringLiteral(" Samsung "));
         QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ticketModel")), QStringLiteral("Galaxy A54"));
@@ -143,6 +148,21 @@ TEST_F(AfterSalesCentreTest, NewTicketDialogCreatesTheTicketAndTheWorkshopHidesC
     };
     EXPECT_EQ(cards(0), 2);
     EXPECT_EQ(cards(1), 1);
+}
+
+// The header's line reads in English on a Kurdish page too; Arabic has its own words.
+TEST_F(AfterSalesCentreTest, TheHeaderLineIsTheEnglishTextOnAKurdishPage)
+{
+    const QString english = QStringLiteral("Repair • RMA • Installation • SLA • Job Card • Parts");
+    for (const char *language : {"ku", "ar"}) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QLatin1String(language), QStringLiteral("light"));
+        auto page = openPage();
+        QWidget *hero = page->findChild<QWidget *>(QStringLiteral("afterSalesHero"));
+        ASSERT_TRUE(hero);
+        EXPECT_EQ(labels(hero).contains(english), QLatin1String(language) == QLatin1String("ku"));
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST_F(AfterSalesCentreTest, PagesAreReadableInEveryLanguage)
@@ -213,7 +233,38 @@ TEST_F(AfterSalesCentreTest, ContractsAreCreatedAndVisitsScheduled)
     EXPECT_FALSE(page->findChild<QToolButton *>(QStringLiteral("visitComplete")));
 }
 
-TEST_F(AfterSalesCentreTest, ControlTabFailuresAreShown)
+// The history of a serial lists its tickets in a scrolling column, a thin line between two; a
+// blank search says "No records".
+TEST_F(AfterSalesCentreTest, SerialHistoryListsTheTicketsOfTheSerial)
+{
+    english();
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService service(folder.database());
+    for (const char *issue : {"No power", "Cracked screen"})
+        service.createTicket(customer, "repair", "normal", QString::fromLatin1(issue), {}, {}, {}, {}, QStringLiteral("SN-9"),
+                             std::nullopt, std::nullopt, QStringLiteral("Owner"));
+    auto page = openPage();
+    for (const char *typed : {" sn-9 ", "  "}) {
+        SCOPED_TRACE(typed);
+        const bool found = QString::fromLatin1(typed).trimmed().size() > 0;
+        int rules = -1;
+        bool scrolls = false;
+        QStringList texts;
+        whenDialog(QStringLiteral("afterSalesSerialHistory"), [&](QDialog *dialog) {
+            rules = int(dialog->findChildren<QFrame *>(QStringLiteral("serialHistoryRule")).size());
+            scrolls = dialog->findChild<QScrollArea *>(QStringLiteral("serialHistoryRows")) != nullptr;
+            texts = labels(dialog);
+            dialog->accept();
+        });
+        page->serialLookup(QString::fromLatin1(typed));
+        EXPECT_EQ(rules, found ? 1 : 0);
+        EXPECT_EQ(scrolls, found);
+        EXPECT_EQ(texts.contains(QStringLiteral("No records")), !found) << texts.join(u'|').toStdString();
+    }
+}
+
+// The serial lookup and the diagnostic only read: a failing read opens nothing and says nothing.
+TEST_F(AfterSalesCentreTest, AFailingControlToolLeavesTheTabAsItWas)
 {
     english();
     auto page = openPage();
@@ -223,14 +274,50 @@ TEST_F(AfterSalesCentreTest, ControlTabFailuresAreShown)
     sql::exec(raw(), QStringLiteral("DROP TABLE service_contracts"));
     for (const auto &open : {std::function<void()>([&] { page->serialLookup(QStringLiteral("SN-1")); }),
                              std::function<void()>([&] { page->showDiagnostic(); })}) {
-        if (MessageBar *shown = MessageBar::current(page.get()))
-            shown->hide();
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible()) {
+                    opened = true;
+                    dialog->reject();
+                }
+        });
         open();
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
         MessageBar *bar = MessageBar::current(page.get());
-        ASSERT_TRUE(bar);
-        EXPECT_TRUE(bar->isError());
-        EXPECT_TRUE(bar->text().startsWith("The operation was not completed: ")) << bar->text().toStdString();
+        EXPECT_FALSE(bar && bar->isVisible());
     }
+}
+
+// A refused switch shows the technician as the last load read them: still active.
+TEST_F(AfterSalesCentreTest, ARefusedTechnicianSwitchStaysOn)
+{
+    english();
+    const qint64 customer = addCustomer(QStringLiteral("Aram"));
+    AfterSalesService service(folder.database());
+    const qint64 technician = service.createTechnician(QStringLiteral("T-1"), QStringLiteral("Rebwar"), {}, {}, 10);
+    service.createTicket(customer, "repair", "normal", "No power", {}, {}, {}, {}, {}, std::nullopt, technician,
+                         QStringLiteral("Owner"));
+    auto page = openPage();
+    page->tabs()->setCurrentIndex(2);
+    QApplication::processEvents();
+    auto *active = page->findChild<QCheckBox *>(QStringLiteral("technicianActive"));
+    ASSERT_TRUE(active);
+    ASSERT_TRUE(active->isChecked());
+    active->click();
+    MessageBar *bar = MessageBar::current(page.get());
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isError());
+    EXPECT_EQ(bar->text(), "The operation was not completed: Technician still has open service jobs");
+    EXPECT_TRUE(active->isChecked());
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT is_active FROM service_technicians")).toInt(), 1);
+
+    // A change that goes through moves it.
+    sql::exec(raw(), QStringLiteral("UPDATE service_tickets SET status = 'closed'"));
+    active->click();
+    EXPECT_FALSE(active->isChecked());
+    EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT is_active FROM service_technicians")).toInt(), 0);
 }
 
 TEST_F(AfterSalesCentreTest, TicketCardOpensItsJobCard)

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -369,6 +370,65 @@ TEST_F(JobCardTest, PartIsReservedConsumedAndTheFailuresEndTheBusyState)
     EXPECT_TRUE(error);
     EXPECT_EQ(status(id), "in_progress");
     EXPECT_FALSE(page->isBusy());
+}
+
+// A part names its warehouse by code; the reserve form offers each warehouse as "code • name".
+TEST_F(JobCardTest, PartsNameTheirWarehouseByCode)
+{
+    english();
+    sql::exec(raw(), QStringLiteral("UPDATE warehouses SET code = 'WH-7', name = 'Back room' WHERE id = ?"), {warehouse});
+    const qint64 product = addProduct(QStringLiteral("Glass"), 5, 10, 30);
+    const qint64 id = newTicket();
+    service.reservePart(id, product, warehouse, 1, -1);
+    auto page = openCard(id);
+    QWidget *part = page->findChild<QWidget *>(QStringLiteral("jobPart"));
+    ASSERT_TRUE(part);
+    QStringList shown;
+    for (QLabel *label : part->findChildren<QLabel *>())
+        shown << label->text().remove(QChar(0x2066)).remove(QChar(0x2069));
+    EXPECT_TRUE(shown.contains(QStringLiteral("WH-7"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Back room")));
+
+    QString entry;
+    whenDialog(QStringLiteral("jobCardPartForm"), [&](QDialog *dialog) {
+        entry = dialog->findChild<QComboBox *>(QStringLiteral("partWarehouse"))->currentText();
+        dialog->findChild<QPushButton *>(QStringLiteral("formCancel"))->click();
+    });
+    page->findChild<QPushButton *>(QStringLiteral("actionPart"))->click();
+    EXPECT_EQ(entry.remove(QChar(0x2066)).remove(QChar(0x2069)), "WH-7 • Back room");
+}
+
+// A refused tick leaves the item as the last load read it.
+TEST_F(JobCardTest, ARefusedChecklistTickGoesBack)
+{
+    english();
+    const qint64 id = newTicket();
+    auto page = openCard(id);
+    auto *item = page->findChild<QCheckBox *>(QStringLiteral("checklistItem"));
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(item->isChecked());
+    sql::exec(raw(), QStringLiteral("DELETE FROM service_checklist_items"));
+    item->click();
+    bool error = false;
+    EXPECT_EQ(bar(page.get(), &error), "Checklist item was not found");
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(item->isChecked());
+}
+
+// A refresh that cannot read the ticket leaves the card as it was, without a message.
+TEST_F(JobCardTest, AFailingRefreshKeepsTheCardQuietly)
+{
+    english();
+    const qint64 id = newTicket();
+    auto page = openCard(id);
+    auto *refresh = page->findChild<QAbstractButton *>(QStringLiteral("jobCardRefresh"));
+    ASSERT_TRUE(refresh);
+    sql::exec(raw(), QStringLiteral("PRAGMA foreign_keys = OFF"));
+    sql::exec(raw(), QStringLiteral("DROP TABLE service_checklist_items"));
+    refresh->click();
+    QApplication::processEvents();
+    EXPECT_EQ(bar(page.get()), QString());
+    EXPECT_TRUE(page->findChild<QAbstractButton *>(QStringLiteral("actionStatus")));
 }
 
 TEST_F(JobCardTest, ALedgerFailureAfterTheConsumptionIsReportedAsSaved)

@@ -319,6 +319,37 @@ TEST_F(EnterpriseCentre, PortalTokenGoesToTheClipboardOnceAndIsNotListed)
               EnterpriseIntelligenceService::_hash(secret));
 }
 
+// The page shows no tokens, so issuing one does not read the page again: a read that would fail
+// now leaves the tabs on screen.
+TEST_F(EnterpriseCentre, IssuingATokenDoesNotReadThePageAgain)
+{
+    auto page = openPage(3, QStringLiteral("en"));
+    sql::exec(folder.database().database(), QStringLiteral("PRAGMA foreign_keys = OFF"));
+    sql::exec(folder.database().database(), QStringLiteral("DROP TABLE ai_business_insights"));
+    answerNext(QString::number(customerId));
+    press(page.get(), "issueToken");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 43);
+    EXPECT_EQ(barText(page.get()), QStringLiteral("One-time token copied."));
+    EXPECT_TRUE(page->loadError().isEmpty()) << page->loadError().toStdString();
+    EXPECT_TRUE(page->tabs()->isVisible());
+}
+
+// A read that fails once the page is drawn leaves what it shows on screen and says why in red.
+TEST_F(EnterpriseCentre, AFailedReadKeepsThePageUnderARedBar)
+{
+    auto page = openPage(0, QStringLiteral("en"));
+    sql::exec(raw(), QStringLiteral("PRAGMA foreign_keys = OFF"));
+    sql::exec(raw(), QStringLiteral("DROP TABLE ai_business_insights"));
+    page->load();
+    pageMakeup::loaded(*page);
+    EXPECT_FALSE(page->loadError().isEmpty());
+    EXPECT_TRUE(page->tabs()->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("enterpriseLoadError"))->isVisible());
+    MessageBar *bar = MessageBar::current(page.get());
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isError());
+}
+
 TEST(SecretClipboard, ClearsTheSecretUnlessSomethingElseWasCopied)
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

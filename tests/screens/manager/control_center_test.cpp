@@ -15,6 +15,7 @@
 #include "widgets/text.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -274,6 +275,12 @@ TEST_F(ControlCenter, TheAuditViewReportsAnEditedAndADeletedRow)
     screen->_refreshControlData(false);
     EXPECT_EQ(screen->chainProblems(), QStringList{QStringLiteral("Admin audit chain mismatch at row %1").arg(first)});
     EXPECT_FALSE(child<QWidget>(screen.get(), QStringLiteral("auditChain"))->property("intact").toBool());
+    // The problem reads in the page's language, the row number kept.
+    const QList<Text *> lines = screen->findChildren<Text *>(QStringLiteral("chainProblem"));
+    ASSERT_EQ(lines.size(), 1);
+    QString line = lines.first()->text();
+    line.remove(QRegularExpression(QStringLiteral("[\u200e\u200f\u061c\u2066-\u2069]")));
+    EXPECT_EQ(line, QStringLiteral("زنجیرەی ئۆدیتی بەڕێوەبەر لە ڕیزی %1 ناگونجێت").arg(first));
 
     sql::exec(db().database(), QStringLiteral("UPDATE admin_action_log SET reason = 'first count' WHERE id = ?"), {first});
     sql::exec(db().database(), QStringLiteral("DELETE FROM admin_action_log WHERE id = ?"), {first + 1});

@@ -295,6 +295,26 @@ TEST_F(NotificationCentreTest, FiltersThroughTheBar)
     EXPECT_FALSE(empty->isVisibleTo(page.get()));
 }
 
+// The hero's "Monitoring live" badge stands beside the title on a wide card and under it on a
+// narrow one.
+TEST_F(NotificationCentreTest, TheHeroHeaderWrapsOnANarrowPage)
+{
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    notifications::Hero hero({}, {});
+    hero.draw({});
+    hero.show();
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow);
+        hero.resize(narrow ? 460 : 1000, 400);
+        QCoreApplication::processEvents();
+        const QWidget *title = labelIn(&hero, "heroTitle");
+        const QWidget *live = labelIn(&hero, "heroLive");
+        const int titleBottom = title->mapTo(&hero, QPoint(0, title->height())).y();
+        const int liveTop = live->mapTo(&hero, QPoint(0, 0)).y();
+        EXPECT_EQ(liveTop >= titleBottom, narrow);
+    }
+}
+
 TEST_F(NotificationCentreTest, CadenceChangeIsStoredAndRecorded)
 {
     auto page = openPage();

@@ -94,6 +94,34 @@ TEST(AfterSalesTickets, SerialDecidesProductAndWarranty)
     }
 }
 
+// The sold serial and the service history find a serial typed in another case, in any script,
+// and a stored serial with blanks of any kind around it.
+TEST(AfterSalesTickets, SerialsMatchWithoutRegardToCaseInAnyScript)
+{
+    const struct {
+        const char *stored;
+        const char *typed;
+        bool found;
+    } cases[] = {{"SN-A", "  sn-a ", true},
+                 {"ÇAĞ-Ω1", "çağ-ω1", true},
+                 {"ЖК-5", "жк-5", true},
+                 {"\tSN-T\n", "sn-t", true},
+                 {"ÇAĞ-Ω1", "ÇAĞ-Ω2", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Workshop w;
+        const qint64 phone = w.addProduct("Phone", 0);
+        const QString stored = QString::fromUtf8(c.stored);
+        const QString typed = QString::fromUtf8(c.typed);
+        sql::exec(w.db, "INSERT INTO product_serials(product_id, serial_number, status) VALUES (?, ?, 'sold')",
+                  {phone, stored});
+        const qint64 ticket = w.ticket("normal", typed);
+        EXPECT_EQ(w.row("service_tickets", ticket).value("product_id").isNull(), !c.found);
+        sql::exec(w.db, "UPDATE service_tickets SET serial_no = ? WHERE id = ?", {stored, ticket});
+        EXPECT_EQ(w.service.serialHistory(typed).size(), c.found ? 1 : 0);
+    }
+}
+
 TEST(AfterSalesWorkflow, TransitionsFollowTheTableAndItsGuards)
 {
     Workshop w;
