@@ -514,31 +514,63 @@ TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)
     shot(page.get(), QStringLiteral("erp_banking_ku"));
 }
 
-TEST_F(ErpCentreTest, ReceivablesTotalPerCurrencyAndGenerateReminders)
+// Invoices keep their dues in base money: the total adds them as stored under the main currency,
+// each open invoice tells its due in its own currency at its rate, and a reminder card its due
+// under the main currency.
+TEST_F(ErpCentreTest, ReceivablesAddUpInTheMainCurrencyAndEachInvoiceReadsInItsOwn)
 {
+    const auto texts = [](QWidget *root, const char *name) {
+        QStringList found;
+        for (QLabel *label : root->findChildren<QLabel *>(QString::fromLatin1(name)))
+            found << format::withoutIsolates(label->text());
+        return found;
+    };
+    const auto tileTexts = [](QWidget *tile) {
+        QStringList found;
+        for (QLabel *label : tile->findChildren<QLabel *>())
+            found << format::withoutIsolates(label->text());
+        return found;
+    };
+    {
+        auto empty = openPage(4);
+        QWidget *tile = empty->findChild<QWidget *>(QStringLiteral("recvTotal"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("0.00"))) << tileTexts(tile).join(u'|').toStdString();
+        EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("IQD")));
+        EXPECT_TRUE(texts(empty->tabs()->currentWidget(), "rowSubtitle").isEmpty());
+    }
+
     const QString due = QDate::currentDate().addDays(-10).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000");
-    for (const auto &[no, currency, total] : {std::tuple{"INV-1", "IQD", 1000.0}, std::tuple{"INV-2", "USD", 50.0},
-                                              std::tuple{"INV-3", "IQD", 500.0}})
+    for (const auto &[no, currency, total, rate] : {std::tuple{"INV-1", "IQD", 1000.0, 1.0},
+                                                    std::tuple{"INV-2", "USD", 262000.0, 1310.0},
+                                                    std::tuple{"INV-3", "IQD", 500.0, 1.0}})
         sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                         "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
-                                        "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, 0, 'Credit', ?, 1)"),
-                  {QString::fromLatin1(no), customerId, due, due, total, total, QString::fromLatin1(currency)});
+                                        "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, 0, 'Credit', ?, ?)"),
+                  {QString::fromLatin1(no), customerId, due, due, total, total, QString::fromLatin1(currency), rate});
     auto page = openPage(4);
-    auto metric = [&](const char *name) {
-        QWidget *tile = page->findChild<QWidget *>(QString::fromLatin1(name));
-        EXPECT_NE(tile, nullptr) << name;
-        return tile ? tile->findChild<QLabel *>(QStringLiteral("metricValue"))->text() : QString();
-    };
-    // Amounts are written as money, not as raw decimals.
-    EXPECT_TRUE(metric("recvTotal_IQD").contains(QStringLiteral("1,500"))) << metric("recvTotal_IQD").toStdString();
-    EXPECT_FALSE(metric("recvTotal_IQD").contains(QStringLiteral("1500.00")));
-    EXPECT_TRUE(metric("recvTotal_USD").contains(QStringLiteral("50"))) << metric("recvTotal_USD").toStdString();
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("recvTotal_USD")), nullptr);
+    QWidget *tile = page->findChild<QWidget *>(QStringLiteral("recvTotal"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("263500.00"))) << tileTexts(tile).join(u'|').toStdString();
+    EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("IQD")));
+    EXPECT_FALSE(tileTexts(tile).contains(QStringLiteral("USD")));
+
+    const QStringList rows = texts(page->tabs()->currentWidget(), "rowSubtitle");
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'|').toStdString();
+    const QStringList figures{QStringLiteral("1000.00 IQD • "), QStringLiteral("200.00 USD • "),
+                              QStringLiteral("500.00 IQD • ")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows[i].startsWith(figures[i])) << rows[i].toStdString();
 
     onDialog(QStringLiteral("erpRemindersDialog"), [](QDialog *dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
     });
     press(page.get(), "recvGenerate");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM receivable_reminders")).toLongLong(), 3);
+    const QStringList lines = texts(page.get(), "cardLine");
+    EXPECT_TRUE(lines.contains(QStringLiteral("in_app • 262000.00 IQD"))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.join(u'|').contains(QStringLiteral("262000.00 USD")));
     press(page.get(), "recvMarkSent");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM receivable_reminders WHERE status = 'sent'")).toLongLong(), 1);
     shot(page.get(), QStringLiteral("erp_receivables_ku"));
