@@ -116,8 +116,8 @@ void ErpControlCenterScreen::newReconciliation()
         const qint64 walletId = wallet->currentData().toLongLong();
         const QDateTime start(from->date(), QTime(0, 0));
         const QDateTime end(to->date(), QTime(23, 59, 59));
-        const double openingValue = parseNumber(opening->text(), 0);
-        const double closingValue = parseNumber(closing->text(), 0);
+        const double openingValue = fieldNumber(opening->text(), 0);
+        const double closingValue = fieldNumber(closing->text(), 0);
         return run([this, walletId, start, end, openingValue, closingValue] {
             m_erp.createReconciliation(walletId, start, end, openingValue, closingValue, actor());
         }, QStringLiteral("تسویەی بانکی دروست کرا؛ CSV import بکە."));

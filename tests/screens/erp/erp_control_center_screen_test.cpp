@@ -244,6 +244,48 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     shot(page.get(), QStringLiteral("erp_procurement_posted_ku"));
 }
 
+// Approving or rejecting an order and voiding an unposted bill are procurement steps: they run
+// as they are, with no manager PIN asked even when one is set.
+TEST_F(ErpCentreTest, ApprovalRejectionAndVoidAskNoManagerPin)
+{
+    db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
+    ASSERT_TRUE(db().managerPinIsSet());
+    draftBillAndOpenReconciliation();
+    submitPurchaseOrder();
+    submitPurchaseOrder();
+    auto page = openPage(0);
+    const struct {
+        const char *button;
+        const char *form;
+        const char *reasonField;
+        const char *query;
+        qint64 expected;
+    } cases[] = {
+        {"poApprove", nullptr, nullptr, "SELECT COUNT(*) FROM purchase_orders WHERE status = 'submitted'", 1},
+        {"poReject", "erpRejectDialog", "rejectReason", "SELECT COUNT(*) FROM purchase_orders WHERE status = 'rejected'", 1},
+        {"billVoid", "erpVoidDialog", "voidReason", "SELECT COUNT(*) FROM supplier_bills WHERE status = 'voided'", 1},
+    };
+    for (const auto &c : cases) {
+        // A PIN prompt, were one to open, is counted and closed so the step cannot wait on it.
+        auto asked = std::make_shared<bool>(false);
+        onDialog(QStringLiteral("managerPinDialog"), [asked](QDialog *dialog) {
+            *asked = true;
+            dialog->reject();
+        });
+        if (c.form) {
+            onDialog(QString::fromLatin1(c.form), [&c](QDialog *dialog) {
+                type(dialog, c.reasonField, QStringLiteral("wrong supplier price"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+                if (dialog->isVisible())
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+            });
+        }
+        press(page.get(), c.button);
+        EXPECT_FALSE(*asked) << c.button;
+        EXPECT_EQ(scalar(QString::fromLatin1(c.query)).toLongLong(), c.expected) << c.button << " " << barText(page.get()).toStdString();
+    }
+}
+
 // A posting that went through is told as saved when the application's reload after it fails; the
 // bill is posted once, and its card shows the bill and its landed cost, which together are what
 // the supplier is owed.
@@ -685,6 +727,57 @@ TEST_F(ErpCentreTest, WhileAnActionRunsTheBusyLineShowsAndASecondActionDoesNothi
     EXPECT_FALSE(line->isVisible());
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n  \"")));
+}
+
+// The centre's number fields read a point as the decimal point; a comma, whether typed as a
+// decimal point or to group thousands, leaves the text no number, and the form's fallback is used.
+TEST(ErpCentreText, ANumberFieldReadsAPointAndNoComma)
+{
+    const struct {
+        const char *typed;
+        double fallback;
+        double read;
+    } cases[] = {{"2.5", 0, 2.5},    {" 12 ", 0, 12},     {"-40.25", 0, -40.25}, {"0", -1, 0},
+                 {"2,5", 0, 0},      {"1,000", 0, 0},     {"1,000.50", -1, -1},  {",", 0, 0},
+                 {"", -1, -1},       {"abc", 0, 0},       {"1e400", 0, 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(ErpControlCenterScreen::fieldNumber(QString::fromLatin1(c.typed), c.fallback), c.read) << c.typed;
+}
+
+// A closing balance typed with a thousands comma is sent as 0; a quantity typed with a decimal
+// comma adds no line to a new order.
+TEST_F(ErpCentreTest, ACommaInAFormsNumberIsNoNumber)
+{
+    auto page = openPage(3);
+    onDialog(QStringLiteral("erpReconciliationDialog"), [](QDialog *dialog) {
+        type(dialog, "recOpening", QStringLiteral("2.5"));
+        type(dialog, "recClosing", QStringLiteral("1,000"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    });
+    press(page.get(), "bankNew");
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT opening_balance FROM bank_reconciliations")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT closing_balance FROM bank_reconciliations")).toDouble(), 0);
+
+    page->tabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    bool addedOnComma = true, addedOnPoint = false;
+    onDialog(QStringLiteral("erpNewPoDialog"), [&](QDialog *dialog) {
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"));
+        auto *add = dialog->findChild<QToolButton *>(QStringLiteral("poAddLine"));
+        type(dialog, "poQuantity", QStringLiteral("2,5"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        addedOnComma = confirm->isEnabled();
+        type(dialog, "poQuantity", QStringLiteral("2.5"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        addedOnPoint = confirm->isEnabled();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    });
+    press(page.get(), "erpNewPo");
+    EXPECT_FALSE(addedOnComma);
+    EXPECT_TRUE(addedOnPoint);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_orders")).toLongLong(), 0);
 }
 
 TEST(ErpCentreText, StatusLabelsMoneyAndDates)
