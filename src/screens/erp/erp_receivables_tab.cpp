@@ -1,6 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "core/i18n/stored_words.h"
-#include "core/format/format.h"
 
 #include "screens/common/form_ui.h"
 
@@ -181,7 +180,7 @@ void ErpControlCenterScreen::customerStatement()
                                 + ZeltoI18n::pick(QStringLiteral("باڵانس"), QStringLiteral("الرصيد"), QStringLiteral("مانده"),
                                                   QStringLiteral("Balance"), QStringLiteral("Bakiye"))
                                 + QStringLiteral(": ")
-                                + isolated(format::money(number(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
+                                + isolated(twoDecimals(number(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
                                 + isolated(dateText(row.value(QStringLiteral("date")))) + QStringLiteral(" • ")
                                 + currency,
                             list);

@@ -540,6 +540,11 @@ TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)
     erp.createReconciliation(wallet, QDateTime(today.addDays(-3), QTime(0, 0)), QDateTime(today, QTime(0, 0)), 0, 250,
                              QStringLiteral("Aram Ali"));
     auto page = openPage(3);
+    // Balances read with two decimals and no grouping.
+    QStringList cardLines;
+    for (QLabel *label : page->tabs()->currentWidget()->findChildren<QLabel *>(QStringLiteral("cardLine")))
+        cardLines << format::withoutIsolates(label->text());
+    EXPECT_TRUE(cardLines.join(u'|').contains(QStringLiteral("Closing: 250.00 • "))) << cardLines.join(u'|').toStdString();
     onDialog(QStringLiteral("erpCsvDialog"), [today](QDialog *dialog) {
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("csvText"))
             ->setPlainText(QStringLiteral("date,description,reference,amount\n") + today.toString(Qt::ISODate)
@@ -953,7 +958,7 @@ TEST_F(ErpCentreTest, TheReceivablesStatementReadsEachBalanceInItsOwnCurrency)
     });
     press(page.get(), "recvStatement");
     ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
-    const QRegularExpression opening(QStringLiteral(": 100(\\.00)? USD\\n")), after(QStringLiteral(": 300(\\.00)? USD\\n"));
+    const QRegularExpression opening(QStringLiteral(": 100\\.00 USD\\n")), after(QStringLiteral(": 300\\.00 USD\\n"));
     EXPECT_TRUE(shown[0].contains(opening)) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].contains(after)) << shown[1].toStdString();
 }
@@ -1069,7 +1074,7 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
         {"ar", 3, nullptr, QStringLiteral("استيراد CSV • مطابقة تلقائية ويدوية • إقفال")},
         {"fa", 3, nullptr, QStringLiteral("ورود CSV • تطبیق خودکار و دستی • بستن")},
         {"en", 3, nullptr, QStringLiteral("Bank reconciliation")},
-        {"ar", 3, nullptr, QStringLiteral("الإقفال: 0 • الفرق: 0")},
+        {"ar", 3, nullptr, QStringLiteral("الإقفال: 0.00 • الفرق: 0.00")},
         {"ar", 3, nullptr, QStringLiteral("0/0 سطر مطابق")},
         {"fa", 3, nullptr, QStringLiteral("0/0 ردیف تطبیق")},
         {"ar", 4, nullptr, QStringLiteral("إجمالي الذمم")},
