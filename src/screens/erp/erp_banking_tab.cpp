@@ -1,6 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "core/i18n/stored_words.h"
-#include "core/format/format.h"
 #include "screens/common/form_ui.h"
 
 #include "state/app_state.h"
@@ -61,9 +60,9 @@ QWidget *ErpControlCenterScreen::reconciliationCard(const HeldRow &held)
                            + isolated(dateText(row.value(QStringLiteral("statement_to")))),
                        ZeltoI18n::pick(QStringLiteral("Closing: "), QStringLiteral("الإقفال: "), QStringLiteral("پایان: "),
                                       QStringLiteral("Closing: "), QStringLiteral("Kapanış: "))
-                           + isolated(format::money(number(row, "closing_balance")))
+                           + isolated(twoDecimals(number(row, "closing_balance")))
                            + ZeltoI18n::translate(QStringLiteral(" • جیاوازی: "))
-                           + isolated(format::money(number(row, "difference"))),
+                           + isolated(twoDecimals(number(row, "difference"))),
                        isolated(QString::number(wholeNumber(row, "matched_count")) + QLatin1Char('/')
                                 + QString::number(wholeNumber(row, "line_count")))
                            + ZeltoI18n::pick(QStringLiteral(" ڕیز matched"), QStringLiteral(" سطر مطابق"), QStringLiteral(" ردیف تطبیق"),
@@ -116,8 +115,8 @@ void ErpControlCenterScreen::newReconciliation()
         const qint64 walletId = wallet->currentData().toLongLong();
         const QDateTime start(from->date(), QTime(0, 0));
         const QDateTime end(to->date(), QTime(23, 59, 59));
-        const double openingValue = parseNumber(opening->text(), 0);
-        const double closingValue = parseNumber(closing->text(), 0);
+        const double openingValue = fieldNumber(opening->text(), 0);
+        const double closingValue = fieldNumber(closing->text(), 0);
         return run([this, walletId, start, end, openingValue, closingValue] {
             m_erp.createReconciliation(walletId, start, end, openingValue, closingValue, actor());
         }, QStringLiteral("تسویەی بانکی دروست کرا؛ CSV import بکە."));
@@ -173,7 +172,7 @@ void ErpControlCenterScreen::bankLines(const Row &row)
                         status == QLatin1String("matched") ? ZeltoColors::green : ZeltoColors::orange, 20),
             isolated(dateText(line.value(QStringLiteral("transaction_date")))) + QStringLiteral(" • ")
                 + line.value(QStringLiteral("description")).toString() + QStringLiteral("   ")
-                + isolated(format::money(number(line, "amount"))) + QLatin1Char('\n') + subtitle,
+                + isolated(twoDecimals(number(line, "amount"))) + QLatin1Char('\n') + subtitle,
             list);
         item->setData(Qt::UserRole, QVariant(line));
     }
@@ -224,7 +223,7 @@ void ErpControlCenterScreen::manualBankMatch(const Row &reconciliation, const Ro
         const bool equal = std::abs(native - amount) <= 0.01;
         auto *item = new QListWidgetItem(icons::icon(equal ? 0xe157 : 0xe16f, equal ? ZeltoColors::green : ZeltoColors::muted, 20),
                                          candidate.value(QStringLiteral("title")).toString() + QStringLiteral(" • ")
-                                             + isolated(format::money(native)) + QLatin1Char('\n')
+                                             + isolated(twoDecimals(native)) + QLatin1Char('\n')
                                              + isolated(dateText(candidate.value(QStringLiteral("date"))))
                                              + QStringLiteral(" • ") + candidate.value(QStringLiteral("reference")).toString(),
                                          list);

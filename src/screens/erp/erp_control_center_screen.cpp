@@ -1,4 +1,6 @@
 #include "screens/erp/erp_control_center_screen.h"
+
+#include "core/number_checks.h"
 #include "screens/common/after_write.h"
 #include "screens/access/showcase_kit.h"
 #include "screens/common/form_ui.h"
@@ -14,7 +16,6 @@
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
-#include "screens/invoices/invoice_ui.h"
 #include "services/database/database_service.h"
 #include "widgets/beside_or_under.h"
 #include "widgets/common.h"
@@ -161,6 +162,11 @@ QString ErpControlCenterScreen::localizedMatchNote(const QString &note)
     return text;
 }
 
+double ErpControlCenterScreen::fieldNumber(const QString &text, double fallback)
+{
+    return text.contains(QLatin1Char(',')) ? fallback : core::typedNumberOr(text, fallback);
+}
+
 QString ErpControlCenterScreen::actor() const
 {
     const QString owner = m_state.ownerName.trimmed();
@@ -170,15 +176,6 @@ QString ErpControlCenterScreen::actor() const
 double ErpControlCenterScreen::exchangeRateFor(const QString &currency) const
 {
     return currency.trimmed().toUpper() == QLatin1String("USD") && m_state.usdRate > 0 ? m_state.usdRate : 1.0;
-}
-
-bool ErpControlCenterScreen::managerApproval(std::function<bool()> &check)
-{
-    const std::optional<std::function<bool()>> answer = invoice_ui::askManagerApproval(this, m_state);
-    if (!answer)
-        return false;
-    check = *answer;
-    return true;
 }
 
 CentreFrame::Read ErpControlCenterScreen::reading()

@@ -35,6 +35,9 @@ public:
     static QColor statusColor(const QString &status);
     // The match note with its fixed English phrases in the interface language.
     static QString localizedMatchNote(const QString &note);
+    // A number typed into one of the centre's fields, with a point as the decimal point. A comma,
+    // meant as a decimal point or to group thousands, leaves it no number: the fallback is taken.
+    static double fieldNumber(const QString &text, double fallback);
 
 protected:
     Read reading() override;
@@ -49,8 +52,6 @@ private:
     // Returns whether the action went through.
     bool run(const std::function<void()> &action, const QString &successKurdish, bool reloadApp = false);
     QString actor() const;
-    // Asks the manager PIN when one is set; false when the user cancelled.
-    bool managerApproval(std::function<bool()> &check);
     double exchangeRateFor(const QString &currency) const;
 
     // Builders. A card shows its row as it stands each time the page is shown anew.

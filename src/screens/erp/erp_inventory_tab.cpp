@@ -146,7 +146,7 @@ void ErpControlCenterScreen::transferStock()
         const qint64 fromId = from->currentData().toLongLong();
         const qint64 toId = to->currentData().toLongLong();
         const qint64 productId = product->currentData().toLongLong();
-        const double qty = parseNumber(quantity->text(), 0);
+        const double qty = fieldNumber(quantity->text(), 0);
         return run([this, fromId, toId, productId, qty] { m_erp.transferStock(actor(), fromId, productId, toId, qty); },
             QStringLiteral("ستۆک گوازرایەوە."), true);
     }, postLabel);
@@ -197,7 +197,7 @@ void ErpControlCenterScreen::stockCount()
     simpleForm(dialog, content, QStringLiteral("ژماردنی ستۆک"), QStringLiteral("Posting"), 500, [&] {
         const qint64 warehouseId = warehouse->currentData().toLongLong();
         const qint64 productId = product->currentData().toLongLong();
-        const double qty = parseNumber(counted->text(), -1);
+        const double qty = fieldNumber(counted->text(), -1);
         const QString noteText = note->text();
         return run([this, warehouseId, productId, qty, noteText] {
             m_erp.postStockCount(actor(), {{productId, qty}}, noteText, warehouseId);
@@ -247,8 +247,8 @@ void ErpControlCenterScreen::reorderRule()
         const std::optional<qint64> supplierId = m_state.suppliers.isEmpty() || !supplier->currentData().isValid()
             ? std::nullopt
             : std::optional<qint64>(supplier->currentData().toLongLong());
-        const double minimumValue = parseNumber(minimum->text(), 0);
-        const double targetValue = parseNumber(target->text(), 0);
+        const double minimumValue = fieldNumber(minimum->text(), 0);
+        const double targetValue = fieldNumber(target->text(), 0);
         return run([this, supplierId, productId, warehouseId, minimumValue, targetValue] {
             m_erp.setReorderRule(supplierId, productId, warehouseId, minimumValue, targetValue);
         }, QStringLiteral("ڕێسای reorder پاشەکەوت کرا."));

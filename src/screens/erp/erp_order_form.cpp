@@ -99,8 +99,8 @@ void ErpControlCenterScreen::orderForm(const OrderForm &form)
             price->setText(twoDecimals(form.price(index)));
     });
     QObject::connect(add, &QToolButton::clicked, content, [&form, lines, product, quantity, price, &redraw] {
-        const double qty = parseNumber(quantity->text(), 0);
-        const double unitPrice = parseNumber(price->text(), -1);
+        const double qty = fieldNumber(quantity->text(), 0);
+        const double unitPrice = fieldNumber(price->text(), -1);
         const int index = product->currentIndex();
         if (!(qty > 0) || unitPrice < 0 || index < 0 || index >= form.products.size())
             return;
@@ -113,8 +113,8 @@ void ErpControlCenterScreen::orderForm(const OrderForm &form)
             const int partyIndex = party->currentIndex();
             if (lines->isEmpty() || partyIndex < 0 || partyIndex >= form.parties.size())
                 return false;
-            return form.save(OrderEntry{partyIndex, *lines, note->toPlainText(), parseNumber(discount->text(), 0),
-                                        parseNumber(tax->text(), 0)});
+            return form.save(OrderEntry{partyIndex, *lines, note->toPlainText(), fieldNumber(discount->text(), 0),
+                                        fieldNumber(tax->text(), 0)});
         },
         [confirm, &redraw](QPushButton *button) {
             *confirm = button;

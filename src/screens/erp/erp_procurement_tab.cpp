@@ -7,7 +7,6 @@
 #include "core/i18n/fixed_names.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
-#include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
@@ -44,18 +43,8 @@ QWidget *ErpControlCenterScreen::orderCard(const HeldRow &held)
     const QList<CardAction> actions{
         writeAction(statusIn({"draft"}), 0xe163, QStringLiteral("ناردن بۆ پەسەند"), "poSubmit",
                     [this](qint64 id) { m_erp.submitPurchaseOrder(id); }, QStringLiteral("PO نێردرا بۆ پەسەندکردن.")),
-        {statusIn({"submitted"}), [this](const HeldRow &row) {
-             return smallAction(0xe86c, QStringLiteral("پەسەندکردن"), [this, row] {
-                 std::function<bool()> check;
-                 if (!managerApproval(check))
-                     return;
-                 const qint64 id = wholeNumber(*row);
-                 run([this, id, check] {
-                     m_state.database._requireManagerApproval(check);
-                     m_erp.approvePurchaseOrder(id, actor(), true);
-                 }, QStringLiteral("PO پەسەند کرا."));
-             }, "poApprove");
-         }},
+        writeAction(statusIn({"submitted"}), 0xe86c, QStringLiteral("پەسەندکردن"), "poApprove",
+                    [this](qint64 id) { m_erp.approvePurchaseOrder(id, actor(), true); }, QStringLiteral("PO پەسەند کرا.")),
         {statusIn({"submitted"}), [this](const HeldRow &row) {
              return smallAction(0xe5c9, QStringLiteral("ڕەتکردنەوە"), [this, row] { rejectOrder(Row(*row)); }, "poReject");
          }},
@@ -177,13 +166,8 @@ void ErpControlCenterScreen::rejectOrder(const Row &row)
 {
     askReason("erpRejectDialog", "rejectReason", QStringLiteral("هۆکار"), QStringLiteral("هۆکاری ڕەتکردنەوەی PO"),
               QStringLiteral("پاشەکەوت"), [&](const QString &text) {
-                  std::function<bool()> check;
-                  if (!managerApproval(check))
-                      return false;
-                  return run([this, row, text, check] {
-                      m_state.database._requireManagerApproval(check);
-                      m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, text);
-                  }, QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
+                  return run([this, row, text] { m_erp.approvePurchaseOrder(wholeNumber(row), actor(), false, text); },
+                             QStringLiteral("PO ڕەتکرایەوە و هۆکارەکە تۆمار کرا."));
               });
 }
 
@@ -240,8 +224,8 @@ void ErpControlCenterScreen::receiveOrder(const Row &row)
         for (const LineFields &line : fields) {
             ErpReceiptLine receipt;
             receipt.purchaseOrderItemId = line.orderLineId;
-            receipt.acceptedQty = parseNumber(line.accepted->text(), 0);
-            receipt.rejectedQty = parseNumber(line.rejected->text(), 0);
+            receipt.acceptedQty = fieldNumber(line.accepted->text(), 0);
+            receipt.rejectedQty = fieldNumber(line.rejected->text(), 0);
             if (!(receipt.acceptedQty + receipt.rejectedQty > 0))
                 continue;
             receipt.lotNo = line.lot->text();
@@ -297,14 +281,14 @@ void ErpControlCenterScreen::createBill(const Row &row)
     simpleForm(dialog, content, QStringLiteral("فاکتوری دابینکەر"), QStringLiteral("تۆمارکردن"), 650, [&] {
         QList<ErpBillLine> lines;
         for (const auto &[orderLineId, qty, cost] : fields) {
-            const double quantity = parseNumber(qty->text(), 0);
+            const double quantity = fieldNumber(qty->text(), 0);
             if (!(quantity > 0))
                 continue;
-            lines.append(ErpBillLine{orderLineId, quantity, parseNumber(cost->text(), 0)});
+            lines.append(ErpBillLine{orderLineId, quantity, fieldNumber(cost->text(), 0)});
         }
         const QString supplierNumber = supplierNumberField->text();
-        const double discountValue = parseNumber(discount->text(), 0);
-        const double taxValue = parseNumber(tax->text(), 0);
+        const double discountValue = fieldNumber(discount->text(), 0);
+        const double taxValue = fieldNumber(tax->text(), 0);
         return run([this, row, lines, supplierNumber, discountValue, taxValue] {
             m_erp.createSupplierBill(lines, wholeNumber(row), supplierNumber, discountValue, taxValue);
         }, QStringLiteral("فاکتور تۆمار کرا؛ ئێستا matching بکە."));
@@ -331,7 +315,7 @@ void ErpControlCenterScreen::addLandedCost(const Row &row)
         column->addWidget(labelled(field));
     simpleForm(dialog, content, QStringLiteral("Landed Cost"), QStringLiteral("زیادکردن"), 440, [&] {
         const QString typeText = type->text();
-        const double value = parseNumber(amount->text(), 0);
+        const double value = fieldNumber(amount->text(), 0);
         const QString basisWord = basis->currentData().toString();
         return run([this, row, typeText, value, basisWord, currency] {
             m_erp.addLandedCost(basisWord, typeText, currency, wholeNumber(row), value);
@@ -343,12 +327,7 @@ void ErpControlCenterScreen::voidBill(const Row &row)
 {
     askReason("erpVoidDialog", "voidReason", QStringLiteral("هۆکاری پێویست"),
               QStringLiteral("هەڵوەشاندنەوەی فاکتوری دابینکەر"), QStringLiteral("پاشەکەوت"), [&](const QString &text) {
-                  std::function<bool()> check;
-                  if (!managerApproval(check))
-                      return false;
-                  return run([this, row, text, check] {
-                      m_state.database._requireManagerApproval(check);
-                      m_erp.voidSupplierBill(wholeNumber(row), actor(), text);
-                  }, QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
+                  return run([this, row, text] { m_erp.voidSupplierBill(wholeNumber(row), actor(), text); },
+                             QStringLiteral("فاکتور هەڵوەشایەوە؛ دەتوانیت فاکتورێکی ڕاست دروست بکەیت."));
               });
 }

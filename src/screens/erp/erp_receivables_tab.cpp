@@ -1,6 +1,5 @@
 #include "screens/erp/erp_control_center_screen.h"
 #include "core/i18n/stored_words.h"
-#include "core/format/format.h"
 
 #include "screens/common/form_ui.h"
 
@@ -17,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,30 +32,22 @@ QWidget *ErpControlCenterScreen::receivablesTab()
     for (QPushButton *always : {statement, pdf})
         untrackBusy(always);
 
-    // One total per currency: amounts of different currencies are never added together.
-    const auto totals = [this] {
-        QMap<QString, double> sums;
-        for (const Row &row : m_lists.aging) {
-            const QString currency = row.value(QStringLiteral("currency")).toString().trimmed().toUpper();
-            sums[currency.isEmpty() ? m_state.currency : currency] += number(row, "due");
-        }
-        if (sums.isEmpty())
-            sums.insert(m_state.currency, 0);
-        Rows rows;
-        for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-            rows.append(Row{{QStringLiteral("currency"), it.key()}, {QStringLiteral("due"), it.value()}});
-        return rows;
-    };
+    // Invoices keep their dues in base money, so they add up in the main currency whatever
+    // currency each sale was shown in.
+    QWidget *total = metricCard(
+        0xe227, QStringLiteral("کۆی قەرز [erp receivables]"),
+        [this] {
+            double sum = 0;
+            for (const Row &row : m_lists.aging)
+                sum += number(row, "due");
+            return twoDecimals(sum);
+        },
+        [this] { return m_state.currency; }, ZeltoColors::error);
+    total->setObjectName(QStringLiteral("recvTotal"));
+    total->setFixedWidth(260);
     auto *tiles = new QWidget;
     auto *tilesRow = new QHBoxLayout(tiles);
     tilesRow->setContentsMargins(0, 0, 0, 0);
-    QWidget *sums = live_part::rowFlow(totals, [this](const HeldRow &row) {
-        QWidget *tile = metricCard(0xe227, QStringLiteral("کۆی قەرز [erp receivables]"), [row] { return format::money(number(*row, "due")); },
-                                   [row] { return row->value(QStringLiteral("currency")).toString(); }, ZeltoColors::error);
-        tile->setObjectName(QStringLiteral("recvTotal_") + row->value(QStringLiteral("currency")).toString());
-        tile->setFixedWidth(260);
-        return tile;
-    }, [](const Row &row) { return row.value(QStringLiteral("currency")).toString(); });
     QWidget *late = metricCard(
         0xe855, QStringLiteral("وەسڵی دواکەوتوو"),
         [this] {
@@ -75,16 +65,18 @@ QWidget *ErpControlCenterScreen::receivablesTab()
         ZeltoColors::orange);
     late->setObjectName(QStringLiteral("recvOverdue"));
     late->setFixedWidth(260);
-    tilesRow->addWidget(sums);
+    tilesRow->addWidget(total, 0, Qt::AlignTop);
     tilesRow->addWidget(late, 0, Qt::AlignTop);
     tilesRow->addStretch();
 
     QWidget *aging = live_part::rowColumn([this] { return m_lists.aging.mid(0, 50); }, [this](const HeldRow &held) {
         return compactRow(0xe7fd, held, [this](const Row &row) {
             const double days = number(row, "days_past_due");
+            // The due is kept in base money: told in the invoice's own currency at its rate.
+            const double due = number(row, "due") / party_balance::effectiveRate(number(row, "exchange_rate"));
             return Compact{ZeltoStoredWords::text(row.value(QStringLiteral("customer_name")).toString()) + QStringLiteral(" • ")
                                + row.value(QStringLiteral("invoice_no")).toString(),
-                           money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))
+                           money(due, row.value(QStringLiteral("currency")))
                                + QStringLiteral(" • ") + isolated(row.value(QStringLiteral("aging_bucket")).toString())
                                + QStringLiteral(" • ") + isolated(QString::number(qint64(days))) + QLatin1Char(' ')
                                + ZeltoI18n::translate(QStringLiteral("ڕۆژ")),
@@ -102,7 +94,7 @@ QWidget *ErpControlCenterScreen::receivablesTab()
                           row.value(QStringLiteral("status")).toString(),
                           {row.value(QStringLiteral("message")).toString(),
                            row.value(QStringLiteral("channel")).toString() + QStringLiteral(" • ")
-                               + money(row.value(QStringLiteral("due")), row.value(QStringLiteral("currency")))}};
+                               + money(row.value(QStringLiteral("due")), QVariant(m_state.currency))}};
         }, actions);
     });
     return scrollBody(
@@ -188,7 +180,7 @@ void ErpControlCenterScreen::customerStatement()
                                 + ZeltoI18n::pick(QStringLiteral("باڵانس"), QStringLiteral("الرصيد"), QStringLiteral("مانده"),
                                                   QStringLiteral("Balance"), QStringLiteral("Bakiye"))
                                 + QStringLiteral(": ")
-                                + isolated(format::money(number(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
+                                + isolated(twoDecimals(number(row, "balance")) + QLatin1Char(' ') + currency) + QLatin1Char('\n')
                                 + isolated(dateText(row.value(QStringLiteral("date")))) + QStringLiteral(" • ")
                                 + currency,
                             list);

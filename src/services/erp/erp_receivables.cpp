@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 #include "services/database/database_service.h"
 #include "services/database/sql.h"
 
@@ -217,8 +218,10 @@ int ErpService::generateReceivableReminders(const QString &createdBy, const QStr
         for (const QVariantMap &row : overdue) {
             const QString number = _nextNumber(db, QStringLiteral("REM"), QStringLiteral("receivable_reminder"));
             const QString currency = erp::text(row, "currency").isEmpty() ? QStringLiteral("IQD") : erp::text(row, "currency");
-            const QString message = _reminderMessage(languageCode, erp::text(row, "customer_name"), erp::num(row, "due"),
-                                                     currency, erp::text(row, "invoice_no"));
+            // The due is kept in base money; the customer reads it in the invoice's own currency.
+            const double due = erp::num(row, "due") / party_balance::effectiveRate(erp::num(row, "exchange_rate"));
+            const QString message = _reminderMessage(languageCode, erp::text(row, "customer_name"), due, currency,
+                                                     erp::text(row, "invoice_no"));
             const QString dueDate
                 = erp::text(row, "due_date").isEmpty() ? erp::text(row, "date") : erp::text(row, "due_date");
             // A reminder for this invoice and channel today already exists: skipped.

@@ -244,6 +244,48 @@ TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
     shot(page.get(), QStringLiteral("erp_procurement_posted_ku"));
 }
 
+// Approving or rejecting an order and voiding an unposted bill are procurement steps: they run
+// as they are, with no manager PIN asked even when one is set.
+TEST_F(ErpCentreTest, ApprovalRejectionAndVoidAskNoManagerPin)
+{
+    db().saveSetting(QStringLiteral("manager_finance_pin_hash"), QStringLiteral("0000abcd"));
+    ASSERT_TRUE(db().managerPinIsSet());
+    draftBillAndOpenReconciliation();
+    submitPurchaseOrder();
+    submitPurchaseOrder();
+    auto page = openPage(0);
+    const struct {
+        const char *button;
+        const char *form;
+        const char *reasonField;
+        const char *query;
+        qint64 expected;
+    } cases[] = {
+        {"poApprove", nullptr, nullptr, "SELECT COUNT(*) FROM purchase_orders WHERE status = 'submitted'", 1},
+        {"poReject", "erpRejectDialog", "rejectReason", "SELECT COUNT(*) FROM purchase_orders WHERE status = 'rejected'", 1},
+        {"billVoid", "erpVoidDialog", "voidReason", "SELECT COUNT(*) FROM supplier_bills WHERE status = 'voided'", 1},
+    };
+    for (const auto &c : cases) {
+        // A PIN prompt, were one to open, is counted and closed so the step cannot wait on it.
+        auto asked = std::make_shared<bool>(false);
+        onDialog(QStringLiteral("managerPinDialog"), [asked](QDialog *dialog) {
+            *asked = true;
+            dialog->reject();
+        });
+        if (c.form) {
+            onDialog(QString::fromLatin1(c.form), [&c](QDialog *dialog) {
+                type(dialog, c.reasonField, QStringLiteral("wrong supplier price"));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+                if (dialog->isVisible())
+                    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+            });
+        }
+        press(page.get(), c.button);
+        EXPECT_FALSE(*asked) << c.button;
+        EXPECT_EQ(scalar(QString::fromLatin1(c.query)).toLongLong(), c.expected) << c.button << " " << barText(page.get()).toStdString();
+    }
+}
+
 // A posting that went through is told as saved when the application's reload after it fails; the
 // bill is posted once, and its card shows the bill and its landed cost, which together are what
 // the supplier is owed.
@@ -498,6 +540,11 @@ TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)
     erp.createReconciliation(wallet, QDateTime(today.addDays(-3), QTime(0, 0)), QDateTime(today, QTime(0, 0)), 0, 250,
                              QStringLiteral("Aram Ali"));
     auto page = openPage(3);
+    // Balances read with two decimals and no grouping.
+    QStringList cardLines;
+    for (QLabel *label : page->tabs()->currentWidget()->findChildren<QLabel *>(QStringLiteral("cardLine")))
+        cardLines << format::withoutIsolates(label->text());
+    EXPECT_TRUE(cardLines.join(u'|').contains(QStringLiteral("Closing: 250.00 • "))) << cardLines.join(u'|').toStdString();
     onDialog(QStringLiteral("erpCsvDialog"), [today](QDialog *dialog) {
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("csvText"))
             ->setPlainText(QStringLiteral("date,description,reference,amount\n") + today.toString(Qt::ISODate)
@@ -514,31 +561,63 @@ TEST_F(ErpCentreTest, BankingImportsMatchesAndFinalizes)
     shot(page.get(), QStringLiteral("erp_banking_ku"));
 }
 
-TEST_F(ErpCentreTest, ReceivablesTotalPerCurrencyAndGenerateReminders)
+// Invoices keep their dues in base money: the total adds them as stored under the main currency,
+// each open invoice tells its due in its own currency at its rate, and a reminder card its due
+// under the main currency.
+TEST_F(ErpCentreTest, ReceivablesAddUpInTheMainCurrencyAndEachInvoiceReadsInItsOwn)
 {
+    const auto texts = [](QWidget *root, const char *name) {
+        QStringList found;
+        for (QLabel *label : root->findChildren<QLabel *>(QString::fromLatin1(name)))
+            found << format::withoutIsolates(label->text());
+        return found;
+    };
+    const auto tileTexts = [](QWidget *tile) {
+        QStringList found;
+        for (QLabel *label : tile->findChildren<QLabel *>())
+            found << format::withoutIsolates(label->text());
+        return found;
+    };
+    {
+        auto empty = openPage(4);
+        QWidget *tile = empty->findChild<QWidget *>(QStringLiteral("recvTotal"));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("0.00"))) << tileTexts(tile).join(u'|').toStdString();
+        EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("IQD")));
+        EXPECT_TRUE(texts(empty->tabs()->currentWidget(), "rowSubtitle").isEmpty());
+    }
+
     const QString due = QDate::currentDate().addDays(-10).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000");
-    for (const auto &[no, currency, total] : {std::tuple{"INV-1", "IQD", 1000.0}, std::tuple{"INV-2", "USD", 50.0},
-                                              std::tuple{"INV-3", "IQD", 500.0}})
+    for (const auto &[no, currency, total, rate] : {std::tuple{"INV-1", "IQD", 1000.0, 1.0},
+                                                    std::tuple{"INV-2", "USD", 262000.0, 1310.0},
+                                                    std::tuple{"INV-3", "IQD", 500.0, 1.0}})
         sql::exec(raw(), QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, "
                                         "subtotal, discount, tax, total, paid, payment_method, currency, exchange_rate) "
-                                        "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, 0, 'Credit', ?, 1)"),
-                  {QString::fromLatin1(no), customerId, due, due, total, total, QString::fromLatin1(currency)});
+                                        "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, 0, 'Credit', ?, ?)"),
+                  {QString::fromLatin1(no), customerId, due, due, total, total, QString::fromLatin1(currency), rate});
     auto page = openPage(4);
-    auto metric = [&](const char *name) {
-        QWidget *tile = page->findChild<QWidget *>(QString::fromLatin1(name));
-        EXPECT_NE(tile, nullptr) << name;
-        return tile ? tile->findChild<QLabel *>(QStringLiteral("metricValue"))->text() : QString();
-    };
-    // Amounts are written as money, not as raw decimals.
-    EXPECT_TRUE(metric("recvTotal_IQD").contains(QStringLiteral("1,500"))) << metric("recvTotal_IQD").toStdString();
-    EXPECT_FALSE(metric("recvTotal_IQD").contains(QStringLiteral("1500.00")));
-    EXPECT_TRUE(metric("recvTotal_USD").contains(QStringLiteral("50"))) << metric("recvTotal_USD").toStdString();
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("recvTotal_USD")), nullptr);
+    QWidget *tile = page->findChild<QWidget *>(QStringLiteral("recvTotal"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("263500.00"))) << tileTexts(tile).join(u'|').toStdString();
+    EXPECT_TRUE(tileTexts(tile).contains(QStringLiteral("IQD")));
+    EXPECT_FALSE(tileTexts(tile).contains(QStringLiteral("USD")));
+
+    const QStringList rows = texts(page->tabs()->currentWidget(), "rowSubtitle");
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'|').toStdString();
+    const QStringList figures{QStringLiteral("1000.00 IQD • "), QStringLiteral("200.00 USD • "),
+                              QStringLiteral("500.00 IQD • ")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows[i].startsWith(figures[i])) << rows[i].toStdString();
 
     onDialog(QStringLiteral("erpRemindersDialog"), [](QDialog *dialog) {
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
     });
     press(page.get(), "recvGenerate");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM receivable_reminders")).toLongLong(), 3);
+    const QStringList lines = texts(page.get(), "cardLine");
+    EXPECT_TRUE(lines.contains(QStringLiteral("in_app • 262000.00 IQD"))) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(lines.join(u'|').contains(QStringLiteral("262000.00 USD")));
     press(page.get(), "recvMarkSent");
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM receivable_reminders WHERE status = 'sent'")).toLongLong(), 1);
     shot(page.get(), QStringLiteral("erp_receivables_ku"));
@@ -653,6 +732,57 @@ TEST_F(ErpCentreTest, WhileAnActionRunsTheBusyLineShowsAndASecondActionDoesNothi
     EXPECT_FALSE(line->isVisible());
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n  \"")));
+}
+
+// The centre's number fields read a point as the decimal point; a comma, whether typed as a
+// decimal point or to group thousands, leaves the text no number, and the form's fallback is used.
+TEST(ErpCentreText, ANumberFieldReadsAPointAndNoComma)
+{
+    const struct {
+        const char *typed;
+        double fallback;
+        double read;
+    } cases[] = {{"2.5", 0, 2.5},    {" 12 ", 0, 12},     {"-40.25", 0, -40.25}, {"0", -1, 0},
+                 {"2,5", 0, 0},      {"1,000", 0, 0},     {"1,000.50", -1, -1},  {",", 0, 0},
+                 {"", -1, -1},       {"abc", 0, 0},       {"1e400", 0, 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(ErpControlCenterScreen::fieldNumber(QString::fromLatin1(c.typed), c.fallback), c.read) << c.typed;
+}
+
+// A closing balance typed with a thousands comma is sent as 0; a quantity typed with a decimal
+// comma adds no line to a new order.
+TEST_F(ErpCentreTest, ACommaInAFormsNumberIsNoNumber)
+{
+    auto page = openPage(3);
+    onDialog(QStringLiteral("erpReconciliationDialog"), [](QDialog *dialog) {
+        type(dialog, "recOpening", QStringLiteral("2.5"));
+        type(dialog, "recClosing", QStringLiteral("1,000"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formConfirm")), Qt::LeftButton);
+        if (dialog->isVisible())
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    });
+    press(page.get(), "bankNew");
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT opening_balance FROM bank_reconciliations")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT closing_balance FROM bank_reconciliations")).toDouble(), 0);
+
+    page->tabs()->setCurrentIndex(0);
+    QApplication::processEvents();
+    bool addedOnComma = true, addedOnPoint = false;
+    onDialog(QStringLiteral("erpNewPoDialog"), [&](QDialog *dialog) {
+        auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("formConfirm"));
+        auto *add = dialog->findChild<QToolButton *>(QStringLiteral("poAddLine"));
+        type(dialog, "poQuantity", QStringLiteral("2,5"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        addedOnComma = confirm->isEnabled();
+        type(dialog, "poQuantity", QStringLiteral("2.5"));
+        QTest::mouseClick(add, Qt::LeftButton);
+        addedOnPoint = confirm->isEnabled();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("formCancel")), Qt::LeftButton);
+    });
+    press(page.get(), "erpNewPo");
+    EXPECT_FALSE(addedOnComma);
+    EXPECT_TRUE(addedOnPoint);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM purchase_orders")).toLongLong(), 0);
 }
 
 TEST(ErpCentreText, StatusLabelsMoneyAndDates)
@@ -828,7 +958,7 @@ TEST_F(ErpCentreTest, TheReceivablesStatementReadsEachBalanceInItsOwnCurrency)
     });
     press(page.get(), "recvStatement");
     ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
-    const QRegularExpression opening(QStringLiteral(": 100(\\.00)? USD\\n")), after(QStringLiteral(": 300(\\.00)? USD\\n"));
+    const QRegularExpression opening(QStringLiteral(": 100\\.00 USD\\n")), after(QStringLiteral(": 300\\.00 USD\\n"));
     EXPECT_TRUE(shown[0].contains(opening)) << shown[0].toStdString();
     EXPECT_TRUE(shown[1].contains(after)) << shown[1].toStdString();
 }
@@ -944,7 +1074,7 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
         {"ar", 3, nullptr, QStringLiteral("استيراد CSV • مطابقة تلقائية ويدوية • إقفال")},
         {"fa", 3, nullptr, QStringLiteral("ورود CSV • تطبیق خودکار و دستی • بستن")},
         {"en", 3, nullptr, QStringLiteral("Bank reconciliation")},
-        {"ar", 3, nullptr, QStringLiteral("الإقفال: 0 • الفرق: 0")},
+        {"ar", 3, nullptr, QStringLiteral("الإقفال: 0.00 • الفرق: 0.00")},
         {"ar", 3, nullptr, QStringLiteral("0/0 سطر مطابق")},
         {"fa", 3, nullptr, QStringLiteral("0/0 ردیف تطبیق")},
         {"ar", 4, nullptr, QStringLiteral("إجمالي الذمم")},

@@ -1,5 +1,7 @@
 #include "erp_fixture.h"
 
+#include <QHash>
+
 namespace {
 
 class ErpReceivables : public ErpTest
@@ -9,16 +11,16 @@ public:
 
     // An invoice whose due date lies the given days before the database's (UTC) today.
     qint64 invoiceDue(int daysAgo, double total, double paid = 0, bool withDueDate = true,
-                      const QString &currency = QStringLiteral("IQD"))
+                      const QString &currency = QStringLiteral("IQD"), double rate = 1)
     {
         const QString due = QDateTime::currentDateTimeUtc().date().addDays(-daysAgo).toString(Qt::ISODate)
             + QStringLiteral("T00:00:00.000");
         sql::exec(raw(),
                   QStringLiteral("INSERT INTO invoices(invoice_no, customer_id, customer_name, date, due_date, subtotal, "
                                  "discount, tax, total, paid, payment_method, currency, exchange_rate) "
-                                 "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, ?, 'Credit', ?, 1)"),
+                                 "VALUES (?, ?, 'Rawa', ?, ?, ?, 0, 0, ?, ?, 'Credit', ?, ?)"),
                   {QStringLiteral("INV-R-%1").arg(++m_number), *customer.id, due, withDueDate ? QVariant(due) : QVariant(),
-                   total, total, paid, currency});
+                   total, total, paid, currency, rate});
         return sql::lastInsertId(raw());
     }
 
@@ -70,6 +72,34 @@ TEST_F(ErpReceivables, RemindersAreDailyPerChannelAndMarkedSentOnce)
     const qint64 id = reminders.at(0).value(QStringLiteral("id")).toLongLong();
     erp.markReminderSent(id);
     EXPECT_EQ(failure([&] { erp.markReminderSent(id); }), QStringLiteral("state: Reminder is not scheduled"));
+}
+
+// Invoices keep their dues in base money: a reminder tells the customer what is left in the
+// currency the sale was made in, at the invoice's rate.
+TEST_F(ErpReceivables, AReminderTellsTheDueInTheInvoicesOwnCurrency)
+{
+    const struct {
+        const char *currency;
+        double rate;
+        double total;
+        double paid;
+        const char *figure;
+    } cases[] = {{"USD", 1310, 262000, 0, "200.00 USD"},
+                 {"USD", 1310, 262000, 65500, "150.00 USD"},
+                 {"IQD", 1, 75000, 0, "75000.00 IQD"},
+                 {"USD", 0, 40, 0, "40.00 USD"}}; // a rate that is no rate counts as 1
+    for (const auto &c : cases)
+        invoiceDue(3, c.total, c.paid, true, QString::fromLatin1(c.currency), c.rate);
+    ASSERT_EQ(erp.generateReceivableReminders(QStringLiteral("Owner"), QStringLiteral("sms"), QStringLiteral("en")), 4);
+    QHash<QString, QString> messages;
+    for (const QVariantMap &row : erp.receivableReminders())
+        messages.insert(row.value(QStringLiteral("invoice_no")).toString(), row.value(QStringLiteral("message")).toString());
+    for (int i = 0; i < 4; ++i) {
+        const QString invoice = QStringLiteral("INV-R-%1").arg(i + 1);
+        EXPECT_EQ(messages.value(invoice), QStringLiteral("Dear Rawa, ") + QString::fromLatin1(cases[i].figure)
+                                               + QStringLiteral(" remains due on invoice ") + invoice
+                                               + QStringLiteral(". Please contact us to arrange payment."));
+    }
 }
 
 TEST_F(ErpReceivables, StatementsKeepOneRunningBalancePerCurrency)
