@@ -25,6 +25,7 @@
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/draws_in_place.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "services/database/ledger_rebuild_aside.h"
@@ -1356,6 +1357,9 @@ void DashboardScreen::addWalletOverview()
     column->addWidget(breakdown);
     auto *open = new TextButton(QStringLiteral("بەشی صندوقەکان"), overview);
     open->setObjectName(QStringLiteral("walletOverviewOpen"));
+    live_part::add(open, [open] {
+        icons::setButtonIcon(open, icons::directional(icons::glyph::arrowBack), report_ui::ink(ZeltoColors::accent), 18);
+    });
     connect(open, &QPushButton::clicked, this, [this] { openPageRequested(13); });
     column->addWidget(open, 0, Qt::AlignRight);
     m_content->addWidget(overview);
