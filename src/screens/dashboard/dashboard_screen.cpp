@@ -40,6 +40,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -214,6 +215,32 @@ QFrame *valueTile(QWidget *parent, live::Words value, live::Hue hue, live::Words
     column->addWidget(live::label(frame, std::move(caption), std::move(hue)));
     return frame;
 }
+
+// Runs an action when the widget is clicked anywhere (a press and a release inside it).
+class TapAction : public QObject
+{
+public:
+    TapAction(QWidget *widget, std::function<void()> action) : QObject(widget), m_action(std::move(action))
+    {
+        widget->setCursor(Qt::PointingHandCursor);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *release = static_cast<QMouseEvent *>(event);
+            auto *widget = static_cast<QWidget *>(watched);
+            if (release->button() == Qt::LeftButton && widget->rect().contains(release->position().toPoint()) && m_action)
+                m_action();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 // A tool button's icon in a colour of the theme (and of the state), drawn again at each drawing.
 void liveButtonIcon(QAbstractButton *button, char16_t glyph, live::Hue hue, int size)
@@ -1153,6 +1180,7 @@ void DashboardScreen::addPulse()
         QVBoxLayout *panelColumn = nullptr;
         QFrame *panel = live::card(pulse, &panelColumn, [color] { return color; });
         panel->setObjectName(name);
+        new TapAction(panel, [this, page] { openPageRequested(page); });
         auto *top = new QHBoxLayout;
         top->addWidget(live::kurdish(title, panel, {}, 0, true), 1);
         top->addWidget(live::label(panel, [this, bucket] { return report_ui::isolate(dual(bucket("total"))); }, [color] { return color; }, 0, true));

@@ -795,7 +795,7 @@ TEST(DashboardFigures, AgeingBarSharesAreRoundedPercentsOfAtLeastOne)
         EXPECT_EQ(dashboard_figures::agingShares(c.map), c.shares) << c.map.value(QStringLiteral("total")).toDouble();
 }
 
-TEST_F(Dashboard, EachAgeingPanelShowsItsBar)
+TEST_F(Dashboard, EachAgeingPanelShowsItsBarAndOpensItsPage)
 {
     sell(2, 0, customer(QStringLiteral("Dara")));
     auto screen = open();
@@ -810,6 +810,11 @@ TEST_F(Dashboard, EachAgeingPanelShowsItsBar)
                                                                               : QStringLiteral("payable_aging")).toMap()))
             << panel;
     }
+    // A tap anywhere on a panel opens its page: receivables, then payables.
+    opened.clear();
+    for (const char *panel : {"receivableAging", "payableAging"})
+        QTest::mouseClick(screen->findChild<QWidget *>(QString::fromLatin1(panel)), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(opened, (QList<int>{4, 15}));
     // The whole open sale stands in one bucket.
     const QList<int> receivable = screen->findChild<QWidget *>(QStringLiteral("receivableAging"))->findChild<AgingBar *>()->shares();
     EXPECT_EQ(std::count(receivable.begin(), receivable.end(), 100), 1);
