@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -992,9 +993,14 @@ void DashboardScreen::addPulse()
     QFrame *pending = live::card(m_page, &pendingColumn);
     pending->setObjectName(QStringLiteral("pulsePending"));
     pending->setFixedHeight(154);
-    QLabel *dots = live::label(pending, [] { return QStringLiteral("…"); }, [] { return ZeltoColors::accent; }, 18, true);
-    dots->setAlignment(Qt::AlignCenter);
-    pendingColumn->addWidget(dots);
+    auto *progress = new QProgressBar(pending);
+    progress->setObjectName(QStringLiteral("pulseProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(140, 6);
+    pendingColumn->addStretch(1);
+    pendingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    pendingColumn->addStretch(1);
     m_content->addWidget(pending);
 
     // When it could not be read.
