@@ -288,10 +288,41 @@ QVariantMap dashboard_figures::withOpeningDebts(QVariantMap aging, const QHash<q
     return aging;
 }
 
+QList<int> dashboard_figures::agingShares(const QVariantMap &aging)
+{
+    static const char *const keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
+    const double total = aging.value(QStringLiteral("total")).toDouble();
+    QList<int> shares;
+    for (const char *key : keys) {
+        if (!(total > 0)) {
+            shares << 1;
+            continue;
+        }
+        const double share = std::round(aging.value(QString::fromLatin1(key)).toDouble() / total * 100);
+        shares << int(std::clamp(share, 1.0, 100.0));
+    }
+    return shares;
+}
+
+QList<WalletTransaction> dashboard_figures::movementsOfDay(const QList<WalletTransaction> &movements,
+                                                           const QString &currency, const QDate &today)
+{
+    QList<WalletTransaction> day;
+    for (const WalletTransaction &movement : movements) {
+        if (movement.currency != currency)
+            continue;
+        const QDate date = movement.date.timeSpec() == Qt::LocalTime ? movement.date.date() : movement.date.toLocalTime().date();
+        if (date == today)
+            day.append(movement);
+    }
+    return day;
+}
+
 dashboard_figures::WalletSummary dashboard_figures::walletSummary(const QList<WalletAccount> &wallets,
                                                                   const QMap<qint64, double> &balances,
                                                                   const QMap<qint64, double> &baseBalances,
-                                                                  const QList<WalletFlowRow> &flows, const QString &currency)
+                                                                  const QList<WalletTransaction> &today,
+                                                                  const QString &currency)
 {
     WalletSummary summary;
     summary.walletCount = int(wallets.size());
@@ -302,13 +333,15 @@ dashboard_figures::WalletSummary dashboard_figures::walletSummary(const QList<Wa
         summary.baseTotal += baseBalances.value(*wallet.id);
     }
     // Movements between the business's own wallets are neither income nor spending.
-    for (const WalletFlowRow &row : flows) {
-        if (row.currency != currency)
+    for (const WalletTransaction &movement : today) {
+        if (movement.currency != currency)
             continue;
-        if (row.type != QLatin1String("transfer_in") && row.type != QLatin1String("fx_in"))
-            summary.inflow += row.inNative;
-        if (row.type != QLatin1String("transfer_out") && row.type != QLatin1String("fx_out"))
-            summary.outflow += row.outNative;
+        const double native = movement.amount / (movement.exchangeRate > 0 ? movement.exchangeRate : 1.0);
+        if (movement.amount > 0 && movement.type != QLatin1String("transfer_in") && movement.type != QLatin1String("fx_in"))
+            summary.inflow += native;
+        else if (movement.amount < 0 && movement.type != QLatin1String("transfer_out")
+                 && movement.type != QLatin1String("fx_out"))
+            summary.outflow -= native;
     }
     summary.available = format::roundCurrencyAmount(summary.available, currency);
     summary.inflow = format::roundCurrencyAmount(summary.inflow, currency);
@@ -369,6 +402,47 @@ void SalesBars::paintEvent(QPaintEvent *)
     }
 }
 
+
+// ---- AgingBar ----
+
+AgingBar::AgingBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("agingBar"));
+    setFixedHeight(12);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AgingBar::setShares(const QList<int> &shares, const QColor &accent)
+{
+    if (shares.size() == 5)
+        m_shares = shares;
+    m_accent = accent;
+    update();
+}
+
+void AgingBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double gap = 3;
+    int sum = 0;
+    for (int share : m_shares)
+        sum += share;
+    const double room = std::max(0.0, width() - gap * (m_shares.size() - 1));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    static const double strength[] = {1, 0.55, 0.65, 0.75, 1};
+    double at = 0;
+    for (int i = 0; i < m_shares.size(); ++i) {
+        const double wide = sum > 0 ? room * m_shares[i] / sum : 0;
+        QColor tone = i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : m_accent;
+        tone.setAlphaF(strength[i]);
+        painter.setBrush(tone);
+        const double x = rtl ? width() - at - wide : at;
+        painter.drawRoundedRect(QRectF(x, 0, wide, height()), 4, 4);
+        at += wide + gap;
+    }
+}
 
 // ---- RingGauge ----
 

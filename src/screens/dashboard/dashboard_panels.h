@@ -51,6 +51,9 @@ double purchasesRemaining(const QList<PurchaseRecord> &purchases);
 // as one overdue document of the oldest bucket.
 QVariantMap withOpeningDebts(QVariantMap aging, const QHash<qint64, double> &openingDebts);
 
+// The ageing bar's five shares ("current", "1_30", "31_60", "61_90", "90_plus"): each amount ÷
+// total × 100 rounded, kept within 1..100; all 1 without a positive total.
+QList<int> agingShares(const QVariantMap &aging);
 
 // The wallet overview of one currency, in that currency's own unit except the base total.
 struct WalletSummary
@@ -62,10 +65,13 @@ struct WalletSummary
     double baseTotal = 0;
     int walletCount = 0;
 };
+// The movements of the list dated on the local day `today` whose currency is exactly `currency`.
+QList<WalletTransaction> movementsOfDay(const QList<WalletTransaction> &movements, const QString &currency,
+                                        const QDate &today);
 // `balances` are the wallets' own-currency balances, `baseBalances` their base values at
-// historical rates; `flows` are today's movements by currency and type.
+// historical rates; `today` are the day's movements in the currency (movementsOfDay).
 WalletSummary walletSummary(const QList<WalletAccount> &wallets, const QMap<qint64, double> &balances,
-                            const QMap<qint64, double> &baseBalances, const QList<WalletFlowRow> &flows,
+                            const QMap<qint64, double> &baseBalances, const QList<WalletTransaction> &today,
                             const QString &currency);
 
 } // namespace dashboard_figures
@@ -88,6 +94,26 @@ protected:
 private:
     QList<double> m_heights;
     QDate m_today;
+};
+
+// The ageing bar: five segments in reading order, wide as their shares; the first green, the last
+// red, the middle three the panel's colour at growing strength.
+class AgingBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AgingBar(QWidget *parent = nullptr);
+    void setShares(const QList<int> &shares, const QColor &accent);
+    const QList<int> &shares() const { return m_shares; }
+    QSize sizeHint() const override { return {240, 12}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QList<int> m_shares{1, 1, 1, 1, 1};
+    QColor m_accent;
 };
 
 // A ring filled to a ratio (0..1) with a text inside: the executive brief's margin gauge.

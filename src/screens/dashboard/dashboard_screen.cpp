@@ -25,6 +25,7 @@
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 #include "widgets/draws_in_place.h"
+#include "widgets/directional_icon.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "services/database/ledger_rebuild_aside.h"
@@ -39,8 +40,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -100,38 +103,11 @@ QString countText(double value)
     return QString::number(qint64(value));
 }
 
-// The hero's rate strip: the language's pair of currencies and its exchange-rate line. Where the
-// pair label names a single currency and the line only repeats it (English), the strip names the
-// two currencies the language offers and the dollar's rate in the other one.
-// In place of a rate that is not set ("1 USD = — تومان"): that none is set and where to set it,
-// the settings page for the dollar and toman rates, the globalization centre for the others.
-QString missingRateText(const QString &language)
-{
-    const bool profileRate = GlobalMoneyRuntime::usesProfileRules() || ZeltoI18n::normalizeLanguage(language) == QLatin1String("tr");
-    return ZeltoI18n::translate(profileRate ? QStringLiteral("نرخ دانەنراوە — لە جیهانیکردن ← دراو دایبنێ")
-                                            : QStringLiteral("نرخ دانەنراوە — لە ڕێکخستن ← دراو دایبنێ"));
-}
-
+// The hero's rate strip: the language's pair of currencies and its live exchange-rate line.
 QString heroRateText(const QString &language, double tomanPerUsd, double usdRate)
 {
-    QString pair = format::localizedCurrencyPairLabel(language);
-    QString line = format::localizedLiveExchangeRate(language, tomanPerUsd, usdRate);
-    if (line.contains(QStringLiteral("= —")))
-        return pair + QStringLiteral("  •  ") + missingRateText(language);
-    const QStringList offered = format::commercialCurrenciesForLanguage(language);
-    if (!pair.contains(QLatin1Char('+')) && offered.size() >= 2) {
-        pair = offered.join(QStringLiteral(" + "));
-        if (!line.contains(QLatin1Char('='))) {
-            const QString usd = QStringLiteral("USD");
-            const QString other = offered.first() == usd ? offered.at(1) : offered.first();
-            if (other == QLatin1String("IQD") && usdRate <= 0)
-                return pair + QStringLiteral("  •  ") + missingRateText(language);
-            line = other == QLatin1String("IQD")
-                ? QStringLiteral("1 USD = ") + format::currencyAmount(usdRate, other) + QStringLiteral(" IQD")
-                : QString();
-        }
-    }
-    return line.isEmpty() ? pair : pair + QStringLiteral("  •  ") + report_ui::isolate(line);
+    return format::localizedCurrencyPairLabel(language) + QStringLiteral("  •  ")
+           + report_ui::isolate(format::localizedLiveExchangeRate(language, tomanPerUsd, usdRate));
 }
 
 } // namespace
@@ -195,7 +171,13 @@ BusinessDayCloseDialog::BusinessDayCloseDialog(const QString &language, const QS
     m_confirm->setObjectName(QStringLiteral("closeConfirm"));
     m_cancel->setObjectName(QStringLiteral("closeCancel"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+    // Only the expected confirmation confirms; any other text closes the dialog unconfirmed.
+    connect(m_confirm, &QPushButton::clicked, this, [this, expectedConfirmation] {
+        if (m_confirmation->text().trimmed().toUpper() == expectedConfirmation)
+            accept();
+        else
+            reject();
+    });
     layout->addWidget(buttons);
 }
 
@@ -234,6 +216,32 @@ QFrame *valueTile(QWidget *parent, live::Words value, live::Hue hue, live::Words
     column->addWidget(live::label(frame, std::move(caption), std::move(hue)));
     return frame;
 }
+
+// Runs an action when the widget is clicked anywhere (a press and a release inside it).
+class TapAction : public QObject
+{
+public:
+    TapAction(QWidget *widget, std::function<void()> action) : QObject(widget), m_action(std::move(action))
+    {
+        widget->setCursor(Qt::PointingHandCursor);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *release = static_cast<QMouseEvent *>(event);
+            auto *widget = static_cast<QWidget *>(watched);
+            if (release->button() == Qt::LeftButton && widget->rect().contains(release->position().toPoint()) && m_action)
+                m_action();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 // A tool button's icon in a colour of the theme (and of the state), drawn again at each drawing.
 void liveButtonIcon(QAbstractButton *button, char16_t glyph, live::Hue hue, int size)
@@ -317,7 +325,6 @@ void DashboardScreen::_changeDashboardCurrency(const QString &currency)
         return;
     }
     m_displayCurrency = currency;
-    m_currencyChosen = true;
     showPage();
 }
 
@@ -447,9 +454,8 @@ void DashboardScreen::onStateChanged()
     // A new language or theme is drawn once the shell has put its fonts, direction and colours on
     // the program, not before; the labels that translate themselves have followed already.
     if (m_drawnLanguage != ZeltoI18n::language() || m_drawnLightTheme != isLightTheme || m_drawnTheme != m_state.themeMode) {
-        // Until the owner picks one, the page shows the currencies of its language.
-        if (!m_currencyChosen && m_drawnLanguage != ZeltoI18n::language())
-            useLanguageCurrencies();
+        // The chosen currencies stay; one the new language does not offer is shown in its
+        // place at the drawing (currencyView, walletCurrency).
         if (!m_redrawQueued) {
             m_redrawQueued = true;
             QMetaObject::invokeMethod(this, [this] {
@@ -464,33 +470,21 @@ void DashboardScreen::onStateChanged()
     m_redraw->request();
 }
 
-QList<WalletFlowRow> DashboardScreen::todayFlowRows() const
-{
-    const QDate today = core::Clock::now().date();
-    try {
-        return m_state.database.getWalletFlows(today, today);
-    } catch (const std::exception &) {
-        // The balances still come from the state.
-        return {};
-    }
-}
-
 DashboardScreen::TodayFlows DashboardScreen::todayFlows() const
 {
-    return flowsFrom(todayFlowRows());
+    return flowsFrom(dashboard_figures::movementsOfDay(m_state.walletTransactions, currencyView(), core::Clock::now().date()));
 }
 
-DashboardScreen::TodayFlows DashboardScreen::flowsFrom(const QList<WalletFlowRow> &rows) const
+DashboardScreen::TodayFlows DashboardScreen::flowsFrom(const QList<WalletTransaction> &today) const
 {
     TodayFlows flows;
     const QString view = currencyView();
-    for (const WalletFlowRow &row : rows) {
-        if (row.currency != view)
-            continue;
-        if (row.type != QLatin1String("transfer_in"))
-            flows.inflow += row.inBase;
-        if (row.type != QLatin1String("transfer_out"))
-            flows.outflow += row.outBase;
+    // Stored base amounts; exchanges count, transfers between the wallets do not.
+    for (const WalletTransaction &movement : today) {
+        if (movement.amount > 0 && movement.type != QLatin1String("transfer_in"))
+            flows.inflow += movement.amount;
+        else if (movement.amount < 0 && movement.type != QLatin1String("transfer_out"))
+            flows.outflow -= movement.amount;
     }
     for (const WalletAccount &wallet : m_state.wallets) {
         if (wallet.currency == view && wallet.id)
@@ -531,9 +525,7 @@ void DashboardScreen::_closeBusinessDay()
         QString actor = m_state.ownerName.trimmed();
         if (actor.isEmpty())
             actor = ZeltoStoredWords::word::manager;
-        // The service checks the typed confirmation, so a wrong date is refused with its message.
-        m_state.database.closeBusinessDay(actor, dialog.typedConfirmation(), moment, dialog.reason(),
-                                          dialog.countedCash());
+        m_state.database.closeBusinessDay(actor, expected, moment, dialog.reason(), dialog.countedCash());
         _refreshDashboard();
         const QString closed = ZeltoI18n::pick(u8("ڕۆژەکە پشکنرا و بە سەرکەوتوویی داخرا."), u8("تمت مراجعة اليوم وإقفاله بنجاح."),
                                                u8("روز بررسی و با موفقیت بسته شد."),
@@ -581,11 +573,13 @@ void DashboardScreen::buildPage()
 
 void DashboardScreen::readFigures()
 {
-    // Today's movements are read once per drawing; the panels that show them share the rows.
-    m_todayRows = todayFlowRows();
-    m_todayFlows = flowsFrom(m_todayRows);
+    // Today's movements are those of the state's list (its newest movements), found once per drawing.
+    const QDate today = core::Clock::now().date();
+    m_todayFlows = flowsFrom(dashboard_figures::movementsOfDay(m_state.walletTransactions, currencyView(), today));
+    const QString walletView = walletCurrency();
     m_walletSummary = dashboard_figures::walletSummary(m_state.wallets, m_state.walletBalances, m_state.walletHistoricalBaseBalances,
-                                                       m_todayRows, walletCurrency());
+                                                       dashboard_figures::movementsOfDay(m_state.walletTransactions, walletView, today),
+                                                       walletView);
 }
 
 void DashboardScreen::drawn()
@@ -999,9 +993,14 @@ void DashboardScreen::addPulse()
     QFrame *pending = live::card(m_page, &pendingColumn);
     pending->setObjectName(QStringLiteral("pulsePending"));
     pending->setFixedHeight(154);
-    QLabel *dots = live::label(pending, [] { return QStringLiteral("…"); }, [] { return ZeltoColors::accent; }, 18, true);
-    dots->setAlignment(Qt::AlignCenter);
-    pendingColumn->addWidget(dots);
+    auto *progress = new QProgressBar(pending);
+    progress->setObjectName(QStringLiteral("pulseProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(140, 6);
+    pendingColumn->addStretch(1);
+    pendingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    pendingColumn->addStretch(1);
     m_content->addWidget(pending);
 
     // When it could not be read.
@@ -1187,10 +1186,14 @@ void DashboardScreen::addPulse()
         QVBoxLayout *panelColumn = nullptr;
         QFrame *panel = live::card(pulse, &panelColumn, [color] { return color; });
         panel->setObjectName(name);
+        new TapAction(panel, [this, page] { openPageRequested(page); });
         auto *top = new QHBoxLayout;
         top->addWidget(live::kurdish(title, panel, {}, 0, true), 1);
         top->addWidget(live::label(panel, [this, bucket] { return report_ui::isolate(dual(bucket("total"))); }, [color] { return color; }, 0, true));
         panelColumn->addLayout(top);
+        auto *bar = new AgingBar(panel);
+        live_part::add(bar, [bar, aging, color] { bar->setShares(dashboard_figures::agingShares(aging()), color); });
+        panelColumn->addWidget(bar);
         static const char *const keys[] = {"current", "1_30", "31_60", "61_90", "90_plus"};
         static const char *const ranges[] = {nullptr, "1–30", "31–60", "61–90", "90+"};
         for (int i = 0; i < 5; ++i) {
@@ -1223,6 +1226,10 @@ void DashboardScreen::addPulse()
                                                             party_balance::openingDebts(ledger));
              }),
              ZeltoColors::error, 15, QStringLiteral("payableAging"));
+    // Side by side from 720 wide, else the receivables above the payables.
+    live_part::add(pulse, [this, ageing] {
+        ageing->setDirection(contentWidth() >= 720 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    });
     column->addLayout(ageing);
 
     // Inventory control row and the daily control box.
@@ -1283,7 +1290,6 @@ void DashboardScreen::_changeWalletCurrency(const QString &currency)
         return;
     }
     m_walletCurrency = currency;
-    m_currencyChosen = true;
     showPage();
 }
 
@@ -1385,6 +1391,9 @@ void DashboardScreen::addWalletOverview()
     column->addWidget(breakdown);
     auto *open = new TextButton(QStringLiteral("بەشی صندوقەکان"), overview);
     open->setObjectName(QStringLiteral("walletOverviewOpen"));
+    live_part::add(open, [open] {
+        icons::setButtonIcon(open, icons::directional(icons::glyph::arrowBack), report_ui::ink(ZeltoColors::accent), 18);
+    });
     connect(open, &QPushButton::clicked, this, [this] { openPageRequested(13); });
     column->addWidget(open, 0, Qt::AlignRight);
     m_content->addWidget(overview);

@@ -86,7 +86,7 @@ public:
     void _refreshDashboard();
     void _closeBusinessDay();
 
-    // Today's wallet flows in the view currency, from the database (every movement of the day).
+    // Today's wallet flows in the view currency, from the movements the state holds (the newest).
     struct TodayFlows
     {
         double inflow = 0;
@@ -111,8 +111,7 @@ private:
     void onStateChanged();
     // The view and wallet currencies the page's language starts with.
     void useLanguageCurrencies();
-    QList<WalletFlowRow> todayFlowRows() const;
-    TodayFlows flowsFrom(const QList<WalletFlowRow> &rows) const;
+    TodayFlows flowsFrom(const QList<WalletTransaction> &today) const;
     dashboard_panels::WalletDay walletDay() const;
     // Makes the page's widgets, once; showPage() draws the state, the language and the theme
     // into them.
@@ -145,8 +144,6 @@ private:
     std::function<void()> m_openNotifications;
     QString m_displayCurrency;
     QString m_walletCurrency;
-    // Whether the owner picked a view or wallet currency (else they follow the language).
-    bool m_currencyChosen = false;
     SnapshotState m_snapshotState = SnapshotState::pending;
     QVariantMap m_snapshot;
     int m_snapshotTicket = 0;
@@ -154,7 +151,6 @@ private:
     bool m_closing = false;
     QScrollArea *m_scroll = nullptr;
     dashboard_panels::StateCards m_cards;
-    QList<WalletFlowRow> m_todayRows;
     TodayFlows m_todayFlows;
     dashboard_figures::WalletSummary m_walletSummary;
     QVBoxLayout *m_content = nullptr;

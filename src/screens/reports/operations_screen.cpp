@@ -221,7 +221,8 @@ void OperationsScreen::rebuild()
     }
 
     // Share bars.
-    m_content->addWidget(new SectionTitle(QStringLiteral("پوختەی کردارەکان"), QStringLiteral("شیکاری خێرای دۆخی دارایی")));
+    m_content->addWidget(
+        new SectionTitle(QStringLiteral("پوختەی کردارەکان"), QStringLiteral("شیکاری خێرای دۆخی دارایی"), nullptr, glyph::insights));
     {
         QVBoxLayout *column = nullptr;
         QFrame *bars = report_ui::card(this, &column);
@@ -230,18 +231,27 @@ void OperationsScreen::rebuild()
         const double spentShare = share(f.spent, f.received > 0 ? f.received : f.spent);
         const double debtShare = share(f.customerDebt, f.received + f.customerDebt);
         column->addWidget(report_ui::progressLine(bars, QStringLiteral("پارەی وەرگیراو"), receivedShare, report_ui::percent(receivedShare),
-                                                  ZeltoColors::green));
+                                                  ZeltoColors::green, true));
+        const auto divider = [bars, column] {
+            auto *line = new QFrame(bars);
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(report_ui::lineColor().name()));
+            column->addWidget(line);
+        };
+        divider();
         column->addWidget(report_ui::progressLine(bars, QStringLiteral("دەرچوو بەرامبەر وەرگرتن"), spentShare,
-                                                  report_ui::percent(spentShare), ZeltoColors::error));
+                                                  report_ui::percent(spentShare), ZeltoColors::error, true));
+        divider();
         column->addWidget(report_ui::progressLine(bars, QStringLiteral("قەرزی ماوە"), debtShare, report_ui::percent(debtShare),
-                                                  ZeltoColors::orange));
+                                                  ZeltoColors::orange, true));
         m_content->addWidget(bars);
     }
 
     // Latest expenses.
     m_content->addWidget(new SectionTitle(QStringLiteral("دوایین خەرجیەکان"),
                                           QString::number(m_state.expenses.size())
-                                              + ZeltoI18n::translate(QStringLiteral(" خەرجی تۆمارکراوە"))));
+                                              + ZeltoI18n::translate(QStringLiteral(" خەرجی تۆمارکراوە")),
+                                          nullptr, glyph::receipt));
     if (m_state.expenses.isEmpty()) {
         m_content->addWidget(new EmptyState(glyph::receipt, QStringLiteral("هێشتا هیچ خەرجییەک تۆمار نەکراوە")));
     } else {

@@ -112,13 +112,20 @@ QFrame *tile(QWidget *parent, const QString &kurdishLabel, const QString &value,
 }
 
 QFrame *progressLine(QWidget *parent, const QString &kurdishLabel, double progress, const QString &valueText,
-                     const QColor &color)
+                     const QColor &color, bool dot)
 {
     auto *frame = new QFrame(parent);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 2, 0, 2);
     column->setSpacing(4);
     auto *top = new QHBoxLayout;
+    if (dot) {
+        auto *mark = new QFrame(frame);
+        mark->setObjectName(QStringLiteral("progressDot"));
+        mark->setFixedSize(10, 10);
+        mark->setStyleSheet(QStringLiteral("QFrame#progressDot { background: %1; border-radius: 5px; }").arg(color.name()));
+        top->addWidget(mark, 0, Qt::AlignVCenter);
+    }
     top->addWidget(label(kurdishLabel, frame), 1);
     QLabel *value = plain(valueText, frame, color, 0, true);
     value->setObjectName(QStringLiteral("progressValue"));

@@ -37,9 +37,10 @@ QLabel *plain(const QString &shown, QWidget *parent, const QColor &color = {}, i
 // A value tile: label above a large value and an optional subtitle, in the tile colour.
 QFrame *tile(QWidget *parent, const QString &kurdishLabel, const QString &value, const QColor &color,
              const QString &subtitle = {}, char16_t icon = 0);
-// A labelled bar filled to progress (0..1) with its text at the end.
+// A labelled bar filled to progress (0..1) with its text at the end; `dot` puts a dot of the
+// colour before the label.
 QFrame *progressLine(QWidget *parent, const QString &kurdishLabel, double progress, const QString &valueText,
-                     const QColor &color);
+                     const QColor &color, bool dot = false);
 // A chip button; checked draws it in gold.
 QPushButton *chip(const QString &kurdish, bool checked, QWidget *parent);
 // The days a figure covers, in the page's words: "01/03/2026 to 20/03/2026", "up to 20/03/2026"

@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -362,8 +363,8 @@ void ReportsScreen::rebuild()
 {
     m_builtColumns = columnsKey(width());
     clearLayout(m_content);
-    addHeading();
 
+    // Until a first summary is in, the progress or the failure stands in place of the whole page.
     if (!m_summary) {
         if (m_loadError) {
             QVBoxLayout *column = nullptr;
@@ -382,14 +383,18 @@ void ReportsScreen::rebuild()
             column->addWidget(retry, 0, Qt::AlignHCenter);
             m_content->addWidget(failure);
         } else {
-            auto *progress = report_ui::plain(QStringLiteral("…"), this, ZeltoColors::accent, 18, true);
+            auto *progress = new QProgressBar(this);
             progress->setObjectName(QStringLiteral("reportsLoading"));
-            progress->setAlignment(Qt::AlignCenter);
-            m_content->addWidget(progress);
+            progress->setRange(0, 0);
+            progress->setTextVisible(false);
+            progress->setFixedSize(160, 6);
+            m_content->addStretch(1);
+            m_content->addWidget(progress, 0, Qt::AlignCenter);
         }
         m_content->addStretch(1);
         return;
     }
+    addHeading();
 
     const Figures f = figures(m_state, *m_summary, m_range, core::Clock::now(), m_cashBefore);
     const int w = width();

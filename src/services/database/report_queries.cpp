@@ -3,6 +3,8 @@
 #include "services/database/report_window.h"
 #include "services/database/sql.h"
 
+#include <QHash>
+
 namespace {
 
 using report_window::DayBounds;
@@ -65,13 +67,14 @@ ReportRecords DatabaseService::getReportRecords(const std::optional<QDate> &firs
             + payments.clause + QStringLiteral(" ORDER BY p.date DESC, p.id DESC"),
         payments.params);
 
-    const DayBounds movements = dayBounds(QStringLiteral("t.date"), firstDay, lastDay);
+    const DayBounds movements = report_window::movementDayBounds(QStringLiteral("t.date"), firstDay, lastDay);
     records.movements = store::readAll<WalletTransaction>(
         db,
         QStringLiteral("SELECT t.* FROM wallet_transactions t JOIN wallets w ON w.id = t.wallet_id "
                        "WHERE w.is_active = 1 AND ")
             + movements.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
         movements.params);
+    report_window::keepLocalDays(records.movements, firstDay, lastDay);
 
     records.products = getProducts();
     records.customers = getCustomers();
@@ -99,32 +102,70 @@ ReportRecords DatabaseService::getReportRecords(const std::optional<QDate> &firs
 
 QList<WalletFlowRow> DatabaseService::getWalletFlows(const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
 {
-    const DayBounds bounds = dayBounds(QStringLiteral("t.date"), firstDay, lastDay);
-    QList<WalletFlowRow> flows;
+    // Over all dates the sums come from SQL; a window reads its days' movements and keeps those of
+    // its local days (some movements are dated in UTC).
+    const bool windowed = firstDay || lastDay;
+    const DayBounds bounds = report_window::movementDayBounds(QStringLiteral("t.date"), firstDay, lastDay);
+    const QString native = QStringLiteral("(CASE WHEN t.exchange_rate > 0 THEN t.exchange_rate ELSE 1 END)");
+    const QString select = windowed
+        ? QStringLiteral("SELECT t.currency AS currency, t.type AS type, COALESCE(w.is_active, 0) AS active, t.date AS date, "
+                         "t.amount AS amount, ") + native + QStringLiteral(" AS rate ")
+        : QStringLiteral("SELECT t.currency AS currency, t.type AS type, COALESCE(w.is_active, 0) AS active, "
+                         "SUM(CASE WHEN t.amount > 0 THEN t.amount ELSE 0 END) AS in_base, "
+                         "SUM(CASE WHEN t.amount < 0 THEN -t.amount ELSE 0 END) AS out_base, "
+                         "SUM(CASE WHEN t.amount > 0 THEN t.amount / ") + native + QStringLiteral(" ELSE 0 END) AS in_native, "
+                         "SUM(CASE WHEN t.amount < 0 THEN -t.amount / ") + native + QStringLiteral(" ELSE 0 END) AS out_native, "
+                         "COUNT(*) AS movements ");
     const QList<QVariantMap> rows = sql::select(
         database(),
-        QStringLiteral("SELECT t.currency AS currency, t.type AS type, COALESCE(w.is_active, 0) AS active, "
-                       "SUM(CASE WHEN t.amount > 0 THEN t.amount ELSE 0 END) AS in_base, "
-                       "SUM(CASE WHEN t.amount < 0 THEN -t.amount ELSE 0 END) AS out_base, "
-                       "SUM(CASE WHEN t.amount > 0 THEN t.amount / (CASE WHEN t.exchange_rate > 0 THEN t.exchange_rate ELSE 1 END) ELSE 0 END) AS in_native, "
-                       "SUM(CASE WHEN t.amount < 0 THEN -t.amount / (CASE WHEN t.exchange_rate > 0 THEN t.exchange_rate ELSE 1 END) ELSE 0 END) AS out_native, "
-                       "COUNT(*) AS movements "
-                       "FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id WHERE ")
-            + bounds.clause + QStringLiteral(" GROUP BY t.currency, t.type, COALESCE(w.is_active, 0)"),
+        select + QStringLiteral("FROM wallet_transactions t LEFT JOIN wallets w ON w.id = t.wallet_id WHERE ") + bounds.clause
+            + (windowed ? QString() : QStringLiteral(" GROUP BY t.currency, t.type, COALESCE(w.is_active, 0)")),
         bounds.params);
+    QList<WalletFlowRow> flows;
+    QHash<QString, qsizetype> placeOf;
     for (const QVariantMap &row : rows) {
+        QString currency = row.value(QStringLiteral("currency")).toString();
+        if (currency.isEmpty())
+            currency = QStringLiteral("IQD");
+        const QString type = row.value(QStringLiteral("type")).toString();
+        const bool active = row.value(QStringLiteral("active")).toInt() == 1;
+        if (!windowed) {
             WalletFlowRow flow;
-            flow.currency = row.value(QStringLiteral("currency")).toString();
-            if (flow.currency.isEmpty())
-                flow.currency = QStringLiteral("IQD");
-            flow.type = row.value(QStringLiteral("type")).toString();
-            flow.activeWallet = row.value(QStringLiteral("active")).toInt() == 1;
+            flow.currency = currency;
+            flow.type = type;
+            flow.activeWallet = active;
             flow.inBase = row.value(QStringLiteral("in_base")).toDouble();
             flow.outBase = row.value(QStringLiteral("out_base")).toDouble();
             flow.inNative = row.value(QStringLiteral("in_native")).toDouble();
             flow.outNative = row.value(QStringLiteral("out_native")).toDouble();
             flow.movements = row.value(QStringLiteral("movements")).toInt();
             flows.append(flow);
+            continue;
+        }
+        if (!report_window::onLocalDays(records::date(row, "date"), firstDay, lastDay))
+            continue;
+        const QString key = currency + QChar(u'\x1f') + type + (active ? QLatin1Char('1') : QLatin1Char('0'));
+        auto place = placeOf.constFind(key);
+        if (place == placeOf.constEnd()) {
+            WalletFlowRow flow;
+            flow.currency = currency;
+            flow.type = type;
+            flow.activeWallet = active;
+            flow.inBase = flow.outBase = flow.inNative = flow.outNative = 0;
+            flows.append(flow);
+            place = placeOf.insert(key, flows.size() - 1);
+        }
+        WalletFlowRow &flow = flows[*place];
+        const double amount = row.value(QStringLiteral("amount")).toDouble();
+        const double rate = row.value(QStringLiteral("rate")).toDouble();
+        if (amount > 0) {
+            flow.inBase += amount;
+            flow.inNative += amount / rate;
+        } else if (amount < 0) {
+            flow.outBase -= amount;
+            flow.outNative -= amount / rate;
+        }
+        ++flow.movements;
     }
     return flows;
 }

@@ -1,5 +1,6 @@
 #include "services/database/report_window.h"
 
+#include "models/cash_records.h"
 #include "services/database/records_support.h"
 
 #include <algorithm>
@@ -22,6 +23,30 @@ DayBounds dayBounds(const QString &column, const std::optional<QDate> &firstDay,
     }
     bounds.clause = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
     return bounds;
+}
+
+DayBounds movementDayBounds(const QString &column, const std::optional<QDate> &firstDay,
+                            const std::optional<QDate> &lastDay)
+{
+    return dayBounds(column, firstDay ? std::optional<QDate>(firstDay->addDays(-1)) : std::nullopt,
+                     lastDay ? std::optional<QDate>(lastDay->addDays(1)) : std::nullopt);
+}
+
+bool onLocalDays(const QDateTime &moment, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay)
+{
+    const QDate day = moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toLocalTime().date();
+    return (!firstDay || day >= *firstDay) && (!lastDay || day <= *lastDay);
+}
+
+void keepLocalDays(QList<WalletTransaction> &movements, const std::optional<QDate> &firstDay,
+                   const std::optional<QDate> &lastDay)
+{
+    movements.removeIf([&](const WalletTransaction &movement) { return !onLocalDays(movement.date, firstDay, lastDay); });
+    std::stable_sort(movements.begin(), movements.end(), [](const WalletTransaction &a, const WalletTransaction &b) {
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.id.value_or(0) > b.id.value_or(0);
+    });
 }
 
 const QString reducingCredit = QStringLiteral(

@@ -6,9 +6,12 @@
 #include <QHash>
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
+
+struct WalletTransaction;
 
 // SQL pieces shared by the readers of a report window.
 namespace report_window {
@@ -22,6 +25,17 @@ struct DayBounds
 };
 
 DayBounds dayBounds(const QString &column, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay);
+
+// Wallet movements are dated in local time or, for transfers, exchanges, adjustments and counted
+// cashbox differences, in UTC ("…Z"), whose day text can be the local day before or after. These
+// bounds read one more day either side; `onLocalDays` then keeps the movements of the window.
+DayBounds movementDayBounds(const QString &column, const std::optional<QDate> &firstDay,
+                            const std::optional<QDate> &lastDay);
+// Whether the moment falls on a local day of the window (open ends are absent days).
+bool onLocalDays(const QDateTime &moment, const std::optional<QDate> &firstDay, const std::optional<QDate> &lastDay);
+// Keeps the movements of the window's local days, newest moment first (then newest id).
+void keepLocalDays(QList<WalletTransaction> &movements, const std::optional<QDate> &firstDay,
+                   const std::optional<QDate> &lastDay);
 
 // Credit notes that lower the customer's balance, per invoice (alias i).
 extern const QString reducingCredit;

@@ -431,13 +431,15 @@ public:
         auto identity = column(direction(),
                                {text(doc.storeName.toUpper(), {.align = start(), .bold = true, .color = palette::white,
                                                                .maxLines = 1, .size = 13.2, .asTyped = true}),
+                                // The band's fixed English lines read the same in every language.
                                 text(QStringLiteral("PROFESSIONAL ACCOUNTING & BUSINESS STATEMENT"),
-                                     {.align = start(), .bold = true, .color = palette::gold, .maxLines = 1, .size = 6.3}),
+                                     {.align = start(), .bold = true, .color = palette::gold, .maxLines = 1, .size = 6.3,
+                                      .asTyped = true}),
                                 vgap(2),
                                 text(doc.title, {.align = start(), .bold = true, .color = palette::white, .size = 12.2}),
                                 text(doc.subtitle, {.align = start(), .color = palette::bandSubtitle, .size = 6.8})});
         auto badge = box(column(direction(),
-                                {text(QStringLiteral("REPORT ID"), {.align = end(), .bold = true, .maxLines = 1, .size = 5.7}),
+                                {text(QStringLiteral("REPORT ID"), {.align = end(), .bold = true, .maxLines = 1, .size = 5.7, .asTyped = true}),
                                  text(doc.reportId, {.align = end(), .bold = true, .maxLines = 1, .size = 7.0})}),
                          BoxStyle{.fill = palette::gold, .radius = 8, .padding = Insets::symmetric(8, 6)});
         badge->fixedWidth = 118;
@@ -563,8 +565,8 @@ public:
     // The store line of the footer, the same on every page.
     ElementPtr footerStore(const ReportDocument &doc) const
     {
-        // The report's name is known to the catalogues apart from the store's, which prints as typed.
-        return withFlex(text(doc.storeName + QStringLiteral(" • ") + translated(QStringLiteral("Davazerovovu Business Report")),
+        // The store's name prints as typed, the report's fixed English name as it stands.
+        return withFlex(text(doc.storeName + QStringLiteral(" • Davazerovovu Business Report"),
                              {.align = start(), .color = palette::grey, .maxLines = 1, .size = 6.1, .asTyped = true}));
     }
 

@@ -178,9 +178,11 @@ public:
                                  [](QChar c) { return QStringView(u"hHmszaApPt").contains(c); });
     }
 
-    // Long lists repeat days; each day is written once when the pattern shows days only.
-    QString dateOf(const QDateTime &moment) const
+    // Long lists repeat days; each day is written once when the pattern shows days only. A moment
+    // kept in UTC is written on its local day.
+    QString dateOf(const QDateTime &stored) const
     {
+        const QDateTime moment = stored.timeSpec() == Qt::LocalTime ? stored : stored.toLocalTime();
         if (!m_dayOnly)
             return format::dateText(moment);
         const qint64 day = moment.date().toJulianDay();

@@ -203,7 +203,7 @@ ReportRecords report_sources::load(DatabaseService &database, ProfessionalReport
         break;
     }
     case ProfessionalReportKind::wallets: {
-        const DayBounds movements = dayBounds(QStringLiteral("t.date"), firstDay, lastDay);
+        const DayBounds movements = report_window::movementDayBounds(QStringLiteral("t.date"), firstDay, lastDay);
         records.movements = store::readAll<WalletTransaction>(
             db,
             QStringLiteral("SELECT t.id, t.wallet_id, t.type, t.amount, t.date, t.title, t.reference, t.currency, "
@@ -211,6 +211,7 @@ ReportRecords report_sources::load(DatabaseService &database, ProfessionalReport
                            "WHERE w.is_active = 1 AND ")
                 + movements.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC"),
             movements.params);
+        report_window::keepLocalDays(records.movements, firstDay, lastDay);
         records.wallets = database.getWallets();
         // Both balances of every active wallet, from the sums kept beside the movements.
         records.walletBalances = database.getWalletBalances();

@@ -58,7 +58,18 @@ struct PageCase
     std::function<QWidget *(AppState &)> make;
     // Whether what the page reads beside the window has landed.
     std::function<bool(QWidget *)> ready = {};
+    // Gives the fresh page the choices the kept page holds across a switch.
+    std::function<void(QWidget *kept, QWidget *fresh)> keepChoices = {};
 };
+
+// The dashboard keeps its currencies across a switch; a new one starts in the language's own.
+void sameDashboardCurrencies(QWidget *kept, QWidget *fresh)
+{
+    auto *shown = static_cast<DashboardScreen *>(kept);
+    auto *made = static_cast<DashboardScreen *>(fresh);
+    made->_changeDashboardCurrency(shown->currencyView());
+    made->_changeWalletCurrency(shown->walletCurrency());
+}
 
 TEST_F(LiveLanguageSwitch, PagesMatchAFreshBuildAfterEverySwitch)
 {
@@ -70,7 +81,8 @@ TEST_F(LiveLanguageSwitch, PagesMatchAFreshBuildAfterEverySwitch)
         {"dashboard", [](AppState &s) { return new DashboardScreen(s, {}, {}); },
          [](QWidget *page) {
              return static_cast<DashboardScreen *>(page)->snapshotState() != DashboardScreen::SnapshotState::pending;
-         }},
+         },
+         sameDashboardCurrencies},
     };
     for (const PageCase &page : pages) {
         SCOPED_TRACE(page.name);
@@ -86,6 +98,10 @@ TEST_F(LiveLanguageSwitch, PagesMatchAFreshBuildAfterEverySwitch)
             settle();
             const pageMakeup::Makeup switched = pageMakeup::of(live.get());
             std::unique_ptr<QWidget> fresh = show([&] { return page.make(state); }, page.ready);
+            if (page.keepChoices) {
+                page.keepChoices(live.get(), fresh.get());
+                settle();
+            }
             const pageMakeup::Makeup made = pageMakeup::of(fresh.get());
             EXPECT_EQ(switched.widgets, made.widgets);
             EXPECT_EQ(switched.texts, made.texts);
@@ -160,6 +176,8 @@ TEST_F(LiveLanguageSwitch, TheDashboardKeepsItsWidgetsAcrossSwitchesAndReloads)
         const pageMakeup::Makeup switched = pageMakeup::of(live.get());
         EXPECT_TRUE(switched.texts.contains(QString::fromUtf8(step.deckTitle)));
         std::unique_ptr<QWidget> fresh = show(make, landed);
+        sameDashboardCurrencies(live.get(), fresh.get());
+        settle();
         const pageMakeup::Makeup made = pageMakeup::of(fresh.get());
         EXPECT_EQ(switched.widgets, made.widgets);
         EXPECT_EQ(switched.texts, made.texts);

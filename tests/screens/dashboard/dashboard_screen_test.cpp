@@ -4,10 +4,12 @@
 #include "screens/dashboard/dashboard_panels.h"
 
 #include "core/format/format.h"
+#include "core/format/global_money_runtime.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/registry/app_module_registry.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
+#include "support/local_zone.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
 
@@ -92,7 +94,7 @@ TEST_F(Dashboard, FiguresEqualTheTotalsAndTheExecutiveSnapshot)
     EXPECT_TRUE(shown.contains(money(*screen, totals.value(QStringLiteral("due")))));
     EXPECT_DOUBLE_EQ(totals.value(QStringLiteral("due")), 20000);
     EXPECT_TRUE(shown.contains(money(*screen, totals.value(QStringLiteral("paid")))));
-    // Today's wallet flows come from every movement of the day.
+    // Today's wallet flows come from the day's movements the state holds.
     const DashboardScreen::TodayFlows flows = screen->todayFlows();
     SQLite::Database &db = folder.database().database();
     const double in = sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM wallet_transactions WHERE amount > 0 "
@@ -134,9 +136,9 @@ TEST_F(Dashboard, BusinessDayCloseStoresItsRowOnceAndRefusesTheSecond)
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());
 
-    // A wrong date is refused with its sentence in the page's language and writes nothing.
-    EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-04")),
-              QStringLiteral("داخستنی ڕۆژ ناوی کەسەکە و پشتڕاستکردنەوەی CLOSE DAY 2026-03-05 پێویستە"));
+    // Any other text closes the dialog without a word and writes nothing.
+    for (const char *typed : {"CLOSE DAY 2026-03-04", "", "CLOSE DAY"})
+        EXPECT_EQ(closeDay(*screen, QString::fromLatin1(typed)), QString()) << typed;
     SQLite::Database &db = folder.database().database();
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 0);
 
@@ -152,6 +154,144 @@ TEST_F(Dashboard, BusinessDayCloseStoresItsRowOnceAndRefusesTheSecond)
 
     EXPECT_EQ(closeDay(*screen, QStringLiteral("CLOSE DAY 2026-03-05")), QStringLiteral("ئەم ڕۆژی کارە پێشتر داخراوە"));
     EXPECT_EQ(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM daily_financial_closes")).toInt(), 1);
+}
+
+// Today's wallet figures are those of the movements the state holds (the newest 500), on the local
+// day they were made; transfers are left out, exchanges count on the page and not on the wallet card.
+TEST_F(Dashboard, TodaysWalletFlowsAreTheHeldMovementsOfTheLocalDay)
+{
+    const LocalZone baghdad("Asia/Baghdad"); // UTC+3 all year
+    SQLite::Database &db = folder.database().database();
+    const auto move = [&](const char *type, double amount, const char *date) {
+        sql::exec(db, QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, exchange_rate) "
+                                     "VALUES (?, ?, ?, ?, 'Move', 'IQD', 1)"),
+                  {cashbox, QString::fromLatin1(type), amount, QString::fromLatin1(date)});
+    };
+    sql::transaction(db, [&] {
+        move("income", 1000, "2026-03-04T21:30:00.000Z");        // today 00:30
+        move("income", 2000, "2026-03-04T23:59:00.000");         // yesterday 23:59
+        move("expense", -700, "2026-03-05T00:00:00.000");        // today 00:00
+        move("transfer_in", 5000, "2026-03-05T07:00:00.000Z");
+        move("transfer_out", -6000, "2026-03-05T07:00:00.000Z");
+        move("fx_in", 3000, "2026-03-05T07:10:00.000Z");
+        move("fx_out", -400, "2026-03-05T07:10:00.000Z");
+        move("income", 9000, "2026-03-05T21:30:00.000Z");        // tomorrow 00:30
+    });
+    state.reload();
+    auto screen = open();
+    const DashboardScreen::TodayFlows flows = screen->todayFlows();
+    EXPECT_DOUBLE_EQ(flows.inflow, 1000 + 3000);
+    EXPECT_DOUBLE_EQ(flows.outflow, 700 + 400);
+    // The wallet card leaves the exchanges out too.
+    const auto walletTile = [&](const char *tile) {
+        auto *frame = screen->findChild<QWidget *>(QString::fromLatin1(tile));
+        return frame ? bare(labelText(frame, "miniValue")) : QStringLiteral("<missing>");
+    };
+    const auto iqd = [](double amount) {
+        return GlobalMoneyRuntime::format(amount, QStringLiteral("IQD")) + QLatin1Char(' ')
+               + format::currencyCompactLabel(QStringLiteral("IQD"), QStringLiteral("ku"));
+    };
+    EXPECT_EQ(walletTile("walletInflow"), iqd(1000));
+    EXPECT_EQ(walletTile("walletOutflow"), iqd(700));
+}
+
+// The wallet card's day in one currency: native amounts, exact currency, own movements only.
+TEST(DashboardFigures, TheWalletCardCountsTheDaysOwnMovementsInTheirCurrency)
+{
+    const QDate today(2026, 3, 5);
+    const auto movement = [](const char *type, double amount, const char *currency, double rate, QDateTime date) {
+        WalletTransaction t;
+        t.type = QString::fromLatin1(type);
+        t.amount = amount;
+        t.currency = QString::fromLatin1(currency);
+        t.exchangeRate = rate;
+        t.date = date;
+        return t;
+    };
+    const QDateTime noon(today, QTime(12, 0));
+    const QList<WalletTransaction> held{
+        movement("income", 131000, "USD", 1310, noon),                                    // 100 dollars
+        movement("expense", -50, "USD", 0, noon),                                         // rate 0: as stored
+        movement("income", 7000, "USD", 1, QDateTime(today.addDays(-1), QTime(23, 59))), // yesterday
+        movement("income", 10, "USD", 1, QDateTime(today, QTime(0, 0))),                 // today 00:00
+        movement("transfer_in", 99000, "USD", 1, noon),
+        movement("fx_out", -88000, "USD", 1, noon),
+        movement("income", 5000, "usd", 1, noon), // another text: not this currency
+        movement("expense", -1000, "IQD", 1, noon),
+    };
+    WalletAccount dollars;
+    dollars.id = 7;
+    dollars.currency = QStringLiteral("USD");
+    WalletAccount dinars;
+    dinars.id = 8;
+    const QList<WalletAccount> wallets{dollars, dinars};
+    const QMap<qint64, double> balances{{7, 250}, {8, 40000}};
+    const QMap<qint64, double> base{{7, 327500}, {8, 40000}};
+
+    const struct
+    {
+        const char *currency;
+        double available, inflow, outflow, net, baseTotal;
+    } cases[] = {
+        {"USD", 250, 110, 50, 60, 327500},
+        {"IQD", 40000, 0, 1000, -1000, 40000},
+        {"TRY", 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        const QString currency = QString::fromLatin1(c.currency);
+        const dashboard_figures::WalletSummary summary = dashboard_figures::walletSummary(
+            wallets, balances, base, dashboard_figures::movementsOfDay(held, currency, today), currency);
+        EXPECT_DOUBLE_EQ(summary.available, c.available) << c.currency;
+        EXPECT_DOUBLE_EQ(summary.inflow, c.inflow) << c.currency;
+        EXPECT_DOUBLE_EQ(summary.outflow, c.outflow) << c.currency;
+        EXPECT_DOUBLE_EQ(summary.net, c.net) << c.currency;
+        EXPECT_DOUBLE_EQ(summary.baseTotal, c.baseTotal) << c.currency;
+        EXPECT_EQ(summary.walletCount, 2) << c.currency;
+    }
+}
+
+// A page's language switch changes no money it shows while the new language offers the currency.
+TEST_F(Dashboard, ALanguageSwitchKeepsTheCurrencyTheLanguageOffers)
+{
+    auto screen = open();
+    ASSERT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+    const struct
+    {
+        const char *language;
+        const char *view;
+        const char *wallet;
+    } steps[] = {
+        {"en", "IQD", "IQD"},
+        {"ar", "IQD", "IQD"},
+        {"ku", "IQD", "IQD"},
+    };
+    for (const auto &step : steps) {
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(step.language), QStringLiteral("light"));
+        QApplication::processEvents();
+        EXPECT_EQ(screen->currencyView(), QString::fromLatin1(step.view)) << step.language;
+        EXPECT_EQ(screen->walletCurrency(), QString::fromLatin1(step.wallet)) << step.language;
+    }
+    // A currency picked in one language stays in the next.
+    screen->_changeDashboardCurrency(QStringLiteral("USD"));
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    QApplication::processEvents();
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+TEST_F(Dashboard, ADayOfMoreMovementsThanTheStateHoldsCountsTheHeldOnes)
+{
+    SQLite::Database &db = folder.database().database();
+    sql::transaction(db, [&] {
+        for (int i = 0; i < 510; ++i)
+            sql::exec(db, QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, exchange_rate) "
+                                         "VALUES (?, 'income', 100, '2026-03-05T09:00:00.000', 'Sale', 'IQD', 1)"),
+                      {cashbox});
+    });
+    state.reload();
+    ASSERT_EQ(state.walletTransactions.size(), 500);
+    auto screen = open();
+    EXPECT_DOUBLE_EQ(screen->todayFlows().inflow, 500 * 100);
 }
 
 TEST_F(Dashboard, CancelledCloseWritesNothingAndBadCashIsRefused)
@@ -494,10 +634,6 @@ TEST_F(Dashboard, CaptionsCountsAndTheCurrencyPairReadAsWordsOfTheLanguage)
     screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
     {
         auto screen = open();
-        // English has one pair label and an exchange line that would only repeat it.
-        const QString rates = bare(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip"))->text());
-        EXPECT_TRUE(rates.contains(QStringLiteral("IQD + USD"))) << rates.toStdString();
-        EXPECT_TRUE(rates.contains(QStringLiteral("1 USD = 1,310 IQD"))) << rates.toStdString();
         EXPECT_TRUE(contains(texts(screen.get(), QStringLiteral("receivableAging")), QStringLiteral("1 document • overdue")));
         EXPECT_TRUE(contains(texts(screen.get(), QStringLiteral("payableAging")), QStringLiteral("0 documents • overdue")));
     }
@@ -566,26 +702,25 @@ TEST_F(Dashboard, TheSnapshotReadBesideTheWindowEqualsTheDirectOneAndRecordsItsR
 namespace {
 
 // A rate that is not set reads as such, with the place to set it, instead of a dash for a number.
-TEST_F(Dashboard, AMissingRateSaysWhereToSetIt)
+// The strip is the language's pair and its live rate line, a missing rate included.
+TEST_F(Dashboard, TheRateStripShowsThePairAndTheLiveRate)
 {
     const struct
     {
         const char *language;
-        const char *said;
-    } cases[] = {
-        {"fa", "نرخی تعیین نشده — در تنظیمات ← ارز تعیین کنید"},
-        {"tr", "Kur belirlenmedi — Küreselleşme → Para bölümünden belirleyin"},
-    };
-    state.tomanPerUsd = 0;
+        double tomanPerUsd;
+    } cases[] = {{"ku", 0}, {"fa", 0}, {"fa", 60000}, {"en", 0}, {"ar", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
-        state.tomanPerUsd = 0;
+        const QString language = QString::fromLatin1(c.language);
+        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        state.tomanPerUsd = c.tomanPerUsd;
         auto screen = open();
         const QString rates = bare(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip"))->text());
-        EXPECT_TRUE(rates.contains(QString::fromUtf8(c.said))) << rates.toStdString();
-        EXPECT_FALSE(rates.contains(QStringLiteral("= —"))) << rates.toStdString();
+        EXPECT_EQ(rates, bare(format::localizedCurrencyPairLabel(language) + QStringLiteral("  •  ")
+                              + format::localizedLiveExchangeRate(language, c.tomanPerUsd, state.usdRate)));
     }
+    EXPECT_EQ(bare(format::localizedLiveExchangeRate(QStringLiteral("en"), 0, 1310)), QStringLiteral("USD"));
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
@@ -636,6 +771,54 @@ TEST_F(Dashboard, SupplierCardsAndThePayableAgeingTellForeignDebtsInBaseMoneyWit
     // The ageing owes what the supplier-debt card says.
     const QStringList ageing = texts(screen->findChild<QWidget *>(QStringLiteral("payableAging")));
     EXPECT_TRUE(ageing.contains(money(*screen, debt))) << ageing.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(DashboardFigures, AgeingBarSharesAreRoundedPercentsOfAtLeastOne)
+{
+    const auto aging = [](double current, double d30, double d60, double d90, double older) {
+        return QVariantMap{{QStringLiteral("current"), current}, {QStringLiteral("1_30"), d30}, {QStringLiteral("31_60"), d60},
+                           {QStringLiteral("61_90"), d90}, {QStringLiteral("90_plus"), older},
+                           {QStringLiteral("total"), current + d30 + d60 + d90 + older}};
+    };
+    const struct
+    {
+        QVariantMap map;
+        QList<int> shares;
+    } cases[] = {
+        {aging(0, 0, 0, 0, 0), {1, 1, 1, 1, 1}},
+        {QVariantMap{}, {1, 1, 1, 1, 1}},
+        {aging(100, 0, 0, 0, 0.2), {100, 1, 1, 1, 1}},
+        {aging(25, 25, 25, 12.5, 12.5), {25, 25, 25, 13, 13}},
+        {aging(1, 2, 0, 0, 997), {1, 1, 1, 1, 100}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dashboard_figures::agingShares(c.map), c.shares) << c.map.value(QStringLiteral("total")).toDouble();
+}
+
+TEST_F(Dashboard, EachAgeingPanelShowsItsBarAndOpensItsPage)
+{
+    sell(2, 0, customer(QStringLiteral("Dara")));
+    auto screen = open();
+    for (const char *panel : {"receivableAging", "payableAging"}) {
+        auto *frame = screen->findChild<QWidget *>(QString::fromLatin1(panel));
+        ASSERT_NE(frame, nullptr) << panel;
+        auto *bar = frame->findChild<AgingBar *>();
+        ASSERT_NE(bar, nullptr) << panel;
+        EXPECT_EQ(bar->shares(),
+                  dashboard_figures::agingShares(screen->snapshot().value(QString::fromLatin1(panel) == QLatin1String("receivableAging")
+                                                                              ? QStringLiteral("receivable_aging")
+                                                                              : QStringLiteral("payable_aging")).toMap()))
+            << panel;
+    }
+    // A tap anywhere on a panel opens its page: receivables, then payables.
+    opened.clear();
+    for (const char *panel : {"receivableAging", "payableAging"})
+        QTest::mouseClick(screen->findChild<QWidget *>(QString::fromLatin1(panel)), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(opened, (QList<int>{4, 15}));
+    // The whole open sale stands in one bucket.
+    const QList<int> receivable = screen->findChild<QWidget *>(QStringLiteral("receivableAging"))->findChild<AgingBar *>()->shares();
+    EXPECT_EQ(std::count(receivable.begin(), receivable.end(), 100), 1);
+    EXPECT_EQ(std::count(receivable.begin(), receivable.end(), 1), 4);
 }
 
 TEST(DashboardFigures, OpeningDebtsJoinTheOldestBucketOfThePayableAgeing)

@@ -33,6 +33,22 @@ class ReportsPage : public ReportScreenFixture
 {
 };
 
+// Until the first summary is in, a progress indicator stands alone in place of the page.
+TEST_F(ReportsPage, TheFirstLoadShowsOnlyItsProgress)
+{
+    // The load runs from the event loop, so the page is first drawn without a summary.
+    ReportsScreen screen(state);
+    ASSERT_TRUE(screen.isLoading());
+    ASSERT_FALSE(screen.hasSummary());
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("reportsLoading")), nullptr);
+    EXPECT_TRUE(screen.findChildren<QPushButton *>().isEmpty()) << "no range chips, no PDF centre";
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    QApplication::processEvents();
+    EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("reportsLoading")), nullptr);
+    EXPECT_FALSE(screen.findChildren<QPushButton *>().isEmpty());
+}
+
 TEST_F(ReportsPage, FiguresFollowTheLedgerAndTheInvoicesHeld)
 {
     const Customer dara = customer(QStringLiteral("Dara"));

@@ -1108,6 +1108,14 @@ TEST_F(HomeShellTest, HiddenPagesThatDrawInPlaceAreKeptAndCatchUpWhenShown)
             }
             visitEveryTab(shown);
             visitEveryTab(made);
+            // The kept dashboard keeps its currencies across the switch; a new one starts in the
+            // language's own.
+            if (auto *dashboard = qobject_cast<DashboardScreen *>(shown)) {
+                auto *other = qobject_cast<DashboardScreen *>(made);
+                other->_changeDashboardCurrency(dashboard->currencyView());
+                other->_changeWalletCurrency(dashboard->walletCurrency());
+                settle();
+            }
             EXPECT_EQ(shown->layoutDirection(), change.direction) << page;
             const pageMakeup::Makeup switched = pageMakeup::of(shown);
             const pageMakeup::Makeup built = pageMakeup::of(made);

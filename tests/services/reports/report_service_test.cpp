@@ -6,6 +6,7 @@
 #include "services/pdf/pdf_join.h"
 #include "services/pdf/pdf_probe.h"
 #include "services/reports/professional_report_service.h"
+#include "support/local_zone.h"
 #include "support/pdf_text.h"
 
 #include <QRegularExpression>
@@ -412,6 +413,69 @@ TEST_F(ReportService, LongReportFlowsOverPagesWithHeaderAndFooterOnEach)
 // non-reducing credits, dollar purchases with linked and loose supplier payments and returns, a
 // wallet that is no longer active: every kind read for its own needs gives the same document as
 // one made from every record of the window (the month's and the year's sales read in two halves).
+// Transfers, exchanges, adjustments and counted differences are dated in UTC; a movement belongs
+// to the local day it was made on, whatever the day of its UTC text.
+TEST_F(ReportService, WalletMovementsBelongToTheirLocalDay)
+{
+    const LocalZone baghdad("Asia/Baghdad"); // UTC+3 all year
+    const auto move = [&](const QString &type, double amount, const QString &date) {
+        sql::exec(raw(), QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, date, title, currency, "
+                                        "exchange_rate) VALUES (?, ?, ?, ?, ?, 'IQD', 1)"),
+                  {cashIqd(), type, amount, date, type + QLatin1Char(' ') + date});
+    };
+    const qint64 before = count(QStringLiteral("wallet_transactions"));
+    move(QStringLiteral("income"), 1000, QStringLiteral("2026-03-04T22:30:00.000Z"));   // 5 March 01:30
+    move(QStringLiteral("income"), 2000, QStringLiteral("2026-03-05T22:30:00.000Z"));   // 6 March 01:30
+    move(QStringLiteral("expense"), -500, QStringLiteral("2026-03-05T09:00:00"));       // local
+    move(QStringLiteral("income"), 4000, QStringLiteral("2026-03-04T23:59:59.999"));    // local, 4 March
+    move(QStringLiteral("wallet_adjustment_out"), -300, QStringLiteral("2026-03-05T20:00:00.000Z")); // 5 March 23:00
+    move(QStringLiteral("income"), 8000, QStringLiteral("2026-03-06T00:30:00+03:00"));   // 6 March 00:30
+    ASSERT_EQ(count(QStringLiteral("wallet_transactions")), before + 6);
+
+    const struct
+    {
+        QDate day;
+        int movements;
+        double incoming;
+        double outgoing;
+        QStringList newestFirst;
+    } cases[] = {
+        {QDate(2026, 3, 5), 3, 1000, 800,
+         {QStringLiteral("wallet_adjustment_out 2026-03-05T20:00:00.000Z"), QStringLiteral("expense 2026-03-05T09:00:00"),
+          QStringLiteral("income 2026-03-04T22:30:00.000Z")}},
+        {QDate(2026, 3, 6), 2, 10000, 0,
+         {QStringLiteral("income 2026-03-05T22:30:00.000Z"), QStringLiteral("income 2026-03-06T00:30:00+03:00")}},
+        {QDate(2026, 3, 4), 1, 4000, 0, {QStringLiteral("income 2026-03-04T23:59:59.999")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        const ReportWindow window = ProfessionalReportService::_resolveWindow(ReportPreset::custom, c.day, c.day, context.language);
+        const ReportDocument wallets = ProfessionalReportService::build(db(), ProfessionalReportKind::wallets, context, window);
+        EXPECT_EQ(metric(wallets, QStringLiteral("مامەڵە")), QString::number(c.movements));
+        EXPECT_EQ(metric(wallets, QStringLiteral("هاتوو")), dual(c.incoming));
+        EXPECT_EQ(metric(wallets, QStringLiteral("دەرچوو")), dual(c.outgoing));
+        QStringList titles;
+        for (const QStringList &cells : wallets.sections[1].rows) {
+            titles << cells[3];
+            EXPECT_EQ(cells[0], format::dateText(c.day)) << cells[3].toStdString();
+        }
+        EXPECT_EQ(titles, c.newestFirst);
+
+        // The full read of the window and the day's flows hold the same movements.
+        EXPECT_EQ(db().getReportRecords(c.day, c.day).movements.size(), c.movements);
+        double in = 0, out = 0;
+        int counted = 0;
+        for (const WalletFlowRow &flow : db().getWalletFlows(c.day, c.day)) {
+            in += flow.inBase;
+            out += flow.outBase;
+            counted += flow.movements;
+        }
+        EXPECT_EQ(counted, c.movements);
+        EXPECT_DOUBLE_EQ(in, c.incoming);
+        EXPECT_DOUBLE_EQ(out, c.outgoing);
+    }
+}
+
 TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
 {
     seedDocuments();
@@ -670,13 +734,10 @@ TEST_F(ReportService, RightToLeftReportsMirrorTheirTablesAndWordTheirHeadings)
                 EXPECT_TRUE(std::is_sorted(columns.rbegin(), columns.rend())) << name.toStdString();
             else
                 EXPECT_TRUE(std::is_sorted(columns.begin(), columns.end())) << name.toStdString();
+            // The band's and the footer's fixed English texts read the same in every language.
             for (const QString &heading : {QStringLiteral("REPORT ID"), QStringLiteral("PROFESSIONAL ACCOUNTING & BUSINESS STATEMENT"),
-                                           QStringLiteral("Davazerovovu Business Report")}) {
-                EXPECT_EQ(pdf_text::collapsed(page).contains(heading), !rtl) << name.toStdString() << " " << heading.toStdString();
-                const QString worded = ZeltoI18n::translate(heading).normalized(QString::NormalizationForm_KC);
-                EXPECT_TRUE(pdf_text::collapsed(page).contains(worded.split(QLatin1Char(' ')).first()))
-                    << name.toStdString() << " " << heading.toStdString();
-            }
+                                           QStringLiteral("Davazerovovu Business Report")})
+                EXPECT_TRUE(pdf_text::collapsed(page).contains(heading)) << name.toStdString() << " " << heading.toStdString();
         }
     }
 }
