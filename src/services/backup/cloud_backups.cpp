@@ -50,7 +50,7 @@ CloudBackupRecord CloudBackupService::uploadBackup(const QString &businessName, 
         throw StateError(missingSecret);
     const QByteArray envelope = BackupService(database).createEncryptedBytes(*secret);
     const QString device = ensureDeviceId(database);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("backup_uid"), QString::number(core::Clock::epochMillis()) + QLatin1Char('-') + device);
     body.insert(QStringLiteral("device_id"), device);
     body.insert(QStringLiteral("business_name"), businessName);
@@ -114,7 +114,7 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
         throw StateError(QStringLiteral("PIN must contain exactly 4 digits."));
 
     const QString device = ensureDeviceId(database);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("email"), account);
     body.insert(QStringLiteral("password"), password);
     body.insert(QStringLiteral("device_id"), device);
