@@ -952,7 +952,7 @@ BackupCenterScreen::RestoreEngine restoredBusiness(DatabaseService &database, co
     return [&database, backupOwner, writeIdentity](AppState &, const BackupCenterScreen::RestoreRequest &request) {
         AppState::SettingsBatch batch = {{QStringLiteral("shop_name"), QStringLiteral("Restored Shop")}};
         if (writeIdentity && request.identity)
-            batch += request.identity(backupOwner, QStringLiteral("Restored Owner"));
+            batch += request.identity(BackupSnapshotInfo{QStringLiteral("Restored Shop"), QStringLiteral("Restored Owner"), backupOwner, {}, 0});
         database.saveSettingsBatch(batch);
         return true;
     };
