@@ -27,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -138,10 +137,11 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &value, boo
     return edit;
 }
 
-// A whole local time as the page shows it: 2026-01-31 09:15:02.123.
-QString timeText(const QDateTime &time)
+// A whole local time as the page shows it: 2026-01-31 09:15:02.123, and 2026-01-31 09:15:02.123456
+// when the stored time has microseconds.
+QString timeText(const QDateTime &time, const QString &microseconds)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + microseconds;
 }
 
 } // namespace
@@ -746,7 +746,7 @@ bool BackupCenterScreen::confirm(const QString &title, const QString &message, c
 bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
 {
     const QString name = decoded.info.businessName;
-    const QString when = timeText(decoded.info.createdAt);
+    const QString when = timeText(decoded.info.createdAt, decoded.info.createdMicroseconds);
     const QString rows = QString::number(decoded.info.totalRows);
     const QString message = ZeltoI18n::pick(
         QStringLiteral("بیزنس: ") + name + QStringLiteral("\nبەروار: ") + when + QStringLiteral("\nتۆمار: ") + rows
@@ -864,17 +864,16 @@ void BackupCenterScreen::buildNormalPage()
     setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.appLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
     m_actions.clear();
     clearLayout(m_body);
-    m_body->addWidget(hero());
     if (!m_loaded) {
-        auto *progress = new QProgressBar(this);
+        // Until the first load is in, the page is a turning ring and nothing else.
+        auto *progress = new ProgressRing(kGold, 36, this);
         progress->setObjectName(QStringLiteral("backupLoading"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        m_body->addWidget(progress);
+        m_body->addStretch(1);
+        m_body->addWidget(progress, 0, Qt::AlignCenter);
         m_body->addStretch(1);
         return;
     }
+    m_body->addWidget(hero());
     m_body->addWidget(noServerCard());
     m_body->addWidget(healthCard());
     m_body->addWidget(fileSection());
@@ -1219,7 +1218,7 @@ QWidget *BackupCenterScreen::cloudSection()
         name->setMinimumWidth(0);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(name);
-        lines->addWidget(shown(QChar(0x2066) + timeText(record.createdAt) + QStringLiteral(" • ") + sizeText(record.sizeBytes)
+        lines->addWidget(shown(QChar(0x2066) + timeText(record.createdAt, record.createdMicroseconds) + QStringLiteral(" • ") + sizeText(record.sizeBytes)
                                    + QStringLiteral(" • v") + record.appVersion + QChar(0x2069),
                                tile, 0.85, false, kGrey));
         row->addLayout(lines, 1);

@@ -20,6 +20,7 @@ struct CloudBackupRecord
 {
     qint64 id = 0;
     QDateTime createdAt; // local time
+    QString createdMicroseconds; // the three digits after the milliseconds, when the server's time has them
     QString appVersion;
     qint64 sizeBytes = 0;
     QString businessName;

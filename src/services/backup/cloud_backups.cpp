@@ -36,8 +36,11 @@ CloudBackupRecord CloudBackupRecord::fromJson(const QJsonObject &object)
     record.id = wholeNumber(object, "id");
     record.sizeBytes = wholeNumber(object, "size_bytes");
     wholeNumber(object, "schema_version");
-    const QDateTime created = QDateTime::fromString(core::jsonValueText(object.value(QStringLiteral("created_at"))), Qt::ISODateWithMs);
+    const QString stored = core::jsonValueText(object.value(QStringLiteral("created_at")));
+    const QDateTime created = QDateTime::fromString(BackupService::toMilliseconds(stored), Qt::ISODateWithMs);
     record.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
+    if (created.isValid())
+        record.createdMicroseconds = BackupService::microsecondDigits(stored);
     record.appVersion = core::jsonValueText(object.value(QStringLiteral("app_version")));
     record.businessName = core::jsonValueText(object.value(QStringLiteral("business_name")));
     return record;

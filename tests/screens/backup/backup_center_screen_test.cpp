@@ -12,6 +12,7 @@
 #include "support/reference_cloud_server.h"
 #include "support/screen_checks.h"
 #include "widgets/page_title_bar.h"
+#include "widgets/progress_ring.h"
 #include "widgets/text.h"
 
 #include <QApplication>
@@ -506,6 +507,23 @@ TEST_F(BackupCentreTest, ThePrivateCloudSectionSignsInUploadsAndDeletes)
     child<QCheckBox>(screen.get(), "liveSyncSwitch")->click();
     EXPECT_EQ(setting("cloud_live_sync"), QStringLiteral("0"));
 
+    // A cloud restore asks first: Cancel leaves the business as it was, Restore brings the backup back.
+    sql::exec(folder.database().database(), QStringLiteral("INSERT INTO customers(name, phone) VALUES ('Later', '0751')"));
+    const auto customers = [this] {
+        return sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM customers")).toInt();
+    };
+    const int withLater = customers();
+    answerConfirm(false);
+    click(screen.get(), "cloudRestore_1");
+    EXPECT_EQ(customers(), withLater);
+    EXPECT_EQ(setting("cloud_last_restore_at"), QString());
+    answerConfirm(true);
+    click(screen.get(), "cloudRestore_1");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Backup restored successfully."));
+    EXPECT_EQ(customers(), withLater - 1);
+    EXPECT_FALSE(setting("cloud_last_restore_at").isEmpty());
+    ASSERT_NE(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
+
     // The delete asks "No" or "Delete"; only "Delete" goes on.
     QString refuse;
     onNextModal([&refuse](QDialog *dialog) {
@@ -644,4 +662,18 @@ TEST_F(BackupCentreTest, TheRecoveryCardFollowsTheStoredServersAnswer)
     type(&recovery, "recoveryServerInput", server.url() + QStringLiteral("/"));
     EXPECT_FALSE(cardColour(recovery).contains(green));
     CloudBackupService::instance().setServerUrl(other.folder.database(), QString());
+}
+
+// Until its first load is in, the page shows a turning ring and nothing else.
+TEST_F(BackupCentreTest, UntilTheFirstLoadIsInThePageIsARing)
+{
+    BackupCenterScreen screen(state, false);
+    screen.show();
+    EXPECT_NE(screen.findChild<ProgressRing *>(QStringLiteral("backupLoading")), nullptr);
+    EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("backupHero")), nullptr);
+    EXPECT_EQ(screen.findChild<QPushButton *>(QStringLiteral("saveBackupButton")), nullptr);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("backupHero")), nullptr);
+    EXPECT_NE(screen.findChild<QPushButton *>(QStringLiteral("saveBackupButton")), nullptr);
 }
