@@ -10,6 +10,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
 #include "screens/invoices/invoice_ui.h"
 #include "services/backup/backup_service.h"
 #include "services/database/database_service.h"
@@ -17,6 +18,7 @@
 #include "widgets/full_page.h"
 #include "widgets/icon.h"
 #include "widgets/page_title_bar.h"
+#include "widgets/progress_ring.h"
 #include "widgets/text.h"
 
 #include <QApplication>
@@ -25,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -136,10 +137,11 @@ QLineEdit *lineEdit(QWidget *parent, const char *name, const QString &value, boo
     return edit;
 }
 
-// A whole local time as the page shows it: 2026-01-31 09:15:02.123.
-QString timeText(const QDateTime &time)
+// A whole local time as the page shows it: 2026-01-31 09:15:02.123, and 2026-01-31 09:15:02.123456
+// when the stored time has microseconds.
+QString timeText(const QDateTime &time, const QString &microseconds)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + microseconds;
 }
 
 } // namespace
@@ -175,18 +177,36 @@ BackupCenterScreen::BackupCenterScreen(AppState &state, bool recoveryMode, QWidg
         buildNormalPage();
         QPointer<BackupCenterScreen> guard(this);
         QMetaObject::invokeMethod(this, [guard] {
-            if (!guard)
-                return;
-            try {
-                guard->_load();
-            } catch (const std::exception &) {
-                // A failure of the opening load is not shown.
-            }
+            if (guard)
+                guard->loadQuietly();
         }, Qt::QueuedConnection);
         return;
     }
 
     buildRecoveryPage(column);
+    // A stored server is asked at once, so that the card shows whether it answers.
+    QPointer<BackupCenterScreen> guard(this);
+    QMetaObject::invokeMethod(this, [guard] {
+        if (guard)
+            guard->checkRecoveryServer();
+    }, Qt::QueuedConnection);
+}
+
+void BackupCenterScreen::checkRecoveryServer()
+{
+    if (m_busy || m_finished || !cloudRecoverySelected())
+        return;
+    CloudBackupService &cloud = CloudBackupService::instance();
+    const QString typed = m_server->text();
+    if (CloudBackupService::_normalizeBaseUrl(typed) != cloud.serverUrl(m_state.database))
+        return;
+    QPointer<BackupCenterScreen> guard(this);
+    const bool reachable = cloud.testRecoveryServer(m_state.database);
+    // An address edited meanwhile is not the one that answered.
+    if (!guard || m_finished || m_server->text() != typed)
+        return;
+    m_serverReachable = reachable;
+    updateRecoveryMode();
 }
 
 QString BackupCenterScreen::pageTitle() const
@@ -413,19 +433,20 @@ void BackupCenterScreen::_recoverLatest()
                 const QString business = cloud.recoverLatestBusiness(m_state.database, m_email->text().trimmed().toLower(),
                                                                      m_password->text(), m_pin->text().trimmed())
                                              .businessName;
-                m_state.reload();
-                message = t(QStringLiteral("نوێترین Backup گەڕێندرایەوە: "), QStringLiteral("تمت استعادة أحدث نسخة: "),
-                            QStringLiteral("Latest backup restored: "))
-                          + business;
+                message = afterRestore(t(QStringLiteral("نوێترین Backup گەڕێندرایەوە: "), QStringLiteral("تمت استعادة أحدث نسخة: "),
+                                         QStringLiteral("Latest backup restored: "))
+                                           + business,
+                                       after_write::reload(m_state));
                 outcome = true;
                 return;
             }
         }
         if (_recoverFromFileJob()) {
-            message = t(QStringLiteral("Backup گەڕێندرایەوە و PIN ـی نوێی پارێزراو چالاکە."),
-                        QStringLiteral("تمت استعادة النسخة وتفعيل رمز PIN الآمن الجديد."),
-                        QStringLiteral("Backup restored and your new secure PIN is active."),
-                        QStringLiteral("نسخه پشتیبان بازیابی شد و PIN امن جدید فعال است."));
+            message = afterRestore(t(QStringLiteral("Backup گەڕێندرایەوە و PIN ـی نوێی پارێزراو چالاکە."),
+                                     QStringLiteral("تمت استعادة النسخة وتفعيل رمز PIN الآمن الجديد."),
+                                     QStringLiteral("Backup restored and your new secure PIN is active."),
+                                     QStringLiteral("نسخه پشتیبان بازیابی شد و PIN امن جدید فعال است.")),
+                                   m_reloadFailed);
             outcome = true;
         }
     });
@@ -457,8 +478,8 @@ bool BackupCenterScreen::_recoverFromFileJob()
     request.password = backupPassword;
     AppState *state = &m_state;
     const QString language = m_state.appLanguage;
-    request.identity = [state, language, account, password, pin](const QString &backupOwnerEmail, const QString &backupOwnerName) {
-        const QString owner = backupOwnerEmail.trimmed().toLower();
+    request.identity = [state, language, account, password, pin](const BackupSnapshotInfo &backup) {
+        const QString owner = backup.ownerEmail.trimmed().toLower();
         if (owner.isEmpty())
             throw StateError(pickKuArEnOptFa(QStringLiteral("ئەم Backup ـە ناسنامەی ئیمەیڵی هەژماری تێدا نییە و بۆ گەڕاندنەوەی هەژمار بەکارنایەت."),
                                              QStringLiteral("هذه النسخة لا تحمل هوية بريد الحساب ولا يمكن استخدامها لاستعادة الحساب."),
@@ -469,13 +490,15 @@ bool BackupCenterScreen::_recoverFromFileJob()
                                              QStringLiteral("هذه النسخة تخص بريداً آخر. أدخل بريد مالك النسخة."),
                                              QStringLiteral("This backup belongs to a different email. Enter the backup owner email."),
                                              {}, language));
-        return state->recoveredIdentitySettings(owner, backupOwnerName, account, backupOwnerName, password, pin);
+        // A backup without an owner name gives the owner the business's name.
+        return state->recoveredIdentitySettings(owner, backup.businessName, account, backup.ownerName, password, pin);
     };
     QPointer<BackupCenterScreen> guard(this);
     request.confirm = [this, guard](const DecodedBusinessBackup &decoded) { return guard && confirmRestore(decoded); };
+    m_reloadFailed.clear();
     if (!m_engine(m_state, request))
         return false;
-    m_state.reload();
+    m_reloadFailed = after_write::reload(m_state);
     return true;
 }
 
@@ -549,12 +572,31 @@ void BackupCenterScreen::_load()
     done();
 }
 
+// The opening load and the refresh icon: no action starts while the server is asked (its calls
+// wait in an event loop of their own), and a failure is not shown.
+void BackupCenterScreen::loadQuietly()
+{
+    if (m_busy)
+        return;
+    QPointer<BackupCenterScreen> guard(this);
+    setBusy(true);
+    try {
+        _load();
+    } catch (const std::exception &) {
+    }
+    if (guard)
+        setBusy(false);
+}
+
 void BackupCenterScreen::setBusy(bool busy)
 {
     m_busy = busy;
     for (const QPointer<QWidget> &control : std::as_const(m_actions))
         if (control)
             control->setEnabled(!busy);
+    // The recovery button shows a turning ring while it works.
+    if (m_restoreButton)
+        ProgressRing::setInButton(m_restoreButton, busy, kGold);
 }
 
 void BackupCenterScreen::_run(const std::function<void()> &action)
@@ -569,13 +611,18 @@ void BackupCenterScreen::_run(const std::function<void()> &action)
         action();
     } catch (const std::exception &error) {
         if (guard)
-            say(_friendly(core::errorText(error), m_state.appLanguage));
+            say(_friendly(error, m_state.appLanguage));
     }
     if (guard)
         setBusy(false);
 }
 
-QString BackupCenterScreen::_friendly(const QString &error, const QString &language)
+QString BackupCenterScreen::_friendly(const std::exception &error, const QString &language)
+{
+    return _friendly(core::errorText(error), language, dynamic_cast<const CloudServerRefusal *>(&error) != nullptr);
+}
+
+QString BackupCenterScreen::_friendly(const QString &error, const QString &language, bool serverWords)
 {
     QString words = error.trimmed();
     for (const QString &prefix : {QStringLiteral("Bad state: "), QStringLiteral("FormatException: ")}) {
@@ -593,8 +640,12 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
                     QStringLiteral("لم يكتمل فحص القيم المالية. راجع بطاقة صحة النسخة واضغط الإصلاح والتحقق؛ لن يتغير أي رصيد أصلي."),
                     QStringLiteral("Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."),
                     QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمی‌کند."), QStringLiteral("Para doğrulaması tamamlanmadı. Yedek Sağlığı bölümünde Onar ve doğrula'yı kullanın; hiçbir asıl bakiye değiştirilmeyecek."));
-    if (words.size() <= 420 && !words.contains(QLatin1String("while executing statement")))
+    if (words.size() <= 420 && !words.contains(QLatin1String("while executing statement"))) {
+        // The server's words are no library's: they are shown even where the catalogues do not read them.
+        if (serverWords && ZeltoServiceMessages::isSystemFailure(words, language))
+            return words;
         return ZeltoServiceMessages::forPerson(words, language);
+    }
     static const QRegularExpression stopped(QStringLiteral("Restore could not migrate ([a-z0-9_]+) record ([^:]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = stopped.match(words);
@@ -681,10 +732,11 @@ int BackupCenterScreen::_repairMoneyIntegrity()
     return int(before.size());
 }
 
-bool BackupCenterScreen::confirm(const QString &title, const QString &message, const QString &confirmText, bool danger)
+bool BackupCenterScreen::confirm(const QString &title, const QString &message, const QString &confirmText, bool danger,
+                                 const QString &cancelText)
 {
     common::ConfirmOptions options;
-    options.cancelText = t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel"));
+    options.cancelText = cancelText.isEmpty() ? t(QStringLiteral("پاشگەزبوونەوە"), QStringLiteral("إلغاء"), QStringLiteral("Cancel")) : cancelText;
     options.confirmText = confirmText;
     options.danger = danger;
     options.icon = danger ? 0xe002 : glyph::restore;
@@ -694,7 +746,7 @@ bool BackupCenterScreen::confirm(const QString &title, const QString &message, c
 bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
 {
     const QString name = decoded.info.businessName;
-    const QString when = timeText(decoded.info.createdAt);
+    const QString when = timeText(decoded.info.createdAt, decoded.info.createdMicroseconds);
     const QString rows = QString::number(decoded.info.totalRows);
     const QString message = ZeltoI18n::pick(
         QStringLiteral("بیزنس: ") + name + QStringLiteral("\nبەروار: ") + when + QStringLiteral("\nتۆمار: ") + rows
@@ -709,16 +761,22 @@ bool BackupCenterScreen::confirmRestore(const DecodedBusinessBackup &decoded)
                    message, t(QStringLiteral("Restore"), QStringLiteral("استعادة"), QStringLiteral("Restore")));
 }
 
-// Restores without destination settings and reloads; the restore itself resets the delta state so
-// that the next live-sync pass publishes the business as one snapshot.
+// Restores without destination settings; the restore itself resets the delta state so that the
+// next live-sync pass publishes the business as one snapshot. The caller reloads the state.
 bool BackupCenterScreen::restoreDecoded(const DecodedBusinessBackup &decoded)
 {
     const auto approval = invoice_ui::askManagerApproval(this, m_state);
     if (!approval)
         return false;
     BackupService(m_state.database).restoreDecoded(decoded, {}, *approval);
-    m_state.reload();
     return true;
+}
+
+// The restore went through: the message says so, and a reload that failed after it follows as
+// "saved, but …".
+QString BackupCenterScreen::afterRestore(const QString &done, const QString &reloadFailed)
+{
+    return reloadFailed.isEmpty() ? done : done + QLatin1Char('\n') + reloadFailed;
 }
 
 void BackupCenterScreen::_exportFileOrDrive()
@@ -753,18 +811,17 @@ void BackupCenterScreen::_importFileOrDrive()
             return;
         if (!restoreDecoded(decoded) || !guard)
             return;
-        QString words = t(QStringLiteral("Backup ـی فایل/Drive گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة من الملف/Drive."),
-                          QStringLiteral("File/Drive backup restored."));
-        if (m_cloud.connected)
-            words += QLatin1Char(' ')
-                     + t(QStringLiteral("ئامێرەکانی تری هەژمار ئەم گەڕاندنەوەیە وەک snapshot ـێک وەردەگرن، نەک وەک سڕینەوە."),
-                         QStringLiteral("ستتلقى أجهزة الحساب الأخرى هذه الاستعادة كلقطة واحدة وليس كحذف."),
-                         QStringLiteral("The other devices of the account receive this restore as one snapshot, not as deletions."), {}, QStringLiteral("Hesabın diğer cihazları bu geri yüklemeyi silme olarak değil, tek bir anlık görüntü olarak alır."));
+        const QString reloadFailed = after_write::reload(m_state);
+        if (!guard)
+            return;
         try {
             _load();
         } catch (const std::exception &) {
         }
-        say(words);
+        if (guard)
+            say(afterRestore(t(QStringLiteral("Backup ـی فایل/Drive گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة من الملف/Drive."),
+                               QStringLiteral("File/Drive backup restored.")),
+                             reloadFailed));
     });
 }
 
@@ -807,17 +864,16 @@ void BackupCenterScreen::buildNormalPage()
     setLayoutDirection(ZeltoI18n::isRtlLanguage(m_state.appLanguage) ? Qt::RightToLeft : Qt::LeftToRight);
     m_actions.clear();
     clearLayout(m_body);
-    m_body->addWidget(hero());
     if (!m_loaded) {
-        auto *progress = new QProgressBar(this);
+        // Until the first load is in, the page is a turning ring and nothing else.
+        auto *progress = new ProgressRing(kGold, 36, this);
         progress->setObjectName(QStringLiteral("backupLoading"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        m_body->addWidget(progress);
+        m_body->addStretch(1);
+        m_body->addWidget(progress, 0, Qt::AlignCenter);
         m_body->addStretch(1);
         return;
     }
+    m_body->addWidget(hero());
     m_body->addWidget(noServerCard());
     m_body->addWidget(healthCard());
     m_body->addWidget(fileSection());
@@ -1086,7 +1142,15 @@ QWidget *BackupCenterScreen::cloudSection()
         connect(check, &QCheckBox::toggled, this, [this, check, set](bool on) {
             if (!check->isEnabled())
                 return;
-            set(on);
+            try {
+                set(on);
+            } catch (const std::exception &error) {
+                // Not saved: the switch goes back to what is stored.
+                say(_friendly(error, m_state.appLanguage));
+                const QSignalBlocker quiet(check);
+                check->setChecked(!on);
+                return;
+            }
             m_cloud.liveSync = CloudBackupService::instance().getLiveSync(m_state.database);
             m_cloud.autoBackup = CloudBackupService::instance().getAutoBackup(m_state.database);
         });
@@ -1129,14 +1193,7 @@ QWidget *BackupCenterScreen::cloudSection()
     refresh->setToolTip(t(QStringLiteral("نوێکردنەوە"), QStringLiteral("تحديث"), QStringLiteral("Refresh")));
     refresh->setEnabled(!m_busy);
     m_actions << refresh;
-    connect(refresh, &QToolButton::clicked, this, [this] {
-        if (m_busy)
-            return;
-        try {
-            _load();
-        } catch (const std::exception &) {
-        }
-    });
+    connect(refresh, &QToolButton::clicked, this, &BackupCenterScreen::loadQuietly);
     lastRow->addWidget(refresh);
     column->addLayout(lastRow);
 
@@ -1150,10 +1207,18 @@ QWidget *BackupCenterScreen::cloudSection()
         row->setContentsMargins(12, 8, 8, 8);
         row->addWidget(icons::label(glyph::cloudDone, kGreen, 22, tile));
         auto *lines = new QVBoxLayout;
-        QLabel *name = shown(record.businessName.isEmpty() ? m_state.shopName : record.businessName, tile, 1.0, true);
-        name->setWordWrap(false);
+        // One line, cut with an ellipsis; the whole name is the tooltip.
+        const QString businessName = record.businessName.isEmpty() ? m_state.shopName : record.businessName;
+        auto *name = new Text([businessName] { return businessName; }, tile);
+        name->setObjectName(QStringLiteral("cloudBackupName_%1").arg(record.id));
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        name->setElided(true);
+        name->setMinimumWidth(0);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lines->addWidget(name);
-        lines->addWidget(shown(QChar(0x2066) + timeText(record.createdAt) + QStringLiteral(" • ") + sizeText(record.sizeBytes)
+        lines->addWidget(shown(QChar(0x2066) + timeText(record.createdAt, record.createdMicroseconds) + QStringLiteral(" • ") + sizeText(record.sizeBytes)
                                    + QStringLiteral(" • v") + record.appVersion + QChar(0x2069),
                                tile, 0.85, false, kGrey));
         row->addLayout(lines, 1);
@@ -1170,13 +1235,27 @@ QWidget *BackupCenterScreen::cloudSection()
                 QPointer<BackupCenterScreen> guard(this);
                 if (!confirmRestore(decoded) || !guard || !restoreDecoded(decoded))
                     return;
-                m_state.database.saveSetting(QStringLiteral("cloud_last_restore_at"),
-                                             core::Clock::nowUtc().toString(Qt::ISODateWithMs));
+                // From here the business is the backup's: nothing below reports the restore as failed.
+                QString reloadFailed;
+                try {
+                    m_state.database.saveSetting(QStringLiteral("cloud_last_restore_at"),
+                                                 core::Clock::nowUtc().toString(Qt::ISODateWithMs));
+                } catch (const std::exception &error) {
+                    reloadFailed = after_write::savedBut(ZeltoServiceMessages::forPerson(error, m_state.appLanguage));
+                }
+                const QString reloaded = after_write::reload(m_state);
+                if (reloadFailed.isEmpty())
+                    reloadFailed = reloaded;
                 if (!guard)
                     return;
-                _load();
-                say(t(QStringLiteral("Backup بە سەرکەوتوویی گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة بنجاح."),
-                       QStringLiteral("Backup restored successfully.")));
+                try {
+                    _load();
+                } catch (const std::exception &) {
+                }
+                if (guard)
+                    say(afterRestore(t(QStringLiteral("Backup بە سەرکەوتوویی گەڕێندرایەوە."), QStringLiteral("تمت استعادة النسخة بنجاح."),
+                                       QStringLiteral("Backup restored successfully.")),
+                                     reloadFailed));
             });
         });
         m_actions << restore;
@@ -1192,7 +1271,8 @@ QWidget *BackupCenterScreen::cloudSection()
                                QStringLiteral("Delete private cloud backup")),
                              t(QStringLiteral("ئەم کارە ناگەڕێتەوە."), QStringLiteral("لا يمكن التراجع عن هذا الإجراء."),
                                QStringLiteral("This action cannot be undone."), {}, QStringLiteral("Bu işlem geri alınamaz.")),
-                             t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete")), true))
+                             t(QStringLiteral("سڕینەوە"), QStringLiteral("حذف"), QStringLiteral("Delete")), true,
+                             t(QStringLiteral("نەخێر"), QStringLiteral("لا"), QStringLiteral("No"), QStringLiteral("خیر"), QStringLiteral("Hayır"))))
                     return;
                 CloudBackupService::instance().deleteBackup(m_state.database, id);
                 _load();
@@ -1284,8 +1364,14 @@ void BackupCenterScreen::resolveConflicts(bool keepLocal)
             || !guard)
             return;
         CloudBackupService::instance().resolveLiveSyncConflict(m_state.shopName, m_state.database, keepLocal);
-        m_state.reload();
-        if (guard)
+        const QString reloadFailed = after_write::reload(m_state);
+        if (!guard)
+            return;
+        try {
             _load();
+        } catch (const std::exception &) {
+        }
+        if (guard && !reloadFailed.isEmpty())
+            say(reloadFailed);
     });
 }

@@ -31,11 +31,11 @@ class BackupCenterScreen : public QWidget
 
 public:
     // What a recovery restore is asked to do. `identity` gives the owner identity settings to write
-    // together with the restored data, for the owner e-mail and name stored in the backup; it
-    // throws an ArgumentError when the backup belongs to another account.
+    // together with the restored data, for the summary of the backup (its owner e-mail, owner name
+    // and business name); it throws when the backup belongs to another account.
     struct RestoreRequest {
         bool recoveryMode = false;
-        std::function<AppState::SettingsBatch(const QString &backupOwnerEmail, const QString &backupOwnerName)> identity;
+        std::function<AppState::SettingsBatch(const BackupSnapshotInfo &backup)> identity;
         // The backup password typed on the page; empty when the engine is to ask for it.
         QString password;
         // Asked after the backup was decoded and its owner accepted, before anything is replaced.
@@ -79,8 +79,10 @@ public:
     bool busy() const { return m_busy; }
     const QStringList &moneyIssues() const { return m_moneyIssues; }
 
-    // The failure text as the page shows it (English form; the screen translates it).
-    static QString _friendly(const QString &error, const QString &language);
+    // The failure as the page shows it in the language. The cloud server's own refusal reads as the
+    // server wrote it (or as its translation, when the catalogues know it).
+    static QString _friendly(const std::exception &error, const QString &language);
+    static QString _friendly(const QString &error, const QString &language, bool serverWords = false);
     static QString _friendlyMoneyIssue(const QString &issue, const QString &language);
     // "1023 B", "1 KB", "1.0 MB".
     static QString sizeText(qint64 bytes);
@@ -113,14 +115,18 @@ private:
               const QString &tr = {}) const;
     void say(const QString &text);
     void setBusy(bool busy);
+    void loadQuietly();
     QPushButton *actionButton(const QString &label, const char *name, char16_t icon, QWidget *parent,
                               const std::function<void()> &action, bool danger = false);
-    bool confirm(const QString &title, const QString &message, const QString &confirmText, bool danger = false);
+    // "Cancel" unless the dialog names its own way out.
+    bool confirm(const QString &title, const QString &message, const QString &confirmText, bool danger = false,
+                 const QString &cancelText = {});
     bool confirmRestore(const DecodedBusinessBackup &decoded);
     // The one place where this page replaces the whole business by a backup (file and cloud
     // restores both pass here): a manager approval belongs here.
     // False when the manager PIN was asked and not given.
     bool restoreDecoded(const DecodedBusinessBackup &decoded);
+    static QString afterRestore(const QString &done, const QString &reloadFailed);
 
     void buildNormalPage();
     QWidget *hero();
@@ -135,6 +141,8 @@ private:
     void buildRecoveryPage(QVBoxLayout *column);
     void updateRecoveryMode();
     bool cloudRecoverySelected() const;
+    // The health check of the stored server the recovery field shows; the card follows its answer.
+    void checkRecoveryServer();
     QWidget *_recoveryModeCard();
 
     AppState &m_state;
@@ -158,6 +166,8 @@ private:
     QVBoxLayout *m_recoveryCardHolder = nullptr;
     bool m_serverReachable = false;
     QPointer<QPushButton> m_restoreButton;
+    // The "saved, but …" text of the last file recovery's reload; empty when it went through.
+    QString m_reloadFailed;
 
     // Normal-mode fields keep what was typed across the page's rebuilds.
     QString m_backupPassword;

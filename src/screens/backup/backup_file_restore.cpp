@@ -30,7 +30,7 @@ bool restoreBusinessFromBackupFile(AppState &state, const BackupCenterScreen::Re
     const DecodedBusinessBackup decoded = backups.decodeEncryptedBytes(*bytes, password);
     QMap<QString, QString> destination;
     if (request.recoveryMode && request.identity) {
-        for (const auto &[key, value] : request.identity(decoded.info.ownerEmail, decoded.info.ownerName))
+        for (const auto &[key, value] : request.identity(decoded.info))
             destination.insert(key, value);
     }
     if (request.confirm && !request.confirm(decoded))

@@ -159,6 +159,8 @@ ProductionReadinessScreen::ProductionReadinessScreen(AppState &state, std::funct
 {
     setObjectName(QStringLiteral("productionReadinessScreen"));
     m_column = scrollColumnIn(this, QMargins(18, 18, 18, 24), 14);
+    // The cards share the width of the scrolled column, which a shown scroll bar narrows.
+    m_column->parentWidget()->installEventFilter(this);
     render();
     QPointer<ProductionReadinessScreen> guard(this);
     QMetaObject::invokeMethod(this, [guard] {
@@ -483,8 +485,8 @@ void ProductionReadinessScreen::layoutCards()
 {
     if (!m_grid)
         return;
-    // The grid spans the page less its margins.
-    const int columns = columnsForWidth(width() - 36);
+    // The grid spans the scrolled column less its margins.
+    const int columns = columnsForWidth(gridWidth());
     if (columns == m_columns)
         return;
     m_columns = columns;
@@ -496,11 +498,24 @@ void ProductionReadinessScreen::layoutCards()
         m_grid->addWidget(m_cards[i], i / columns, i % columns);
 }
 
+int ProductionReadinessScreen::gridWidth() const
+{
+    const QMargins margins = m_column->contentsMargins();
+    return m_column->parentWidget()->width() - margins.left() - margins.right();
+}
+
 void ProductionReadinessScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_columns = 0;
     layoutCards();
+}
+
+bool ProductionReadinessScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_column && watched == m_column->parentWidget() && event->type() == QEvent::Resize)
+        layoutCards();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ProductionReadinessScreen::changeEvent(QEvent *event)

@@ -45,6 +45,7 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString t(const QString &ku, const QString &ar, const QString &fa, const QString &en, const QString &tr = {}) const;
@@ -53,6 +54,8 @@ private:
     QWidget *card(const ProductionReadinessCheck &check);
     QWidget *completionPaths();
     void layoutCards();
+    // The width the card grid has: the scrolled column's, less its margins.
+    int gridWidth() const;
 
     AppState &m_state;
     std::function<void(int)> m_openPage;

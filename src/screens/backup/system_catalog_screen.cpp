@@ -4,6 +4,8 @@
 #include "state/app_state.h"
 #include "widgets/page_stack.h"
 #include "core/fonts.h"
+#include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
@@ -24,12 +26,86 @@
 #include <QScrollArea>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The text as far as it fits in the lines at the width, the last line cut with an ellipsis.
+QString firstLines(const QString &text, const QFont &font, int width, int lines, Qt::LayoutDirection direction)
+{
+    if (width <= 0 || text.isEmpty())
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lastStart = 0;
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (++count == lines)
+            lastStart = line.textStart();
+        if (count > lines) {
+            layout.endLayout();
+            const QFontMetrics metrics(font);
+            // The last line takes what is left, cut where it no longer fits.
+            const QString rest = text.mid(lastStart).simplified();
+            QString cut = metrics.elidedText(rest, Qt::ElideRight, width);
+            if (cut == rest)
+                cut = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+            return text.left(lastStart) + cut;
+        }
+    }
+    layout.endLayout();
+    return text;
+}
+
+// A text of at most a few lines: what does not fit is cut with an ellipsis; the whole text is the
+// tooltip.
+class LinesText : public Text
+{
+public:
+    LinesText(const QString &full, int lines) : Text(std::function<QString()>([full] { return full; })), m_full(full), m_lines(lines)
+    {
+        setToolTip(full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Text::resizeEvent(event);
+        fit();
+    }
+    void showEvent(QShowEvent *event) override
+    {
+        Text::showEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent *event) override
+    {
+        Text::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        const QString shown = firstLines(format::pageParagraph(format::isolateNumbers(m_full)), font(), contentsRect().width(),
+                                         m_lines, layoutDirection());
+        if (text() != shown)
+            setText(shown);
+    }
+
+    QString m_full;
+    int m_lines;
+};
 
 constexpr int pageMargin = 16;
 constexpr int cardGap = 12;
@@ -203,12 +279,17 @@ QColor shade(const QColor &color, double size)
 Text *SystemCatalogScreen::_text(const QString &literal, double size, const QColor &color, int weight)
 {
     auto *text = new Text(literal);
+    _dress(text, size, color, weight);
+    return text;
+}
+
+void SystemCatalogScreen::_dress(Text *text, double size, const QColor &color, int weight)
+{
     text->setFont(_style(size, weight));
     text->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(shade(color, size))));
     text->setWordWrap(true);
     text->setLayoutDirection(isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    return text;
 }
 
 // Fixed Latin texts (titles, figures, numbers): CabinetGrotesk at a fixed size, left to right.
@@ -594,7 +675,8 @@ QWidget *SystemCatalogScreen::_moduleCard(const HandbookEntry &entry, int number
     top->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(top);
 
-    Text *summary = _text(entry.summary.text(_language), 9, ZeltoContrast::mutedText(), 600);
+    auto *summary = new LinesText(entry.summary.text(_language), 2);
+    _dress(summary, 9, ZeltoContrast::mutedText(), 600);
     summary->setObjectName(QStringLiteral("cardSummary"));
     summary->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     summary->setMaximumHeight(summary->fontMetrics().lineSpacing() * 2 + 2);

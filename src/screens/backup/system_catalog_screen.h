@@ -69,6 +69,8 @@ private:
     QFont _style(double size, int weight = 600) const;
     QFont _latinStyle(double size, int weight) const;
     Text *_text(const QString &literal, double size, const QColor &color, int weight = 600);
+    // The handbook's font, colour, wrapping and reading direction for a text.
+    void _dress(Text *text, double size, const QColor &color, int weight = 600);
     Text *_latinText(const QString &literal, double size, const QColor &color, int weight);
     QColor _textColor() const;
 

@@ -13,14 +13,16 @@
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_title_bar.h"
+#include "widgets/progress_ring.h"
+#include "widgets/pull_to_refresh.h"
 
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -108,6 +110,8 @@ AppUpdateScreen::AppUpdateScreen(AppState &state, QWidget *parent)
     m_body->setSpacing(12);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
+    // Pulled down (or F5), the page checks again; a check or a download under way goes on alone.
+    new PullToRefresh(scroll, gold, [this] { checkAgain(); });
     build();
     // After the page is on screen, so the spinner shows while the check runs.
     QMetaObject::invokeMethod(this, &AppUpdateScreen::_check, Qt::QueuedConnection);
@@ -153,6 +157,21 @@ void AppUpdateScreen::_check()
     }
     m_checking = false;
     build();
+}
+
+void AppUpdateScreen::checkAgain()
+{
+    if (!m_downloading)
+        _check();
+}
+
+void AppUpdateScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        checkAgain();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppUpdateScreen::_download()
@@ -206,11 +225,9 @@ void AppUpdateScreen::build()
     m_body->addWidget(productBox);
 
     if (m_checking) {
-        auto *busy = new QProgressBar;
+        auto *busy = new ProgressRing(gold, 36);
         busy->setObjectName(QStringLiteral("updateChecking"));
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedWidth(140);
+        m_body->addSpacing(24);
         m_body->addWidget(busy, 0, Qt::AlignHCenter);
     } else if (m_failed) {
         QVBoxLayout *content = nullptr;
@@ -286,6 +303,11 @@ void AppUpdateScreen::build()
             button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 14px; font-weight: 900; }")
                                       .arg(gold.name(), darkInk.name()));
             connect(button, &QPushButton::clicked, this, &AppUpdateScreen::_download);
+            // While the installer downloads, a turning ring stands where the icon was.
+            if (m_downloading) {
+                button->setIcon(QIcon());
+                ProgressRing::setInButton(button, true, darkInk, 20);
+            }
             m_body->addWidget(button);
         }
     }

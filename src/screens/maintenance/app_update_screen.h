@@ -33,9 +33,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void build();
+    // The pull-down and F5: checks again unless the installer is downloading.
+    void checkAgain();
 
     AppState &m_state;
     std::optional<ZeltoUpdateInfo> m_info;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/errors.h"
+#include "core/json_text.h"
 #include "core/json_value_text.h"
 
 #include <QJsonDocument>
@@ -46,6 +47,18 @@ QByteArray base64Field(const QJsonObject &object, const char *key)
     return *decoded;
 }
 
+// Whether the text that QJsonDocument refused is a single JSON number, string, boolean or null (valid
+// JSON, just not an object), which QJsonDocument does not read at the top level.
+bool isJsonScalar(const QString &text)
+{
+    try {
+        const core::JsonValue value = core::JsonValue::parse(text);
+        return !value.isObject() && !value.isArray();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 QJsonObject parseObject(const QByteArray &utf8, const char *notObjectMessage)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -54,8 +67,11 @@ QJsonObject parseObject(const QByteArray &utf8, const char *notObjectMessage)
         throw FormatError(QStringLiteral("Invalid UTF-8 in backup data."));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError) {
+        if (isJsonScalar(text))
+            fail(notObjectMessage);
         throw FormatError(QStringLiteral("Invalid JSON in backup data: ") + error.errorString());
+    }
     if (!document.isObject())
         fail(notObjectMessage);
     return document.object();
@@ -131,6 +147,8 @@ QByteArray BackupCryptoService::_decryptPlaintext(const QByteArray &envelope, co
         QJsonParseError error;
         const QJsonDocument document = decoder.hasError() ? QJsonDocument()
                                                           : QJsonDocument::fromJson(envelope, &error);
+        if (!decoder.hasError() && error.error != QJsonParseError::NoError && isJsonScalar(text))
+            fail("This is not a ZELTO Zuzozuva encrypted backup.");
         if (decoder.hasError() || error.error != QJsonParseError::NoError)
             fail("Invalid or damaged backup file.");
         if (!document.isObject())

@@ -268,6 +268,19 @@ QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
     return result;
 }
 
+QString BackupService::microsecondDigits(const QString &isoTime)
+{
+    static const QRegularExpression fraction(QStringLiteral("T\\d{2}:\\d{2}:\\d{2}[.,]\\d{3}(\\d{1,3})"));
+    const QRegularExpressionMatch match = fraction.match(isoTime);
+    return match.hasMatch() ? match.captured(1).leftJustified(3, QLatin1Char('0')) : QString();
+}
+
+QString BackupService::toMilliseconds(const QString &isoTime)
+{
+    static const QRegularExpression finer(QStringLiteral("(T\\d{2}:\\d{2}:\\d{2}[.,]\\d{3})\\d+"));
+    return QString(isoTime).replace(finer, QStringLiteral("\\1"));
+}
+
 BackupSnapshotInfo BackupService::inspect(const QJsonObject &map)
 {
     const QJsonObject snapshot = normalizeSnapshot(map);
@@ -276,8 +289,11 @@ BackupSnapshotInfo BackupService::inspect(const QJsonObject &map)
     info.businessName = snapshot.value(QStringLiteral("business_name")).toString();
     info.ownerName = snapshot.value(QStringLiteral("owner_name")).toString();
     info.ownerEmail = snapshot.value(QStringLiteral("owner_email")).toString();
-    const QDateTime created = QDateTime::fromString(snapshot.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs);
+    const QString stored = snapshot.value(QStringLiteral("created_at")).toString();
+    const QDateTime created = QDateTime::fromString(toMilliseconds(stored), Qt::ISODateWithMs);
     info.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
+    if (created.isValid())
+        info.createdMicroseconds = microsecondDigits(stored);
     info.totalRows = truncated(snapshot, QStringLiteral("total_rows"));
     return info;
 }

@@ -18,6 +18,7 @@ struct BackupSnapshotInfo
     QString ownerName;
     QString ownerEmail;
     QDateTime createdAt; // local time
+    QString createdMicroseconds; // the three digits after the milliseconds, when the stored time has them
     qint64 totalRows = 0;
 };
 
@@ -58,6 +59,11 @@ public:
     // Checks a snapshot read back (older shapes included) and fills every header key.
     static QJsonObject normalizeSnapshot(const QJsonObject &map);
     static BackupSnapshotInfo inspect(const QJsonObject &map);
+    // "456" of "2026-01-31T09:15:02.123456Z": the digits past the milliseconds (padded to three),
+    // empty when the time has none.
+    static QString microsecondDigits(const QString &isoTime);
+    // The ISO time cut at its milliseconds, so that reading it never rounds them up.
+    static QString toMilliseconds(const QString &isoTime);
     // "ZELTO-Zuzozuva-Backup-2026-01-31T09-15-02.zeltobackup" for that local time.
     static QString defaultFileName(const QDateTime &localTime);
 

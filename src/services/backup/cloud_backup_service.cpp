@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/crypto.h"
 #include "core/errors.h"
+#include "core/json_text.h"
 #include "platform/http_client.h"
 #include "platform/secure_store.h"
 #include "services/database/database_service.h"
@@ -41,8 +42,16 @@ QJsonObject answerObject(const QString &text)
         return {};
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
+    if (error.error != QJsonParseError::NoError) {
+        // A bare number, string or boolean is JSON all the same: not an object, so no answer.
+        try {
+            const core::JsonValue value = core::JsonValue::parse(text);
+            if (!value.isObject() && !value.isArray())
+                return {};
+        } catch (const std::exception &) {
+        }
         return QJsonObject{{QStringLiteral("detail"), text}};
+    }
     return document.isObject() ? document.object() : QJsonObject();
 }
 
@@ -99,7 +108,7 @@ bool CloudBackupService::isServerConfigured(DatabaseService &database) const
 }
 
 QJsonObject CloudBackupService::_request(DatabaseService &database, const QString &method, const QString &path,
-                                         bool authenticated, const QJsonObject &body) const
+                                         bool authenticated, const core::JsonValue &body) const
 {
     const QString base = serverUrl(database);
     if (base.isEmpty())
@@ -120,7 +129,7 @@ QJsonObject CloudBackupService::_request(DatabaseService &database, const QStrin
     try {
         HttpClient &client = HttpClient::instance();
         if (method == QLatin1String("POST"))
-            response = client.post(url, headers, QJsonDocument(body).toJson(QJsonDocument::Compact), requestTimeout);
+            response = client.post(url, headers, body.toCompactText().toUtf8(), requestTimeout);
         else if (method == QLatin1String("DELETE"))
             response = client.deleteResource(url, headers, requestTimeout);
         else
@@ -137,7 +146,7 @@ QJsonObject CloudBackupService::_request(DatabaseService &database, const QStrin
     if (!detail.isUndefined() && !detail.isNull()) {
         const QString text = detail.isString() ? detail.toString()
                                                : QString::fromUtf8(QJsonDocument::fromVariant(detail.toVariant()).toJson(QJsonDocument::Compact));
-        throw StateError(detail.isDouble() ? QString::number(detail.toDouble(), 'g', 17) : text);
+        throw CloudServerRefusal(detail.isDouble() ? QString::number(detail.toDouble(), 'g', 17) : text);
     }
     throw StateError(QStringLiteral("Cloud request failed (%1).").arg(response.status));
 }
@@ -202,7 +211,7 @@ CloudSession CloudBackupService::session(DatabaseService &database) const
 void CloudBackupService::login(DatabaseService &database, const QString &email, const QString &password) const
 {
     const QString device = ensureDeviceId(database);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("email"), cleanEmail(email));
     body.insert(QStringLiteral("password"), password);
     body.insert(QStringLiteral("device_id"), device);
@@ -215,7 +224,7 @@ void CloudBackupService::registerAccount(const QString &businessName, DatabaseSe
                                          const QString &ownerName, const QString &password) const
 {
     const QString device = ensureDeviceId(database);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("email"), cleanEmail(email));
     body.insert(QStringLiteral("password"), password);
     body.insert(QStringLiteral("owner_name"), ownerName);

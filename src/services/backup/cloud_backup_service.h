@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+#include "core/json_text.h"
 #include "services/backup/backup_service.h"
 
 #include <QDateTime>
@@ -18,12 +20,21 @@ struct CloudBackupRecord
 {
     qint64 id = 0;
     QDateTime createdAt; // local time
+    QString createdMicroseconds; // the three digits after the milliseconds, when the server's time has them
     QString appVersion;
     qint64 sizeBytes = 0;
     QString businessName;
 
     // Fails with a FormatError when id, size_bytes or schema_version is present but not a number.
     static CloudBackupRecord fromJson(const QJsonObject &object);
+};
+
+// The server's own refusal of a request: its "detail" text, as the server wrote it. A person reads
+// these words (or their translation) rather than the system-failure sentence of an unknown text.
+class CloudServerRefusal : public StateError
+{
+public:
+    using StateError::StateError;
 };
 
 struct CloudSession
@@ -54,8 +65,9 @@ public:
     static QString _normalizeBaseUrl(const QString &text);
     static bool _allowedCloudUri(const QUrl &address);
 
+    // A POST sends the body as written, its keys in the order they were inserted.
     QJsonObject _request(DatabaseService &database, const QString &method, const QString &path,
-                         bool authenticated = false, const QJsonObject &body = {}) const;
+                         bool authenticated = false, const core::JsonValue &body = core::JsonValue::object()) const;
 
     static std::optional<QString> _readSecure(const QString &key);
     static void _writeSecure(const QString &key, const QString &value);

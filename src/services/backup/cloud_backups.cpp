@@ -36,8 +36,11 @@ CloudBackupRecord CloudBackupRecord::fromJson(const QJsonObject &object)
     record.id = wholeNumber(object, "id");
     record.sizeBytes = wholeNumber(object, "size_bytes");
     wholeNumber(object, "schema_version");
-    const QDateTime created = QDateTime::fromString(core::jsonValueText(object.value(QStringLiteral("created_at"))), Qt::ISODateWithMs);
+    const QString stored = core::jsonValueText(object.value(QStringLiteral("created_at")));
+    const QDateTime created = QDateTime::fromString(BackupService::toMilliseconds(stored), Qt::ISODateWithMs);
     record.createdAt = created.isValid() ? created.toLocalTime() : core::Clock::now();
+    if (created.isValid())
+        record.createdMicroseconds = BackupService::microsecondDigits(stored);
     record.appVersion = core::jsonValueText(object.value(QStringLiteral("app_version")));
     record.businessName = core::jsonValueText(object.value(QStringLiteral("business_name")));
     return record;
@@ -50,7 +53,7 @@ CloudBackupRecord CloudBackupService::uploadBackup(const QString &businessName, 
         throw StateError(missingSecret);
     const QByteArray envelope = BackupService(database).createEncryptedBytes(*secret);
     const QString device = ensureDeviceId(database);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("backup_uid"), QString::number(core::Clock::epochMillis()) + QLatin1Char('-') + device);
     body.insert(QStringLiteral("device_id"), device);
     body.insert(QStringLiteral("business_name"), businessName);
@@ -114,7 +117,7 @@ CloudBackupRecord CloudBackupService::recoverLatestBusiness(DatabaseService &dat
         throw StateError(QStringLiteral("PIN must contain exactly 4 digits."));
 
     const QString device = ensureDeviceId(database);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("email"), account);
     body.insert(QStringLiteral("password"), password);
     body.insert(QStringLiteral("device_id"), device);

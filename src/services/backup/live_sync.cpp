@@ -13,7 +13,41 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace {
+
+// A value read through QJsonDocument as the wire writes it: whole numbers stay whole.
+core::JsonValue wireValue(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return core::JsonValue(value.toBool());
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::abs(number) <= 9007199254740992.0)
+            return core::JsonValue(qint64(number));
+        return core::JsonValue(number);
+    }
+    case QJsonValue::String:
+        return core::JsonValue(value.toString());
+    case QJsonValue::Array: {
+        core::JsonValue list = core::JsonValue::array();
+        for (const QJsonValue &item : value.toArray())
+            list.append(wireValue(item));
+        return list;
+    }
+    case QJsonValue::Object: {
+        core::JsonValue object = core::JsonValue::object();
+        const QJsonObject members = value.toObject();
+        for (auto it = members.begin(); it != members.end(); ++it)
+            object.insert(it.key(), wireValue(it.value()));
+        return object;
+    }
+    default:
+        return {};
+    }
+}
 
 const QString missingSecret = QStringLiteral("Cloud encryption key is unavailable. Sign in again.");
 constexpr int pullPages = 5;
@@ -217,7 +251,7 @@ bool CloudBackupService::maybeLiveSync(const QString &businessName, DatabaseServ
                 summaries.append(summary);
                 eventIds << core::jsonValueText(summary.value(QStringLiteral("event_id")));
             }
-            QJsonObject body;
+            core::JsonValue body = core::JsonValue::object();
             body.insert(QStringLiteral("idempotency_key"), batchId);
             body.insert(QStringLiteral("device_id"), device);
             body.insert(QStringLiteral("business_name"), businessName);
@@ -225,7 +259,7 @@ bool CloudBackupService::maybeLiveSync(const QString &businessName, DatabaseServ
             body.insert(QStringLiteral("schema_version"), DatabaseService::schemaVersion);
             body.insert(QStringLiteral("payload"), QString::fromUtf8(envelope));
             body.insert(QStringLiteral("sha256"), sha256Hex(envelope));
-            body.insert(QStringLiteral("events"), summaries);
+            body.insert(QStringLiteral("events"), wireValue(summaries));
             const QJsonObject answer = _request(database, QStringLiteral("POST"), QStringLiteral("/api/v1/sync/delta"), true, body);
             if (answer.value(QStringLiteral("status")).toString() == QLatin1String("conflict")) {
                 database.markDeltaEventsFailed(eventIds);
@@ -280,7 +314,7 @@ void CloudBackupService::publishSyncSnapshot(const QString &businessName, Databa
         readRemoteSnapshot(_request(database, QStringLiteral("GET"), QStringLiteral("/api/v1/sync/state"), true));
     const QString device = ensureDeviceId(database);
     const QByteArray envelope = BackupService(database).createEncryptedBytes(*secret);
-    QJsonObject body;
+    core::JsonValue body = core::JsonValue::object();
     body.insert(QStringLiteral("expected_revision"), remote.exists ? remote.revision : 0);
     body.insert(QStringLiteral("device_id"), device);
     body.insert(QStringLiteral("business_name"), businessName);

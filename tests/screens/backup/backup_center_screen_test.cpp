@@ -1,13 +1,19 @@
 #include "screens/backup/backup_center_screen.h"
+#include "screens/backup/backup_file_restore.h"
 #include "screens/backup/production_readiness_screen.h"
 
+#include "core/i18n/service_messages.h"
+#include "core/theme/zelto_theme.h"
 #include "platform/file_dialogs.h"
+#include "screens/access/access_kit.h"
 #include "services/database/portable_tables.h"
 #include "services/database/sql.h"
 #include "support/access_screen_fixture.h"
 #include "support/reference_cloud_server.h"
 #include "support/screen_checks.h"
 #include "widgets/page_title_bar.h"
+#include "widgets/progress_ring.h"
+#include "widgets/text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +23,9 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -236,6 +245,45 @@ TEST(BackupCentreWording, FailuresSizesAndPrefixes)
     EXPECT_EQ(BackupCenterScreen::sizeText(1048576), QStringLiteral("1.0 MB"));
 }
 
+// What the cloud server said reaches the person on every page; an unknown Latin text of the
+// program's own stays the system-failure sentence on a right-to-left page.
+TEST(BackupCentreWording, TheServersOwnRefusalReadsAsTheServerWroteIt)
+{
+    const QString systemFailure = ZeltoServiceMessages::forPerson(ZeltoServiceMessages::systemFailure(), QStringLiteral("ku"));
+    const struct {
+        bool fromServer;
+        const char *text, *language, *shown;
+    } cases[] = {
+        {true, "Invalid email or password.", "ku", "Invalid email or password."},
+        {true, "Invalid email or password.", "ar", "Invalid email or password."},
+        {true, "Invalid email or password.", "fa", "Invalid email or password."},
+        {true, "Invalid email or password.", "en", "Invalid email or password."},
+        {true, "Backup not found.", "ku", "Backup not found."},
+        // Words the catalogues know read in the page's language, from the server as from the program.
+        {true, "Cloud account is not connected.", "ar", nullptr},
+        {false, "Cloud account is not connected.", "ar", nullptr},
+        {false, "Invalid email or password.", "en", "Invalid email or password."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.language);
+        const QString text = QString::fromUtf8(c.text);
+        const QString language = QString::fromLatin1(c.language);
+        const QString shown = c.fromServer ? BackupCenterScreen::_friendly(CloudServerRefusal(text), language)
+                                           : BackupCenterScreen::_friendly(StateError(text), language);
+        if (c.shown)
+            EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+        else
+            EXPECT_EQ(shown, ZeltoServiceMessages::forPerson(text, language));
+    }
+    EXPECT_NE(ZeltoServiceMessages::forPerson(QStringLiteral("Cloud account is not connected."), QStringLiteral("ar")),
+              QStringLiteral("Cloud account is not connected."));
+    // A text of no catalogue that did not come from the server is not put in front of a person.
+    EXPECT_EQ(BackupCenterScreen::_friendly(StateError(QStringLiteral("Invalid email or password.")), QStringLiteral("ku")), systemFailure);
+    // The server's long answers follow the page's rules for every long text.
+    EXPECT_EQ(BackupCenterScreen::_friendly(CloudServerRefusal(QString(421, QLatin1Char('x'))), QStringLiteral("en")),
+              QStringLiteral("Restore did not complete. Your previous data is safe and no partial restore was committed. Please try again."));
+}
+
 // The names the fixture typed in Latin letters: the owner, the business, the product and the customer.
 namespace {
 
@@ -361,6 +409,29 @@ TEST_F(BackupCentreTest, TheReadinessPageCopiesEvidenceAndOpensTheCentres)
     EXPECT_EQ(ProductionReadinessScreen::checkDetail(failed, QStringLiteral("ar")), QStringLiteral("تم العثور على 2 مشكلة."));
 }
 
+// A shown vertical scroll bar narrows the grid: the columns follow the width the cards really have.
+TEST_F(BackupCentreTest, TheReadinessGridCountsItsColumnsInsideTheScrollBar)
+{
+    ProductionReadinessScreen screen(state, [](int) {});
+    screen.resize(940, 500);
+    screen.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.report().has_value());
+    QApplication::processEvents();
+    auto *scroll = screen.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    const int available = scroll->viewport()->width() - 36;
+    ASSERT_LT(available, 900);
+    QSet<int> lefts;
+    for (QFrame *card : screen.findChildren<QFrame *>(QStringLiteral("readinessCard"))) {
+        lefts.insert(card->mapTo(scroll->viewport(), QPoint()).x());
+        EXPECT_LE(card->mapTo(scroll->viewport(), QPoint(card->width(), 0)).x(), scroll->viewport()->width());
+    }
+    EXPECT_EQ(lefts.size(), 2);
+}
+
 // Each kind of detail line reads its words in the asked language, Turkish included; a code the
 // page does not know shows as it is.
 TEST(ProductionReadinessWords, TitlesAndDetailsReadInEveryLanguage)
@@ -418,16 +489,191 @@ TEST_F(BackupCentreTest, ThePrivateCloudSectionSignsInUploadsAndDeletes)
     // Until a passphrase is set the page says what protects the data.
     EXPECT_TRUE(child<QLabel>(screen.get(), "cloudProtection")->text().contains(QStringLiteral("receives at sign-in")));
 
+    // A long business name stays on one line, cut with an ellipsis.
+    const QString longName = QStringLiteral("Nova Trading and Distribution Company of Erbil, Sulaymaniyah, Duhok and Kirkuk");
+    folder.database().saveSetting(QStringLiteral("shop_name"), longName);
+    state.reload();
     click(screen.get(), "cloudUploadButton");
     EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Encrypted backup uploaded to private cloud."));
     ASSERT_NE(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
+    Text *tileName = child<Text>(screen.get(), "cloudBackupName_1");
+    screen->resize(520, 1500);
+    QApplication::processEvents();
+    EXPECT_TRUE(tileName->text().endsWith(QChar(0x2026))) << tileName->text().toStdString();
+    EXPECT_EQ(tileName->toolTip(), longName);
+    EXPECT_LE(tileName->width(), screen->width());
     EXPECT_FALSE(child<QLabel>(screen.get(), "cloudLastBackup")->text().endsWith(QStringLiteral("—")));
 
     child<QCheckBox>(screen.get(), "liveSyncSwitch")->click();
     EXPECT_EQ(setting("cloud_live_sync"), QStringLiteral("0"));
 
+    // A cloud restore asks first: Cancel leaves the business as it was, Restore brings the backup back.
+    sql::exec(folder.database().database(), QStringLiteral("INSERT INTO customers(name, phone) VALUES ('Later', '0751')"));
+    const auto customers = [this] {
+        return sql::scalar(folder.database().database(), QStringLiteral("SELECT COUNT(*) FROM customers")).toInt();
+    };
+    const int withLater = customers();
+    answerConfirm(false);
+    click(screen.get(), "cloudRestore_1");
+    EXPECT_EQ(customers(), withLater);
+    EXPECT_EQ(setting("cloud_last_restore_at"), QString());
+    answerConfirm(true);
+    click(screen.get(), "cloudRestore_1");
+    EXPECT_EQ(messageOf(screen.get()), QStringLiteral("Backup restored successfully."));
+    EXPECT_EQ(customers(), withLater - 1);
+    EXPECT_FALSE(setting("cloud_last_restore_at").isEmpty());
+    ASSERT_NE(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
+
+    // The delete asks "No" or "Delete"; only "Delete" goes on.
+    QString refuse;
+    onNextModal([&refuse](QDialog *dialog) {
+        QPushButton *no = dialog->findChild<QPushButton *>(QStringLiteral("cancel"));
+        refuse = no->text();
+        QTest::mouseClick(no, Qt::LeftButton);
+    });
+    click(screen.get(), "cloudDelete_1");
+    EXPECT_EQ(refuse, QStringLiteral("No"));
+    EXPECT_NE(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
     answerConfirm(true);
     click(screen.get(), "cloudDelete_1");
     EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("cloudRestore_1")), nullptr);
     CloudBackupService::instance().setServerUrl(folder.database(), QString());
+}
+
+// On a Kurdish page the server's refusals read as the server wrote them, not as a system failure.
+TEST_F(BackupCentreTest, TheServersRefusalsReachAKurdishPage)
+{
+    ReferenceCloudServer server;
+    if (!server.running())
+        GTEST_SKIP() << "python3 is needed for the reference cloud server";
+    state.setAppLanguage(QStringLiteral("ku"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+    auto screen = open(state);
+    QTest::mouseClick(child<QToolButton>(screen.get(), "cloudSectionToggle"), Qt::LeftButton);
+    QApplication::processEvents();
+    type(screen.get(), "serverUrlInput", server.url());
+    click(screen.get(), "serverSaveButton");
+    ASSERT_NE(screen->findChild<QPushButton *>(QStringLiteral("cloudLoginButton")), nullptr) << messageOf(screen.get()).toStdString();
+
+    type(screen.get(), "cloudEmailInput", QStringLiteral("nobody@example.com"));
+    type(screen.get(), "cloudPasswordInput", QStringLiteral("cloud-pass-1"));
+    click(screen.get(), "cloudLoginButton");
+    EXPECT_EQ(messageOf(screen.get()).remove(QChar(0x200F)), QStringLiteral("Invalid email or password."));
+
+    type(screen.get(), "cloudEmailInput", QStringLiteral("aram@example.com"));
+    type(screen.get(), "cloudPasswordInput", QStringLiteral("cloud-pass-1"));
+    click(screen.get(), "cloudRegisterButton");
+    click(screen.get(), "cloudDisconnectButton");
+    type(screen.get(), "cloudEmailInput", QStringLiteral("aram@example.com"));
+    type(screen.get(), "cloudPasswordInput", QStringLiteral("cloud-pass-2"));
+    click(screen.get(), "cloudRegisterButton");
+    EXPECT_EQ(messageOf(screen.get()).remove(QChar(0x200F)), QStringLiteral("An account with this email already exists."));
+    EXPECT_FALSE(CloudBackupService::instance().session(folder.database()).connected);
+    CloudBackupService::instance().setServerUrl(folder.database(), QString());
+    ZeltoI18n::setLanguage(QStringLiteral("en"));
+}
+
+// A file recovery rebuilds the owner from what was typed; a backup whose owner name is blank gives
+// the owner the business's name.
+TEST_F(BackupCentreTest, AFileRecoveryOfABackupWithoutAnOwnerNameNamesTheOwnerAfterTheBusiness)
+{
+    const struct {
+        const char *ownerName, *restoredOwner;
+    } cases[] = {
+        {"", "Nova"},
+        {"   ", "Nova"},
+        {"Aram Ali", "Aram Ali"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ownerName);
+        folder.database().saveSetting(QStringLiteral("owner_name"), QString::fromUtf8(c.ownerName));
+        const QByteArray bytes = BackupService(folder.database()).createEncryptedBytes(QStringLiteral("account-pass-1"));
+
+        OtherInstallation other;
+        BackupCenterScreen recovery(other.state, true);
+        recovery.setRestoreEngine(restoreBusinessFromBackupFile);
+        recovery.resize(900, 1200);
+        recovery.show();
+        QApplication::processEvents();
+        type(&recovery, "recoveryEmailInput", QStringLiteral("Aram@Example.com"));
+        type(&recovery, "recoveryPasswordInput", QStringLiteral("account-pass-1"));
+        type(&recovery, "recoveryPinInput", QStringLiteral("4321"));
+        type(&recovery, "recoveryPinConfirmInput", QStringLiteral("4321"));
+        type(&recovery, "recoveryServerInput", QString());
+        dialogs.picked = FileDialogs::PickedFile{QStringLiteral("/picked.zeltobackup"), bytes};
+        answerConfirm(true);
+        click(&recovery, "restoreFromFileButton");
+        EXPECT_EQ(recovery.result(), std::optional<bool>(true));
+        EXPECT_EQ(other.folder.database().getSetting(QStringLiteral("owner_name")), QString::fromUtf8(c.restoredOwner));
+        EXPECT_EQ(other.folder.database().getSetting(QStringLiteral("owner_email")), QStringLiteral("aram@example.com"));
+        EXPECT_EQ(other.folder.database().getSetting(QStringLiteral("shop_name")), QStringLiteral("Nova"));
+        EXPECT_EQ(other.state.ownerName, QString::fromUtf8(c.restoredOwner));
+    }
+}
+
+// A restore that went through is never told as failed: when the reload after it fails, the page
+// says the backup was restored and that the lists were not refreshed.
+TEST_F(BackupCentreTest, ARestoreWhoseReloadFailsSaysItWasRestored)
+{
+    const QString path = saveBackup(QStringLiteral("backup-pass-1"));
+    OtherInstallation other;
+    auto screen = open(other.state);
+    type(screen.get(), "backupPasswordInput", QStringLiteral("backup-pass-1"));
+    dialogs.picked = FileDialogs::PickedFile{path, std::nullopt};
+    // The reload counts this table's rows; the restore has written it by then.
+    bool armed = true;
+    QObject::connect(&other.state, &AppState::changed, screen.get(), [&] {
+        if (!armed || !other.state.loading)
+            return;
+        armed = false;
+        sql::exec(other.folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away"));
+    });
+    answerConfirm(true);
+    click(screen.get(), "restoreBackupButton");
+    sql::exec(other.folder.database().database(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates"));
+    EXPECT_FALSE(armed);
+    const QString shown = messageOf(screen.get());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("File/Drive backup restored.\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ZeltoI18n::translate(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))))
+        << shown.toStdString();
+    EXPECT_EQ(other.folder.database().getSetting(QStringLiteral("shop_name")), QStringLiteral("Nova"));
+    EXPECT_FALSE(screen->busy());
+}
+
+// A recovery page on an installation with a stored server asks it at once: the card is green when
+// the server answers, blue when it does not; editing the address forgets the answer.
+TEST_F(BackupCentreTest, TheRecoveryCardFollowsTheStoredServersAnswer)
+{
+    ReferenceCloudServer server;
+    if (!server.running())
+        GTEST_SKIP() << "python3 is needed for the reference cloud server";
+    const auto cardColour = [](BackupCenterScreen &page) {
+        return page.findChild<QLabel *>(QStringLiteral("recoveryModeTitle"))->styleSheet();
+    };
+    const QString green = (isLightTheme ? access_kit::kGreen.darker(185) : access_kit::kGreen).name();
+    OtherInstallation other;
+    CloudBackupService::instance().setServerUrl(other.folder.database(), server.url());
+    BackupCenterScreen recovery(other.state, true);
+    recovery.show();
+    EXPECT_FALSE(cardColour(recovery).contains(green));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(cardColour(recovery).contains(green)) << cardColour(recovery).toStdString();
+    type(&recovery, "recoveryServerInput", server.url() + QStringLiteral("/"));
+    EXPECT_FALSE(cardColour(recovery).contains(green));
+    CloudBackupService::instance().setServerUrl(other.folder.database(), QString());
+}
+
+// Until its first load is in, the page shows a turning ring and nothing else.
+TEST_F(BackupCentreTest, UntilTheFirstLoadIsInThePageIsARing)
+{
+    BackupCenterScreen screen(state, false);
+    screen.show();
+    EXPECT_NE(screen.findChild<ProgressRing *>(QStringLiteral("backupLoading")), nullptr);
+    EXPECT_EQ(screen.findChild<QWidget *>(QStringLiteral("backupHero")), nullptr);
+    EXPECT_EQ(screen.findChild<QPushButton *>(QStringLiteral("saveBackupButton")), nullptr);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_NE(screen.findChild<QWidget *>(QStringLiteral("backupHero")), nullptr);
+    EXPECT_NE(screen.findChild<QPushButton *>(QStringLiteral("saveBackupButton")), nullptr);
 }

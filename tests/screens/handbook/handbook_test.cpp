@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -440,6 +442,46 @@ TEST_F(HandbookScreenTest, GridFollowsTheScreenWidth)
     QCoreApplication::processEvents();
     EXPECT_EQ(screen->columns(), 1);
     EXPECT_FALSE(child<QWidget>("handbookHero")->property("wide").toBool());
+}
+
+// A summary longer than two lines ends with an ellipsis on its second line; the whole text is the
+// tooltip.
+TEST_F(HandbookScreenTest, ALongSummaryIsCutAfterTwoLinesWithAnEllipsis)
+{
+    for (const char *language : {"en", "ku"}) {
+        SCOPED_TRACE(language);
+        state->appLanguage = QString::fromLatin1(language);
+        open(1180);
+        const auto bare = [](QString text) {
+            static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}\\x{2066}-\\x{2069}]"));
+            return text.remove(marks);
+        };
+        int cut = 0;
+        for (Text *summary : screen->findChildren<Text *>(QStringLiteral("cardSummary"))) {
+            const QString shown = bare(summary->text());
+            const QString whole = bare(summary->toolTip());
+            ASSERT_FALSE(whole.isEmpty());
+            if (shown == whole)
+                continue;
+            ++cut;
+            // The font's ellipsis: one character, or three dots joined to Arabic letters.
+            QString kept = shown;
+            if (kept.endsWith(QChar(0x2026)))
+                kept.chop(1);
+            else if (kept.endsWith(QStringLiteral("...")))
+                kept.chop(3);
+            else
+                ADD_FAILURE() << "no ellipsis: " << shown.toStdString();
+            kept.remove(QChar(0x200D));
+            EXPECT_TRUE(whole.startsWith(kept.trimmed())) << shown.toStdString();
+            const QFontMetrics metrics(summary->font());
+            const int needed = metrics.boundingRect(QRect(0, 0, summary->contentsRect().width(), 10000), Qt::TextWordWrap,
+                                                    summary->text()).height();
+            EXPECT_LE(needed, metrics.lineSpacing() * 2 + 2) << shown.toStdString();
+        }
+        if (QLatin1String(language) == QLatin1String("ku"))
+            EXPECT_GT(cut, 0);
+    }
 }
 
 TEST_F(HandbookScreenTest, DetailSheetShowsTheSixBlocks)

@@ -5,6 +5,7 @@
 #include "services/maintenance/app_update_service.h"
 #include "support/temp_data_folder.h"
 #include "widgets/message_bar.h"
+#include "widgets/progress_ring.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -178,6 +179,15 @@ TEST_F(AppUpdateScreenTest, TheWindowGoesOnWhileTheInstallerDownloads)
     auto *waiting = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
     ASSERT_NE(waiting, nullptr);
     EXPECT_FALSE(waiting->isEnabled());
+    // The wait shows: a turning ring stands where the button's icon was.
+    auto *ring = waiting->findChild<ProgressRing *>(QStringLiteral("buttonBusyRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisibleTo(waiting));
+    EXPECT_TRUE(waiting->icon().isNull());
+    // Asking to check again while the installer downloads changes nothing.
+    const int calls = http.calls;
+    QTest::keyClick(&screen, Qt::Key_F5);
+    EXPECT_EQ(http.calls, calls);
     release.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.downloading(); }, 20000));
     ASSERT_EQ(opener.opened.size(), 1);
@@ -185,6 +195,27 @@ TEST_F(AppUpdateScreenTest, TheWindowGoesOnWhileTheInstallerDownloads)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), installerBytes);
     http.held = nullptr;
+    auto *done = screen.findChild<QPushButton *>(QStringLiteral("updateDownload"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->findChild<ProgressRing *>(QStringLiteral("buttonBusyRing")), nullptr);
+    EXPECT_FALSE(done->icon().isNull());
+}
+
+// After a check that went through, the page checks again on request and shows the newer answer.
+TEST_F(AppUpdateScreenTest, ASuccessfulCheckCanBeRunAgain)
+{
+    state.appLanguage = QStringLiteral("en");
+    http.next = {200, manifest(QStringLiteral("7.1.50"), QStringLiteral("7.0.0"), 0), QStringLiteral("application/json")};
+    AppUpdateScreen screen(state);
+    screen.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(screen.result());
+    EXPECT_EQ(cardTitle(screen), QStringLiteral("Your app is up to date"));
+    http.next = {200, manifest(QStringLiteral("7.2.0"), QStringLiteral("7.0.0"), installerBytes.size()), QStringLiteral("application/json")};
+    QTest::keyClick(&screen, Qt::Key_F5);
+    EXPECT_EQ(http.calls, 2);
+    EXPECT_EQ(cardTitle(screen), QStringLiteral("A new version is available"));
+    EXPECT_EQ(version("Latest", screen), QStringLiteral("7.2.0"));
 }
 
 TEST_F(AppUpdateScreenTest, UpToDateButRequiredShowsTheNoteWithoutADownload)

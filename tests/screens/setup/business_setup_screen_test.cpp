@@ -951,8 +951,13 @@ BackupCenterScreen::RestoreEngine restoredBusiness(DatabaseService &database, co
 {
     return [&database, backupOwner, writeIdentity](AppState &, const BackupCenterScreen::RestoreRequest &request) {
         AppState::SettingsBatch batch = {{QStringLiteral("shop_name"), QStringLiteral("Restored Shop")}};
-        if (writeIdentity && request.identity)
-            batch += request.identity(backupOwner, QStringLiteral("Restored Owner"));
+        if (writeIdentity && request.identity) {
+            BackupSnapshotInfo backup;
+            backup.businessName = QStringLiteral("Restored Shop");
+            backup.ownerName = QStringLiteral("Restored Owner");
+            backup.ownerEmail = backupOwner;
+            batch += request.identity(backup);
+        }
         database.saveSettingsBatch(batch);
         return true;
     };

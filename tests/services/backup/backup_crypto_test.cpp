@@ -117,6 +117,11 @@ TEST(BackupEnvelope, DamagedAndForeignEnvelopesAreRefusedWithTheirMessages)
         {"empty", {}, "Invalid backup file size."},
         {"not json", "{not json", "Invalid or damaged backup file."},
         {"array", "[1,2]", "This is not a ZELTO Zuzozuva encrypted backup."},
+        {"number", "5", "This is not a ZELTO Zuzozuva encrypted backup."},
+        {"text", " \"zeltobackup\" ", "This is not a ZELTO Zuzozuva encrypted backup."},
+        {"boolean", "true", "This is not a ZELTO Zuzozuva encrypted backup."},
+        {"null", "null", "This is not a ZELTO Zuzozuva encrypted backup."},
+        {"number and more", "5 6", "Invalid or damaged backup file."},
         {"legacy name", with("format", QStringLiteral("qdbackup")), nullptr},
         {"other format", with("format", QStringLiteral("zip")), "Unsupported ZELTO Zuzozuva backup format."},
         {"version 2", with("version", 2), "Unsupported ZELTO Zuzozuva backup format."},
@@ -142,8 +147,11 @@ TEST(BackupEnvelope, DamagedAndForeignEnvelopesAreRefusedWithTheirMessages)
 
 TEST(BackupEnvelope, APlaintextThatIsNotAnObjectIsInvalidContent)
 {
-    const QByteArray bytes = BackupCryptoService::encryptPlaintext("[1,2,3]", password);
-    EXPECT_EQ(messageOf([&] { BackupCryptoService::decryptJson(bytes, password); }), "Invalid backup content.");
+    for (const QByteArray plaintext : {QByteArray("[1,2,3]"), QByteArray("5"), QByteArray("\"snapshot\""), QByteArray("null")}) {
+        const QByteArray bytes = BackupCryptoService::encryptPlaintext(plaintext, password);
+        EXPECT_EQ(messageOf([&] { BackupCryptoService::decryptJson(bytes, password); }), "Invalid backup content.")
+            << plaintext.constData();
+    }
 }
 
 // The envelope can be opened without this program: the key is PBKDF2-HMAC-SHA256 of the trimmed

@@ -1,4 +1,5 @@
 #include "services/backup/backup_service.h"
+#include "services/backup/cloud_backup_service.h"
 #include "services/database/backup_restore.h"
 
 #include "core/errors.h"
@@ -127,6 +128,33 @@ TEST(SnapshotSummary, AnUnreadableTimeGivesNow)
     EXPECT_EQ(info.createdAt, QDateTime(QDate(2026, 2, 1), QTime(8, 30)));
     EXPECT_EQ(info.ownerName, QStringLiteral("Sara"));
     EXPECT_EQ(info.totalRows, 1);
+}
+
+// The stored time keeps its microseconds for the page; its milliseconds are never rounded up.
+TEST(SnapshotSummary, TheCreationTimeKeepsItsMicroseconds)
+{
+    const struct {
+        const char *stored;
+        int millisecond;
+        const char *microseconds;
+    } cases[] = {
+        {"2026-01-31T09:15:02.123Z", 123, ""},
+        {"2026-01-31T09:15:02.123456Z", 123, "456"},
+        {"2026-01-31T09:15:02.1239Z", 123, "900"},
+        {"2026-01-31T09:15:02.999999Z", 999, "999"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        QJsonObject snapshot = minimal(QJsonObject{{QStringLiteral("products"), oneProduct}});
+        snapshot.insert(QStringLiteral("created_at"), QString::fromLatin1(c.stored));
+        const BackupSnapshotInfo info = BackupService::inspect(snapshot);
+        EXPECT_EQ(info.createdAt.toUTC(), QDateTime(QDate(2026, 1, 31), QTime(9, 15, 2, c.millisecond), Qt::UTC));
+        EXPECT_EQ(info.createdMicroseconds, QString::fromLatin1(c.microseconds));
+        const CloudBackupRecord record =
+            CloudBackupRecord::fromJson(QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("created_at"), QString::fromLatin1(c.stored)}});
+        EXPECT_EQ(record.createdAt, info.createdAt);
+        EXPECT_EQ(record.createdMicroseconds, info.createdMicroseconds);
+    }
 }
 
 TEST(RestoreValues, TextIsFittedToTheDeclaredType)

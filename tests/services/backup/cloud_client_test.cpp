@@ -5,6 +5,7 @@
 #include "platform/http_client.h"
 #include "platform/secure_store.h"
 #include "services/database/database_service.h"
+#include "support/reference_cloud_server.h"
 #include "support/temp_data_folder.h"
 
 #include <QJsonDocument>
@@ -138,6 +139,10 @@ TEST_F(CloudClientTest, AnswersAndFailuresOfTheRequestRoutine)
         {502, "<html>bad gateway</html>", "<html>bad gateway</html>"},
         {500, "", "Cloud request failed (500)."},
         {200, "[1,2]", "no failure"},
+        // JSON that is not an object is no answer: the failure names the status, not the text.
+        {404, R"("Not found")", "Cloud request failed (404)."},
+        {500, "42", "Cloud request failed (500)."},
+        {200, "true", "no failure"},
     };
     for (const Case &c : cases) {
         http.answer = {c.status, c.body, QStringLiteral("application/json")};
@@ -164,6 +169,9 @@ TEST_F(CloudClientTest, SignInStoresTheSessionAndDisconnectKeepsTheDevice)
     EXPECT_EQ(sent.value(QStringLiteral("platform")).toString(), QStringLiteral("windows"));
     const QString device = sent.value(QStringLiteral("device_id")).toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]+-[0-9a-f]{24}$")).match(device).hasMatch()) << device.toStdString();
+    // The body's keys go out in their own order, not sorted.
+    EXPECT_EQ(http.calls.last().body,
+              R"({"email":"sara@example.com","password":"secret pw","device_id":")" + device.toUtf8() + R"(","platform":"windows"})");
     EXPECT_EQ(store.read(CloudBackupService::tokenKey), QStringLiteral("tok-1"));
     EXPECT_EQ(store.read(CloudBackupService::secretKey),
               CloudBackupService::_deriveBackupSecret(QStringLiteral("sara@example.com"), QStringLiteral("secret pw")));
@@ -202,4 +210,53 @@ TEST_F(CloudClientTest, TheHealthCheckNeverFails)
     EXPECT_TRUE(cloud.getAutoBackup(db()));
     cloud.setLiveSync(db(), false);
     EXPECT_FALSE(cloud.getLiveSync(db()));
+}
+
+// Against a server speaking the protocol: its refusals arrive as the server's own words, marked as
+// such; the client's own failures are not.
+TEST(CloudServerWords, TheServersRefusalsAreMarkedAsItsOwn)
+{
+    ReferenceCloudServer server;
+    if (!server.running())
+        GTEST_SKIP() << "python3 is needed for the reference cloud server";
+    TempDataFolder folder;
+    InMemorySecureStore store;
+    SecureStore::setInstance(&store);
+    CloudBackupService cloud;
+    DatabaseService &db = folder.database();
+    cloud.setServerUrl(db, server.url());
+    cloud.registerAccount(QStringLiteral("Nova"), db, QStringLiteral("aram@example.com"), QStringLiteral("Aram"), QStringLiteral("cloud-pass-1"));
+    const auto refusal = [](const std::function<void()> &action) -> std::pair<bool, std::string> {
+        try {
+            action();
+        } catch (const CloudServerRefusal &error) {
+            return {true, error.what()};
+        } catch (const std::exception &error) {
+            return {false, error.what()};
+        }
+        return {false, "no failure"};
+    };
+    const struct {
+        const char *name;
+        std::function<void()> action;
+        bool fromServer;
+        const char *message;
+    } cases[] = {
+        {"wrong password", [&] { cloud.login(db, QStringLiteral("aram@example.com"), QStringLiteral("cloud-pass-2")); }, true,
+         "Invalid email or password."},
+        {"account taken",
+         [&] { cloud.registerAccount(QStringLiteral("Nova"), db, QStringLiteral("Aram@Example.com"), QStringLiteral("Aram"), QStringLiteral("x-pass-12")); },
+         true, "An account with this email already exists."},
+        {"missing backup", [&] { cloud.downloadBackup(db, 999); }, true, "Backup not found."},
+        {"not signed in", [&] {
+             cloud.disconnect(db);
+             cloud.listBackups(db);
+         }, false, "Cloud account is not connected."},
+    };
+    for (const auto &c : cases) {
+        const auto [fromServer, message] = refusal(c.action);
+        EXPECT_EQ(fromServer, c.fromServer) << c.name;
+        EXPECT_EQ(message, c.message) << c.name;
+    }
+    SecureStore::setInstance(nullptr);
 }
