@@ -295,8 +295,8 @@ TEST_F(DailyRateTest, ReadsInEveryLanguageAndTheme)
                                            [&] { return std::make_unique<CurrencyExchangeScreen>(state); }, seeded);
 }
 
-// A Turkish page reads the two notes as every language's pick gives them for Turkish (the pack's
-// form, else the English), never with other content of its own.
+// A Turkish page reads the two notes as the pick gives them for Turkish (the catalogue's translation
+// of the source), never with content of its own that differs from the source.
 TEST_F(DailyRateTest, TurkishNotesReadAsTheirSource)
 {
     state.setAppLanguage(QStringLiteral("tr"));
@@ -316,6 +316,6 @@ TEST_F(DailyRateTest, TurkishNotesReadAsTheirSource)
     EXPECT_TRUE(shown.contains(headline)) << headline.toStdString();
     EXPECT_TRUE(shown.contains(benchmark)) << benchmark.toStdString();
     for (const QString &text : shown)
-        EXPECT_FALSE(text.contains(QLatin1String("yalnızca"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("TRY ve USD")) || text.contains(QLatin1String("USD/TRY"))) << text.toStdString();
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
