@@ -52,7 +52,8 @@ const QColor kRed{0xFF, 0x62, 0x6B};
 
 constexpr Texts kPageTitle{u"صندوق و والێتەکان", u"الصناديق والمحافظ", u"صندوقها و کیف پولها", u"Wallets & cashboxes",
                            u"Cüzdanlar ve kasalar"};
-constexpr Texts kPageSubtitle{u"فرە دراو • گونجاو لەگەڵ وڵات • ئامادە بۆ وردبینی", u"متعدد العملات • حسب البلد • سجل تدقيق",
+// The Kurdish page reads the subtitle in its English words.
+constexpr Texts kPageSubtitle{u"Multi-currency • Country-aware • Audit-ready", u"متعدد العملات • حسب البلد • سجل تدقيق",
                               u"چندارزی • متناسب با کشور • آماده ممیزی", u"Multi-currency • Country-aware • Audit-ready",
                               u"Çoklu para • Ülkeye uyumlu • Denetime hazır"};
 constexpr Texts kNewWalletTip{u"والێتی نوێ", u"محفظة جديدة", u"کیف پول جدید", u"New wallet", u"Yeni cüzdan"};
