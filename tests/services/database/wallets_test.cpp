@@ -273,7 +273,7 @@ TEST_F(Corrections, AnEarlierBuildsWalletDecreaseIsStillCorrectedAndDeleted)
     const qint64 deleted = earlierDecrease();
     db().deleteManualWalletTransaction(deleted, QStringLiteral("Entered twice"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM wallet_transactions WHERE id = ?"), {deleted}).toLongLong(), 0);
-    EXPECT_DOUBLE_EQ(balance(cashIqd()), 75);
+    EXPECT_DOUBLE_EQ(db().getWalletBalances().value(cashIqd()), 75);
 }
 
 TEST_F(Corrections, AnExpensesOwnMovementIsCorrectedOnlyThroughTheExpense)
