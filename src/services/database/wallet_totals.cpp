@@ -55,7 +55,7 @@ QString addTo(const QStringList &values, const char *sign)
         const QString sum = QString::fromLatin1(sumNames[i]) + QStringLiteral("_sum");
         const QString err = QString::fromLatin1(sumNames[i]) + QStringLiteral("_err");
         const QString x = QStringLiteral("(%1(%2))").arg(QString::fromLatin1(sign), values.at(i));
-        sets << QStringLiteral("%1 = %1 + %3").arg(sum, err, x)
+        sets << QStringLiteral("%1 = %1 + %2").arg(sum, x)
              << QStringLiteral("%2 = %2 + (CASE WHEN ABS(%1) >= ABS(%3) THEN (%1 - (%1 + %3)) + %3 "
                                "ELSE (%3 - (%1 + %3)) + %1 END)")
                     .arg(sum, err, x);
