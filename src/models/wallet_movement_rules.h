@@ -7,8 +7,9 @@
 // Rules over a wallet movement that the store and the wallets page share.
 namespace wallet_movement {
 
-// The stored type of a wallet adjustment that takes money out. It is not "expense": those rows
-// belong to recorded expenses, which the ledger posts from the expenses table.
+// The type earlier builds stored for a wallet adjustment that takes money out (now "expense" with
+// its ADJ- reference). Files written then still hold it: such a movement is corrected and deleted as
+// a manual outflow, and the ledger posts it as other expense.
 inline constexpr char adjustmentOutType[] = "wallet_adjustment_out";
 
 // A movement the wallet corrections may edit or delete: manual income and outflows and the wallet

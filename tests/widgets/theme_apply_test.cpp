@@ -4,6 +4,7 @@
 #include "widgets/theme_apply.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontInfo>
 #include <QFrame>
 #include <QImage>
@@ -170,6 +171,21 @@ TEST_F(ThemeApplyTest, AThemeSwitchColoursWhatCanBeSeenAndADeferredPartWhenItCat
     EXPECT_EQ(fill(shown), light.surface);
     EXPECT_EQ(fill(held), light.surface);
     EXPECT_EQ(ink(held), light.text);
+}
+
+// A dialog stands on the surface colour, a step above the window behind it, in both themes.
+TEST_F(ThemeApplyTest, ADialogStandsOnTheSurface)
+{
+    for (const char *mode : {"light", "dark"}) {
+        applyInterfaceLanguage(QStringLiteral("ku"), QString::fromLatin1(mode));
+        const ZeltoTheme theme = ZeltoTheme::forMode(QStringLiteral("ku"), QString::fromLatin1(mode));
+        QDialog dialog;
+        dialog.resize(160, 80);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QImage image = dialog.grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), theme.surface) << mode;
+    }
 }
 
 TEST_F(ThemeApplyTest, AThemedSheetFollowsASwitchInAPageBuiltAsAWindowOfItsOwn)

@@ -125,7 +125,11 @@ void install(const QString &language)
         delete installed;
     }
     const QString code = ZeltoI18n::normalizeLanguage(language);
-    if (code == QLatin1String("ku")) {
+    // The toolkit's own words come in the five built-in languages; any other (a language pack's)
+    // reads them in Kurdish.
+    static const QStringList toolkitLanguages = {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
+                                                 QStringLiteral("tr")};
+    if (!toolkitLanguages.contains(code)) {
         installed = new KurdishQtTranslator(application);
         QCoreApplication::installTranslator(installed);
     } else {

@@ -137,7 +137,8 @@ QString ZeltoTheme::styleSheet() const
     // language switch leaves the sheet as it is, so Qt does not restyle every widget at once.
     QString sheet = QStringLiteral(R"(
 QWidget { color: %TEXT%; }
-QMainWindow, QDialog { background: %BG%; }
+QMainWindow { background: %BG%; }
+QDialog { background: %SURFACE%; }
 QLabel[role="title"] { font-weight: 900; }
 QLabel[role="muted"] { color: %MUTED%; }
 *[zeltoIcon="true"] { font-family: "%ICONS%"; font-weight: 400; }

@@ -10,6 +10,7 @@
 #include "core/format/bidi.h"
 #include "core/theme/zelto_theme.h"
 #include "screens/access/access_kit.h"
+#include "screens/common/after_write.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
@@ -187,8 +188,7 @@ void CurrencyExchangeScreen::build()
     headLayout->addWidget(muted(t(QStringLiteral("تەنها IQD و USD پیشان دەدرێن؛ مامەڵە مێژووییەکان نرخە هەڵگیراوەکانی خۆیان دەپارێزن."),
                                   QStringLiteral("تعرض الشاشة IQD وUSD فقط؛ وتحتفظ المعاملات التاريخية بأسعارها المحفوظة."),
                                   QStringLiteral("The screen exposes only IQD and USD. Historical transactions keep their saved exchange rates."),
-                                  QStringLiteral("نرخ نمایشی فارسی فقط تومان و دلار است. مبنای داخلی حسابداری بدون تغییر محافظت میشود."),
-                                  QStringLiteral("Ekranda yalnızca TRY ve USD gösterilir; geçmiş işlemler kayıtlı kurlarını korur."))));
+                                  QStringLiteral("نرخ نمایشی فارسی فقط تومان و دلار است. مبنای داخلی حسابداری بدون تغییر محافظت میشود."))));
     column->addWidget(headline);
 
     // 3. Update card.
@@ -200,8 +200,7 @@ void CurrencyExchangeScreen::build()
     updateLayout->addWidget(muted(t(QStringLiteral("تەنها نرخی بنچینەی IQD/USD لێرە پیشان دەدرێت؛ نرخی TOMAN لە دەرەوەی فارسی شاردراوەیە."),
                                     QStringLiteral("يعرض هنا معيار IQD/USD فقط؛ ويبقى سعر TOMAN مخفياً خارج الواجهة الفارسية."),
                                     QStringLiteral("Only the IQD/USD benchmark is shown here; the TOMAN rate stays hidden outside Persian mode."),
-                                    QStringLiteral("در حالت فارسی فقط نرخ تومان نمایش و ویرایش میشود؛ دادههای حسابداری پایه دستنخورده میماند."),
-                                    QStringLiteral("Burada yalnızca USD/TRY kuru gösterilir; TOMAN kuru Farsça dışında gizli kalır."))));
+                                    QStringLiteral("در حالت فارسی فقط نرخ تومان نمایش و ویرایش میشود؛ دادههای حسابداری پایه دستنخورده میماند."))));
     updateLayout->addWidget(new QLabel(current == Mode::turkish
                                            ? QStringLiteral("1 USD kaç Türk lirası?")
                                            : format::isolateNumbers(t(QStringLiteral("1 دولار بە دیناری عێراقی"),
@@ -424,19 +423,13 @@ void CurrencyExchangeScreen::save()
     }
     // The rate is stored: a reload that fails now says it was saved, so it is not taken for a
     // refused save and entered again.
-    QString reloadFailure;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        reloadFailure = ZeltoServiceMessages::shown(error);
-    }
+    const QString savedBut = after_write::reload(m_state);
     if (!guard)
         return;
     m_saving = false;
     refresh();
-    if (!reloadFailure.isEmpty()) {
-        MessageBar::showRaw(this, tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ') + reloadFailure,
-                            true);
+    if (!savedBut.isEmpty()) {
+        MessageBar::showRaw(this, savedBut, true);
         return;
     }
     const QString saved = t(QStringLiteral("نرخی ئەمڕۆ پاشەکەوت کرا و بۆ مامەڵە نوێکان چالاکە."),

@@ -397,15 +397,8 @@ void ExpensesScreen::refreshPanel()
     for (const WalletAccount &w : m_state.wallets)
         if (w.id)
             wallets << w;
-    // Until a wallet is chosen the panel follows the cash wallet of the first offered currency that
-    // has a rate and a wallet (the language's own while it has both).
-    std::optional<qint64> watched = m_watched;
-    if (!watched)
-        watched = preferredWalletId(currencyWallets(wallets, startingCurrency(format::primaryLocalCurrencyForLanguage(language),
-                                                                            format::commercialCurrenciesForLanguage(language), wallets,
-                                                                            m_state.tomanPerUsd, m_state.usdRate)),
-                                    QStringLiteral("Cash"));
-    const std::optional<WalletAccount> wallet = panelWallet(wallets, watched);
+    // Until a wallet is chosen the panel shows the first wallet of the list.
+    const std::optional<WalletAccount> wallet = panelWallet(wallets, m_watched);
     const QColor colour = wallet ? walletColour(*wallet) : kRed;
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("expenseHero"));
@@ -554,6 +547,8 @@ NewExpenseSheet::NewExpenseSheet(AppState &state, std::optional<qint64> presetWa
     m_body->addWidget(rateLine);
     m_amount = addField("expenseAmountField", tr_(QStringLiteral("بڕی پارە")), {}, {}, &m_amountSuffix);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // Enter in the name goes on to the amount.
+    connect(m_title, &QLineEdit::returnPressed, m_amount, [amount = m_amount] { amount->setFocus(Qt::TabFocusReason); });
     m_categoryChoice = addChoice("expenseCategoryChoice", tr_(QStringLiteral("پۆلی خەرجی")));
     for (const QString &category : categories())
         m_categoryChoice->addItem(categoryLabel(category, m_state.language()), category);

@@ -44,6 +44,11 @@ double unitProfit(const Product &product)
     return product.salePrice - product.costPrice;
 }
 
+QString costProfitLine(const QString &cost, const QString &profit)
+{
+    return QStringLiteral("Cost ") + cost + QStringLiteral(" \u2022 Profit ") + profit;
+}
+
 QVector<int> shownProducts(const QList<Product> &products, const Filter &filter)
 {
     return CatalogueIndex(products).shown(filter);

@@ -80,6 +80,8 @@ QString stockBadgeText(const Product &product, const QString &language = {});
 QString groupsText(const Product &product, const QString &language = {});
 // Unit profit text parts.
 double unitProfit(const Product &product);
+// The row's second figure: "Cost " + cost + " • Profit " + profit, the same words on every page.
+QString costProfitLine(const QString &cost, const QString &profit);
 
 // Card columns and overview tiles per line for an available width.
 int cardColumns(int width);

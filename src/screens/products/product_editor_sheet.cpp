@@ -1,4 +1,5 @@
 #include "screens/products/product_editor_sheet.h"
+#include "screens/common/after_write.h"
 
 #include "state/app_state.h"
 #include "core/errors.h"
@@ -536,12 +537,7 @@ void ProductEditorSheet::save()
         if (savedId)
             m_state.database.saveSetting(priceCurrenciesKey(*savedId), priceCurrenciesValue(m_form));
         // The product is stored: a reload that fails now closes the sheet all the same and says so.
-        QString reloadFailure;
-        try {
-            m_state.reload();
-        } catch (const std::exception &error) {
-            reloadFailure = ZeltoServiceMessages::shown(error);
-        }
+        const QString savedBut = after_write::reload(m_state);
         // The saved product by its id (the barcode need not be unique).
         for (const Product &product : m_state.products) {
             if (savedId && product.id == savedId) {
@@ -557,10 +553,8 @@ void ProductEditorSheet::save()
         m_saving = false;
         QWidget *host = parentWidget();
         accept();
-        if (!reloadFailure.isEmpty() && host)
-            MessageBar::showRaw(host, tr_(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
-                                          + reloadFailure,
-                                true);
+        if (!savedBut.isEmpty() && host)
+            MessageBar::showRaw(host, savedBut, true);
         return;
     } catch (const std::exception &error) {
         if (!guard)

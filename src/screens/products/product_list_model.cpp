@@ -224,8 +224,7 @@ void ProductItemDelegate::paintRow(QPainter *painter, const QRect &rect, const P
     painter->setFont(withSize(base, 0.8, false));
     painter->setPen(ink(profit >= 0 ? ZeltoColors::green : kRed));
     drawLine(painter, QRect(end.left(), end.top() + line, end.width(), line),
-             format::isolateNumbers(tr_(QStringLiteral("تێچوو")) + QLatin1Char(' ') + m_money(product.costPrice) + QStringLiteral(" • ")
-                                    + tr_(QStringLiteral("قازانج")) + QLatin1Char(' ') + m_money(profit)),
+             format::isolateNumbers(product_catalogue::costProfitLine(m_money(product.costPrice), m_money(profit))),
              rtl, true);
     painter->setFont(withSize(base, 0.85, true));
     drawBadge(painter, QPoint(rtl ? end.left() : end.right(), end.top() + 2 * line), product_catalogue::stockBadgeText(product),

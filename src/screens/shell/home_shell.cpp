@@ -96,15 +96,13 @@ const BottomDestination bottomDestinations[] = {
 QString privateSpaceText()
 {
     return ZeltoI18n::pick(QStringLiteral("شوێنی تایبەتی کاروبار"), QStringLiteral("مساحة العمل الخاصة"),
-                           QStringLiteral("فضای خصوصی کسبوکار"), QStringLiteral("PRIVATE BUSINESS SPACE"),
-                           QStringLiteral("ÖZEL İŞLETME ALANI"));
+                           QStringLiteral("فضای خصوصی کسبوکار"), QStringLiteral("PRIVATE BUSINESS SPACE"));
 }
 
 QString offlineReadyText()
 {
     return ZeltoI18n::pick(QStringLiteral("ئۆفلاین ئامادە • داتا پارێزراوە"), QStringLiteral("جاهز دون اتصال • البيانات محمية"),
-                           QStringLiteral("آماده آفلاین • دادهها محافظتشده"), QStringLiteral("OFFLINE READY • DATA SECURED"),
-                           QStringLiteral("ÇEVRİMDIŞI HAZIR • VERİLER GÜVENDE"));
+                           QStringLiteral("آماده آفلاین • دادهها محافظتشده"), QStringLiteral("OFFLINE READY • DATA SECURED"));
 }
 
 // A gold circular progress indicator.

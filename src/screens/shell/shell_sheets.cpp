@@ -50,7 +50,7 @@ QString moduleSheetSubtitle()
     return ZeltoI18n::pick(QStringLiteral("گەڕان و دەستگەیشتن بە هەموو مۆدیولەکان لە یەک شوێن."),
                            QStringLiteral("ابحث وافتح جميع الوحدات من مكان واحد."),
                            QStringLiteral("همه ماژولها را از یک مکان جستجو و باز کنید."),
-                           QStringLiteral("Search and open every module from one place."), QStringLiteral("Tüm modülleri tek yerden arayın ve açın."));
+                           QStringLiteral("Search and open every module from one place."));
 }
 
 QString noModuleFoundText()
@@ -237,7 +237,7 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
     header->addWidget(boldText(
         [] {
             return ZeltoI18n::pick(QStringLiteral("هەموو بەشەکانی سیستەم"), QStringLiteral("جميع أقسام النظام"),
-                                   QStringLiteral("همه بخشهای سیستم"), QStringLiteral("All system modules"), QStringLiteral("Tüm sistem modülleri"));
+                                   QStringLiteral("همه بخشهای سیستم"), QStringLiteral("All system modules"));
         },
         1.3, body), 1);
     m_badge = new Text(QString(), body);
@@ -256,7 +256,7 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
     m_search->setPlaceholderText(ZeltoI18n::pick(QStringLiteral("گەڕان بە ناو یان کار..."),
                                                  QStringLiteral("بحث بالاسم أو الوظيفة..."),
                                                  QStringLiteral("جستجو با نام یا کاربرد..."),
-                                                 QStringLiteral("Search by name or function..."), QStringLiteral("Ad veya işleve göre ara...")));
+                                                 QStringLiteral("Search by name or function...")));
     m_search->addAction(icons::readableIcon(icons::glyph::search, ZeltoColors::accent), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -424,7 +424,7 @@ AccountSheet::AccountSheet(AppState &state, QWidget *window, std::function<void(
         [this] {
             return m_state.ownerName.isEmpty()
                 ? ZeltoI18n::pick(QStringLiteral("خاوەنی کاروبار"), QStringLiteral("مالك العمل"),
-                                  QStringLiteral("مالک کسبوکار"), QStringLiteral("Business Owner"), QStringLiteral("İşletme Sahibi"))
+                                  QStringLiteral("مالک کسبوکار"), QStringLiteral("Business Owner"))
                 : m_state.ownerName;
         },
         1.15, panel());

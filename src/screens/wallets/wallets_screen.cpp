@@ -52,7 +52,8 @@ const QColor kRed{0xFF, 0x62, 0x6B};
 
 constexpr Texts kPageTitle{u"صندوق و والێتەکان", u"الصناديق والمحافظ", u"صندوقها و کیف پولها", u"Wallets & cashboxes",
                            u"Cüzdanlar ve kasalar"};
-constexpr Texts kPageSubtitle{u"فرە دراو • گونجاو لەگەڵ وڵات • ئامادە بۆ وردبینی", u"متعدد العملات • حسب البلد • سجل تدقيق",
+// The Kurdish page reads the subtitle in its English words.
+constexpr Texts kPageSubtitle{u"Multi-currency • Country-aware • Audit-ready", u"متعدد العملات • حسب البلد • سجل تدقيق",
                               u"چندارزی • متناسب با کشور • آماده ممیزی", u"Multi-currency • Country-aware • Audit-ready",
                               u"Çoklu para • Ülkeye uyumlu • Denetime hazır"};
 constexpr Texts kNewWalletTip{u"والێتی نوێ", u"محفظة جديدة", u"کیف پول جدید", u"New wallet", u"Yeni cüzdan"};
@@ -417,17 +418,16 @@ QWidget *WalletsScreen::buildPositionCentre()
 {
     const QString view = _currencyView();
     auto *frame = card(ZeltoColors::purple);
-    frame->setObjectName(QStringLiteral("walletCard"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(boldLabel(pick5(QStringLiteral("ناوەندی پۆزیشنی دراو"), QStringLiteral("مركز مراكز العملات"),
                                       QStringLiteral("مرکز موقعیت ارزی"), QStringLiteral("Currency Position Center"),
-                                      QStringLiteral("Döviz Pozisyon Merkezi"), lang())));
+                                      QString(), lang())));
     layout->addWidget(mutedLabel(pick5(QStringLiteral("باڵانسی ڕەسەن و بەهای مێژوویی Ledger؛ هیچ دراوێک تێکەڵ ناکرێت."),
                                        QStringLiteral("الرصيد الأصلي والقيمة التاريخية في دفتر الأستاذ؛ لا يتم خلط العملات."),
                                        QStringLiteral("مانده اصلی و ارزش تاریخی دفتر کل؛ ارزها هرگز مخلوط نمیشوند."),
                                        QStringLiteral("Native balance and historical ledger value; currencies are never mixed."),
-                                       QStringLiteral("Asıl bakiye ve defterdeki tarihi değer; para birimleri asla karıştırılmaz."), lang())));
+                                       QString(), lang())));
     const QStringList codes = walletCurrencies(lang(), m_state.countryCode, m_state.wallets);
     QList<QWidget *> tiles;
     for (const QString &code : codes) {
@@ -475,7 +475,6 @@ QWidget *WalletsScreen::buildDashboard(double total)
     const QString currency = _currencyView();
     const Dashboard figures = dashboard(m_state.walletTransactions, currency, core::Clock::now().date());
     auto *frame = card(ZeltoColors::green);
-    frame->setObjectName(QStringLiteral("walletCard"));
     auto *layout = new QVBoxLayout(frame);
     layout->setContentsMargins(16, 16, 16, 16);
     auto *head = new QHBoxLayout;

@@ -471,9 +471,8 @@ public:
     QList<QVariantMap> searchProductSerials(const QString &text);
 
     // -- Wallet adjustments, manual movement deletion, cashbox exchange (wallet_adjustments.cpp) --
-    // The movement type of a wallet decrease: posted by the ledger rebuild as a negative
-    // wallet adjustment, and kept apart from the "expense" movements of recorded expenses.
-    static const QString walletAdjustmentOutType;
+    // An increase is an "income" movement, a decrease an "expense" one; both carry an ADJ- reference,
+    // and the ledger rebuild posts them as wallet adjustments (an expense's own movement is EXP-).
     qint64 postWalletAdjustment(const QString &actor, const QString &currency, double exchangeRate, double change,
                                 const QString &note, const QString &reason, const QString &title, qint64 walletId);
     // Returns a warning when the movement was deleted but the ledger could not be brought up to date.

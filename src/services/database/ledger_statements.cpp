@@ -158,9 +158,9 @@ FROM invoices i LEFT JOIN (SELECT invoice_id, SUM(amount) AS amount FROM credit_
 WHERE i.is_voided = 0
 )SQL";
 
-// The movements per wallet, from the sums kept beside them (millionths).
+// The movements per wallet, from the sums kept beside them.
 const char *const walletSumsSql = R"SQL(
-SELECT wallet_id, base_micro / 1000000.0, income_micro / 1000000.0, out_micro / 1000000.0
+SELECT wallet_id, base_sum + base_err, income_sum + income_err, out_sum + out_err
 FROM wallet_movement_totals
 )SQL";
 

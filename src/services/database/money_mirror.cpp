@@ -366,6 +366,16 @@ void DatabaseService::_createPhaseThirteenEnterpriseFoundation(SQLite::Database 
     }
 
     const bool fillDue = !settingExists(db, moneyFillMarker);
+    // Every source table and column must be there: one that is missing fails here, with SQLite's
+    // own words, instead of leaving its amounts without a mirror.
+    for (const MoneyTable &moneyTable : moneyTables) {
+        QStringList columns{currencyFor(moneyTable, QStringLiteral("t"))};
+        for (const char *field : moneyTable.fields)
+            columns << QStringLiteral("t.") + QString::fromLatin1(field);
+        SQLite::Statement probe(db, QStringLiteral("SELECT %1 FROM %2 AS t LIMIT 0")
+                                        .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(moneyTable.table))
+                                        .toStdString());
+    }
     const QList<MirroredMoney> mirrored = _mirroredMoney(db);
     createMoneyChangesView(db);
     QStringList baseTables;

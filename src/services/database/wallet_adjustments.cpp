@@ -4,7 +4,6 @@
 #include "core/errors.h"
 #include "core/i18n/stored_words.h"
 #include "core/number_text.h"
-#include "models/wallet_movement_rules.h"
 #include "services/database/corrections_support.h"
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
@@ -13,10 +12,6 @@
 
 // The wallets screen's corrections: a signed adjustment with a reason, the deletion of a manual
 // movement, and the exchange between a USD cashbox and a cashbox of another currency.
-
-// A decrease is not an "expense" movement (wallet_movement::adjustmentOutType). This type is posted
-// by the rebuild's wallet-adjustment pass.
-const QString DatabaseService::walletAdjustmentOutType = QString::fromLatin1(wallet_movement::adjustmentOutType);
 
 namespace {
 
@@ -51,7 +46,7 @@ qint64 DatabaseService::postWalletAdjustment(const QString &actor, const QString
         const double amount = change * rate;
         _postWalletTransaction(db, amount, code, core::nowIsoUtc(), rate,
                                QStringLiteral("ADJ-%1").arg(core::Clock::epochMicros()), movementTitle,
-                               change > 0 ? QStringLiteral("income") : walletAdjustmentOutType, walletId, movementNote);
+                               change > 0 ? QStringLiteral("income") : QStringLiteral("expense"), walletId, movementNote);
         const qint64 movementId = sql::lastInsertId(db);
         _insertAdminAction(db, QStringLiteral("adjust"), actor, movementId, walletNumber(movementId),
                            QStringLiteral("wallet_transaction"),

@@ -21,12 +21,12 @@ namespace {
 constexpr double spendTolerance = 0.001;
 
 // Opening balance plus the movements converted back into the wallet's currency, from the sums
-// kept beside the movements (millionths).
-const char *const walletBalanceExpression = "w.opening_balance + COALESCE(m.own_micro, 0) / 1000000.0";
+// kept beside the movements.
+const char *const walletBalanceExpression = "w.opening_balance + COALESCE(m.own_sum + m.own_err, 0)";
 
 const char *const walletHistoricalBaseExpression
     = "w.opening_balance * (CASE WHEN w.opening_exchange_rate > 0 THEN w.opening_exchange_rate ELSE 1 END) "
-      "+ COALESCE(m.base_micro, 0) / 1000000.0";
+      "+ COALESCE(m.base_sum + m.base_err, 0)";
 
 QMap<qint64, double> balanceMap(SQLite::Database &db, const char *expression)
 {
@@ -289,11 +289,8 @@ void DatabaseService::updateManualWalletTransaction(double amount, const QString
         if (!corrections::isManualMovement(oldType, store::text(old, "reference"), store::text(old, "transfer_group")))
             throw StateError(QStringLiteral("Linked financial movements must be corrected from their source document."));
         _requireWalletCurrency(db, walletId, code);
-        // An outflow keeps its kind, so a wallet adjustment stays one (the ledger posts both kinds of
-        // outflow as other expense); an income turned into an outflow is a manual expense movement.
-        const QString type = income ? QStringLiteral("income")
-            : oldType == QLatin1String("income") ? QStringLiteral("expense")
-                                                 : oldType;
+        // A decrease an earlier build wrote with a type of its own becomes an expense movement as well.
+        const QString type = income ? QStringLiteral("income") : QStringLiteral("expense");
 
         using core::JsonValue;
         JsonValue before = JsonValue::object();

@@ -27,7 +27,7 @@ QString emptyFileMessage(const QString &label)
 {
     return withLabel(ZeltoI18n::pick(QStringLiteral("{label} پەڕگەیەکی بەتاڵە."), QStringLiteral("{label} ملف فارغ."),
                                      QStringLiteral("{label} یک فایل خالی است."),
-                                     QStringLiteral("{label} is an empty file."), QStringLiteral("{label} boş bir dosya.")),
+                                     QStringLiteral("{label} is an empty file.")),
                      label);
 }
 
@@ -36,7 +36,7 @@ QString fileTooLargeMessage(const QString &label)
     return withLabel(ZeltoI18n::pick(QStringLiteral("{label} زۆر گەورەیە؛ وێنەیەکی بچووکتر هەڵبژێرە."),
                                      QStringLiteral("{label} كبير جداً؛ اختر صورة أصغر."),
                                      QStringLiteral("{label} بیش از حد بزرگ است؛ تصویر کوچکتری انتخاب کنید."),
-                                     QStringLiteral("{label} is too large; choose a smaller image."), QStringLiteral("{label} çok büyük; daha küçük bir görsel seçin.")),
+                                     QStringLiteral("{label} is too large; choose a smaller image.")),
                      label);
 }
 
@@ -44,7 +44,7 @@ QString unreadableMessage(const QString &label)
 {
     return withLabel(ZeltoI18n::pick(QStringLiteral("{label} نەتوانرا بخوێندرێتەوە."), QStringLiteral("تعذرت قراءة {label}."),
                                      QStringLiteral("{label} قابل خواندن نیست."),
-                                     QStringLiteral("{label} could not be read."), QStringLiteral("{label} okunamadı.")),
+                                     QStringLiteral("{label} could not be read.")),
                      label);
 }
 
@@ -55,7 +55,7 @@ QString stillTooLargeMessage(const QString &label, qint64 kb)
                    QStringLiteral("{label} دوای کەمکردنەوەش زۆر گەورەیە ({kb} KB). JPG/PNG ـێکی بچووکتر بەکاربهێنە."),
                    QStringLiteral("{label} ما يزال كبيراً بعد الضغط ({kb} KB). استخدم صورة JPG أو PNG أصغر."),
                    QStringLiteral("{label} پس از فشردهسازی همچنان بزرگ است ({kb} KB). از JPG یا PNG کوچکتری استفاده کنید."),
-                   QStringLiteral("{label} is still too large after compression ({kb} KB). Use a smaller JPG or PNG image."), QStringLiteral("{label} küçültüldükten sonra da çok büyük ({kb} KB). Daha küçük bir JPG veya PNG görseli kullanın.")),
+                   QStringLiteral("{label} is still too large after compression ({kb} KB). Use a smaller JPG or PNG image.")),
                label)
         .replace(QLatin1String("{kb}"), QString::number(kb));
 }
@@ -65,7 +65,7 @@ QString unsupportedMessage(const QString &label)
     return withLabel(ZeltoI18n::pick(QStringLiteral("{label} دەبێت وێنەی ڕاستەقینەی JPG یان PNG بێت."),
                                      QStringLiteral("يجب أن يكون {label} صورة JPG أو PNG حقيقية."),
                                      QStringLiteral("{label} باید یک تصویر واقعی JPG یا PNG باشد."),
-                                     QStringLiteral("{label} must be a genuine JPG or PNG image."), QStringLiteral("{label} gerçek bir JPG veya PNG görseli olmalıdır.")),
+                                     QStringLiteral("{label} must be a genuine JPG or PNG image.")),
                      label);
 }
 
@@ -74,7 +74,7 @@ QString timeoutMessage(const QString &label)
     return withLabel(ZeltoI18n::pick(QStringLiteral("خوێندنەوەی {label} زۆری خایاند. تکایە دووبارە هەوڵ بدە."),
                                      QStringLiteral("استغرقت قراءة {label} وقتاً طويلاً. حاول مجدداً."),
                                      QStringLiteral("خواندن {label} بیش از حد طول کشید. دوباره تلاش کنید."),
-                                     QStringLiteral("Reading {label} took too long. Please try again."), QStringLiteral("{label} okunması çok uzun sürdü. Lütfen tekrar deneyin.")),
+                                     QStringLiteral("Reading {label} took too long. Please try again.")),
                      label);
 }
 
@@ -83,7 +83,7 @@ QString preparationFailedMessage(const QString &label)
     return withLabel(ZeltoI18n::pick(QStringLiteral("{label} نەتوانرا ئامادە بکرێت. تکایە وێنەیەکی تر هەڵبژێرە."),
                                      QStringLiteral("تعذر تجهيز {label}. يرجى اختيار صورة أخرى."),
                                      QStringLiteral("{label} آماده نشد. لطفاً تصویر دیگری انتخاب کنید."),
-                                     QStringLiteral("{label} could not be prepared. Please choose another image."), QStringLiteral("{label} hazırlanamadı. Lütfen başka bir görsel seçin.")),
+                                     QStringLiteral("{label} could not be prepared. Please choose another image.")),
                      label);
 }
 
@@ -92,7 +92,7 @@ QString skippedMessage(int count, const QStringList &reasons)
     QString text = ZeltoI18n::pick(QStringLiteral("{count} وێنە زیاد نەکرا.{reasons}"),
                                    QStringLiteral("لم تتم إضافة {count} صورة.{reasons}"),
                                    QStringLiteral("{count} تصویر اضافه نشد.{reasons}"),
-                                   QStringLiteral("{count} images were not added.{reasons}"), QStringLiteral("{count} görsel eklenmedi.{reasons}"));
+                                   QStringLiteral("{count} images were not added.{reasons}"));
     const QString reasonText = reasons.isEmpty() ? QString() : QLatin1Char(' ') + reasons.join(QLatin1Char(' '));
     return text.replace(QLatin1String("{count}"), QString::number(count)).replace(QLatin1String("{reasons}"), reasonText);
 }
@@ -102,7 +102,7 @@ QString partnerLimitMessage()
     return ZeltoI18n::pick(QStringLiteral("سنووری لۆگۆکان یان قەبارەی پارێزراویان پڕ بووە."),
                            QStringLiteral("تم بلوغ حد الشعارات أو مساحة التخزين الآمنة."),
                            QStringLiteral("سقف تعداد لوگوها یا فضای امن ذخیرهسازی پر شده است."),
-                           QStringLiteral("The logo count or safe storage limit has been reached."), QStringLiteral("Logo sayısı veya güvenli depolama sınırına ulaşıldı."));
+                           QStringLiteral("The logo count or safe storage limit has been reached."));
 }
 
 QString pickerPermissionMessage()
@@ -111,7 +111,7 @@ QString pickerPermissionMessage()
         QStringLiteral("دەسەڵاتی کامێرا/وێنە پێنەدراوە. لە ڕێکخستنەکانی ئامێرەکەت ڕێگە بدە و دووبارە هەوڵ بدە."),
         QStringLiteral("تم رفض إذن الكاميرا/الصور. اسمح بالوصول من إعدادات الجهاز ثم حاول مجدداً."),
         QStringLiteral("مجوز دوربین/تصاویر رد شد. دسترسی را از تنظیمات دستگاه فعال و دوباره تلاش کنید."),
-        QStringLiteral("Camera or photo permission was denied. Allow access in device Settings, then try again."), QStringLiteral("Kamera veya fotoğraf izni reddedildi. Cihaz ayarlarından erişime izin verin ve tekrar deneyin."));
+        QStringLiteral("Camera or photo permission was denied. Allow access in device Settings, then try again."));
 }
 
 QString pickerFailedMessage()
@@ -120,7 +120,7 @@ QString pickerFailedMessage()
         QStringLiteral("هەڵبژاردنی وێنە سەرکەوتوو نەبوو. بەرنامەکە بەردەوامە؛ بە JPG یان PNG دووبارە هەوڵ بدە."),
         QStringLiteral("لم ينجح اختيار الصورة. ما يزال التطبيق مستقراً؛ حاول مجدداً بملف JPG أو PNG."),
         QStringLiteral("انتخاب تصویر موفق نبود. برنامه پایدار است؛ با JPG یا PNG دوباره تلاش کنید."),
-        QStringLiteral("Image selection did not complete. The app remains stable; try again with a JPG or PNG file."), QStringLiteral("Görsel seçimi tamamlanamadı. Uygulama çalışmaya devam ediyor; bir JPG veya PNG dosyasıyla tekrar deneyin."));
+        QStringLiteral("Image selection did not complete. The app remains stable; try again with a JPG or PNG file."));
 }
 
 std::optional<QByteArray> decodeBase64(const QString &payload)
@@ -247,10 +247,10 @@ QString SafeImageUploadService::_localizedLabel(const QString &label)
 {
     if (label == QLatin1String("Business logo"))
         return ZeltoI18n::pick(QStringLiteral("لۆگۆی کاروبار"), QStringLiteral("شعار النشاط"),
-                               QStringLiteral("لوگوی کسبوکار"), QStringLiteral("Business logo"), QStringLiteral("İşletme logosu"));
+                               QStringLiteral("لوگوی کسبوکار"), QStringLiteral("Business logo"));
     if (label == QLatin1String("Supplier receipt"))
         return ZeltoI18n::pick(QStringLiteral("وێنەی وەسڵی فرۆشیار"), QStringLiteral("صورة وصل المورد"),
-                               QStringLiteral("تصویر رسید تأمینکننده"), QStringLiteral("Supplier receipt"), QStringLiteral("Tedarikçi fişi"));
+                               QStringLiteral("تصویر رسید تأمینکننده"), QStringLiteral("Supplier receipt"));
     static const QRegularExpression partner(QStringLiteral("^Partner logo (\\d+)$"));
     const auto match = partner.match(label);
     if (match.hasMatch()) {

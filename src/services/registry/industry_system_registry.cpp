@@ -1,5 +1,6 @@
 #include "services/registry/industry_system_registry.h"
 
+#include "core/json_text.h"
 #include "core/registry/industry_profiles.h"
 #include "platform/secure_store.h"
 
@@ -51,15 +52,12 @@ IndustrySystemRegistry IndustrySystemRegistryService::load() const
         registry.activeCode = storedCode(store(), activeKey);
         registry.legacyCode = storedCode(store(), legacyKey);
         const QString codes = store().read(codesKey).value_or(QStringLiteral("[]"));
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(codes.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            return {};
+        // Any JSON value is read; only a list holds installed codes (a single value gives none and
+        // leaves the active and legacy codes as they are).
+        const core::JsonValue document = core::JsonValue::parse(codes);
         if (document.isArray()) {
-            for (const QJsonValue &item : document.array()) {
-                const QString text = item.isString() ? item.toString() : item.toVariant().toString();
-                appendOnce(registry.installedCodes, profileCode(text));
-            }
+            for (const core::JsonValue &item : document.items())
+                appendOnce(registry.installedCodes, profileCode(item.toVariant().toString()));
         }
         return registry;
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/i18n/zelto_language_pack.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -42,6 +43,21 @@ TEST(KurdishStandardTexts, AnswersTheToolkitContextsInKurdish)
     KurdishStandardTexts::install(QStringLiteral("tr"));
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("باشە"));
+}
+
+// A language pack's language has no toolkit words of its own here: they read in Kurdish, as for
+// any language outside the five.
+TEST(KurdishStandardTexts, APackLanguageReadsTheToolkitInKurdish)
+{
+    ZeltoLanguagePackRegistry::registerPack(ZeltoLanguagePack::fromJson(QStringLiteral(
+        R"({"format":"zelto_language_pack","code":"de","direction":"ltr","names":{"en":"German"},)"
+        R"("translations":{"داخستن":"Schließen"}})")));
+    KurdishStandardTexts::install(QStringLiteral("de"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("باشە"));
+    EXPECT_EQ(QCoreApplication::translate("QCalendarWidget", "Today"), QStringLiteral("ئەمڕۆ"));
+    ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
+    KurdishStandardTexts::install(QStringLiteral("en"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("OK"));
 }
 
 TEST(KurdishStandardTexts, LabelsAndDateFormats)

@@ -3,10 +3,12 @@
 #include "screens/wallets/screen_helpers.h"
 #include "support/screen_checks.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
 #include "widgets/text.h"
 
 #include "core/errors.h"
+#include "core/i18n/zelto_i18n.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -291,4 +293,29 @@ TEST_F(DailyRateTest, ReadsInEveryLanguageAndTheme)
     seeded.allowedWords = {QStringLiteral("Market")};
     screenChecks::expectReadableEverywhere(state, QStringLiteral("daily_rates"),
                                            [&] { return std::make_unique<CurrencyExchangeScreen>(state); }, seeded);
+}
+
+// A Turkish page reads the two notes as the pick gives them for Turkish (the catalogue's translation
+// of the source), never with content of its own that differs from the source.
+TEST_F(DailyRateTest, TurkishNotesReadAsTheirSource)
+{
+    state.setAppLanguage(QStringLiteral("tr"));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    auto screen = openPage();
+    QStringList shown;
+    for (const QLabel *label : screen->findChildren<QLabel *>())
+        shown << format::withoutIsolates(label->text()).remove(QChar(0x200E)).remove(QChar(0x200F));
+    const QString headline = ZeltoI18n::pick(
+        QStringLiteral("تەنها IQD و USD پیشان دەدرێن؛ مامەڵە مێژووییەکان نرخە هەڵگیراوەکانی خۆیان دەپارێزن."), {}, {},
+        QStringLiteral("The screen exposes only IQD and USD. Historical transactions keep their saved exchange rates."), {},
+        QStringLiteral("tr"));
+    const QString benchmark = ZeltoI18n::pick(
+        QStringLiteral("تەنها نرخی بنچینەی IQD/USD لێرە پیشان دەدرێت؛ نرخی TOMAN لە دەرەوەی فارسی شاردراوەیە."), {}, {},
+        QStringLiteral("Only the IQD/USD benchmark is shown here; the TOMAN rate stays hidden outside Persian mode."), {},
+        QStringLiteral("tr"));
+    EXPECT_TRUE(shown.contains(headline)) << headline.toStdString();
+    EXPECT_TRUE(shown.contains(benchmark)) << benchmark.toStdString();
+    for (const QString &text : shown)
+        EXPECT_FALSE(text.contains(QLatin1String("TRY ve USD")) || text.contains(QLatin1String("USD/TRY"))) << text.toStdString();
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }

@@ -9,6 +9,8 @@
 #include "widgets/text.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QListView>
 #include <QVBoxLayout>
 
@@ -108,6 +110,23 @@ TEST_F(ExpensesTest, SheetChecksThenRecordsTheExpenseWithItsNote)
     type(screen.get(), "expenseSearch", QStringLiteral("fib"));
     EXPECT_EQ(screen->expenseModel()->rowCount(), 1);
     EXPECT_EQ(labelText(screen.get(), "heroCount"), QStringLiteral("1 تۆمار"));
+}
+
+// Enter in the name goes on to the amount; nothing is saved yet.
+TEST_F(ExpensesTest, EnterInTheNameGoesOnToTheAmount)
+{
+    fund(iqd, QStringLiteral("IQD"), 500);
+    NewExpenseSheet sheet(state, std::nullopt, nullptr);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    auto *title = child<QLineEdit>(&sheet, "expenseTitleField");
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("Rent"));
+    QTest::keyClick(title, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(&sheet, "expenseAmountField"));
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(folder.database().getExpenses().isEmpty());
 }
 
 TEST_F(ExpensesTest, MethodAndCurrencyPickThePreferredWallet)
@@ -229,17 +248,22 @@ TEST_F(ExpensesTest, TurkishShopRecordsAnExpenseFromItsDollarCashboxOnceTheDolla
     EXPECT_NEAR(state.walletBalances.value(usd), 30, 1e-9);
 }
 
-TEST_F(ExpensesTest, TurkishPanelStartsOnACashboxWithARate)
+// Until a wallet is chosen the panel shows the first wallet of the list, whatever the language's
+// own currency: a Turkish page starts on the dinar cashbox too.
+TEST_F(ExpensesTest, ThePanelStartsOnTheFirstWallet)
 {
-    state.setAppLanguage(QStringLiteral("tr"));
-    ZeltoI18n::setLanguage(QStringLiteral("tr"));
     const qint64 usd = walletId(folder.database(), QStringLiteral("Cash • USD"));
     fund(usd, QStringLiteral("USD"), 50, 1310);
-    auto screen = openPage();
-    EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("50.00 USD"));
-    EXPECT_EQ(child<QPushButton>(screen.get(), "heroNewExpenseButton")->text(), QStringLiteral("Yeni gider: Nakit • USD"));
-    choose(screen.get(), "heroWalletChoice", iqd);
-    EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("0 IQD"));
+    fund(iqd, QStringLiteral("IQD"), 700);
+    ASSERT_EQ(state.wallets.first().id, iqd);
+    for (const char *language : {"ku", "tr", "en"}) {
+        state.setAppLanguage(QString::fromLatin1(language));
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        auto screen = openPage();
+        EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("700 IQD")) << language;
+        choose(screen.get(), "heroWalletChoice", usd);
+        EXPECT_EQ(labelText(screen.get(), "heroBalance"), QStringLiteral("50.00 USD")) << language;
+    }
 }
 
 TEST_F(ExpensesTest, PanelFollowsTheWatchedWallet)

@@ -10,6 +10,7 @@
 #include "widgets/text.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QMenu>
 #include <QToolButton>
 
@@ -120,6 +121,26 @@ TEST_F(WalletsTest, PositionCentreShowsNativeAndLedgerPerCurrency)
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(screen->_currencyView(), QStringLiteral("USD"));
     EXPECT_NE(screen->findChild<QLabel *>(QStringLiteral("bankIcon")), nullptr);
+}
+
+// A frame's look is a sheet that selects it by name: every such frame of the page still carries
+// the name its sheet selects, so none draws bare.
+TEST_F(WalletsTest, EveryFrameKeepsTheNameItsLookSelects)
+{
+    fund(iqd, QStringLiteral("IQD"), 250000);
+    fund(usd, QStringLiteral("USD"), 100, 1310);
+    auto screen = openPage();
+    screen->tapWallet(iqd);
+    const QRegularExpression selector(QStringLiteral("^\\s*QFrame#([A-Za-z0-9_]+)\\s*\\{"));
+    int styled = 0;
+    for (QFrame *frame : screen->findChildren<QFrame *>()) {
+        const QRegularExpressionMatch match = selector.match(frame->styleSheet());
+        if (!match.hasMatch())
+            continue;
+        ++styled;
+        EXPECT_EQ(frame->objectName(), match.captured(1));
+    }
+    EXPECT_GT(styled, 0);
 }
 
 TEST_F(WalletsTest, MovementSheetChecksThenPostsIncomeAndExpense)
@@ -358,7 +379,7 @@ TEST_F(WalletsTest, TheMenuOffersTheCorrectionsTheStoreTakes)
     QMap<QString, QStringList> offered;
     WalletTransaction decrease, expenseOwn;
     for (const WalletTransaction &m : movementsOf(iqd)) {
-        if (m.type == QLatin1String("wallet_adjustment_out"))
+        if (m.reference.startsWith(QLatin1String("ADJ-")))
             decrease = m;
         else if (m.reference.startsWith(QLatin1String("EXP-")))
             expenseOwn = m;

@@ -184,6 +184,34 @@ TEST_F(MoneyMirror, MirrorCoversSixtyOneTablesAndSkipWhatTheFileLacks)
     EXPECT_TRUE(sql::triggerExists(db(), QStringLiteral("phase13_money_base_currency_update")));
 }
 
+// A file that lacks a mirrored table or column fails the creator, and with it the open, instead of
+// leaving those amounts without their mirror.
+TEST_F(MoneyMirror, AMissingSourceTableOrColumnFailsTheCreator)
+{
+    const struct
+    {
+        const char *what;
+        const char *change;
+        const char *words;
+    } cases[] = {
+        {"a table", "ALTER TABLE expenses RENAME TO expenses_kept", "no such table: expenses"},
+        {"a column", "ALTER TABLE expenses RENAME COLUMN amount TO amount_kept", "no such column: t.amount"},
+    };
+    for (const auto &c : cases) {
+        QString failure;
+        try {
+            sql::transaction(db(), [&] {
+                sql::exec(db(), QString::fromLatin1(c.change));
+                folder.database()._createPhaseThirteenEnterpriseFoundation(db());
+            });
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(failure.contains(QLatin1String(c.words))) << c.what << ": " << failure.toStdString();
+        EXPECT_TRUE(sql::tableExists(db(), QStringLiteral("expenses"))) << c.what << ": the change rolled back";
+    }
+}
+
 namespace {
 
 QStringList invoiceMismatches(qint64 count)

@@ -19,13 +19,15 @@ TEST_F(WalletAdjustments, UsdAdjustmentIsLoggedInBaseMoney)
     EXPECT_DOUBLE_EQ(balance(cashUsd()), 50);
 }
 
-TEST_F(WalletAdjustments, DecreaseIsItsOwnMovementTypeWithinTheSpendTolerance)
+TEST_F(WalletAdjustments, DecreaseIsAnExpenseMovementWithinTheSpendTolerance)
 {
     fund(cashUsd(), 49.9995, QStringLiteral("USD"), 1310);
     const qint64 id = db().postWalletAdjustment(QStringLiteral("Sara"), QStringLiteral("USD"), 1310, -50, {},
                                                 QStringLiteral("loss"), {}, cashUsd());
     EXPECT_EQ(scalar(QStringLiteral("SELECT type FROM wallet_transactions WHERE id = ?"), {id}).toString(),
-              DatabaseService::walletAdjustmentOutType);
+              QStringLiteral("expense"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT amount FROM wallet_transactions WHERE id = ?"), {id}).toDouble(),
+                     -50.0 * 1310);
     EXPECT_EQ(failure([&] {
                   db().postWalletAdjustment({}, QStringLiteral("USD"), 1310, -0.01, {}, QStringLiteral("r"), {}, cashUsd());
               }),

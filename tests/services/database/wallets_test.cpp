@@ -237,7 +237,7 @@ TEST_F(Corrections, AWalletAdjustmentOutflowIsCorrectedAndPostsAsOne)
     db().updateManualWalletTransaction(25, QStringLiteral("IQD"), 1, id, false, {}, QStringLiteral("Miscounted"),
                                        QStringLiteral("Shortage"), cashIqd());
     QVariantMap movement = row(QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {id});
-    EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), DatabaseService::walletAdjustmentOutType);
+    EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), QStringLiteral("expense"));
     EXPECT_DOUBLE_EQ(movement.value(QStringLiteral("amount")).toDouble(), -25);
     EXPECT_EQ(posted(), (QStringList{"6100 25/0", "1000 0/25"}));
 
@@ -246,6 +246,34 @@ TEST_F(Corrections, AWalletAdjustmentOutflowIsCorrectedAndPostsAsOne)
     movement = row(QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {id});
     EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), QStringLiteral("income"));
     EXPECT_EQ(posted(), (QStringList{"1000 5/0", "4900 0/5"}));
+}
+
+// Files of earlier builds hold wallet decreases under a type of their own: they post as other
+// expense, and a correction or a deletion takes them like any manual outflow.
+TEST_F(Corrections, AnEarlierBuildsWalletDecreaseIsStillCorrectedAndDeleted)
+{
+    fund(cashIqd(), 100);
+    const auto earlierDecrease = [&] {
+        sql::exec(raw(), QStringLiteral("INSERT INTO wallet_transactions(wallet_id, type, amount, title, reference, date, "
+                                        "currency, exchange_rate) VALUES (?, 'wallet_adjustment_out', -20, 'Count', "
+                                        "'ADJ-1', '2026-03-05T09:00:00.000', 'IQD', 1)"),
+                  {cashIqd()});
+        return sql::lastInsertId(raw());
+    };
+    const qint64 corrected = earlierDecrease();
+    db().ensureAccountingLedgerCurrent();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM accounting_journal WHERE source_type = 'wallet_adjustment' "
+                                    "AND source_id = ?"), {corrected}).toLongLong(), 1);
+    db().updateManualWalletTransaction(25, QStringLiteral("IQD"), 1, corrected, false, {}, QStringLiteral("Miscounted"),
+                                       QStringLiteral("Shortage"), cashIqd());
+    const QVariantMap movement = row(QStringLiteral("SELECT * FROM wallet_transactions WHERE id = ?"), {corrected});
+    EXPECT_EQ(movement.value(QStringLiteral("type")).toString(), QStringLiteral("expense"));
+    EXPECT_DOUBLE_EQ(movement.value(QStringLiteral("amount")).toDouble(), -25);
+
+    const qint64 deleted = earlierDecrease();
+    db().deleteManualWalletTransaction(deleted, QStringLiteral("Entered twice"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM wallet_transactions WHERE id = ?"), {deleted}).toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(db().getWalletBalances().value(cashIqd()), 75);
 }
 
 TEST_F(Corrections, AnExpensesOwnMovementIsCorrectedOnlyThroughTheExpense)

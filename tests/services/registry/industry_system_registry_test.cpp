@@ -61,10 +61,15 @@ TEST(IndustrySystemRegistry, BrokenCodesEntries)
 {
     InMemorySecureStore store;
     store.write(R::activeKey, QStringLiteral("general_trade"));
-    store.write(R::codesKey, QStringLiteral(R"({"a": 1})"));
-    const IndustrySystemRegistry object = R(&store).load();
-    EXPECT_EQ(object.activeCode, QStringLiteral("general_trade"));
-    EXPECT_TRUE(object.installedCodes.isEmpty());
+    store.write(R::legacyKey, QStringLiteral("general_trade"));
+    // A codes entry that is JSON but no list gives no installed codes; the other two stay.
+    for (const char *notAList : {R"({"a": 1})", R"("retail_shop")", "5", "null", "true"}) {
+        store.write(R::codesKey, QString::fromLatin1(notAList));
+        const IndustrySystemRegistry object = R(&store).load();
+        EXPECT_EQ(object.activeCode, QStringLiteral("general_trade")) << notAList;
+        EXPECT_EQ(object.legacyCode, QStringLiteral("general_trade")) << notAList;
+        EXPECT_TRUE(object.installedCodes.isEmpty()) << notAList;
+    }
 
     store.write(R::codesKey, QStringLiteral("not json"));
     EXPECT_EQ(R(&store).load(), IndustrySystemRegistry{});
