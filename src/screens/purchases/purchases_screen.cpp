@@ -500,11 +500,10 @@ void PurchasesScreen::refreshTotals()
     const QString language = m_state.language();
     const QString dual = format::localizedDualMoney(t.total * rate, m_state.usdRate, language, m_state.tomanPerUsd);
     m_currencyLine->setProducer([this, dual, language] {
-        if (language == QLatin1String("fa"))
-            return QStringLiteral("1 دلار = ") + format::money(m_state.tomanPerUsd) + QStringLiteral(" تومان  •  ") + dual;
-        if (language == QLatin1String("en"))
-            return QStringLiteral("Purchase total • ") + dual;
-        return QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QStringLiteral(" IQD  •  ") + dual;
+        const QString inDinars = QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QStringLiteral(" IQD  •  ") + dual;
+        return ZeltoI18n::pick(inDinars, inDinars,
+                               QStringLiteral("1 دلار = ") + format::money(m_state.tomanPerUsd) + QStringLiteral(" تومان  •  ") + dual,
+                               QStringLiteral("Purchase total • ") + dual, {}, language);
     });
     m_dueLine->setProducer([t, currency = m_currency] {
         if (t.due > 0.01)

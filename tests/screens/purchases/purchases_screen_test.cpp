@@ -428,6 +428,26 @@ TEST_F(PurchasesScreenTest, ATurkishShopWithoutALiraRateStartsItsPurchaseInDolla
     EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
 }
 
+// The line under the currency selector is chosen per language: the dollar in dinars for Kurdish and
+// Arabic, in tomans for Persian, the total's name for English and for a language given no line of
+// its own.
+TEST_F(PurchasesScreenTest, TheLineUnderTheCurrencySelectorFollowsTheLanguage)
+{
+    state.tomanPerUsd = 60000;
+    const std::pair<const char *, const char *> cases[] = {
+        {"ku", "1 USD = 1,310 IQD  •  "}, {"ar", "1 USD = 1,310 IQD  •  "}, {"fa", "1 دلار = 60,000 تومان  •  "},
+        {"en", "Purchase total • "},      {"tr", "Purchase total • "},
+    };
+    for (const auto &[language, start] : cases) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        auto form = openForm();
+        const QString line = format::withoutIsolates(labelText(form.get(), "purchaseCurrencyLine"));
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8(start))) << line.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 // A page first opened in English and then used in Kurdish offers Kurdish currencies and starts in
 // dinars, as if it had been opened in Kurdish.
 TEST_F(PurchasesScreenTest, ASwitchOfLanguageOffersThatLanguagesCurrencies)
@@ -579,6 +599,21 @@ TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwi
     editor.confirm();
     EXPECT_FALSE(editor.result());
     EXPECT_EQ(messageOf(&editor), QStringLiteral("ژمارە و نرخی دروست بنووسە."));
+}
+
+// An edited line reopens with its quantity as it is held, every digit of it, and saves it unchanged.
+TEST_F(PurchasesScreenTest, AnEditedLineReopensWithItsWholeQuantity)
+{
+    const std::pair<double, const char *> cases[] = {{2, "2.0"}, {1.5, "1.5"}, {1.2345678, "1.2345678"}, {0.0000125, "0.0000125"}};
+    for (const auto &[qty, shown] : cases) {
+        SCOPED_TRACE(shown);
+        PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), item(product(*water.id), qty, 1000, QString(), 1),
+                                  std::nullopt, nullptr);
+        EXPECT_EQ(child<QLineEdit>(&editor, "lineQtyField")->text(), QString::fromLatin1(shown));
+        editor.confirm();
+        ASSERT_TRUE(editor.result());
+        EXPECT_DOUBLE_EQ(editor.result()->qty, qty);
+    }
 }
 
 TEST_F(PurchasesScreenTest, ReceiptPdfReadsInKurdishAndEnglish)
