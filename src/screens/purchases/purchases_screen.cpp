@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -694,7 +695,21 @@ void PurchasesScreen::rebuildMetrics()
                        glyph::pending, kOrange, QStringLiteral("DUE")),
         new MetricCard(ZELTO_I18N("کاڵای کەمماوە"), QString::number(low), glyph::inventory, kRed, QStringLiteral("STOCK")),
     };
-    fillMetricGrid(m_metrics, tiles, width() > 0 ? width() - 32 : 900);
+    m_metricColumns = metricColumns();
+    access_kit::fillGrid(m_metrics, tiles, m_metricColumns);
+}
+
+int PurchasesScreen::metricColumns() const
+{
+    return (width() > 0 ? width() - 32 : 900) >= 760 ? 4 : 2;
+}
+
+// The form lays its tiles out again as its width crosses the line between four and two to a row.
+void PurchasesScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_metricColumns && metricColumns() != m_metricColumns)
+        rebuildMetrics();
 }
 
 void PurchasesScreen::rebuildLowStock()

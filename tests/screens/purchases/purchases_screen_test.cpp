@@ -8,6 +8,7 @@
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
+#include "widgets/common.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_refresh.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 
@@ -599,6 +601,28 @@ TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwi
     editor.confirm();
     EXPECT_FALSE(editor.result());
     EXPECT_EQ(messageOf(&editor), QStringLiteral("ژمارە و نرخی دروست بنووسە."));
+}
+
+// The form's metric tiles stand four to a row on a wide form and two on a narrow one, and follow
+// the window as it is resized.
+TEST_F(PurchasesScreenTest, TheMetricTilesFollowTheFormsWidth)
+{
+    auto form = openForm();
+    const auto rows = [&form] {
+        QSet<int> tops;
+        for (MetricCard *tile : form->findChildren<MetricCard *>())
+            if (tile->isVisibleTo(form.get()))
+                tops << tile->mapTo(form.get(), QPoint(0, 0)).y();
+        return int(tops.size());
+    };
+    const std::pair<int, int> cases[] = {{1200, 1}, {600, 2}, {1000, 1}};
+    for (const auto &[width, expected] : cases) {
+        SCOPED_TRACE(width);
+        form->resize(width, 1400);
+        for (int settle = 0; settle < 3; ++settle)
+            QApplication::processEvents();
+        EXPECT_EQ(rows(), expected);
+    }
 }
 
 // An edited line reopens with its quantity as it is held, every digit of it, and saves it unchanged.
