@@ -77,6 +77,7 @@ PurchaseLineEditor::PurchaseLineEditor(const QList<Product> &products, const QSt
     column->addWidget(text(line ? ZELTO_I18N("دەستکاری هێڵی کڕین") : ZELTO_I18N("زیادکردنی کاڵا بۆ کڕین"), body, 1.2, true));
     m_search = field(column, body, "lineSearchField", ZELTO_I18N("گەڕان بە ناو، SKU یان گرووپ"));
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
 
     QWidget *productPanel = panel(body, "lineProductPanel");
