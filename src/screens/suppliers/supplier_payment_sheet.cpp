@@ -403,6 +403,7 @@ void SupplierPaymentSheet::_save()
     }
     m_busy = true;
     sheet_kit::setButtonBusy(m_save, true, glyph::check);
+    m_save->setText(tr_(QStringLiteral("پارەدان تۆمار دەکرێت...")));
     refresh();
 
     DatabaseService::SupplierPaymentInput input;
@@ -423,6 +424,7 @@ void SupplierPaymentSheet::_save()
     } catch (const std::exception &error) {
         m_busy = false;
         sheet_kit::setButtonBusy(m_save, false, glyph::check);
+        static_cast<TextButton *>(m_save)->retranslate();
         refresh();
         rawMessage(this, (tr_(QStringLiteral("پارەدان سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error), 6000);
         return;

@@ -1137,6 +1137,23 @@ TEST_F(SupplierPagesTest, ThePaymentAmountNamesThePaymentCurrency)
     EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("USD")));
 }
 
+// While the payment is recorded and its voucher made, the save button says so; a refused payment
+// gives the button its own words back.
+TEST_F(SupplierPagesTest, TheSaveButtonSaysThePaymentIsBeingRecorded)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    storedPurchase(azad, box, 10, 4000, 0, 2);
+    state.reload();
+    SupplierPaymentSheet sheet(state, fresh(azad), std::nullopt, nullptr);
+    QString whileSaving;
+    presenter.onPreview = [&] { whileSaving = child<QPushButton>(&sheet, "savePaymentButton")->text(); };
+    type(&sheet, "paymentAmountField", QStringLiteral("10,000"));
+    sheet._save();
+    presenter.onPreview = nullptr;
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(whileSaving, QStringLiteral("پارەدان تۆمار دەکرێت..."));
+}
+
 // A purchase tile of a supplier named in Latin letters reads right to left on an Arabic page, so
 // each label stands beside its own amount.
 TEST_F(SupplierPagesTest, APurchaseLineOfALatinNamedSupplierReadsInThePagesDirection)
