@@ -6,8 +6,12 @@
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
+#include "core/theme/contrast.h"
+#include "core/theme/zelto_theme.h"
+#include "screens/access/access_kit.h"
 #include "screens/customers/sheet_kit.h"
 #include "services/database/database_service.h"
+#include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/scroll_column.h"
 #include "widgets/text.h"
@@ -330,6 +334,17 @@ void ContractDraftSheet::rebuildInvoicePart()
         summaryTotal->setObjectName(QStringLiteral("invoiceSummaryTotal"));
         summaryLayout->addWidget(summaryTotal);
         m_invoicePart->addWidget(summaryRow);
+        // The items in a gold-tinted box: an inventory mark and the fold button, a divider, the rows.
+        const QColor ground = ZeltoContrast::blend(kGold, isLightTheme ? QColor(Qt::white) : ZeltoColors::darkSurface, 0.08);
+        auto *preview = new QFrame;
+        preview->setObjectName(QStringLiteral("itemsPreview"));
+        preview->setStyleSheet(QStringLiteral("QFrame#itemsPreview { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                   .arg(ground.name(), tinted(kGold, 0.45).name(QColor::HexArgb)));
+        access_kit::setGround(preview, ground);
+        auto *previewLayout = new QVBoxLayout(preview);
+        previewLayout->setContentsMargins(10, 6, 10, 8);
+        auto *headerRow = new QHBoxLayout;
+        headerRow->addWidget(icons::label(icons::glyph::inventory, kGold, 18, preview));
         auto *header = new QPushButton(t(QStringLiteral("کاڵاکانی ناو وەسڵ"), QStringLiteral("أصناف الفاتورة"), QStringLiteral("Invoice items"))
                                        + QStringLiteral(" (") + QString::number(m_draft.invoiceItems.size()) + QStringLiteral(") ")
                                        + (m_itemsExpanded ? QStringLiteral("▲") : QStringLiteral("▼")));
@@ -339,15 +354,21 @@ void ContractDraftSheet::rebuildInvoicePart()
             m_itemsExpanded = !m_itemsExpanded;
             QTimer::singleShot(0, this, &ContractDraftSheet::rebuildInvoicePart);
         });
-        m_invoicePart->addWidget(header);
+        headerRow->addWidget(header, 1);
+        previewLayout->addLayout(headerRow);
         if (m_itemsExpanded) {
+            auto *divider = new QFrame(preview);
+            divider->setObjectName(QStringLiteral("itemsPreviewDivider"));
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(QStringLiteral("color: %1;").arg(tinted(kGold, 0.35).name(QColor::HexArgb)));
+            previewLayout->addWidget(divider);
             if (m_draft.invoiceItems.isEmpty())
-                m_invoicePart->addWidget(plain(t(QStringLiteral("وردەکاری کاڵاکانی ئەم وەسڵە بەردەست نییە."),
+                previewLayout->addWidget(plain(t(QStringLiteral("وردەکاری کاڵاکانی ئەم وەسڵە بەردەست نییە."),
                                                  QStringLiteral("تفاصيل أصناف هذه الفاتورة غير متاحة."),
                                                  QStringLiteral("Item details are not available for this invoice.")),
-                                               nullptr, 8.5, false, kGrey));
+                                               preview, 8.5, false, kGrey));
             for (const SaleItem &item : m_draft.invoiceItems) {
-                auto *row = new QWidget;
+                auto *row = new QWidget(preview);
                 row->setObjectName(QStringLiteral("invoiceItemRow"));
                 auto *rowLayout = new QHBoxLayout(row);
                 rowLayout->setContentsMargins(0, 2, 0, 2);
@@ -360,9 +381,10 @@ void ContractDraftSheet::rebuildInvoicePart()
                 detail->setObjectName(QStringLiteral("invoiceItemDetail"));
                 texts->addWidget(detail);
                 rowLayout->addLayout(texts, 1);
-                m_invoicePart->addWidget(row);
+                previewLayout->addWidget(row);
             }
         }
+        m_invoicePart->addWidget(preview);
         auto *include = new QCheckBox(t(QStringLiteral("پیشاندانی کاڵاکان لە PDF و ناردن"), QStringLiteral("إظهار الأصناف في PDF والإرسال"),
                                         QStringLiteral("Include items in PDF && share")));
         include->setObjectName(QStringLiteral("includeItems"));

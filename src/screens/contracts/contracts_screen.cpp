@@ -6,6 +6,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/theme/contrast.h"
 #include "screens/access/access_kit.h"
 #include "screens/contracts/contract_draft_sheet.h"
 #include "screens/customers/sheet_kit.h"
@@ -224,6 +225,15 @@ void ContractsScreen::rebuild()
         pill->setObjectName(QString::fromLatin1(name));
         pill->setCheckable(true);
         pill->setChecked(filter == m_filter);
+        // Chosen: a gold tint, a gold border and gold words; else the plain ground, a grey border
+        // and grey words.
+        pill->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; color: %2;"
+                                           " border-radius: 14px; padding: 5px 14px; }"
+                                           " QPushButton:checked { background: %3; border: 1px solid %4; color: %5;"
+                                           " font-weight: 700; }")
+                                .arg(tinted(kGrey, 0.45).name(QColor::HexArgb), ZeltoContrast::readable(kGrey, 4.5).name(),
+                                     tinted(kGold, 0.14).name(QColor::HexArgb), kGold.name(),
+                                     ZeltoContrast::readable(kGold).name()));
         const Filter chosen = filter;
         connect(pill, &QPushButton::clicked, this, [this, chosen] { setFilter(chosen); });
         filters->addWidget(pill);

@@ -1,4 +1,5 @@
 #include "screens/customers/customers_screen.h"
+#include "screens/common/after_write.h"
 
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
@@ -20,6 +21,7 @@
 #include "services/database/database_service.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_refresh.h"
 #include "widgets/text.h"
 
@@ -135,7 +137,7 @@ CustomersScreen::CustomersScreen(AppState &state, QWidget *parent) : QWidget(par
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &typed) {
         m_query = typed;
-        m_shownLimit = kPage;
+        m_queryChanged = true;
         rebuild();
     });
     outer->addWidget(m_search);
@@ -219,15 +221,17 @@ void CustomersScreen::rebuild()
     }
     if (shown.isEmpty())
         column->addWidget(new EmptyState(glyph::people, ZELTO_I18N("هیچ کڕیارێک نییە"), {}, {}, {}, list));
-    for (qsizetype i = 0; i < std::min<qsizetype>(shown.size(), m_shownLimit); ++i)
-        column->addWidget(customerCard(shown[i], list));
-    if (shown.size() > m_shownLimit) {
-        column->addWidget(showMoreButton(shown.size() - m_shownLimit, QStringLiteral("showMoreCustomers"),
-                                         [this] {
-                                             m_shownLimit += kPage;
-                                             rebuild();
-                                         },
-                                         list));
+    // Every customer is listed, each card made as it nears the screen; a redraw keeps the cards
+    // already scrolled through, a new search starts from the top.
+    const qsizetype made = m_rows && !m_queryChanged ? m_rows->made() : 0;
+    m_queryChanged = false;
+    if (!shown.isEmpty()) {
+        auto *holder = new QWidget(list);
+        holder->setObjectName(QStringLiteral("customerCards"));
+        m_rows = new LazyRows(
+            holder, shown.size(), [this, shown](qsizetype i, QWidget *parent) { return customerCard(shown[i], parent); },
+            made, 8);
+        column->addWidget(holder);
     }
     column->addStretch(1);
     alignToReadingSide(list);
@@ -441,15 +445,10 @@ void CustomersScreen::store(const std::function<void()> &write, const QString &d
         access_kit::showMessage(this, failedLeadIn + QLatin1Char(' ') + ZeltoServiceMessages::shown(error));
         return;
     }
-    // The customer is stored; a failing reload is told after the success, not as a failure.
-    QString message = done;
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        message += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
-    }
+    // The customer is stored; a failing reload is told as such, never as a failed write.
+    const QString reloadFailure = after_write::reload(m_state);
     if (!guard)
         return;
     m_busy = false;
-    access_kit::showMessage(this, message);
+    access_kit::showMessage(this, reloadFailure.isEmpty() ? done : reloadFailure);
 }

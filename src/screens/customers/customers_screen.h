@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppState;
+class LazyRows;
 class PageRefresh;
 class QLineEdit;
 class QVBoxLayout;
@@ -62,9 +63,8 @@ private:
     AppState &m_state;
     PageRefresh *m_redraw = nullptr;
     QString m_query;
-    // The list is drawn this many cards at a time ("Show more"); a new search starts again.
-    static constexpr int kPage = 60;
-    int m_shownLimit = kPage;
+    QPointer<LazyRows> m_rows;
+    bool m_queryChanged = false;
     bool m_busy = false;
     QLineEdit *m_search = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

@@ -6,14 +6,22 @@
 #include "core/i18n/zelto_i18n.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/estimates/quote_rules.h"
+#include "screens/suppliers/purchasing_kit.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/icon.h"
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace sheet_kit;
+
+namespace {
+constexpr char16_t kShieldCheck = 0xe8e8; // verified_user
+constexpr char16_t kWarning = 0xe002;
+} // namespace
 
 ConversionReviewSheet::ConversionReviewSheet(AppState &state, const EstimateRecord &estimate, const QList<SaleItem> &lines,
                                              QWidget *anchor)
@@ -25,9 +33,22 @@ ConversionReviewSheet::ConversionReviewSheet(AppState &state, const EstimateReco
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
     column->addWidget(handleBar(this), 0, Qt::AlignHCenter);
-    column->addWidget(text(ZELTO_I18N("پێداچوونەوەی کۆتایی پێش Invoice"), this, 13, true));
-    column->addWidget(access_kit::label(tr_(QStringLiteral("کۆنترۆڵی گۆڕین • پشکنینی کۆگا")),
-                                        this, 8, false, kGrey));
+    // The header: a square telling at a glance whether the estimate can become an invoice.
+    const bool ready = m_problems.isEmpty();
+    auto *header = new QHBoxLayout;
+    QLabel *status = icons::label(ready ? kShieldCheck : kWarning, ready ? kGreen : kRed, 24, this);
+    status->setObjectName(QStringLiteral("conversionStatusIcon"));
+    status->setFixedSize(44, 44);
+    status->setAlignment(Qt::AlignCenter);
+    purchasing_kit::tintTile(status, ready ? kGreen : kRed, 14);
+    header->addWidget(status, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(text(ZELTO_I18N("پێداچوونەوەی کۆتایی پێش Invoice"), this, 13, true));
+    auto *subtitle = access_kit::label(tr_(QStringLiteral("کۆنترۆڵی گۆڕین • پشکنینی کۆگا")), this, 8, false, kGrey);
+    subtitle->setObjectName(QStringLiteral("conversionSubtitle"));
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
     QFrame *box = card(this, "conversionProblems", m_problems.isEmpty() ? kGreen : kRed, false, 12);
     auto *boxColumn = new QVBoxLayout(box);
     if (m_problems.isEmpty()) {

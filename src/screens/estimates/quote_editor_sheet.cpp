@@ -335,6 +335,12 @@ QWidget *QuoteEditorSheet::customerPanel()
         };
         name(m_customerSearch->text());
         connect(m_customerSearch, &QLineEdit::textChanged, clear, name);
+        // Only the clear button lets the customer go; a search typed away keeps the choice.
+        connect(clear, &QAction::triggered, this, [this] {
+            _selectCustomer(std::nullopt);
+            m_customerSearch->setFocus();
+            rebuildCustomerResults();
+        });
     }
     m_customerSearch->installEventFilter(this);
     m_customerResults = new QListWidget(frame);
@@ -343,14 +349,7 @@ QWidget *QuoteEditorSheet::customerPanel()
     m_customerResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_customerResults->hide();
     body->addWidget(m_customerResults, 0, Qt::AlignLeading);
-    connect(m_customerSearch, &QLineEdit::textEdited, this, [this](const QString &typed) {
-        if (typed.isEmpty()) {
-            // The clear button: no customer, the typed name, phone and address stay.
-            _selectCustomer(std::nullopt);
-            m_customerSearch->setFocus();
-        }
-        rebuildCustomerResults();
-    });
+    connect(m_customerSearch, &QLineEdit::textEdited, this, [this] { rebuildCustomerResults(); });
     connect(m_customerSearch, &QLineEdit::returnPressed, this, [this] {
         if (m_customerResults->isHidden() || m_customerResults->count() == 0)
             return;

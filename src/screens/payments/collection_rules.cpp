@@ -40,17 +40,9 @@ QList<InvoiceRecord> outstandingInvoices(const QList<InvoiceRecord> &invoices, c
     return open;
 }
 
-QString amountFillText(double due, const QString &currency)
+QString amountFillText(double due)
 {
-    const int digits = format::currencyFractionDigits(currency);
-    QString text = QString::number(format::roundCurrencyAmount(due, currency), 'f', digits);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return format::money(due);
 }
 
 double readAmount(const QString &text)

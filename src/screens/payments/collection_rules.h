@@ -29,8 +29,9 @@ double invoiceDue(const InvoiceRecord &invoice, const QList<CreditNoteRecord> &c
 // The invoices that are not voided and still owe more than the tolerance, in the given order.
 QList<InvoiceRecord> outstandingInvoices(const QList<InvoiceRecord> &invoices, const QList<CreditNoteRecord> &creditNotes);
 
-// The due rounded to the currency's decimals as a plain number ("12.5", "150000").
-QString amountFillText(double due, const QString &currency);
+// The due as the amount field offers it: thousands separators, at most two decimals
+// ("12,345.6", "99.46"); readAmount takes it back.
+QString amountFillText(double due);
 // Commas removed, trimmed, read as a number; unreadable text is 0.
 double readAmount(const QString &text);
 // Above 0 and not above the due plus the tolerance.

@@ -1,6 +1,7 @@
 #include "screens/payments/payment_editor_model.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ PaymentEditorModel::PaymentEditorModel(QList<InvoiceRecord> outstanding, const s
         invoice = m_outstanding.first();
     if (invoice) {
         customer = customerFor(*invoice);
-        amount = amountFillText(invoiceDue(*invoice), invoice->currency);
+        amount = amountFillText(invoiceDue(*invoice));
     }
     selectFirstWallet();
 }
@@ -97,7 +98,6 @@ double PaymentEditorModel::currentDue() const
 double PaymentEditorModel::baseAmount() const
 {
     const double typed = typedAmount();
-    const double base = typed * targetRate();
     double owed = 0;
     if (wholeAccount) {
         for (const InvoiceRecord &open : customerInvoices())
@@ -105,6 +105,7 @@ double PaymentEditorModel::baseAmount() const
     } else if (invoice) {
         owed = baseDue(*invoice);
     }
+    const double base = party_balance::typedPaymentBase(typed, targetRate(), owed, readAmount(amountFillText(currentDue())));
     return amountInRange(typed, currentDue()) && base > owed ? owed : base;
 }
 
@@ -150,13 +151,13 @@ void PaymentEditorModel::setWholeAccount(bool whole)
 void PaymentEditorModel::selectInvoice(const InvoiceRecord &chosen)
 {
     invoice = chosen;
-    amount = amountFillText(invoiceDue(chosen), chosen.currency);
+    amount = amountFillText(invoiceDue(chosen));
     selectFirstWallet();
 }
 
 void PaymentEditorModel::fillAmount()
 {
-    amount = amountFillText(currentDue(), currency());
+    amount = amountFillText(currentDue());
 }
 
 std::optional<QString> PaymentEditorModel::refusal() const

@@ -42,7 +42,7 @@ public:
     std::optional<QString> refusal() const;
     double typedAmount() const { return collection_rules::readAmount(amount); }
     // The typed amount in the base currency, what the payment stores. An amount the sheet accepts as
-    // the whole due (the due as offered, rounded to the currency's digits) pays the due exactly.
+    // the whole due (the due as the field offers it) pays the due exactly.
     double baseAmount() const;
 
     std::optional<InvoiceRecord> invoice;

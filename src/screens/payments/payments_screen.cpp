@@ -23,9 +23,11 @@
 #include "widgets/text.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,10 +84,23 @@ void PaymentsScreen::onBackRequested()
 void PaymentsScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (m_filterLeft && !event->spontaneous()) {
+        m_filterLeft = false;
+        if (m_filter != kFilterAll)
+            setFilter(kFilterAll);
+    }
     // Opened without a back action, the page learns only once it stands on a stack whether
     // there is a page to return to.
     if (m_back)
         m_back->setEnabled(canGoBack());
+}
+
+void PaymentsScreen::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A window put away is not the page left.
+    if (!event->spontaneous())
+        m_filterLeft = true;
 }
 
 void PaymentsScreen::setFilter(const QString &filter)

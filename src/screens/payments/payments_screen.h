@@ -35,6 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Leaving the page lets its history filter go: it opens again on "all".
+    void hideEvent(QHideEvent *event) override;
 
 private:
     bool canGoBack() const;
@@ -52,6 +54,7 @@ private:
     QPointer<LazyRows> m_outstandingRows;
     QPointer<LazyRows> m_historyRows;
     bool m_historyFilterChanged = false;
+    bool m_filterLeft = false;
     QVBoxLayout *m_holder = nullptr;
     QPointer<QWidget> m_content;
     QPointer<QPushButton> m_back;

@@ -160,6 +160,7 @@ BulkPurchaseProductSelector::BulkPurchaseProductSelector(const QList<Product> &p
     m_search->setObjectName(QStringLiteral("bulkSearchField"));
     m_search->setPlaceholderText(tr_(QStringLiteral("گەڕان بە ناو، SKU، گرووپ یان وەسف...")));
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refreshList(); });
     column->addWidget(m_search);
     auto *chipScroll = new QScrollArea(this);

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,10 +28,8 @@ QString plainDecimal(double value)
 {
     if (std::floor(value) == value && std::abs(value) < 1e15)
         return QString::number(value, 'f', 1);
-    QString shown = QString::number(value, 'f', 6);
-    while (shown.endsWith(QLatin1Char('0')))
-        shown.chop(1);
-    return shown;
+    // Every digit the quantity holds, no more: it reads back as the same number.
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 QString baseUnit(const Product &product)
@@ -78,6 +77,7 @@ PurchaseLineEditor::PurchaseLineEditor(const QList<Product> &products, const QSt
     column->addWidget(text(line ? ZELTO_I18N("دەستکاری هێڵی کڕین") : ZELTO_I18N("زیادکردنی کاڵا بۆ کڕین"), body, 1.2, true));
     m_search = field(column, body, "lineSearchField", ZELTO_I18N("گەڕان بە ناو، SKU یان گرووپ"));
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(icons::readableIcon(icons::glyph::search, kGrey, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this] { refresh(); });
 
     QWidget *productPanel = panel(body, "lineProductPanel");

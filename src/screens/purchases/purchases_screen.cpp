@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -500,11 +501,10 @@ void PurchasesScreen::refreshTotals()
     const QString language = m_state.language();
     const QString dual = format::localizedDualMoney(t.total * rate, m_state.usdRate, language, m_state.tomanPerUsd);
     m_currencyLine->setProducer([this, dual, language] {
-        if (language == QLatin1String("fa"))
-            return QStringLiteral("1 دلار = ") + format::money(m_state.tomanPerUsd) + QStringLiteral(" تومان  •  ") + dual;
-        if (language == QLatin1String("en"))
-            return QStringLiteral("Purchase total • ") + dual;
-        return QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QStringLiteral(" IQD  •  ") + dual;
+        const QString inDinars = QStringLiteral("1 USD = ") + format::money(m_state.usdRate) + QStringLiteral(" IQD  •  ") + dual;
+        return ZeltoI18n::pick(inDinars, inDinars,
+                               QStringLiteral("1 دلار = ") + format::money(m_state.tomanPerUsd) + QStringLiteral(" تومان  •  ") + dual,
+                               QStringLiteral("Purchase total • ") + dual, {}, language);
     });
     m_dueLine->setProducer([t, currency = m_currency] {
         if (t.due > 0.01)
@@ -695,7 +695,21 @@ void PurchasesScreen::rebuildMetrics()
                        glyph::pending, kOrange, QStringLiteral("DUE")),
         new MetricCard(ZELTO_I18N("کاڵای کەمماوە"), QString::number(low), glyph::inventory, kRed, QStringLiteral("STOCK")),
     };
-    fillMetricGrid(m_metrics, tiles, width() > 0 ? width() - 32 : 900);
+    m_metricColumns = metricColumns();
+    access_kit::fillGrid(m_metrics, tiles, m_metricColumns);
+}
+
+int PurchasesScreen::metricColumns() const
+{
+    return (width() > 0 ? width() - 32 : 900) >= 760 ? 4 : 2;
+}
+
+// The form lays its tiles out again as its width crosses the line between four and two to a row.
+void PurchasesScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_metricColumns && metricColumns() != m_metricColumns)
+        rebuildMetrics();
 }
 
 void PurchasesScreen::rebuildLowStock()

@@ -82,8 +82,11 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The metric tiles stand four to a row from 760 wide, else two.
+    int metricColumns() const;
     void buildForm();
     void refresh();
     void refreshTotals();
@@ -96,6 +99,7 @@ private:
     void rebuildSupplierPanel();
     void rebuildPhoto();
     void rebuildMetrics();
+    int m_metricColumns = 0;
     void rebuildLowStock();
     void reset();
     void moveLine(int from, int to);

@@ -12,6 +12,7 @@
 #include "models/party_balances.h"
 #include "screens/sold_sales/sold_invoice_details.h"
 #include "services/database/database_service.h"
+#include "widgets/capped_label.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_refresh.h"
@@ -180,16 +181,36 @@ public:
             painter->drawText(QRectF(textArea.left(), y, textArea.width(), 16), start, format::isolated(phone));
             y += 16;
         }
-        const QString meta = QString(QChar(glyph::calendar)) + QLatin1Char(' ');
-        painter->setFont(icons::font(13));
+        // The meta row: a calendar and the date, then a payments mark and the method, laid from
+        // the reading side.
         const QRectF metaRow(textArea.left(), y, textArea.width(), 18);
-        const QString when = format::dateText(invoice->date) + QStringLiteral("   ") + ZeltoI18n::translate(invoice->paymentMethod);
         const qreal iconGap = 18;
-        painter->drawText(rtl ? QRectF(metaRow.right() - iconGap, y, iconGap, 18) : QRectF(metaRow.left(), y, iconGap, 18),
-                          Qt::AlignCenter, meta.trimmed());
-        painter->setFont(small);
-        painter->drawText(rtl ? metaRow.adjusted(0, 0, -iconGap - 4, 0) : metaRow.adjusted(iconGap + 4, 0, 0, 0), start,
-                          QFontMetrics(small).elidedText(when, Qt::ElideRight, int(metaRow.width() - iconGap - 4)));
+        qreal used = 0;
+        const auto nextRoom = [&](qreal width) {
+            width = std::max<qreal>(0, std::min(width, metaRow.width() - used));
+            const QRectF room = rtl ? QRectF(metaRow.right() - used - width, y, width, 18) : QRectF(metaRow.left() + used, y, width, 18);
+            used += width;
+            return room;
+        };
+        const QFontMetrics smallMetrics(small);
+        const auto drawMark = [&](char16_t mark) {
+            painter->setFont(icons::font(13));
+            painter->drawText(nextRoom(iconGap), Qt::AlignCenter, QString(QChar(mark)));
+            used += 4;
+        };
+        const auto drawWords = [&](const QString &words, qreal after) {
+            painter->setFont(small);
+            const qreal room = metaRow.width() - used;
+            const QString shown = smallMetrics.elidedText(words, Qt::ElideRight, int(std::max<qreal>(0, room)));
+            painter->drawText(nextRoom(smallMetrics.horizontalAdvance(shown) + 1), start, shown);
+            used += after;
+        };
+        drawMark(glyph::calendar);
+        drawWords(format::dateText(invoice->date), 12);
+        if (metaRow.width() - used > iconGap + 12) {
+            drawMark(glyph::payments);
+            drawWords(ZeltoI18n::translate(invoice->paymentMethod), 0);
+        }
 
         qreal endY = endArea.top() + 4;
         painter->setFont(bold);
@@ -413,7 +434,10 @@ SoldSalesScreen::SoldSalesScreen(AppState &state, QWidget *parent)
                                 .arg(tinted(color, 0.10).name(QColor::HexArgb)));
         auto *tileLayout = new QVBoxLayout(tile);
         tileLayout->setContentsMargins(10, 8, 10, 8);
-        QLabel *value = heroValue(color, 14);
+        // One line, cut with an ellipsis when the tile is narrower than the figure.
+        auto *value = new CappedLabel(1);
+        value->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 900; color: %1;").arg(readableInk(color).name()));
+        value->setTextFormat(Qt::PlainText);
         value->setObjectName(QStringLiteral("soldMetricValue"));
         value->setMinimumWidth(10);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -556,12 +580,12 @@ void SoldSalesScreen::_showHero()
         return format::localizedDualMoney(amount, m_state.usdRate, ZeltoI18n::language(), m_state.tomanPerUsd);
     };
     m_heroTotal->setText(dual(m_summary.total));
-    m_heroValues[0]->setText(QString::number(m_summary.count));
-    m_heroValues[1]->setText(QString::number(m_summary.today));
-    m_heroValues[2]->setText(dual(m_summary.paid));
-    m_heroValues[3]->setText(dual(m_summary.due));
-    for (QLabel *value : m_heroValues)
-        value->setToolTip(value->text());
+    m_heroValues[0]->setFullText(QString::number(m_summary.count));
+    m_heroValues[1]->setFullText(QString::number(m_summary.today));
+    m_heroValues[2]->setFullText(dual(m_summary.paid));
+    m_heroValues[3]->setFullText(dual(m_summary.due));
+    for (CappedLabel *value : m_heroValues)
+        value->setToolTip(value->fullText());
 }
 
 void SoldSalesScreen::changeEvent(QEvent *event)

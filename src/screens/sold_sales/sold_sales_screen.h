@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppState;
+class CappedLabel;
 class PageRefresh;
 class QAction;
 class QLabel;
@@ -123,7 +124,7 @@ private:
     Text *m_subtitleCount = nullptr;
     Text *m_found = nullptr;
     QLabel *m_heroTotal = nullptr;
-    QList<QLabel *> m_heroValues;
+    QList<CappedLabel *> m_heroValues;
     QList<QPushButton *> m_chips;
     QAction *m_clearSearch = nullptr;
     bool m_archiveStale = true;

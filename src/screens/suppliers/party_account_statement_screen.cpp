@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,7 +62,11 @@ namespace party_statement {
 QString pick(const QString &language, const QString &ku, const QString &ar, const QString &fa, const QString &en,
              const QString &tr)
 {
-    return ZeltoI18n::literalFor(language, ku, ar, fa, en, tr);
+    const QString code = language.trimmed().toLower();
+    for (const char *given : {"ar", "fa", "en", "tr"})
+        if (code == QLatin1String(given))
+            return ZeltoI18n::literalFor(code, ku, ar, fa, en, tr);
+    return code.isEmpty() || code == QLatin1String("ku") ? ku : ZeltoI18n::translateTo(ku, code);
 }
 
 QString rowTitle(const QString &language, const QString &key)
@@ -189,8 +194,36 @@ void PartyVizivorOtatementScreen::changeEvent(QEvent *event)
         build();
 }
 
+void PartyVizivorOtatementScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOutBalanceCards();
+}
+
+void PartyVizivorOtatementScreen::layOutBalanceCards()
+{
+    auto *grid = m_balanceCards ? qobject_cast<QGridLayout *>(m_balanceCards->layout()) : nullptr;
+    const int perRow = std::max(1, (width() - 32) / 272);
+    if (!grid || perRow == m_cardsPerRow)
+        return;
+    if (m_cardsPerRow > 0)
+        grid->setColumnStretch(m_cardsPerRow, 0);
+    m_cardsPerRow = perRow;
+    int i = 0;
+    for (const QPointer<QWidget> &card : std::as_const(m_balanceCardList)) {
+        if (!card)
+            continue;
+        grid->removeWidget(card);
+        grid->addWidget(card, i / perRow, i % perRow);
+        ++i;
+    }
+    grid->setColumnStretch(perRow, 1);
+}
+
 void PartyVizivorOtatementScreen::build()
 {
+    m_balanceCards = nullptr;
+    m_balanceCardList.clear();
     auto *outer = static_cast<QVBoxLayout *>(layout());
     const QString title = m_customer ? _l(QStringLiteral("کشف حسابی کڕیار"), QStringLiteral("كشف حساب العميل"),
                                           QStringLiteral("صورتحساب مشتری"), QStringLiteral("Customer statement"),
@@ -253,8 +286,9 @@ void PartyVizivorOtatementScreen::build()
         auto *cards = new QWidget;
         auto *grid = new QGridLayout(cards);
         grid->setContentsMargins(0, 0, 0, 0);
+        m_balanceCards = cards;
+        m_balanceCardList.clear();
         const QList<party_statement::CurrencyTotals> sums = party_statement::totals(entries);
-        const int perRow = std::max(1, (width() - 32) / 272);
         for (int i = 0; i < sums.size(); ++i) {
             const party_statement::CurrencyTotals &t = sums[i];
             const bool settled = t.closing <= 0.001;
@@ -296,9 +330,10 @@ void PartyVizivorOtatementScreen::build()
             line(_l(QStringLiteral("باڵانسی ماوە"), QStringLiteral("الرصيد المتبقي"), QStringLiteral("مانده"),
                     QStringLiteral("Closing balance"), QStringLiteral("Kalan bakiye")),
                  t.closing, settled ? creditColor : amber, true, "statementClosing");
-            grid->addWidget(card, i / perRow, i % perRow);
+            m_balanceCardList.append(card);
         }
-        grid->setColumnStretch(perRow, 1);
+        m_cardsPerRow = 0;
+        layOutBalanceCards();
         m_body->addWidget(cards);
     }
 

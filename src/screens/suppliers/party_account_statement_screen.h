@@ -4,6 +4,7 @@
 #include "services/pdf/party_statement_pdf_service.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -41,7 +42,8 @@ struct CurrencyTotals
     double closing = 0;
 };
 
-// The text of the language ("ar", "fa", "en", "tr"; Kurdish for any other).
+// The text of the language ("ar", "fa", "en", "tr"); for any other the Kurdish text, translated
+// into that language where its catalogue has it.
 QString pick(const QString &language, const QString &ku, const QString &ar, const QString &fa, const QString &en,
              const QString &tr);
 // The title of a row kind in the language.
@@ -76,12 +78,18 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
+    // Lays the balance cards side by side, as many to a row as the page's width holds.
+    void layOutBalanceCards();
 
     std::optional<Customer> m_customer;
     std::optional<Supplier> m_supplier;
     AppState &m_state;
     QVBoxLayout *m_body = nullptr;
+    QPointer<QWidget> m_balanceCards;
+    QList<QPointer<QWidget>> m_balanceCardList;
+    int m_cardsPerRow = 0;
 };

@@ -60,6 +60,7 @@ constexpr char16_t notes = 0xe26c;
 constexpr char16_t person = 0xe7fd;
 constexpr char16_t people = 0xe7fb;
 constexpr char16_t numbers = 0xeac5;
+constexpr char16_t store = 0xe8d1;
 } // namespace glyph
 
 inline const QColor kGold{0xD8, 0xA3, 0x3E};

@@ -183,7 +183,7 @@ VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, c
     return figures;
 }
 
-QList<VoucherAllocation> voucherAllocations(const AppState &state, const PaymentGroup &group)
+QList<VoucherAllocation> voucherAllocations(const AppState &state, const PaymentGroup &group, AllocationDetails details)
 {
     QList<VoucherAllocation> lines;
     for (const SupplierPaymentRecord &row : group.payments) {
@@ -195,7 +195,11 @@ QList<VoucherAllocation> voucherAllocations(const AppState &state, const Payment
                 line.date = purchase.date;
         line.amount = paymentNative(row);
         line.currency = row.currency;
-        line.details = row.note.trimmed().isEmpty() ? row.method : row.note.trimmed();
+        const bool opening = row.purchaseNo.trimmed().isEmpty();
+        if (details == AllocationDetails::method)
+            line.details = opening ? QStringLiteral("Opening balance") : row.method;
+        else
+            line.details = row.note.trimmed().isEmpty() ? row.method : row.note.trimmed();
         lines.append(line);
     }
     return lines;

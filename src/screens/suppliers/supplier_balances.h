@@ -82,9 +82,13 @@ struct VoucherFigures
 // balance, purchases up to its date, less earlier payments and return credits of that currency),
 // the payment and what stays. The first print and every reprint of one payment read alike.
 VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, const PaymentGroup &group);
+// What the last column of an allocation line tells: the row's note, else its method (a reprint);
+// or the row's method, "Opening balance" for the opening row (the voucher of a payment just made).
+enum class AllocationDetails { noteElseMethod, method };
 // One allocation line per row of the group, in the group's order: the purchase (or "OPENING"), its
-// date, the amount in the row's currency and the row's note, else its method.
-QList<VoucherAllocation> voucherAllocations(const AppState &state, const PaymentGroup &group);
+// date, the amount in the row's currency and the details asked for.
+QList<VoucherAllocation> voucherAllocations(const AppState &state, const PaymentGroup &group,
+                                            AllocationDetails details = AllocationDetails::noteElseMethod);
 
 // The purchases of the supplier, in the order of the state (newest first).
 QList<PurchaseRecord> purchasesOf(const AppState &state, const Supplier &supplier);

@@ -65,6 +65,7 @@ SupplierEditorSheet::SupplierEditorSheet(AppState &state, const std::optional<Su
     column->addLayout(header);
 
     m_name = field(column, body, "supplierNameField", ZELTO_I18N("ناوی فرۆشیار / دابینکەر *"), start.name);
+    m_name->addAction(icons::readableIcon(glyph::store, kGrey, 18), QLineEdit::LeadingPosition);
     QHBoxLayout *row = pair(column);
     m_phone = field(row, body, "supplierPhoneField", ZELTO_I18N("مۆبایل"), start.phone);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -1,4 +1,5 @@
 #include "screens/suppliers/supplier_invoices_screen.h"
+#include "screens/common/after_write.h"
 #include "core/format/bidi_text.h"
 #include "core/format/bidi.h"
 
@@ -19,6 +20,7 @@
 #include "services/database/database_service.h"
 #include "services/database/purchasing_admin.h"
 #include "services/pdf/pdf_service.h"
+#include "widgets/beside_or_under.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/lazy_rows.h"
@@ -254,7 +256,9 @@ void SupplierInvoicesScreen::refresh()
     badges->addWidget(dueSumBadge);
     badges->addStretch(1);
     headerColumn->addLayout(badges);
-    auto *buttons = new QHBoxLayout;
+    auto *buttonsBox = new QWidget(header);
+    auto *buttons = new QHBoxLayout(buttonsBox);
+    buttons->setContentsMargins(0, 0, 0, 0);
     QPushButton *fresh = button(ZELTO_I18N("کڕینی نوێ"), header, "newPurchaseButton", glyph::add, true);
     connect(fresh, &QPushButton::clicked, this, &SupplierInvoicesScreen::_newPurchase);
     QPushButton *suppliers = button(ZELTO_I18N("فرۆشیاران"), header, "openSuppliersButton", glyph::truck);
@@ -274,7 +278,8 @@ void SupplierInvoicesScreen::refresh()
         spinner->setMaximumWidth(80);
         buttons->addWidget(spinner);
     }
-    headerColumn->addLayout(buttons);
+    // A wide header holds its buttons beside the titles, a narrow one under them.
+    besideOrUnder(header, titleRow, headerColumn, buttonsBox, 820, Qt::AlignTop);
     m_header->addWidget(header);
 
     // Metrics.
@@ -718,14 +723,12 @@ void SupplierInvoicesScreen::_delete(const PurchaseRecord &purchase)
     _run([&] {
         purchasing_admin::deletePurchase(m_state.database, *purchase.id, approval->check, approval->reason, actor(m_state));
         deleted = true;
-        try {
-            m_state.reload();
-        } catch (const std::exception &error) {
-            reloadFailure = ZeltoServiceMessages::shown(error);
-        }
+        // The deletion is stored: a failing reload is told as such, never as a failed deletion.
+        reloadFailure = after_write::reload(m_state);
     });
     if (!guard || !deleted)
         return;
-    const QString done = tr_(QStringLiteral("وەسڵی فرۆشیار سڕایەوە و کۆگا/صندوق/حسابات نوێکرانەوە."));
-    rawMessage(this, reloadFailure.isEmpty() ? done : done + QLatin1Char('\n') + reloadFailure, 4000);
+    rawMessage(this, reloadFailure.isEmpty() ? tr_(QStringLiteral("وەسڵی فرۆشیار سڕایەوە و کۆگا/صندوق/حسابات نوێکرانەوە."))
+                                             : reloadFailure,
+               4000);
 }

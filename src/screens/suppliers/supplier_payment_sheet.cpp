@@ -164,7 +164,11 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     m_conversion->setObjectName(QStringLiteral("paymentConversionLine"));
     column->addWidget(m_conversion);
 
-    m_amount = field(column, body, "paymentAmountField", ZELTO_I18N("بڕی پارە"));
+    m_amount = field(column, body, "paymentAmountField", ZELTO_I18N("بڕی پارە"), {},
+                     format::currencyCompactLabel(m_paymentCurrency));
+    // The field names the payment currency, whichever is chosen.
+    if (auto *suffix = body->findChild<Text *>(QStringLiteral("paymentAmountFieldSuffix")))
+        suffix->setProducer([this] { return ltr(format::currencyCompactLabel(m_paymentCurrency)); });
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_maximum = picked(body, [this] {
         return ZeltoI18n::pick(QStringLiteral("زۆرترین بڕ: "), QStringLiteral("الحد الأقصى: "),
@@ -362,6 +366,8 @@ void SupplierPaymentSheet::refresh()
     m_methodChoice->setCurrentIndex(methodIndex);
     for (Text *label : {m_dueChip, m_dueLine, m_conversion, m_maximum, m_balance})
         label->retranslate();
+    if (auto *suffix = findChild<Text *>(QStringLiteral("paymentAmountFieldSuffix")))
+        suffix->retranslate();
     m_save->setEnabled(!m_busy && _targetDue() > 0.01 && m_walletId.has_value());
     Q_UNUSED(language);
     m_refreshing = false;
@@ -397,6 +403,7 @@ void SupplierPaymentSheet::_save()
     }
     m_busy = true;
     sheet_kit::setButtonBusy(m_save, true, glyph::check);
+    m_save->setText(tr_(QStringLiteral("پارەدان تۆمار دەکرێت...")));
     refresh();
 
     DatabaseService::SupplierPaymentInput input;
@@ -417,6 +424,7 @@ void SupplierPaymentSheet::_save()
     } catch (const std::exception &error) {
         m_busy = false;
         sheet_kit::setButtonBusy(m_save, false, glyph::check);
+        static_cast<TextButton *>(m_save)->retranslate();
         refresh();
         rawMessage(this, (tr_(QStringLiteral("پارەدان سەرکەوتوو نەبوو:")) + QStringLiteral(" ")) + ZeltoServiceMessages::shown(error), 6000);
         return;
@@ -445,7 +453,7 @@ void SupplierPaymentSheet::_save()
         const QList<PaymentGroup> groups = paymentGroups(rows);
         const VoucherFigures figures = voucherFigures(m_state, m_supplier, groups.first());
         PaymentVoucherPdfService::openSupplierVoucher(
-            this, voucherAllocations(m_state, groups.first()), figures.currency, groups.first().date, m_method,
+            this, voucherAllocations(m_state, groups.first(), AllocationDetails::method), figures.currency, groups.first().date, m_method,
             m_note->toPlainText().trimmed(), figures.amount, figures.balanceAfter, figures.balanceBefore,
             m_reference->text().trimmed(), document_inputs::issuer(m_state),
             document_inputs::supplierParty(m_supplier), figures.number,

@@ -1,5 +1,7 @@
 #include "screens/suppliers/supplier_return_composer.h"
 
+#include "screens/common/after_write.h"
+
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
@@ -626,16 +628,13 @@ void SupplierReturnComposer::_save()
                              + ZeltoServiceMessages::shown(error));
         return;
     }
-    QString done = tr_(QStringLiteral("گەڕاندنەوە تۆمار کرا؛ کۆگا، قەرز، صندوق و ژمێریاری نوێکرانەوە."));
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        done += QLatin1Char('\n') + ZeltoServiceMessages::shown(error);
-    }
+    // The return is stored: a failing reload closes the composer all the same and is told as such.
+    const QString reloadFailure = after_write::reload(m_state);
     if (!guard)
         return;
     m_saving = false;
     QWidget *anchor = parentWidget() ? parentWidget() : this;
-    rawMessage(anchor, done);
+    rawMessage(anchor, reloadFailure.isEmpty() ? tr_(QStringLiteral("گەڕاندنەوە تۆمار کرا؛ کۆگا، قەرز، صندوق و ژمێریاری نوێکرانەوە."))
+                                               : reloadFailure);
     accept();
 }

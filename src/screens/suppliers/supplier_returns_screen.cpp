@@ -1,5 +1,7 @@
 #include "screens/suppliers/supplier_returns_screen.h"
 
+#include "screens/common/after_write.h"
+
 #include "state/app_state.h"
 #include "core/errors.h"
 #include "core/format/format.h"
@@ -380,20 +382,26 @@ void SupplierReturnsScreen::_void(const QVariantMap &row)
     if (dialog.exec() != QDialog::Accepted || !guard)
         return;
     const QString typed = reason->toPlainText().trimmed();
+    QString warning;
     try {
-        const QString warning
-            = m_state.database.voidSupplierReturn(row.value(QStringLiteral("id")).toLongLong(), typed);
-        m_state.reload();
-        if (!guard)
-            return;
-        _reload();
-        rawMessage(this, warning.isEmpty() ? tr_(QStringLiteral("وەسڵەکە هەڵوەشێندرایەوە و هەموو حسابات و ستۆک گەڕانەوە."))
-                                           : tr_(QStringLiteral("وەسڵەکە هەڵوەشێندرایەوە و هەموو حسابات و ستۆک گەڕانەوە."))
-                                                 + QLatin1Char('\n') + warning);
+        warning = m_state.database.voidSupplierReturn(row.value(QStringLiteral("id")).toLongLong(), typed);
     } catch (const std::exception &error) {
         if (guard) {
             _reload();
             rawMessage(this, ZeltoServiceMessages::shown(error));
         }
+        return;
     }
+    // The void is stored: a failing reload is told as such, never as a failed void.
+    const QString reloadFailure = after_write::reload(m_state);
+    if (!guard)
+        return;
+    _reload();
+    if (!reloadFailure.isEmpty()) {
+        rawMessage(this, reloadFailure);
+        return;
+    }
+    rawMessage(this, warning.isEmpty() ? tr_(QStringLiteral("وەسڵەکە هەڵوەشێندرایەوە و هەموو حسابات و ستۆک گەڕانەوە."))
+                                       : tr_(QStringLiteral("وەسڵەکە هەڵوەشێندرایەوە و هەموو حسابات و ستۆک گەڕانەوە."))
+                                             + QLatin1Char('\n') + warning);
 }

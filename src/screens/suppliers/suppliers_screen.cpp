@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace purchasing_kit;
 using namespace suppliers_screen;
@@ -482,12 +483,16 @@ QString SuppliersScreen::_currencyView() const
 
 double SuppliersScreen::viewRate() const
 {
-    return party_balance::effectiveRate(format::baseRateForCurrency(_currencyView(), m_state.tomanPerUsd, m_state.usdRate));
+    const double rate = format::baseRateForCurrency(_currencyView(), m_state.tomanPerUsd, m_state.usdRate);
+    return std::isfinite(rate) && rate > 0 ? rate : 0.0;
 }
 
 double SuppliersScreen::inView(const QString &currency, double native, double base) const
 {
-    return party_balance::sameCurrency(currency, _currencyView()) ? native : base / viewRate();
+    if (party_balance::sameCurrency(currency, _currencyView()))
+        return native;
+    const double rate = viewRate();
+    return rate > 0 ? base / rate : 0.0;
 }
 
 void SuppliersScreen::rebuildIndex() const
@@ -495,8 +500,18 @@ void SuppliersScreen::rebuildIndex() const
     m_index.debts = allSupplierDebtsByCurrency(m_state);
     m_index.view = _currencyView();
     m_index.viewRate = viewRate();
-    m_index.wholeDebts = party_balance::debtsAs({m_state.suppliers, m_state.purchases, m_state.supplierPayments},
-                                                m_index.view, m_index.viewRate);
+    if (m_index.viewRate > 0) {
+        m_index.wholeDebts = party_balance::debtsAs({m_state.suppliers, m_state.purchases, m_state.supplierPayments},
+                                                    m_index.view, m_index.viewRate);
+    } else {
+        // Without a rate no other currency can be told in the view: only its own debt counts.
+        m_index.wholeDebts.clear();
+        for (auto it = m_index.debts.cbegin(); it != m_index.debts.cend(); ++it)
+            m_index.wholeDebts.insert(it.key(), party_balance::debtIn(*it, m_index.view));
+        for (const Supplier &supplier : m_state.suppliers)
+            if (supplier.id && !m_index.wholeDebts.contains(*supplier.id))
+                m_index.wholeDebts.insert(*supplier.id, 0.0);
+    }
     m_index.purchases.clear();
     for (const PurchaseRecord &purchase : m_state.purchases)
         if (purchase.supplierId)
@@ -834,8 +849,11 @@ QWidget *SuppliersScreen::supplierCard(const Supplier &supplier)
     top->addWidget(fromReadingSide(name), 1);
     top->addWidget(badge(tr_(owing ? QStringLiteral("قەرزدار") : QStringLiteral("پاک")), color, card));
     texts->addLayout(top);
-    // Every purchase of the supplier counts, each told in the view currency.
-    const QList<const PurchaseRecord *> purchases = supplier.id ? m_index.purchases.value(*supplier.id) : QList<const PurchaseRecord *>();
+    // Every purchase of the supplier counts, each told in the view currency; a view without a rate
+    // counts only its own currency's purchases.
+    QList<const PurchaseRecord *> purchases = supplier.id ? m_index.purchases.value(*supplier.id) : QList<const PurchaseRecord *>();
+    if (!(viewRate() > 0))
+        purchases.removeIf([&view](const PurchaseRecord *purchase) { return !party_balance::sameCurrency(purchase->currency, view); });
     double total = 0;
     for (const PurchaseRecord *purchase : purchases)
         total += inView(purchase->currency, purchase->total, purchaseBase(*purchase, purchase->total));

@@ -41,12 +41,13 @@ public:
 
     QString _currencyView() const;
     // The supplier's whole debt told in the view currency: what is owed in that currency and
-    // every other currency's debt at its base value turned at the view currency's rate.
+    // every other currency's debt at its base value turned at the view currency's rate. A view
+    // currency without a rate tells only what is owed in that currency.
     double visibleDebt(const Supplier &supplier) const;
-    // Base units per one unit of the view currency (1 when it has no rate).
+    // Base units per one unit of the view currency; 0 when it has no rate.
     double viewRate() const;
     // An amount of a row in `currency` (`native` in that currency, `base` in base money) told in
-    // the view currency.
+    // the view currency; a row of another currency counts nothing in a view without a rate.
     double inView(const QString &currency, double native, double base) const;
     QList<Supplier> shownSuppliers() const;
     QList<PurchaseRecord> shownReceipts() const;

@@ -4,6 +4,8 @@
 #include "services/database/records_support.h"
 #include "services/database/sql.h"
 
+#include <algorithm>
+
 // The serial registry: batches for a product, the available list, repairs of serials tied to the
 // wrong product, the check at the cashier, the warranty lookup and the search. Lookups are
 // case-blind on the cleaned spelling (trimmed, inner white space made one space).
@@ -104,6 +106,11 @@ std::optional<QVariantMap> DatabaseService::findWarrantyBySerial(const QString &
     const QString wanted = serial.trimmed();
     if (wanted.isEmpty())
         return std::nullopt;
+    // LIKE narrows the lines only where it can: it ignores the case of ASCII letters alone, and the
+    // stored list escapes '"' and '\'. Any other serial is matched below against every listed serial.
+    const bool narrowed = std::all_of(wanted.cbegin(), wanted.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && c != QLatin1Char('"') && c != QLatin1Char('\\');
+    });
     const QList<QVariantMap> lines = sql::select(database(), QStringLiteral(R"SQL(
 SELECT ii.*, i.invoice_no, i.customer_name, i.date, p.warranty_enabled, p.warranty_months
 FROM invoice_items ii
@@ -112,7 +119,8 @@ LEFT JOIN products p ON p.id = ii.product_id
 WHERE i.is_voided = 0 AND ii.serial_numbers LIKE ? ESCAPE '\'
 ORDER BY i.date DESC, ii.id DESC
 )SQL"),
-                                                 {QLatin1Char('%') + sql::likePattern(wanted) + QLatin1Char('%')});
+                                                 {narrowed ? QLatin1Char('%') + sql::likePattern(wanted) + QLatin1Char('%')
+                                                           : QStringLiteral("%_%")});
     const QString key = wanted.toLower();
     for (const QVariantMap &line : lines) {
         for (const QString &stored : _readSerialNumbers(line.value(QStringLiteral("serial_numbers")))) {

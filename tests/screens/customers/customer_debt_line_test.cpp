@@ -153,7 +153,7 @@ TEST_F(CustomerDebtLine, TheCardTakesACollectionOnTheCustomersOldestInvoice)
     });
     QTest::mouseClick(cardOf(screen, dara)->findChild<QPushButton *>(QStringLiteral("collectCustomerButton")), Qt::LeftButton);
     EXPECT_EQ(customerShown, QStringLiteral("Dara"));
-    EXPECT_EQ(amountShown, QStringLiteral("10000"));
+    EXPECT_EQ(amountShown, QStringLiteral("10,000"));
     QList<PaymentRecord> receipts = state.database.getPayments();
     receipts.removeIf([&](const PaymentRecord &p) { return paymentsBefore.contains(p.id.value_or(0)); });
     ASSERT_EQ(receipts.size(), 1);

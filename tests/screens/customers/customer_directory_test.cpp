@@ -3,12 +3,16 @@
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "support/access_screen_fixture.h"
 #include "widgets/common.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/page_title_bar.h"
 #include "widgets/text.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -60,6 +64,39 @@ TEST_F(CustomerDirectoryTest, CardsShowPlaceholdersTheCreditLineAndTheCount)
               QStringLiteral("ناونیشان دیاری نەکراوە"));
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     EXPECT_EQ(CustomersScreen::creditLine(state.customers.last()), QStringLiteral("Credit: unlimited • 30 days"));
+}
+
+// A long directory lists every customer: the cards are made as the list is scrolled to them, a
+// redraw keeps them and a new search starts from its top.
+TEST_F(CustomerDirectoryTest, ALongDirectoryShowsEveryCustomerAsItIsScrolledTo)
+{
+    const int customers = LazyRows::kBatch * 2 + 15;
+    for (int i = 0; i < customers; ++i) {
+        Customer customer;
+        customer.name = QStringLiteral("Customer %1").arg(i, 3, 10, QLatin1Char('0'));
+        folder.database().addCustomer(customer);
+    }
+    state.reload();
+    auto screen = open();
+    const auto cards = [&] { return int(screen->findChildren<QWidget *>(QStringLiteral("customerCard")).size()); };
+    EXPECT_EQ(cards(), LazyRows::kBatch);
+    EXPECT_EQ(screen->findChild<QPushButton *>(QStringLiteral("showMoreCustomers")), nullptr);
+    auto *area = screen->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    for (int step = 0; step < 50 && cards() < customers; ++step) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(cards(), customers);
+    state.reload();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cards(), customers);
+    auto *search = screen->findChild<QLineEdit *>(QStringLiteral("customerSearchField"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("Customer"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(cards(), LazyRows::kBatch);
 }
 
 TEST_F(CustomerDirectoryTest, DeletingArchivesTheCustomerAfterTheConfirmation)

@@ -176,6 +176,25 @@ TEST_F(CustomersScreenTest, CancellingWritesNothingAndAFailedUpdateShowsTheFullE
     Q_UNUSED(customer);
 }
 
+// A customer stored while the reload after it fails is told as saved with the reason, not as done
+// and not as a failure.
+TEST_F(CustomersScreenTest, ACustomerWhoseReloadFailsIsToldAsSaved)
+{
+    storedCustomer(QStringLiteral("Dara"), 0);
+    onNextModal([&](QDialog *dialog) {
+        type(dialog, "customerNameField", QStringLiteral("Dara Aziz"));
+        // The reload counts this table's rows; the customer's own write does not touch it.
+        folder.database().database().exec("ALTER TABLE exchange_rates RENAME TO exchange_rates_away");
+        click(dialog, "submitCustomerButton");
+    });
+    click(screen.get(), "editCustomerButton");
+    folder.database().database().exec("ALTER TABLE exchange_rates_away RENAME TO exchange_rates");
+    EXPECT_EQ(onlyCustomer().name, QStringLiteral("Dara Aziz"));
+    const QString shown = messageOf(screen.get());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("exchange_rates")));
+}
+
 TEST_F(CustomersScreenTest, EnterInAnyOneLineFieldAddsTheCustomerAndTheAddressTakesLineBreaks)
 {
     DesktopHabits habits(nullptr);

@@ -368,10 +368,23 @@ TEST_F(EstimatesScreenTest, TheCustomerSearchOffersTheFirstCustomersAndClearingK
     EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerName"))->text(), QStringLiteral("Dara"));
     type(&editor, "quoteCustomerPhone", QStringLiteral("0750 999"));
 
-    // The clear button forgets the customer but keeps the name, phone and address.
+    // A search typed away keeps the customer.
     search->selectAll();
     search->del();
-    Q_EMIT search->textEdited(QString());
+    ASSERT_TRUE(search->text().isEmpty());
+    EXPECT_EQ(editor.selectedCustomer().value_or(Customer()).id, customer.id);
+
+    // The clear button forgets the customer but keeps the name, phone and address.
+    QTest::keyClicks(search, QStringLiteral("Da"));
+    auto *clear = search->findChild<QAction *>(QStringLiteral("_q_qlineeditclearaction"));
+    ASSERT_NE(clear, nullptr);
+    QToolButton *clearButton = nullptr;
+    for (QToolButton *button : search->findChildren<QToolButton *>())
+        if (button->defaultAction() == clear)
+            clearButton = button;
+    ASSERT_NE(clearButton, nullptr);
+    QTest::mouseClick(clearButton, Qt::LeftButton);
+    EXPECT_TRUE(search->text().isEmpty());
     EXPECT_FALSE(editor.selectedCustomer().has_value());
     EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerName"))->text(), QStringLiteral("Dara"));
     EXPECT_EQ(editor.findChild<QLineEdit *>(QStringLiteral("quoteCustomerPhone"))->text(), QStringLiteral("0750 999"));
@@ -410,16 +423,22 @@ TEST_F(EstimatesScreenTest, ConvertingAfterTheReviewMakesAnInvoiceAndShortStockB
     openScreen();
     bool confirmEnabled = true;
     QStringList problems;
+    QString subtitle;
     onNextModal([&](QDialog *dialog) {
         auto *review = qobject_cast<ConversionReviewSheet *>(dialog);
         ASSERT_NE(review, nullptr);
         problems = review->problems();
+        if (auto *label = review->findChild<QLabel *>(QStringLiteral("conversionSubtitle")))
+            subtitle = label->text();
+        EXPECT_NE(review->findChild<QLabel *>(QStringLiteral("conversionStatusIcon")), nullptr);
         confirmEnabled = review->findChild<QPushButton *>(QStringLiteral("conversionConfirm"))->isEnabled();
         click(review, "conversionBack");
     });
     click(screen.get(), "quoteInvoiceButton");
     EXPECT_FALSE(confirmEnabled);
     EXPECT_EQ(problems, QStringList{QStringLiteral("Cable: بەردەست 50 دانە • پێویست 60")});
+    // The subtitle reads in the page's language.
+    EXPECT_EQ(subtitle, QStringLiteral("کۆنترۆڵی گۆڕین • پشکنینی کۆگا"));
 
     sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 100"));
     state.reload();

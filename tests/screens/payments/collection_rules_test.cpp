@@ -70,14 +70,16 @@ CreditNoteRecord credit(qint64 invoiceId, double amount, bool reduces)
 
 } // namespace
 
-TEST(CollectionRules, TheAmountFillIsAPlainNumberInTheCurrencyDecimals)
+TEST(CollectionRules, TheAmountFillHasSeparatorsAndAtMostTwoDecimalsInEveryCurrency)
 {
-    const std::tuple<double, const char *, const char *> cases[] = {
-        {150000.4, "IQD", "150000"}, {12.5, "USD", "12.5"},      {12.0, "USD", "12"},      {1234567.25, "USD", "1234567.25"},
-        {99.999, "USD", "100"},      {1500.6, "TOMAN", "1501"}, {0, "IQD", "0"},
+    const std::tuple<double, const char *> cases[] = {
+        {12345.6, "12,345.6"}, {99.456, "99.46"},        {150000.4, "150,000.4"}, {12.5, "12.5"},
+        {12.0, "12"},          {1234567.25, "1,234,567.25"}, {99.999, "100"},      {0, "0"},
     };
-    for (const auto &[due, currency, text] : cases)
-        EXPECT_EQ(amountFillText(due, QString::fromLatin1(currency)), QString::fromLatin1(text)) << due << currency;
+    for (const auto &[due, text] : cases) {
+        EXPECT_EQ(amountFillText(due), QString::fromLatin1(text)) << due;
+        EXPECT_TRUE(due == 0 || amountInRange(readAmount(amountFillText(due)), due)) << due;
+    }
 }
 
 TEST(CollectionRules, AnAmountMustBeAboveZeroAndWithinACentOfTheDue)
@@ -269,6 +271,41 @@ TEST_F(PaymentEditorModelTest, AnInvoiceWithoutCustomerIsCollectedAloneAndChecks
     model.amount = QStringLiteral("40");
     model.walletId.reset();
     EXPECT_EQ(model.refusal(), QStringLiteral("تکایە والێتی وەرگرتن هەڵبژێرە"));
+}
+
+// A fractional due in a currency without minor units is offered as it stands, and the offered
+// figure, rounded either way, settles exactly what is owed.
+TEST_F(PaymentEditorModelTest, TheOfferedDueIsAcceptedAndPaysWhatIsOwed)
+{
+    const struct {
+        double total;
+        const char *currency;
+        double rate;
+        const char *offered;
+        double typedBack;
+    } cases[] = {
+        {12345.6, "IQD", 1, "12,345.6", 12345.6},
+        {99.456, "IQD", 1, "99.46", 99.456},
+        {99.454, "IQD", 1, "99.45", 99.454},
+        {1500.6, "TOMAN", 1, "1,500.6", 1500.6},
+        {7500, "USD", 1310, "5.73", 7500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offered);
+        outstanding = {invoice(9, QStringLiteral("INV-9"), 1, c.total, 0, QString::fromLatin1(c.currency), c.rate)};
+        wallets = {wallet(20, QString::fromLatin1(c.currency))};
+        PaymentEditorModel model(outstanding, std::nullopt, customers, notes, wallets);
+        EXPECT_EQ(model.amount, QString::fromLatin1(c.offered));
+        EXPECT_FALSE(model.refusal());
+        EXPECT_DOUBLE_EQ(model.baseAmount(), c.typedBack);
+        model.setWholeAccount(true);
+        EXPECT_EQ(model.amount, QString::fromLatin1(c.offered));
+        EXPECT_DOUBLE_EQ(model.baseAmount(), c.typedBack);
+    }
+    // A smaller amount stays a part payment.
+    PaymentEditorModel model(outstanding, std::nullopt, customers, notes, wallets);
+    model.amount = QStringLiteral("5");
+    EXPECT_DOUBLE_EQ(model.baseAmount(), 6550);
 }
 
 TEST_F(PaymentEditorModelTest, WithoutAWalletInTheCurrencyNoneIsChosen)

@@ -232,7 +232,7 @@ TEST_F(PaymentsScreenTest, CollectingOneInvoiceChecksTheAmountStoresThePaymentAn
         closed = !sheet->isVisible();
     });
     clickIn(screen.get(), "collectButton");
-    EXPECT_EQ(shownAmount, QStringLiteral("60000"));
+    EXPECT_EQ(shownAmount, QStringLiteral("60,000"));
     EXPECT_EQ(tooMuch, QStringLiteral("بڕی پارە دەبێت لە 0 زیاتر و لە 60,000 IQD کەمتر یان یەکسان بێت."));
     EXPECT_TRUE(closed);
     const QList<PaymentRecord> payments = storedPayments();
@@ -435,6 +435,22 @@ TEST_F(PaymentsScreenTest, HistoryFiltersAndReprintsAVoucher)
     clickIn(screen.get(), "paymentPdfButton");
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_TRUE(presenter.shown[0].fileName.startsWith(QStringLiteral("ZELTO_Cash_Receipt_CR-")));
+}
+
+// The shell keeps the page built while another is shown: leaving it lets its history filter go.
+TEST_F(PaymentsScreenTest, TheHistoryFilterIsAllEachTimeThePageIsOpened)
+{
+    openScreen();
+    clickIn(screen.get(), "historyFilter_2");
+    ASSERT_EQ(screen->filter(), QStringLiteral("نەقد"));
+    screen->hide();
+    EXPECT_EQ(screen->filter(), QStringLiteral("نەقد"));
+    screen->show();
+    QApplication::processEvents();
+    EXPECT_EQ(screen->filter(), QStringLiteral("هەموو"));
+    auto *all = screen->findChild<QPushButton *>(QStringLiteral("historyFilter_0"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->isChecked());
 }
 
 TEST_F(PaymentsScreenTest, Screenshots)

@@ -8,6 +8,7 @@
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
+#include "widgets/common.h"
 #include "widgets/message_bar.h"
 #include "widgets/page_refresh.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 
@@ -428,6 +430,26 @@ TEST_F(PurchasesScreenTest, ATurkishShopWithoutALiraRateStartsItsPurchaseInDolla
     EXPECT_EQ(form->purchaseCurrency(), QStringLiteral("USD"));
 }
 
+// The line under the currency selector is chosen per language: the dollar in dinars for Kurdish and
+// Arabic, in tomans for Persian, the total's name for English and for a language given no line of
+// its own.
+TEST_F(PurchasesScreenTest, TheLineUnderTheCurrencySelectorFollowsTheLanguage)
+{
+    state.tomanPerUsd = 60000;
+    const std::pair<const char *, const char *> cases[] = {
+        {"ku", "1 USD = 1,310 IQD  •  "}, {"ar", "1 USD = 1,310 IQD  •  "}, {"fa", "1 دلار = 60,000 تومان  •  "},
+        {"en", "Purchase total • "},      {"tr", "Purchase total • "},
+    };
+    for (const auto &[language, start] : cases) {
+        SCOPED_TRACE(language);
+        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
+        auto form = openForm();
+        const QString line = format::withoutIsolates(labelText(form.get(), "purchaseCurrencyLine"));
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8(start))) << line.toStdString();
+    }
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
 // A page first opened in English and then used in Kurdish offers Kurdish currencies and starts in
 // dinars, as if it had been opened in Kurdish.
 TEST_F(PurchasesScreenTest, ASwitchOfLanguageOffersThatLanguagesCurrencies)
@@ -579,6 +601,43 @@ TEST_F(PurchasesScreenTest, TheLineEditorRescalesTheCostOfAnEditedLineOnAUnitSwi
     editor.confirm();
     EXPECT_FALSE(editor.result());
     EXPECT_EQ(messageOf(&editor), QStringLiteral("ژمارە و نرخی دروست بنووسە."));
+}
+
+// The form's metric tiles stand four to a row on a wide form and two on a narrow one, and follow
+// the window as it is resized.
+TEST_F(PurchasesScreenTest, TheMetricTilesFollowTheFormsWidth)
+{
+    auto form = openForm();
+    const auto rows = [&form] {
+        QSet<int> tops;
+        for (MetricCard *tile : form->findChildren<MetricCard *>())
+            if (tile->isVisibleTo(form.get()))
+                tops << tile->mapTo(form.get(), QPoint(0, 0)).y();
+        return int(tops.size());
+    };
+    const std::pair<int, int> cases[] = {{1200, 1}, {600, 2}, {1000, 1}};
+    for (const auto &[width, expected] : cases) {
+        SCOPED_TRACE(width);
+        form->resize(width, 1400);
+        for (int settle = 0; settle < 3; ++settle)
+            QApplication::processEvents();
+        EXPECT_EQ(rows(), expected);
+    }
+}
+
+// An edited line reopens with its quantity as it is held, every digit of it, and saves it unchanged.
+TEST_F(PurchasesScreenTest, AnEditedLineReopensWithItsWholeQuantity)
+{
+    const std::pair<double, const char *> cases[] = {{2, "2.0"}, {1.5, "1.5"}, {1.2345678, "1.2345678"}, {0.0000125, "0.0000125"}};
+    for (const auto &[qty, shown] : cases) {
+        SCOPED_TRACE(shown);
+        PurchaseLineEditor editor(state.products, QStringLiteral("IQD"), item(product(*water.id), qty, 1000, QString(), 1),
+                                  std::nullopt, nullptr);
+        EXPECT_EQ(child<QLineEdit>(&editor, "lineQtyField")->text(), QString::fromLatin1(shown));
+        editor.confirm();
+        ASSERT_TRUE(editor.result());
+        EXPECT_DOUBLE_EQ(editor.result()->qty, qty);
+    }
 }
 
 TEST_F(PurchasesScreenTest, ReceiptPdfReadsInKurdishAndEnglish)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -32,9 +33,13 @@ public:
     QList<Shown> shown;
     std::optional<QString> answer = QStringLiteral("ku");
     bool failPreview = false;
+    // Runs as a preview is asked for, while the page that asked still shows its state.
+    std::function<void()> onPreview;
 
     void preview(QObject *, const QByteArray &bytes, const QString &title, const QString &fileName) override
     {
+        if (onPreview)
+            onPreview();
         if (failPreview)
             throw std::runtime_error("preview unavailable");
         shown.append({QStringLiteral("preview"), title, fileName, bytes});

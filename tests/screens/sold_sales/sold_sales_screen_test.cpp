@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 #include "core/format/bidi.h"
+#include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
 #include "support/screen_checks.h"
@@ -184,6 +185,28 @@ TEST_F(SoldSalesScreenTest, FiltersAndSearchChangeTheListButNotTheHero)
     EXPECT_TRUE(format::withoutIsolates(screen.foundText()).startsWith(QStringLiteral("0")));
     screen.searchField()->clear();
     EXPECT_EQ(screen.model().rowCount(), 2);
+}
+
+// A hero figure wider than its tile stays on one line, cut with an ellipsis; the whole figure is in
+// its tooltip.
+TEST_F(SoldSalesScreenTest, AHeroFigureWiderThanItsTileIsCutWithAnEllipsis)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 50, 1, 10);
+    db().createInvoice(sale({line(pen, 2, 123456789)}, 246913578));
+    state->reload();
+    SoldSalesScreen screen(*state);
+    screen.resize(360, 900);
+    screen.show();
+    QApplication::processEvents();
+    const QList<QLabel *> values = screen.findChildren<QLabel *>(QStringLiteral("soldMetricValue"));
+    ASSERT_EQ(values.size(), 4);
+    QLabel *paid = values[2];
+    EXPECT_TRUE(paid->text().contains(QChar(0x2026))) << paid->text().toStdString() << " " << paid->width();
+    EXPECT_FALSE(paid->text().contains(QLatin1Char('\n')));
+    EXPECT_EQ(paid->toolTip(), format::localizedDualMoney(246913578, state->usdRate, ZeltoI18n::language(), state->tomanPerUsd));
+    screen.resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(values[0]->text(), QStringLiteral("1"));
 }
 
 TEST_F(SoldSalesScreenTest, TheDetailsSheetShowsTheLinesTheSummaryAndBuildsTheInvoicePdf)

@@ -2,10 +2,12 @@
 
 #include "state/app_state.h"
 #include "core/i18n/zelto_i18n.h"
+#include "core/i18n/zelto_language_pack.h"
 #include "services/database/records_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QSet>
 
 namespace {
 
@@ -71,6 +73,29 @@ TEST(PartyStatementTitles, RowTitlesFollowTheLanguage)
             << c.language << " " << c.kind;
 }
 
+// The page's own texts: each of the five languages its literal; a language pack reads the Kurdish
+// text in its own words, as the page's other texts do.
+TEST(PartyStatementTitles, APackLanguageReadsThePagesTextsInItsOwnWords)
+{
+    ZeltoLanguagePack german;
+    german.code = QStringLiteral("de");
+    german.direction = QStringLiteral("ltr");
+    german.names.set(QStringLiteral("en"), QStringLiteral("German"));
+    german.translations.set(QStringLiteral("کشف حسابی کڕیار"), QStringLiteral("Kundenkontoauszug"));
+    ZeltoLanguagePackRegistry::registerPack(german);
+    const std::pair<const char *, const char *> cases[] = {
+        {"ku", "کشف حسابی کڕیار"}, {"ar", "كشف حساب العميل"}, {" EN ", "Customer statement"}, {"tr", "Müşteri ekstresi"},
+        {"fa", "صورتحساب مشتری"},  {"de", "Kundenkontoauszug"},
+    };
+    for (const auto &[language, shown] : cases)
+        EXPECT_EQ(party_statement::pick(QString::fromLatin1(language), QStringLiteral("کشف حسابی کڕیار"),
+                                        QStringLiteral("كشف حساب العميل"), QStringLiteral("صورتحساب مشتری"),
+                                        QStringLiteral("Customer statement"), QStringLiteral("Müşteri ekstresi")),
+                  QString::fromUtf8(shown))
+            << language;
+    ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
+}
+
 class PartyStatementScreenTest : public RecordsTest
 {
 protected:
@@ -113,6 +138,32 @@ TEST_F(PartyStatementScreenTest, ACustomerSeesSalesReceiptsAndOnlyReducingCredit
     ASSERT_NE(closing, nullptr);
     EXPECT_TRUE(closing->text().contains(QStringLiteral("20")));
     EXPECT_EQ(screen.findChild<QLabel *>(QStringLiteral("statementCount"))->text(), QStringLiteral("4"));
+}
+
+// The balance cards stand side by side as far as the page's width goes, at whatever width it is
+// shown at after it was made.
+TEST_F(PartyStatementScreenTest, TheBalanceCardsWrapByTheWidthThePageIsShownAt)
+{
+    const Product pen = addProduct(QStringLiteral("Pen"), 100, 1, 10);
+    const Customer dara = addCustomer(QStringLiteral("Dara"), 0, 50, 30, QStringLiteral("USD"));
+    db().createInvoice(sale({line(pen, 2, 10)}, 0, QStringLiteral("Cash"), dara));
+    reload();
+    PartyVizivorOtatementScreen screen(dara, std::nullopt, *state);
+    const auto rows = [&screen] {
+        QSet<int> tops;
+        for (QWidget *card : screen.findChildren<QWidget *>(QStringLiteral("statementBalanceCard")))
+            tops << card->mapTo(&screen, QPoint(0, 0)).y();
+        return int(tops.size());
+    };
+    ASSERT_EQ(screen.findChildren<QWidget *>(QStringLiteral("statementBalanceCard")).size(), 2);
+    screen.show();
+    const std::pair<int, int> cases[] = {{900, 1}, {400, 2}, {700, 1}};
+    for (const auto &[width, expected] : cases) {
+        SCOPED_TRACE(width);
+        screen.resize(width, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(rows(), expected);
+    }
 }
 
 // A void hands the money of the invoice back, so its collections leave the account with it.

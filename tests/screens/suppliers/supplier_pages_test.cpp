@@ -168,6 +168,11 @@ TEST_F(SupplierPagesTest, BalancesReadOpeningPaymentsInTheirCurrencyAndPurchases
     EXPECT_EQ(lines[1].document, QStringLiteral("OPENING"));
     EXPECT_EQ(lines[1].details, QStringLiteral("Bank"));
     EXPECT_EQ(lines[1].date, toOpening.date);
+    // The voucher of a payment just made tells each row's method, the opening row's as such.
+    const QList<VoucherAllocation> made = voucherAllocations(state, paymentGroups({toBill, toOpening}).first(), AllocationDetails::method);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].details, QStringLiteral("Cash"));
+    EXPECT_EQ(made[1].details, QStringLiteral("Opening balance"));
 }
 
 TEST_F(SupplierPagesTest, PayingTheWholeAccountSettlesTheOpeningFirstThenTheOldestBillAndItsReprintKeepsItsNumber)
@@ -515,6 +520,66 @@ TEST_F(SupplierPagesTest, AReturnSplitsIntoCreditAndRefundAndItsVoidRestoresEver
     page._pdf(page.rows().first(), true);
     ASSERT_EQ(presenter.shown.size(), 2);
     EXPECT_TRUE(PdfProbe(presenter.shown[1].bytes, QStringLiteral("supplier_return_ku")).text().contains(QStringLiteral("SR")));
+}
+
+// A return, a void or a deletion that is stored while the reload after it fails is told as saved,
+// with the reason the lists were not refreshed; the composer closes and the write stays done.
+TEST_F(SupplierPagesTest, AReturnVoidOrDeletionWhoseReloadFailsIsToldAsSaved)
+{
+    registerOwner();
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    const qint64 bill = storedPurchase(azad, box, 10, 1000, 7000, 2);
+    state.reload();
+    // The reload counts this table's rows; neither write touches it.
+    const auto reloadFails = [this] { sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away")); };
+    const auto reloadMended = [this] { sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates_away RENAME TO exchange_rates")); };
+    const QString savedBut = QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:");
+
+    QWidget host;
+    host.resize(1000, 900);
+    host.show();
+    auto *composer = new SupplierReturnComposer(state, &host);
+    composer->_supplier(fresh(azad));
+    composer->_purchase(purchase(bill), box.id);
+    composer->setQuantity(0, QStringLiteral("5"));
+    reloadFails();
+    composer->_save();
+    reloadMended();
+    EXPECT_EQ(composer->result(), QDialog::Accepted);
+    EXPECT_TRUE(messageOf(&host).startsWith(savedBut)) << messageOf(&host).toStdString();
+    EXPECT_FALSE(messageOf(&host).contains(QStringLiteral("exchange_rates")));
+    delete composer;
+    ASSERT_EQ(db().getSupplierReturns().size(), 1);
+
+    state.reload();
+    SupplierReturnsScreen page(state);
+    page.resize(1000, 900);
+    page.show();
+    QApplication::processEvents();
+    ASSERT_EQ(page.rows().size(), 1);
+    onNextModal([](QDialog *dialog) {
+        type(dialog, "voidReasonField", QStringLiteral("wrong supplier"));
+        click(dialog, "confirm");
+    });
+    reloadFails();
+    page._void(page.rows().first());
+    reloadMended();
+    EXPECT_TRUE(SupplierReturnsScreen::voided(page.rows().first()));
+    EXPECT_TRUE(messageOf(&page).startsWith(savedBut)) << messageOf(&page).toStdString();
+    EXPECT_DOUBLE_EQ(product(*box.id).stock, 10);
+
+    // A receipt deleted from the register.
+    state.reload();
+    SupplierInvoicesScreen reg(state);
+    reg.resize(1000, 900);
+    reg.show();
+    approveNext(2, QString(), QStringLiteral("entered twice"));
+    reloadFails();
+    reg._delete(purchase(bill));
+    reloadMended();
+    EXPECT_TRUE(db().getPurchases().isEmpty());
+    EXPECT_TRUE(messageOf(&reg).startsWith(savedBut)) << messageOf(&reg).toStdString();
+    EXPECT_FALSE(messageOf(&reg).contains(QStringLiteral("سڕایەوە")));
 }
 
 TEST_F(SupplierPagesTest, TheTypedReturnPriceSetsThePreviewTheCurrencyCardAndWhetherALineCounts)
@@ -993,6 +1058,42 @@ TEST_F(SupplierPagesTest, ADebtInAnotherCurrencyIsOwedInEveryViewOfTheDirectory)
     EXPECT_NEAR(screen.visibleDebt(nian), 150 * 1310 + 131000, 1e-6);
 }
 
+// A view currency the shop offers but holds no rate for cannot tell other currencies' debts: they
+// count nothing there rather than their base figures under that currency's label.
+TEST_F(SupplierPagesTest, AViewCurrencyWithoutARateCountsOnlyItsOwnDebts)
+{
+    const Supplier nian = addSupplier(QStringLiteral("Nian Import"));
+    const Supplier hawre = addSupplier(QStringLiteral("Hawre Trading"));
+    storedPurchase(nian, box, 4, 50, 0, 4, QStringLiteral("USD"), 1310); // 200 dollars on credit
+    storedPurchase(hawre, box, 1, 131000, 0, 5);                          // 131,000 dinars on credit
+    state.reload();
+    GlobalMoneyProfile withEuro;
+    withEuro.countryCode = QStringLiteral("DE");
+    withEuro.baseCurrency = QStringLiteral("IQD");
+    withEuro.allowedCurrencies = {QStringLiteral("IQD"), QStringLiteral("USD"), QStringLiteral("EUR")};
+    withEuro.rates = {{QStringLiteral("USD"), 1310.0}};
+    GlobalMoneyRuntime::configure(withEuro);
+
+    for (const bool debtsOnly : {false, true}) {
+        SCOPED_TRACE(debtsOnly);
+        SuppliersScreen screen(state, debtsOnly);
+        screen.chooseDisplayCurrency(QStringLiteral("EUR"));
+        ASSERT_EQ(screen._currencyView(), QStringLiteral("EUR"));
+        EXPECT_DOUBLE_EQ(screen.viewRate(), 0);
+        EXPECT_NEAR(screen.visibleDebt(nian), 0, 1e-9);
+        EXPECT_NEAR(screen.visibleDebt(hawre), 0, 1e-9);
+        EXPECT_FALSE(shownText(child<QWidget>(&screen, "metricPayable")).contains(QStringLiteral("131")));
+        EXPECT_EQ(cardOf(&screen, nian) == nullptr, debtsOnly);
+        EXPECT_EQ(cardOf(&screen, hawre) == nullptr, debtsOnly);
+        if (!debtsOnly)
+            EXPECT_FALSE(labelText(cardOf(&screen, hawre), "supplierPurchaseLine").contains(QStringLiteral("131")));
+        // A currency with a rate still tells every debt.
+        screen.chooseDisplayCurrency(QStringLiteral("USD"));
+        EXPECT_NEAR(screen.visibleDebt(hawre), 100, 1e-6);
+    }
+    GlobalMoneyRuntime::resetForTesting();
+}
+
 TEST_F(SupplierPagesTest, AVoucherOfASupplierOwedInTwoCurrenciesPrintsTheDebtOfItsOwnCurrency)
 {
     const Supplier rebwar = addSupplier(QStringLiteral("Rebwar"), 100000); // 100,000 dinars owed from before
@@ -1021,6 +1122,36 @@ TEST_F(SupplierPagesTest, AVoucherOfASupplierOwedInTwoCurrenciesPrintsTheDebtOfI
     const VoucherFigures later = voucherFigures(state, fresh(rebwar), group);
     EXPECT_NEAR(later.balanceBefore, 200, 1e-9);
     EXPECT_NEAR(later.balanceAfter, 150, 1e-9);
+}
+
+// The amount field names the currency the payment is made in, and follows a change of it.
+TEST_F(SupplierPagesTest, ThePaymentAmountNamesThePaymentCurrency)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    storedPurchase(azad, box, 10, 4000, 0, 2);
+    state.reload();
+    SupplierPaymentSheet sheet(state, fresh(azad), std::nullopt, nullptr);
+    const auto suffix = [&sheet] { return format::withoutIsolates(labelText(&sheet, "paymentAmountFieldSuffix")); };
+    EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("IQD")));
+    sheet._selectPaymentCurrency(QStringLiteral("USD"));
+    EXPECT_EQ(suffix(), format::currencyCompactLabel(QStringLiteral("USD")));
+}
+
+// While the payment is recorded and its voucher made, the save button says so; a refused payment
+// gives the button its own words back.
+TEST_F(SupplierPagesTest, TheSaveButtonSaysThePaymentIsBeingRecorded)
+{
+    const Supplier azad = addSupplier(QStringLiteral("Azad"));
+    storedPurchase(azad, box, 10, 4000, 0, 2);
+    state.reload();
+    SupplierPaymentSheet sheet(state, fresh(azad), std::nullopt, nullptr);
+    QString whileSaving;
+    presenter.onPreview = [&] { whileSaving = child<QPushButton>(&sheet, "savePaymentButton")->text(); };
+    type(&sheet, "paymentAmountField", QStringLiteral("10,000"));
+    sheet._save();
+    presenter.onPreview = nullptr;
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(whileSaving, QStringLiteral("پارەدان تۆمار دەکرێت..."));
 }
 
 // A purchase tile of a supplier named in Latin letters reads right to left on an Arabic page, so
@@ -1205,6 +1336,25 @@ TEST_F(SupplierPagesTest, TheRefundWalletChoiceNamesABuiltInWalletInThePagesLang
         EXPECT_TRUE(item.endsWith(QStringLiteral(" IQD"))) << item.toStdString();
     }
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+}
+
+// The register's header holds its buttons beside the titles when it is wide, under its badges when
+// it is narrow, and moves them as the window is resized.
+TEST_F(SupplierPagesTest, TheRegistersHeaderButtonsStandBesideTheTitlesWhenWide)
+{
+    SupplierInvoicesScreen reg(state);
+    reg.show();
+    const std::pair<int, bool> cases[] = {{1100, true}, {600, false}, {900, true}};
+    for (const auto &[width, beside] : cases) {
+        SCOPED_TRACE(width);
+        reg.resize(width, 900);
+        for (int settle = 0; settle < 3; ++settle)
+            QApplication::processEvents();
+        QWidget *button = child<QWidget>(&reg, "newPurchaseButton");
+        QWidget *badgeRow = child<QWidget>(&reg, "receiptCountBadge");
+        ASSERT_TRUE(button && badgeRow);
+        EXPECT_EQ(button->mapTo(&reg, QPoint(0, 0)).y() < badgeRow->mapTo(&reg, QPoint(0, 0)).y(), beside);
+    }
 }
 
 // The register is made before the window gives it its width: its metric tiles stand four to a row

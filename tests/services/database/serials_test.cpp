@@ -69,3 +69,18 @@ TEST_F(Serials, WarrantyLookupMatchesWholeSerialsOfLiveInvoicesNewestFirst)
     EXPECT_FALSE(db().findWarrantyBySerial(QStringLiteral("A12")).has_value());
     EXPECT_FALSE(db().findWarrantyBySerial(QString()).has_value());
 }
+
+// A serial is found in either case of its letters, whatever its script, and with the characters
+// the stored list escapes.
+TEST_F(Serials, WarrantyLookupFindsAnySerialInTheOtherCase)
+{
+    const Product phone = addProduct(QStringLiteral("Phone"), 5, 1, 1, true, 6);
+    const QStringList serials = {QStringLiteral("ÄÖ-77"), QStringLiteral("ΣΝ-5"), QStringLiteral("Q\"7"), QStringLiteral("R\\8"),
+                                 QStringLiteral("AB-1")};
+    db().createInvoice(sale({line(phone, 5, 1, serials)}, 5));
+    const std::pair<const char *, bool> cases[] = {
+        {"äö-77", true}, {"ÄÖ-77", true}, {"σν-5", true}, {"q\"7", true}, {"R\\8", true}, {"ab-1", true}, {"äö-7", false}, {"r\\", false},
+    };
+    for (const auto &[typed, found] : cases)
+        EXPECT_EQ(db().findWarrantyBySerial(QString::fromUtf8(typed)).has_value(), found) << typed;
+}
