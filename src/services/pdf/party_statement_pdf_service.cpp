@@ -82,6 +82,7 @@ struct Statement
     const Faces &f;
 
     bool rtl() const { return f.rtl(); }
+    Qt::LayoutDirection dir() const { return rtl() ? Qt::RightToLeft : Qt::LeftToRight; }
     Qt::Alignment start() const { return rtl() ? Qt::AlignRight : Qt::AlignLeft; }
     Align startAlign() const { return rtl() ? Align::end : Align::start; }
     QString l(const QString &key) const
@@ -381,7 +382,8 @@ QByteArray PartyStatementPdfService::_build(const QString &partyAddress, const Q
             const double closing = balance.value(currency);
             const bool owed = closing > 0.001;
             const Run small{.size = 6.2, .color = color::slate};
-            auto totals = row(Qt::LeftToRight,
+            // In the statement's reading order, each caption and then its figure, the space between them.
+            auto totals = row(s.dir(),
                               {withFlex(s.labelText(s.l(QStringLiteral("Debit")), small)),
                                s.valueText(format::money(debits.value(currency)), small), gap(7),
                                withFlex(s.labelText(s.l(QStringLiteral("Credit")), small)),
