@@ -94,15 +94,17 @@ struct Statement
     static QString money(double amount, const QString &currency) { return format::money(amount) + QLatin1Char(' ') + currency; }
     ElementPtr cell(ElementPtr content) const { return box(std::move(content), BoxStyle{.padding = {4, 5, 4, 5}}); }
 
-    // "Label: value" in two halves, or the whole text as a label.
+    // "Label: value" in two halves in the reading order, or the whole text as a label.
     ElementPtr labeledValue(const QString &line) const
     {
         const Run run{.size = 7.2, .color = color::slate};
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0)
             return labelText(line, run);
-        return row(Qt::LeftToRight, {withFlex(labelText(line.left(colon).trimmed(), run)), gap(6),
-                                     withFlex(valueText(line.mid(colon + 1).trimmed(), run))});
+        Run value = run;
+        value.alignment = start();
+        return row(dir(), {withFlex(labelText(line.left(colon).trimmed(), run)), gap(6),
+                           withFlex(valueText(line.mid(colon + 1).trimmed(), value))});
     }
 };
 

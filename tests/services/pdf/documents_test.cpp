@@ -328,9 +328,10 @@ TEST(PartyStatementPdf, EmptyAndLongStatements)
     EXPECT_TRUE(probe.text(pages).contains(QStringLiteral("%1/%1").arg(pages)));
 }
 
-// The totals line of a closing card: each caption, then its figure in the statement's reading
-// order, apart from it (a right-to-left statement reads "قەرز 500,000", caption at the right).
-TEST(PartyStatementPdf, ClosingCardTotalsReadCaptionThenFigure)
+// The party card's terms and the totals line of a closing card: each caption, then its figure in
+// the statement's reading order, apart from it (a right-to-left statement reads "قەرز 500,000",
+// caption at the right).
+TEST(PartyStatementPdf, CaptionsStandBeforeTheirFiguresInTheReadingOrder)
 {
     pdfdoc::CustomerParty customer;
     customer.id = 9;
@@ -339,13 +340,13 @@ TEST(PartyStatementPdf, ClosingCardTotalsReadCaptionThenFigure)
     const struct {
         InvoiceLanguage language;
         const char *code;
-        QString debit, credit;
+        QString debit, credit, terms;
         bool rightToLeft;
     } cases[] = {
-        {InvoiceLanguage::kurdish, "ku", QStringLiteral("قەرز"), QStringLiteral("پارەدان"), true},
-        {InvoiceLanguage::arabic, "ar", QStringLiteral("مدين"), QStringLiteral("دائن"), true},
-        {InvoiceLanguage::english, "en", QStringLiteral("Debit"), QStringLiteral("Credit"), false},
-        {InvoiceLanguage::turkish, "tr", QStringLiteral("Borç"), QStringLiteral("Alacak"), false},
+        {InvoiceLanguage::kurdish, "ku", QStringLiteral("قەرز"), QStringLiteral("پارەدان"), QStringLiteral("ماوەی"), true},
+        {InvoiceLanguage::arabic, "ar", QStringLiteral("مدين"), QStringLiteral("دائن"), QStringLiteral("مهلة"), true},
+        {InvoiceLanguage::english, "en", QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Payment"), false},
+        {InvoiceLanguage::turkish, "tr", QStringLiteral("Borç"), QStringLiteral("Alacak"), QStringLiteral("Ödeme"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -358,9 +359,11 @@ TEST(PartyStatementPdf, ClosingCardTotalsReadCaptionThenFigure)
             std::reverse(reversed.begin(), reversed.end());
             return word == text || word == reversed;
         };
-        for (const auto &[caption, figure] : {std::pair{c.debit, QStringLiteral("500,000")},
+        // "Payment terms: 30 days", the first of the words that carry the days.
+        for (const auto &[caption, figure] : {std::pair{c.terms, QStringLiteral("30")},
+                                              std::pair{c.debit, QStringLiteral("500,000")},
                                               std::pair{c.credit, QStringLiteral("200,000")}}) {
-            // The card stands above the table, which shows the same figure.
+            // The cards stand above the table, which shows the same figures.
             std::optional<QRectF> figureBox;
             for (const auto &word : words) {
                 if (word.text == figure && (!figureBox || word.box.top() < figureBox->top()))
