@@ -82,6 +82,7 @@ struct Statement
     const Faces &f;
 
     bool rtl() const { return f.rtl(); }
+    Qt::LayoutDirection dir() const { return rtl() ? Qt::RightToLeft : Qt::LeftToRight; }
     Qt::Alignment start() const { return rtl() ? Qt::AlignRight : Qt::AlignLeft; }
     Align startAlign() const { return rtl() ? Align::end : Align::start; }
     QString l(const QString &key) const
@@ -93,15 +94,17 @@ struct Statement
     static QString money(double amount, const QString &currency) { return format::money(amount) + QLatin1Char(' ') + currency; }
     ElementPtr cell(ElementPtr content) const { return box(std::move(content), BoxStyle{.padding = {4, 5, 4, 5}}); }
 
-    // "Label: value" in two halves, or the whole text as a label.
+    // "Label: value" in two halves in the reading order, or the whole text as a label.
     ElementPtr labeledValue(const QString &line) const
     {
         const Run run{.size = 7.2, .color = color::slate};
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon < 0)
             return labelText(line, run);
-        return row(Qt::LeftToRight, {withFlex(labelText(line.left(colon).trimmed(), run)), gap(6),
-                                     withFlex(valueText(line.mid(colon + 1).trimmed(), run))});
+        Run value = run;
+        value.alignment = start();
+        return row(dir(), {withFlex(labelText(line.left(colon).trimmed(), run)), gap(6),
+                           withFlex(valueText(line.mid(colon + 1).trimmed(), value))});
     }
 };
 
@@ -381,7 +384,8 @@ QByteArray PartyStatementPdfService::_build(const QString &partyAddress, const Q
             const double closing = balance.value(currency);
             const bool owed = closing > 0.001;
             const Run small{.size = 6.2, .color = color::slate};
-            auto totals = row(Qt::LeftToRight,
+            // In the statement's reading order, each caption and then its figure, the space between them.
+            auto totals = row(s.dir(),
                               {withFlex(s.labelText(s.l(QStringLiteral("Debit")), small)),
                                s.valueText(format::money(debits.value(currency)), small), gap(7),
                                withFlex(s.labelText(s.l(QStringLiteral("Credit")), small)),

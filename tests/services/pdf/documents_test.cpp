@@ -9,6 +9,9 @@
 #include "support/fixed_clock.h"
 #include "support/qt_printers.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -323,6 +326,65 @@ TEST(PartyStatementPdf, EmptyAndLongStatements)
         EXPECT_TRUE(probe.text(page).contains(QStringLiteral("ZELTO Zuzozuva")))
             << page;
     EXPECT_TRUE(probe.text(pages).contains(QStringLiteral("%1/%1").arg(pages)));
+}
+
+// The party card's terms and the totals line of a closing card: each caption, then its figure in
+// the statement's reading order, apart from it (a right-to-left statement reads "قەرز 500,000",
+// caption at the right).
+TEST(PartyStatementPdf, CaptionsStandBeforeTheirFiguresInTheReadingOrder)
+{
+    pdfdoc::CustomerParty customer;
+    customer.id = 9;
+    customer.name = QStringLiteral("ڕێبەر ئەڵماس");
+    customer.address = QStringLiteral("گەڕەکی لاوە، هەولێر");
+    const struct {
+        InvoiceLanguage language;
+        const char *code;
+        QString debit, credit, terms;
+        bool rightToLeft;
+    } cases[] = {
+        {InvoiceLanguage::kurdish, "ku", QStringLiteral("قەرز"), QStringLiteral("پارەدان"), QStringLiteral("ماوەی"), true},
+        {InvoiceLanguage::arabic, "ar", QStringLiteral("مدين"), QStringLiteral("دائن"), QStringLiteral("مهلة"), true},
+        {InvoiceLanguage::english, "en", QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Payment"), false},
+        {InvoiceLanguage::turkish, "tr", QStringLiteral("Borç"), QStringLiteral("Alacak"), QStringLiteral("Ödeme"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const PdfProbe probe(PartyStatementPdfService::buildCustomer(customer, c.language, sampleRecords(), {}),
+                             QStringLiteral("statement_card_totals_%1").arg(QLatin1String(c.code)));
+        const auto words = probe.words(1);
+        // The reader lists a right-to-left word in the order it stands on the page.
+        const auto is = [](const QString &word, const QString &text) {
+            QString reversed = text;
+            std::reverse(reversed.begin(), reversed.end());
+            return word == text || word == reversed;
+        };
+        // "Payment terms: 30 days", the first of the words that carry the days.
+        for (const auto &[caption, figure] : {std::pair{c.terms, QStringLiteral("30")},
+                                              std::pair{c.debit, QStringLiteral("500,000")},
+                                              std::pair{c.credit, QStringLiteral("200,000")}}) {
+            // The cards stand above the table, which shows the same figures.
+            std::optional<QRectF> figureBox;
+            for (const auto &word : words) {
+                if (word.text == figure && (!figureBox || word.box.top() < figureBox->top()))
+                    figureBox = word.box;
+            }
+            ASSERT_TRUE(figureBox) << figure.toStdString();
+            // Its caption: the nearest on the same line (the card of the other currency has one too).
+            std::optional<QRectF> captionBox;
+            const auto distance = [&](const QRectF &box) { return std::abs(box.center().x() - figureBox->center().x()); };
+            for (const auto &word : words) {
+                if (is(word.text, caption) && std::abs(word.box.center().y() - figureBox->center().y()) < 2
+                    && (!captionBox || distance(word.box) < distance(*captionBox)))
+                    captionBox = word.box;
+            }
+            ASSERT_TRUE(captionBox) << caption.toStdString();
+            if (c.rightToLeft)
+                EXPECT_GT(captionBox->left(), figureBox->right() + 3) << caption.toStdString();
+            else
+                EXPECT_GT(figureBox->left(), captionBox->right() + 3) << caption.toStdString();
+        }
+    }
 }
 
 TEST(ServiceJobCardPdf, PrintsTheTicket)
