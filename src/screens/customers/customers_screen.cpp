@@ -288,6 +288,8 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
         QLabel *label = value.trimmed().isEmpty() ? static_cast<QLabel *>(sheet_kit::text(fallback, card, 8.5, false, kGrey))
                                                   : access_kit::label(value, card, 8.5, false, kGrey, false);
         label->setObjectName(QString::fromLatin1(objectName));
+        // One line, cut at its end: a fallback wrapped in a row with a stretch breaks at every word.
+        label->setWordWrap(false);
         label->setMaximumWidth(220);
         label->setText(label->fontMetrics().elidedText(label->text(), Qt::ElideRight, 220));
         meta->addWidget(label);

@@ -16,6 +16,7 @@
 #include "screens/common/form_ui.h"
 #include "screens/common/live_part.h"
 #include "screens/common/reader_load.h"
+#include "screens/common/starting_currency.h"
 #include "screens/dashboard/dashboard_live.h"
 #include "screens/dashboard/dashboard_panels.h"
 #include "screens/reports/report_ui.h"
@@ -321,7 +322,7 @@ QString DashboardScreen::currencyView() const
 void DashboardScreen::_changeDashboardCurrency(const QString &currency)
 {
     if (format::baseRateForCurrency(currency, m_state.tomanPerUsd, m_state.usdRate) <= 0) {
-        MessageBar::show(this, QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."), true);
+        MessageBar::showRaw(this, starting_currency::missingRateMessage(currency), true);
         return;
     }
     m_displayCurrency = currency;

@@ -302,7 +302,7 @@ QString InvoicesScreen::currencyView() const
 void InvoicesScreen::chooseDisplayCurrency(const QString &code)
 {
     if (!canChooseDisplayCurrency(code, m_state.tomanPerUsd)) {
-        MessageBar::show(this, QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."));
+        MessageBar::showRaw(this, starting_currency::missingRateMessage(code));
         return;
     }
     m_displayCurrency = code;

@@ -1,5 +1,6 @@
 #include "screens/products/product_editor_sheet.h"
 #include "screens/common/after_write.h"
+#include "screens/common/starting_currency.h"
 
 #include "state/app_state.h"
 #include "core/errors.h"
@@ -497,7 +498,7 @@ void ProductEditorSheet::_changePriceCurrency(const QString &currency, bool sale
     const double oldRate = format::baseRateForCurrency(current, m_state.tomanPerUsd, m_state.usdRate);
     const double newRate = format::baseRateForCurrency(currency, m_state.tomanPerUsd, m_state.usdRate);
     if (!(newRate > 0)) {
-        MessageBar::show(this, QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."));
+        MessageBar::showRaw(this, starting_currency::missingRateMessage(currency));
         return;
     }
     QLineEdit *edit = saleSide ? m_sale : m_cost;

@@ -1,6 +1,7 @@
 #include "services/pdf/payment_voucher_pdf_service.h"
 
 #include "core/format/format.h"
+#include "core/i18n/stored_words.h"
 #include "services/pdf/pdf_kit.h"
 #include "services/pdf/pdf_service.h"
 #include "services/pdf/pdf_unicode_service.h"
@@ -284,7 +285,9 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
         document.add(vgap(10));
         document.add(box(column(v.dir(), {v.labelText(v.l(QStringLiteral("Notes")),
                                                       Run{.size = 7, .color = color::slate, .bold = true}),
-                                          vgap(3), v.labelText(in.note, Run{.size = 8})},
+                                          vgap(3),
+                                          v.labelText(ZeltoStoredWords::forDocument(in.note, invoice_language::code(in.language)),
+                                                      Run{.size = 8})},
                                 Align::start),
                          BoxStyle{.fill = cellFill, .border = hairline, .borderWidth = 0.5, .radius = 7,
                                   .padding = Insets::all(9)}));

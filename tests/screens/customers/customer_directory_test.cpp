@@ -62,6 +62,11 @@ TEST_F(CustomerDirectoryTest, CardsShowPlaceholdersTheCreditLineAndTheCount)
     EXPECT_TRUE(phones.contains(QStringLiteral("بێ ژمارە")));
     EXPECT_EQ(screen->findChildren<QLabel *>(QStringLiteral("customerAddress")).first()->text(),
               QStringLiteral("ناونیشان دیاری نەکراوە"));
+    // A fallback stands on one line like a typed value, not broken at every word.
+    for (const char *name : {"customerPhone", "customerAddress"}) {
+        for (QLabel *label : screen->findChildren<QLabel *>(QString::fromLatin1(name)))
+            EXPECT_FALSE(label->wordWrap()) << name;
+    }
     ZeltoI18n::setLanguage(QStringLiteral("en"));
     EXPECT_EQ(CustomersScreen::creditLine(state.customers.last()), QStringLiteral("Credit: unlimited • 30 days"));
 }

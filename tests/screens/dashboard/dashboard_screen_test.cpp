@@ -1,6 +1,7 @@
 #include "screens/reports/report_screen_fixture.h"
 
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/common/starting_currency.h"
 #include "screens/dashboard/dashboard_panels.h"
 
 #include "core/format/format.h"
@@ -118,6 +119,15 @@ TEST_F(Dashboard, TotalsReadingAndCurrencyChoice)
     EXPECT_EQ(screen->currencyView(), QStringLiteral("IQD"));
     screen->_changeDashboardCurrency(QStringLiteral("TOMAN"));
     EXPECT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+    EXPECT_EQ(MessageBar::lastText(screen.get()), QStringLiteral("سەرەتا نرخی TOMAN لە بەشی نرخی دراو تۆمار بکە."));
+    // A currency without a rate is named itself: the lira's rate is asked for, not the toman's.
+    screen->_changeDashboardCurrency(QStringLiteral("TRY"));
+    EXPECT_EQ(screen->currencyView(), QStringLiteral("IQD"));
+    EXPECT_EQ(MessageBar::lastText(screen.get()), QStringLiteral("سەرەتا نرخی TRY لە بەشی نرخی دراو تۆمار بکە."));
+    ZeltoI18n::setLanguage(QStringLiteral("tr"));
+    EXPECT_EQ(starting_currency::missingRateMessage(QStringLiteral("TRY")),
+              QStringLiteral("Önce döviz kurları bölümünde TRY kurunu kaydedin."));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
     screen->_changeDashboardCurrency(QStringLiteral("USD"));
     EXPECT_EQ(screen->currencyView(), QStringLiteral("USD"));
 }

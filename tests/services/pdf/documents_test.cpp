@@ -141,6 +141,30 @@ TEST(PaymentVoucherPdf, RendersBothKindsWithTheirStamp)
     }
 }
 
+// The note a sale writes for its first receipt reads in the voucher's language; a typed note as typed.
+TEST(PaymentVoucherPdf, TheProgramsOwnNoteReadsInTheDocumentsLanguage)
+{
+    const struct {
+        InvoiceLanguage language;
+        const char *note;
+        const char *printed;
+    } cases[] = {
+        {InvoiceLanguage::kurdish, "Initial invoice receipt", "وەرگرتنی یەکەمی وەسڵ"},
+        {InvoiceLanguage::turkish, "Initial invoice receipt", "İlk fatura tahsilatı"},
+        {InvoiceLanguage::english, "Initial invoice receipt", "Initial invoice receipt"},
+        {InvoiceLanguage::kurdish, "Paid by Azad", "Paid by Azad"},
+    };
+    for (const auto &c : cases) {
+        VoucherInput in = sampleVoucher(VoucherKind::receipt, c.language);
+        in.note = QString::fromUtf8(c.note);
+        PdfProbe probe(PaymentVoucherPdfService::_build(in), QStringLiteral("voucher_note"));
+        const QString text = probe.text();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << c.note << " " << invoice_language::code(c.language).toStdString();
+        if (QString::fromUtf8(c.printed) != QString::fromUtf8(c.note))
+            EXPECT_FALSE(text.contains(QString::fromUtf8(c.note)));
+    }
+}
+
 TEST(PaymentVoucherPdf, CodeCoversTheKeyFieldsOnly)
 {
     VoucherInput in = sampleVoucher(VoucherKind::receipt, InvoiceLanguage::english);
