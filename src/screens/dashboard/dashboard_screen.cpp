@@ -1201,7 +1201,10 @@ void DashboardScreen::addPulse()
             const QColor tone = i == 0 ? ZeltoColors::green : i == 4 ? ZeltoColors::error : color;
             panelColumn->addWidget(live::label(panel, [this, bucket, i] {
                 const QString label = i == 0 ? tr_(QStringLiteral("هێشتا نەگەیشتووە")) : u8(ranges[i]);
-                return format::isolated(label) + QStringLiteral(": ") + report_ui::isolate(dual(bucket(keys[i])));
+                // A range row holds no right-to-left letter of its own: it reads from the right on a
+                // right-to-left page like the rows around it.
+                const QString lead = ZeltoI18n::isRtl() ? QString(QChar(0x200F)) : QString();
+                return lead + format::isolated(label) + QStringLiteral(": ") + report_ui::isolate(dual(bucket(keys[i])));
             }, [tone] { return tone; }));
         }
         panelColumn->addWidget(live::label(panel, [this, bucket, literal] {

@@ -820,6 +820,15 @@ TEST_F(Dashboard, EachAgeingPanelShowsItsBarAndOpensItsPage)
                                                                               : QStringLiteral("payable_aging")).toMap()))
             << panel;
     }
+    // On a right-to-left page the range rows read from the right like the rows around them.
+    int rangeRows = 0;
+    for (QLabel *label : screen->findChild<QWidget *>(QStringLiteral("receivableAging"))->findChildren<QLabel *>()) {
+        if (label->text().contains(QStringLiteral("1–30")) || label->text().contains(QStringLiteral("90+"))) {
+            ++rangeRows;
+            EXPECT_TRUE(label->text().isRightToLeft()) << label->text().toStdString();
+        }
+    }
+    EXPECT_EQ(rangeRows, 2);
     // A tap anywhere on a panel opens its page: receivables, then payables.
     opened.clear();
     for (const char *panel : {"receivableAging", "payableAging"})
