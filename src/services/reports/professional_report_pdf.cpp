@@ -481,7 +481,9 @@ public:
             for (qsizetype k = i; k < i + 3; ++k) {
                 if (k > i)
                     slots.push_back(gap(7));
-                slots.push_back(withFlex(k < metrics.size() ? metricCard(metrics[k]) : gap(0)));
+                // An empty slot keeps its third of the row (a gap has a fixed width, which takes
+                // no share).
+                slots.push_back(withFlex(k < metrics.size() ? metricCard(metrics[k]) : vgap(0)));
             }
             rows.push_back(row(direction(), std::move(slots), 0, Align::stretch));
             rows.push_back(vgap(7));

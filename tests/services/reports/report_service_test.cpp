@@ -572,6 +572,39 @@ TEST_F(ReportService, KindReadsMatchTheFullRecordsOfTheWindow)
 
 // Rows that repeat the same texts (one customer, one amount, one date) are each printed, in order,
 // over as many pages as they need.
+// Seven key figures stand in rows of three, three and one: every card is a third of the width,
+// the last one too.
+TEST_F(ReportService, ALoneLastKeyFigureKeepsItsThirdOfTheRow)
+{
+    ReportDocument doc = salesDocument();
+    doc.metrics.clear();
+    for (int i = 1; i <= 7; ++i)
+        doc.metrics.append({QStringLiteral("Figure%1").arg(i), QStringLiteral("%1,000").arg(i)});
+    const PdfProbe probe(ProfessionalReportService::_buildPdf(doc), QStringLiteral("seven_metrics"));
+    QHash<QString, QRectF> boxes;
+    for (const PdfProbe::Word &word : probe.words())
+        boxes.insert(word.text, word.box);
+    ASSERT_TRUE(boxes.contains(QStringLiteral("Figure1")) && boxes.contains(QStringLiteral("Figure4"))
+                && boxes.contains(QStringLiteral("Figure7")));
+    // Each label stands at the start of its card: the seventh under the fourth.
+    EXPECT_NEAR(boxes[QStringLiteral("Figure7")].left(), boxes[QStringLiteral("Figure4")].left(), 1.0);
+    // Across the middle of a row, the last drawn point (a card's border) ends the row's last card:
+    // under three cards the row's end, under the lone seventh a third of the way.
+    const QImage page = probe.pageImage(1, 144);
+    const auto lastInk = [&page](double y) {
+        double last = -1;
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, int(y * 2))) < 250)
+                last = x / 2.0;
+        }
+        return last;
+    };
+    const double underThree = lastInk(boxes[QStringLiteral("Figure4")].center().y());
+    const double underOne = lastInk(boxes[QStringLiteral("Figure7")].center().y());
+    EXPECT_LT(underOne, boxes[QStringLiteral("Figure5")].left()) << underOne << " " << underThree;
+    EXPECT_GT(underThree, boxes[QStringLiteral("Figure6")].left());
+}
+
 TEST_F(ReportService, RepeatedCellTextsArePrintedOnEveryRow)
 {
     ReportDocument doc = salesDocument();
