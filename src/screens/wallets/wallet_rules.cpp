@@ -175,7 +175,8 @@ Dashboard dashboard(const QList<WalletTransaction> &movements, const QString &cu
     static const QSet<QString> sending{QStringLiteral("transfer_out"), QStringLiteral("fx_out")};
     Dashboard figures;
     for (const WalletTransaction &movement : movements) {
-        if (movement.currency != currency || movement.date.date() != today)
+        // A movement stored in UTC counts on the local day it was made.
+        if (movement.currency != currency || movement.date.toLocalTime().date() != today)
             continue;
         ++figures.movements;
         const double native = nativeAmount(movement);

@@ -2,6 +2,7 @@
 #include "screens/wallets/wallet_sheets.h"
 
 #include "core/format/format.h"
+#include "support/local_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,22 @@ TEST(WalletDashboard, TransfersAreKeptApartFromInAndOut)
     EXPECT_DOUBLE_EQ(usd.incoming, 1);
     const Dashboard negative = dashboard({movement(QStringLiteral("expense"), -10)}, QStringLiteral("IQD"), today);
     EXPECT_DOUBLE_EQ(negative.net, -10);
+}
+
+// A movement stored in UTC counts on the local day it was made: 22:30 UTC on the 14th is the
+// 15th in Baghdad, and 21:30 UTC on the 15th is already the 16th there.
+TEST(WalletDashboard, AMovementStoredInUtcCountsOnItsLocalDay)
+{
+    const LocalZone baghdad("Asia/Baghdad");
+    const QDate today(2026, 12, 15);
+    const QList<WalletTransaction> movements{
+        movement(QStringLiteral("income"), 100, 1, QStringLiteral("IQD"), QDateTime(QDate(2026, 12, 14), QTime(22, 30), Qt::UTC)),
+        movement(QStringLiteral("income"), 20, 1, QStringLiteral("IQD"), QDateTime(QDate(2026, 12, 15), QTime(21, 30), Qt::UTC)),
+        movement(QStringLiteral("income"), 3, 1, QStringLiteral("IQD"), QDateTime(QDate(2026, 12, 15), QTime(9, 0))),
+    };
+    const Dashboard figures = dashboard(movements, QStringLiteral("IQD"), today);
+    EXPECT_DOUBLE_EQ(figures.incoming, 103);
+    EXPECT_EQ(figures.movements, 2);
 }
 
 // The page offers the edit and the delete for exactly the movements the store corrects: manual
