@@ -12,6 +12,7 @@
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
+#include "widgets/pull_to_refresh.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -98,6 +99,8 @@ NotificationCenterScreen::NotificationCenterScreen(AppState &state, QWidget *par
     centre->addWidget(content, 100);
     centre->addStretch(1);
     m_scroll->setWidget(holder);
+    // The body can always be pulled down to read the list again, without the loader.
+    new PullToRefresh(m_scroll, colour::gold, [this] { _load(false); });
     page->addWidget(m_scroll, 1);
 
     auto *column = new QVBoxLayout(content);

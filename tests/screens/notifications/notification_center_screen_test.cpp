@@ -8,6 +8,7 @@
 #include "support/fixed_clock.h"
 #include "support/screen_checks.h"
 #include "widgets/message_bar.h"
+#include "widgets/pull_to_refresh.h"
 #include "widgets/sheet_geometry.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -249,6 +252,31 @@ TEST_F(NotificationCentreTest, SilentRefreshWithNothingNewKeepsTheList)
     ASSERT_EQ(tiles.size(), 21);
     EXPECT_TRUE(tiles.contains(firstTile));
     EXPECT_EQ(page->findChildren<QWidget *>(QStringLiteral("notificationTile")).size(), 21);
+}
+
+// Pulling the body down reads the list again: a row written meanwhile shows.
+TEST_F(NotificationCentreTest, PullingTheBodyDownReadsTheListAgain)
+{
+    const QDateTime now = core::Clock::now();
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("First"), now.addSecs(-60));
+    auto page = openPage();
+    ASSERT_EQ(shownTiles(page.get()).size(), 1);
+    addRow(QStringLiteral("customers"), QStringLiteral("warning"), QStringLiteral("Newest"), now);
+    auto *area = page->findChild<QScrollArea *>(QStringLiteral("notificationBody"));
+    ASSERT_NE(area, nullptr);
+    QWidget *viewport = area->viewport();
+    const QPoint from(200, 40);
+    const QPoint to = from + QPoint(0, PullToRefresh::kThreshold + 10);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(viewport, &release);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        page->finishTimeline();
+        return shownTiles(page.get()).size() == 2;
+    }, 3000));
 }
 
 TEST_F(NotificationCentreTest, FiltersThroughTheBar)
