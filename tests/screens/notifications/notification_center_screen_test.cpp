@@ -273,10 +273,9 @@ TEST_F(NotificationCentreTest, PullingTheBodyDownReadsTheListAgain)
     QApplication::sendEvent(viewport, &move);
     QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(viewport, &release);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        page->finishTimeline();
-        return shownTiles(page.get()).size() == 2;
-    }, 3000));
+    // The read runs on the release, before the page's own two-second reload could.
+    page->finishTimeline();
+    EXPECT_EQ(shownTiles(page.get()).size(), 2);
 }
 
 TEST_F(NotificationCentreTest, FiltersThroughTheBar)
