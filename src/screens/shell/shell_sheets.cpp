@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString rgba(const QColor &c)
@@ -91,9 +93,21 @@ void BottomSheet::place()
     // to the window system, and a desktop without a compositor shows it black.
     m_backdrop = m_window->grab(area.translated(-m_window->mapToGlobal(QPoint(0, 0))));
     setGeometry(area);
-    const int height = m_heightShare > 0 ? int(area.height() * m_heightShare)
-                                         : std::min(area.height(), m_panel->sizeHint().height());
-    m_panel->setGeometry(0, area.height() - height, area.width(), height);
+    placePanel();
+}
+
+void BottomSheet::placePanel()
+{
+    const int height = m_heightShare > 0 ? int(this->height() * m_heightShare)
+                                         : std::min(this->height(), m_panel->sizeHint().height());
+    m_panel->setGeometry(0, this->height() - height, width(), height);
+}
+
+void BottomSheet::setDragRange(double minShare, double maxShare)
+{
+    m_minShare = minShare;
+    m_maxShare = maxShare;
+    m_panel->installEventFilter(this);
 }
 
 void BottomSheet::showEvent(QShowEvent *event)
@@ -112,6 +126,39 @@ void BottomSheet::paintEvent(QPaintEvent *)
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 {
+    // The top of the panel (its handle's band) drags the sheet.
+    static constexpr int handleBand = 40;
+    if (watched == m_panel && m_maxShare > 0 && height() > 0) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton && mouse->position().y() < handleBand) {
+                m_dragFrom = mouse->globalPosition().y();
+                m_dragShare = m_heightShare;
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_dragFrom) {
+                const double share = m_dragShare + (*m_dragFrom - mouse->globalPosition().y()) / height();
+                m_heightShare = std::clamp(share, m_minShare, m_maxShare);
+                placePanel();
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragFrom) {
+                const double share = m_dragShare + (*m_dragFrom - mouse->globalPosition().y()) / height();
+                m_dragFrom.reset();
+                if (share < m_minShare - 0.08)
+                    reject();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         place();
     return QDialog::eventFilter(watched, event);
@@ -221,6 +268,7 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
     , m_currentPage(currentPage)
 {
     setObjectName(QStringLiteral("ModuleSheet"));
+    setDragRange(0.5, 0.94);
     auto *scroll = new QScrollArea(panel());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/registry/app_module_registry.h"
 
 #include <QDialog>
@@ -27,6 +29,10 @@ public:
     BottomSheet(QWidget *window, double heightShare);
 
     void place();
+    // Lets the sheet be dragged by its top between these shares of the window's height; dragged
+    // well below the lower one, it closes.
+    void setDragRange(double minShare, double maxShare);
+    double heightShare() const { return m_heightShare; }
 
     // How much the page behind the sheet is darkened (the opacity of black over it).
     static constexpr double dimming = 0.35;
@@ -40,8 +46,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void placePanel();
+
     QWidget *m_window;
     double m_heightShare;
+    double m_minShare = 0;
+    double m_maxShare = 0;
+    std::optional<double> m_dragFrom; // the pointer's global height where a drag of the top began
+    double m_dragShare = 0;           // the share the drag began at
     QPixmap m_backdrop; // the window under the sheet, as it stood when the sheet was placed
     QFrame *m_panel;
     QVBoxLayout *m_content;

@@ -25,8 +25,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -310,6 +312,39 @@ TEST_F(HomeShellTest, ModuleSheetOpensOnceAndListsEverySection)
     EXPECT_EQ(sheet->groupHeaders().size(), 5);
     sheet->reject();
     QCoreApplication::processEvents();
+    EXPECT_FALSE(shell->moreMenuOpen());
+    EXPECT_EQ(shell->index(), 0);
+}
+
+// The module sheet opens at 84 % of the window, is dragged by its top between 50 % and 94 %, and
+// a drag well below that closes it with no page.
+TEST_F(HomeShellTest, TheModuleSheetIsDraggedBetweenHalfAndAlmostTheWholeWindow)
+{
+    ModuleSheet *sheet = openModuleSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.84);
+    auto *panel = sheet->findChild<QFrame *>(QStringLiteral("sheetPanel"));
+    ASSERT_NE(panel, nullptr);
+    const auto drag = [&](int by) {
+        const QPoint at(panel->width() / 2, 10);
+        const QPointF from = panel->mapToGlobal(QPointF(at));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), from, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &press);
+        const QPointF to = from + QPointF(0, by);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at) + QPointF(0, by), to, Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at) + QPointF(0, by), to, Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(panel, &release);
+        QCoreApplication::processEvents();
+    };
+    const int height = sheet->height();
+    drag(-height);
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.94);
+    EXPECT_EQ(panel->height(), int(height * 0.94));
+    drag(int(height * 0.48));
+    EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.5);
+    EXPECT_TRUE(sheet->isVisible());
+    drag(int(height * 0.2));
     EXPECT_FALSE(shell->moreMenuOpen());
     EXPECT_EQ(shell->index(), 0);
 }
