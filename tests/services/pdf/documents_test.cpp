@@ -160,8 +160,9 @@ TEST(PaymentVoucherPdf, TheProgramsOwnNoteReadsInTheDocumentsLanguage)
         PdfProbe probe(PaymentVoucherPdfService::_build(in), QStringLiteral("voucher_note"));
         const QString text = probe.text();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << c.note << " " << invoice_language::code(c.language).toStdString();
-        if (QString::fromUtf8(c.printed) != QString::fromUtf8(c.note))
+        if (QString::fromUtf8(c.printed) != QString::fromUtf8(c.note)) {
             EXPECT_FALSE(text.contains(QString::fromUtf8(c.note)));
+        }
     }
 }
 

@@ -184,8 +184,9 @@ TEST(InvoicePdf, SocialChipsAndTheQrTileAreLinks)
         QStringList expected = c.links;
         expected.sort();
         EXPECT_EQ(links, expected);
-        if (!expected.isEmpty())
+        if (!expected.isEmpty()) {
             EXPECT_EQ(onPages, QSet<int>{c.expectedPage < 0 ? pages : c.expectedPage});
+        }
     }
 }
 
