@@ -295,3 +295,46 @@ TEST_F(DeltaSyncTest, OtherBrokenRulesOfARemoteRecordStillRollTheBatchBack)
     EXPECT_EQ(count(QStringLiteral("sync_applied_batches")), 0);
     EXPECT_EQ(db().openSyncConflictCount(), 0);
 }
+
+// A device's batch lists a record where its last change put it, so a document edited after its
+// lines were written travels after them.
+TEST_F(DeltaSyncTest, ALineMayArriveBeforeItsDocumentButNeverWithoutIt)
+{
+    const Product flour = addProduct(QStringLiteral("Flour"), 0);
+    const Supplier mill = addSupplier(QStringLiteral("Mill"));
+    db().clearSyncChangeOutbox();
+    const QJsonObject line = upsert(QStringLiteral("purchase_order_items"), QStringLiteral("950"),
+                                    QJsonObject{{QStringLiteral("purchase_order_id"), 960},
+                                                {QStringLiteral("product_id"), *flour.id},
+                                                {QStringLiteral("product_name"), QStringLiteral("Flour")},
+                                                {QStringLiteral("ordered_qty"), 5},
+                                                {QStringLiteral("unit_cost"), 2}});
+    const QJsonObject order = upsert(QStringLiteral("purchase_orders"), QStringLiteral("960"),
+                                     QJsonObject{{QStringLiteral("po_no"), QStringLiteral("PO-960")},
+                                                 {QStringLiteral("supplier_id"), *mill.id},
+                                                 {QStringLiteral("supplier_name"), QStringLiteral("Mill")},
+                                                 {QStringLiteral("status"), QStringLiteral("draft")},
+                                                 {QStringLiteral("order_date"), QStringLiteral("2026-12-01T10:00:00")}});
+    struct Case {
+        const char *name;
+        QJsonArray events;
+        std::string failure;
+        qint64 lines;
+    };
+    const Case cases[] = {
+        {"line, then its order", QJsonArray{line, order}, "no failure", 1},
+        {"line alone", QJsonArray{line}, "Delta Sync produced 1 foreign-key violation(s)", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::exec(raw(), QStringLiteral("DELETE FROM purchase_order_items WHERE id = 950"));
+        sql::exec(raw(), QStringLiteral("DELETE FROM purchase_orders WHERE id = 960"));
+        db().clearSyncChangeOutbox();
+        EXPECT_EQ(messageOf([&] {
+                      db().applyRemoteDeltaBatch(QString::fromLatin1(c.name), QStringLiteral("dev-2"), {}, batchOf(c.events),
+                                                 QStringLiteral("h"), 2);
+                  }),
+                  c.failure);
+        EXPECT_EQ(count(QStringLiteral("purchase_order_items"), QStringLiteral("id = 950")), c.lines);
+    }
+}
