@@ -9,6 +9,10 @@
 #include "services/database/sql.h"
 
 #include <QJsonDocument>
+#include <QSet>
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 #include <cmath>
 
@@ -114,14 +118,15 @@ QString compactJson(const QJsonValue &row)
 
 // Writes one remote change. An upsert inserts the record or updates the columns it carries in
 // place: an existing row is never deleted and inserted again, so rows that point at it (order
-// lines, links) stay as they are.
-void writeDeltaRecord(SQLite::Database &db, const QString &table, const QString &id, const QString &operation,
+// lines, links) stay as they are. Returns false, having written nothing, when the record would
+// take a unique value (a wallet's name, a document number) that another record here holds.
+bool writeDeltaRecord(SQLite::Database &db, const QString &table, const QString &id, const QString &operation,
                       const QJsonValue &rowValue, const QStringList &columns)
 {
     const auto [keyColumn, keyValue] = keyOf(table, id);
     if (operation == QLatin1String("delete")) {
         sql::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue});
-        return;
+        return true;
     }
     if (!rowValue.isObject())
         throw FormatError(QStringLiteral("Delta upsert row is missing for ") + table);
@@ -138,19 +143,43 @@ void writeDeltaRecord(SQLite::Database &db, const QString &table, const QString 
     }
     names << quoted(keyColumn);
     values << keyValue;
-    // The guards of frozen rows let a batch bring lines under a header it brought itself.
-    if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue})
-             .isValid())
-        sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO sync_batch_inserts(entity_type, entity_id) VALUES (?, ?)"),
-                  {table, id});
-    const QString onConflict = updates.isEmpty()
-                                   ? QStringLiteral("DO NOTHING")
-                                   : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
-    sql::exec(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) %5")
-                      .arg(quoted(table), names.join(QStringLiteral(", ")),
-                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")), quoted(keyColumn),
-                           onConflict),
-              values);
+    bool clashed = false;
+    try {
+        sql::savepoint(db, "delta_record", [&] {
+            // The guards of frozen rows let a batch bring lines under a header it brought itself.
+            if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoted(table), quoted(keyColumn)), {keyValue})
+                     .isValid())
+                sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO sync_batch_inserts(entity_type, entity_id) VALUES (?, ?)"),
+                          {table, id});
+            const QString onConflict = updates.isEmpty()
+                                           ? QStringLiteral("DO NOTHING")
+                                           : QStringLiteral("DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+            sql::exec(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT(%4) %5")
+                              .arg(quoted(table), names.join(QStringLiteral(", ")),
+                                   QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                                   quoted(keyColumn), onConflict),
+                      values);
+        });
+    } catch (const SQLite::Exception &error) {
+        if (error.getExtendedErrorCode() != SQLITE_CONSTRAINT_UNIQUE)
+            throw;
+        clashed = true;
+    }
+    return !clashed;
+}
+
+// Records a remote change that is not applied here; the local record stays as it is.
+void recordConflict(SQLite::Database &db, const QString &table, const QString &id, const QVariant &localRevision,
+                    const QVariant &localEventId, qint64 serverRevision, const QString &payloadHash,
+                    const QString &operation, const QJsonValue &row, qint64 remoteRevision)
+{
+    sql::exec(db, QStringLiteral(
+        "INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, local_event_id, "
+        "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision) "
+        "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)"),
+              {table, id, localRevision.isValid() ? localRevision : QVariant(qint64(0)),
+               localEventId.isValid() ? localEventId : QVariant(QString()), serverRevision, payloadHash, nowText(),
+               operation, compactJson(row), remoteRevision});
 }
 
 void raiseRevisions(SQLite::Database &db, const QString &table, const QString &id, qint64 revision, const QString &now)
@@ -317,21 +346,19 @@ QList<DatabaseService::DeltaConflict> DatabaseService::applyRemoteDeltaBatch(
                     {table, id});
                 const bool stale = !stored.isEmpty()
                                    && remoteRevision < stored.value(QStringLiteral("server_revision")).toLongLong();
-                if (!local.isEmpty() || stale) {
-                    sql::exec(db, QStringLiteral(
-                        "INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, local_event_id, "
-                        "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision) "
-                        "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)"),
-                              {table, id,
-                               local.isEmpty() ? stored.value(QStringLiteral("local_revision"))
-                                               : local.value(QStringLiteral("local_revision")),
-                               serverRevision, local.value(QStringLiteral("event_id"), QString()), payloadHash, nowText(),
-                               operation, compactJson(event.value(QStringLiteral("row"))), remoteRevision});
-                    conflicts.append({table, id, remoteRevision});
+                // A record whose unique value another record here holds waits the same way, so the
+                // rest of the batch still lands.
+                const QJsonValue remoteRow = event.value(QStringLiteral("row"));
+                if (local.isEmpty() && !stale && writeDeltaRecord(db, table, id, operation, remoteRow, columns)) {
+                    raiseRevisions(db, table, id, remoteRevision, nowText());
                     continue;
                 }
-                writeDeltaRecord(db, table, id, operation, event.value(QStringLiteral("row")), columns);
-                raiseRevisions(db, table, id, remoteRevision, nowText());
+                recordConflict(db, table, id,
+                               local.isEmpty() ? stored.value(QStringLiteral("local_revision"))
+                                               : local.value(QStringLiteral("local_revision")),
+                               local.value(QStringLiteral("event_id")), serverRevision, payloadHash, operation, remoteRow,
+                               remoteRevision);
+                conflicts.append({table, id, remoteRevision});
             }
         });
         checkForeignKeys(db);
@@ -423,6 +450,7 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
     SQLite::Database &db = database.database();
     int settled = 0;
     bool wrote = false;
+    QSet<QString> clashed;
     sql::transaction(db, [&] {
         sql::exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
         const QList<QVariantMap> open = sql::select(db, QStringLiteral(
@@ -454,8 +482,13 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
                 const QString operation = conflict.value(QStringLiteral("remote_operation")).toString();
                 const QString payload = conflict.value(QStringLiteral("remote_payload_json")).toString();
                 const QJsonValue row = payload.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(payload.toUtf8()).object();
-                writeDeltaRecord(db, table, id, operation == QLatin1String("delete") ? operation : QStringLiteral("upsert"),
-                                 row, columns);
+                if (!writeDeltaRecord(db, table, id,
+                                      operation == QLatin1String("delete") ? operation : QStringLiteral("upsert"), row,
+                                      columns)) {
+                    // Another record here holds its unique value: this device's records stay.
+                    clashed.insert(table + QStringLiteral("::") + id);
+                    continue;
+                }
                 sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"), {table, id});
                 sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {table, id});
                 raiseRevisions(db, table, id, remoteRevision, nowText());
@@ -464,9 +497,12 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
         });
         checkForeignKeys(db);
         for (const QVariantMap &conflict : open) {
+            const bool kept = clashed.contains(conflict.value(QStringLiteral("entity_type")).toString() + QStringLiteral("::")
+                                               + conflict.value(QStringLiteral("entity_id")).toString());
             sql::exec(db, QStringLiteral("UPDATE sync_conflicts SET status = ?, resolved_at = ?, resolution_note = ? WHERE id = ?"),
-                      {keepLocal ? QStringLiteral("local_kept") : QStringLiteral("remote_kept"), nowText(),
+                      {keepLocal || kept ? QStringLiteral("local_kept") : QStringLiteral("remote_kept"), nowText(),
                        keepLocal ? QStringLiteral("Operator kept this device's record")
+                       : kept    ? QStringLiteral("The remote record clashes with a record of this device")
                                  : QStringLiteral("Operator adopted the remote record"),
                        conflict.value(QStringLiteral("id"))});
             ++settled;

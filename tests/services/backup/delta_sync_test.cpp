@@ -249,3 +249,92 @@ TEST_F(DeltaSyncTest, EntityRevisionsOutsideTheExactWholeNumbersAreRefusedBefore
               "Delta Sync entity revision is out of range: 9223372036854775807");
     EXPECT_EQ(db().pendingSyncChangeCount(), 1);
 }
+
+TEST_F(DeltaSyncTest, ARemoteRecordTakingAUniqueValueHeldHereWaitsAsAConflictAndTheBatchStillLands)
+{
+    sql::exec(raw(), QStringLiteral("INSERT INTO wallets(name, kind) VALUES ('Safe', 'Cash')"));
+    const qint64 safe = sql::lastInsertId(raw());
+    db().clearSyncChangeOutbox();
+    const QJsonObject batch = batchOf(QJsonArray{
+        upsert(QStringLiteral("wallets"), QStringLiteral("900"),
+               QJsonObject{{QStringLiteral("name"), QStringLiteral("Safe")}, {QStringLiteral("kind"), QStringLiteral("Bank")}}),
+        upsert(QStringLiteral("customers"), QStringLiteral("800"), QJsonObject{{QStringLiteral("name"), QStringLiteral("After")}}),
+    });
+    const auto conflicts = db().applyRemoteDeltaBatch(QStringLiteral("b-clash"), QStringLiteral("dev-2"),
+                                                      {{QStringLiteral("wallets::900"), 6}}, batch, QStringLiteral("h"), 6);
+    ASSERT_EQ(conflicts.size(), 1);
+    EXPECT_EQ(conflicts.first().entityType, QStringLiteral("wallets"));
+    EXPECT_EQ(conflicts.first().entityId, QStringLiteral("900"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM customers WHERE id = 800")).toString(), QStringLiteral("After"));
+    EXPECT_EQ(count(QStringLiteral("wallets"), QStringLiteral("id = 900")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT kind FROM wallets WHERE id = ?"), {safe}).toString(), QStringLiteral("Cash"));
+    EXPECT_EQ(count(QStringLiteral("sync_applied_batches"), QStringLiteral("batch_id = 'b-clash'")), 1);
+    EXPECT_EQ(count(QStringLiteral("sync_batch_inserts")), 0);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT remote_payload_json FROM sync_conflicts WHERE entity_id = '900'"))
+                    .toString()
+                    .contains(QStringLiteral("Bank")));
+    EXPECT_EQ(db().pendingSyncChangeCount(), 0);
+
+    // Adopting the remote records cannot take the name either: this device's wallet stays, and the
+    // conflict is closed as kept here, its remote payload still on record.
+    EXPECT_EQ(delta_sync::resolveOpenDeltaConflicts(db(), false), 1);
+    EXPECT_EQ(db().openSyncConflictCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("wallets"), QStringLiteral("id = 900")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT status FROM sync_conflicts WHERE entity_id = '900'")).toString(),
+              QStringLiteral("local_kept"));
+}
+
+TEST_F(DeltaSyncTest, OtherBrokenRulesOfARemoteRecordStillRollTheBatchBack)
+{
+    const QJsonObject batch = batchOf(QJsonArray{
+        upsert(QStringLiteral("customers"), QStringLiteral("801"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Lost")}}),
+        upsert(QStringLiteral("wallets"), QStringLiteral("901"), QJsonObject{{QStringLiteral("name"), QJsonValue::Null}}),
+    });
+    EXPECT_NE(messageOf([&] { db().applyRemoteDeltaBatch(QStringLiteral("b-null"), {}, {}, batch, {}, 1); }), "no failure");
+    EXPECT_EQ(count(QStringLiteral("customers"), QStringLiteral("id = 801")), 0);
+    EXPECT_EQ(count(QStringLiteral("sync_applied_batches")), 0);
+    EXPECT_EQ(db().openSyncConflictCount(), 0);
+}
+
+// A device's batch lists a record where its last change put it, so a document edited after its
+// lines were written travels after them.
+TEST_F(DeltaSyncTest, ALineMayArriveBeforeItsDocumentButNeverWithoutIt)
+{
+    const Product flour = addProduct(QStringLiteral("Flour"), 0);
+    const Supplier mill = addSupplier(QStringLiteral("Mill"));
+    db().clearSyncChangeOutbox();
+    const QJsonObject line = upsert(QStringLiteral("purchase_order_items"), QStringLiteral("950"),
+                                    QJsonObject{{QStringLiteral("purchase_order_id"), 960},
+                                                {QStringLiteral("product_id"), *flour.id},
+                                                {QStringLiteral("product_name"), QStringLiteral("Flour")},
+                                                {QStringLiteral("ordered_qty"), 5},
+                                                {QStringLiteral("unit_cost"), 2}});
+    const QJsonObject order = upsert(QStringLiteral("purchase_orders"), QStringLiteral("960"),
+                                     QJsonObject{{QStringLiteral("po_no"), QStringLiteral("PO-960")},
+                                                 {QStringLiteral("supplier_id"), *mill.id},
+                                                 {QStringLiteral("supplier_name"), QStringLiteral("Mill")},
+                                                 {QStringLiteral("status"), QStringLiteral("draft")},
+                                                 {QStringLiteral("order_date"), QStringLiteral("2026-12-01T10:00:00")}});
+    struct Case {
+        const char *name;
+        QJsonArray events;
+        std::string failure;
+        qint64 lines;
+    };
+    const Case cases[] = {
+        {"line, then its order", QJsonArray{line, order}, "no failure", 1},
+        {"line alone", QJsonArray{line}, "Delta Sync produced 1 foreign-key violation(s)", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::exec(raw(), QStringLiteral("DELETE FROM purchase_order_items WHERE id = 950"));
+        sql::exec(raw(), QStringLiteral("DELETE FROM purchase_orders WHERE id = 960"));
+        db().clearSyncChangeOutbox();
+        EXPECT_EQ(messageOf([&] {
+                      db().applyRemoteDeltaBatch(QString::fromLatin1(c.name), QStringLiteral("dev-2"), {}, batchOf(c.events),
+                                                 QStringLiteral("h"), 2);
+                  }),
+                  c.failure);
+        EXPECT_EQ(count(QStringLiteral("purchase_order_items"), QStringLiteral("id = 950")), c.lines);
+    }
+}
