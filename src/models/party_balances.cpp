@@ -204,6 +204,14 @@ double typedPaymentBase(double typed, double rate, double owedBase, double offer
     return typed * rate;
 }
 
+bool referenceOfDocument(const QString &reference, const QString &number)
+{
+    static const QString separator = QStringLiteral(" \u2022 ");
+    if (number.isEmpty() || !reference.startsWith(number))
+        return false;
+    return reference.size() == number.size() || QStringView(reference).sliced(number.size()).startsWith(separator);
+}
+
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes)
 {
     QHash<qint64, double> credits;

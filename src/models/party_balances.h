@@ -83,6 +83,9 @@ double invoiceDue(const InvoiceRecord &invoice, double reducingCredit);
 // (`offered`: `owedBase` ÷ rate rounded for the field), it pays exactly `owedBase`, whichever way
 // the rounding went: what lies below the offered unit cannot be handed over.
 double typedPaymentBase(double typed, double rate, double owedBase, double offered);
+// A payment row belongs to the document `number` (a receipt or a supplier payment): its stored
+// reference is that number alone, or the number, " • " and the reference the user typed.
+bool referenceOfDocument(const QString &reference, const QString &number);
 // The balance-reducing credit notes of each invoice, by invoice id.
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes);
 // A customer's opening balance in base money.

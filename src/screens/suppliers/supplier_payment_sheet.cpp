@@ -457,7 +457,7 @@ void SupplierPaymentSheet::_save()
             return;
         QList<SupplierPaymentRecord> rows;
         for (const SupplierPaymentRecord &row : m_state.supplierPayments)
-            if (m_supplier.id && row.supplierId == *m_supplier.id && row.reference.startsWith(number))
+            if (m_supplier.id && row.supplierId == *m_supplier.id && party_balance::referenceOfDocument(row.reference, number))
                 rows.append(row);
         if (rows.isEmpty())
             throw StateError(QStringLiteral("Supplier payment was not found"));
