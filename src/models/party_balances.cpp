@@ -143,6 +143,18 @@ double SupplierLedger::purchaseDebt(const Supplier &supplier) const
     return debt;
 }
 
+double SupplierLedger::debtBaseIn(const Supplier &supplier, const QString &currency, double openingRate) const
+{
+    double debt = 0;
+    if (sameCurrency(supplier.openingCurrency, currency))
+        debt += supplierOpeningRemaining(supplier, payments) * effectiveRate(openingRate);
+    for (const PurchaseRecord &purchase : purchases) {
+        if (ofSupplier(supplier, purchase.supplierId) && sameCurrency(purchase.currency, currency) && purchase.due() > kSettled)
+            debt += purchaseBase(purchase, purchase.due());
+    }
+    return debt;
+}
+
 double SupplierLedger::debt(const Supplier &supplier) const
 {
     return supplierDebt(supplier, supplierOpeningRemaining(supplier, payments), purchaseDebt(supplier));
@@ -190,6 +202,14 @@ double typedPaymentBase(double typed, double rate, double owedBase, double offer
     if (typed > 0 && owedBase > 0 && asOffered)
         return owedBase;
     return typed * rate;
+}
+
+bool referenceOfDocument(const QString &reference, const QString &number)
+{
+    static const QString separator = QStringLiteral(" \u2022 ");
+    if (number.isEmpty() || !reference.startsWith(number))
+        return false;
+    return reference.size() == number.size() || QStringView(reference).sliced(number.size()).startsWith(separator);
 }
 
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes)

@@ -64,6 +64,9 @@ struct SupplierLedger
     QHash<qint64, Debts> allDebtsByCurrency() const;
     // What is still owed on the supplier's purchases, in base money.
     double purchaseDebt(const Supplier &supplier) const;
+    // The debt of one currency in base money as a whole-account payment settles it: the opening
+    // remainder at `openingRate`, each open purchase at the rate it was recorded at.
+    double debtBaseIn(const Supplier &supplier, const QString &currency, double openingRate) const;
     double debt(const Supplier &supplier) const;
     QHash<qint64, double> allDebts() const;
 };
@@ -80,6 +83,9 @@ double invoiceDue(const InvoiceRecord &invoice, double reducingCredit);
 // (`offered`: `owedBase` ÷ rate rounded for the field), it pays exactly `owedBase`, whichever way
 // the rounding went: what lies below the offered unit cannot be handed over.
 double typedPaymentBase(double typed, double rate, double owedBase, double offered);
+// A payment row belongs to the document `number` (a receipt or a supplier payment): its stored
+// reference is that number alone, or the number, " • " and the reference the user typed.
+bool referenceOfDocument(const QString &reference, const QString &number);
 // The balance-reducing credit notes of each invoice, by invoice id.
 QHash<qint64, double> reducingCredits(const QList<CreditNoteRecord> &notes);
 // A customer's opening balance in base money.

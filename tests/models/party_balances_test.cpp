@@ -189,3 +189,26 @@ TEST(CustomerStatement, EachCurrencyRunsItsBalanceInItsOwnUnit)
     }
 }
 
+
+TEST(PaymentReference, APaymentBelongsToTheDocumentWhoseNumberItsReferenceHolds)
+{
+    const struct {
+        const char *reference;
+        const char *number;
+        bool belongs;
+    } cases[] = {
+        {"SP-2026-000001", "SP-2026-000001", true},
+        {"SP-2026-000001 • cheque 7", "SP-2026-000001", true},
+        {"SP-2026-000001 • ", "SP-2026-000001", true},
+        {"SP-2026-0000011", "SP-2026-000001", false},
+        {"SP-2026-000001/2", "SP-2026-000001", false},
+        {"SP-2026-000001• cheque", "SP-2026-000001", false},
+        {"SP-2026-000001 cheque", "SP-2026-000001", false},
+        {"CR-7 • SP-2026-000001", "SP-2026-000001", false},
+        {"", "SP-2026-000001", false},
+        {"SP-2026-000001", "", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(party_balance::referenceOfDocument(QString::fromUtf8(c.reference), QString::fromUtf8(c.number)), c.belongs)
+            << c.reference << " / " << c.number;
+}

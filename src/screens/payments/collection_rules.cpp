@@ -122,7 +122,7 @@ QList<VoucherAllocation> receiptAllocations(const QList<PaymentRecord> &payments
 {
     QList<PaymentRecord> ofReceipt;
     for (const PaymentRecord &payment : payments)
-        if (payment.customerId == customerId && payment.reference.startsWith(receiptNumber))
+        if (payment.customerId == customerId && party_balance::referenceOfDocument(payment.reference, receiptNumber))
             ofReceipt.append(payment);
     std::stable_sort(ofReceipt.begin(), ofReceipt.end(),
                      [](const PaymentRecord &a, const PaymentRecord &b) { return a.invoiceNo < b.invoiceNo; });

@@ -379,18 +379,14 @@ void PaymentEditorSheet::_save()
 
     // The payment is stored: from here on nothing may report it as failed.
     QPointer<PaymentEditorSheet> guard(this);
-    try {
-        m_state.reload();
-    } catch (const std::exception &error) {
-        if (guard) {
-            tellAfterClose(tr_(QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام نوێکردنەوەی داتا سەرکەوتوو نەبوو:")) + QLatin1Char(' ')
-                           + ZeltoServiceMessages::forPerson(error));
-            done(QDialog::Accepted);
-        }
-        return;
-    }
+    const QString reloadWarning = after_write::reload(m_state);
     if (!guard)
         return;
+    if (!reloadWarning.isEmpty()) {
+        tellAfterClose(reloadWarning);
+        done(QDialog::Accepted);
+        return;
+    }
     const pdfdoc::CustomerParty party = voucherParty(m_model.customer, target.customerName);
     const std::optional<qint64> partyId = m_model.customer ? m_model.customer->id : std::nullopt;
     const QList<VoucherAllocation> lines = receiptAllocations(m_state.payments, partyId, receipt, target, typed, m_model.method);

@@ -188,14 +188,15 @@ TEST(CollectionRules, TheReprintNumberIsCutOnlyAtABar)
     EXPECT_EQ(reprintReceiptNumber(p), QStringLiteral("CR-") + QString::number(p.date.toMSecsSinceEpoch()));
 }
 
-TEST(CollectionRules, AWholeAccountReceiptListsItsPaymentsByInvoiceNumber)
+TEST(CollectionRules, AWholeAccountReceiptListsItsOwnPaymentsByInvoiceNumber)
 {
     const QDateTime at(QDate(2026, 3, 5), QTime(10, 0));
     PaymentRecord second = payment(2, 8, 40, at, QStringLiteral("Cash"), QStringLiteral("CR-5"));
     second.invoiceNo = QStringLiteral("INV-8");
-    PaymentRecord first = payment(3, 7, 60, at, QStringLiteral("Cash"), QStringLiteral("CR-5"));
+    PaymentRecord first = payment(3, 7, 60, at, QStringLiteral("Cash"), QStringLiteral("CR-5 • cheque 7"));
     first.invoiceNo = QStringLiteral("INV-7");
-    PaymentRecord other = payment(4, 7, 1, at, QStringLiteral("Cash"), QStringLiteral("CR-4"));
+    // Another receipt whose number begins with this one's.
+    PaymentRecord other = payment(4, 7, 1, at, QStringLiteral("Cash"), QStringLiteral("CR-50"));
     const auto lines = receiptAllocations({second, first, other}, 1, QStringLiteral("CR-5"), invoice(7, QStringLiteral("INV-7"), 1, 60, 0),
                                           100, QStringLiteral("Cash"));
     ASSERT_EQ(lines.size(), 2);

@@ -365,7 +365,7 @@ TEST_F(PaymentsScreenTest, AStoreRefusalKeepsTheSheetOpenWithTheTypedValues)
     EXPECT_TRUE(storedPayments().isEmpty());
 }
 
-TEST_F(PaymentsScreenTest, AFailureAfterThePaymentIsStoredIsToldAsASentenceOfTheInterfaceLanguage)
+TEST_F(PaymentsScreenTest, AFailureAfterThePaymentIsStoredClosesTheSheetAndSaysItWasSaved)
 {
     // The reload counts this table's rows; the payment's own write does not touch it.
     const auto reloadFails = [this] { sql::exec(raw(), QStringLiteral("ALTER TABLE exchange_rates RENAME TO exchange_rates_away")); };
@@ -377,9 +377,9 @@ TEST_F(PaymentsScreenTest, AFailureAfterThePaymentIsStoredIsToldAsASentenceOfThe
         QString shown;
     } cases[] = {
         {"ku", true,
-         QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام نوێکردنەوەی داتا سەرکەوتوو نەبوو: "
+         QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو: "
                         "هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا")},
-        {"ar", true, QStringLiteral("تم تسجيل الدفعة، لكن تعذر تحديث البيانات: حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج")},
+        {"ar", true, QStringLiteral("تم الحفظ، لكن تحديث القوائم فشل: حدث خطأ في النظام؛ كُتبت تفاصيله في سجل البرنامج")},
         {"ku", false,
          QStringLiteral("پارەدانەکە تۆمار کرا، بەڵام PDF ـی سند دروست نەکرا: "
                         "هەڵەیەکی سیستەم ڕوویدا؛ وردەکارییەکەی لە تۆماری بەرنامەکەدا نووسرا")},
