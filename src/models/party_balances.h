@@ -64,9 +64,6 @@ struct SupplierLedger
     QHash<qint64, Debts> allDebtsByCurrency() const;
     // What is still owed on the supplier's purchases, in base money.
     double purchaseDebt(const Supplier &supplier) const;
-    // The debt of one currency in base money as a whole-account payment settles it: the opening
-    // remainder at `openingRate`, each open purchase at the rate it was recorded at.
-    double debtBaseIn(const Supplier &supplier, const QString &currency, double openingRate) const;
     double debt(const Supplier &supplier) const;
     QHash<qint64, double> allDebts() const;
 };

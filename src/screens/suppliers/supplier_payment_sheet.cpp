@@ -9,7 +9,6 @@
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
-#include "models/party_balances.h"
 #include "screens/common/document_inputs.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -258,14 +257,6 @@ double SupplierPaymentSheet::_maximumPayment() const
     return _targetDue() * _debtRate() / _paymentRate();
 }
 
-double SupplierPaymentSheet::owedBase() const
-{
-    if (targetPurchase())
-        return _debtRate() * _targetDue();
-    const party_balance::SupplierLedger ledger{m_state.suppliers, m_state.purchases, m_state.supplierPayments};
-    return ledger.debtBaseIn(m_supplier, m_debtCurrency, _debtRate());
-}
-
 void SupplierPaymentSheet::_selectPaymentCurrency(const QString &code)
 {
     m_paymentCurrency = format::normalizeCurrency(code);
@@ -387,10 +378,8 @@ void SupplierPaymentSheet::_save()
     if (m_busy)
         return;
     const double amount = number(m_amount->text());
-    // The whole due as the field offers it pays what is owed, though the offer converts the debt
-    // at today's rate and the store counts each bill at the rate it was recorded at.
-    const double owed = owedBase();
-    double base = party_balance::typedPaymentBase(amount, _paymentRate(), owed, number(runtimeMoney(_maximumPayment(), m_paymentCurrency)));
+    const double owed = _debtRate() * _targetDue();
+    double base = amount * _paymentRate();
     if (!(base > 0)) {
         message(this, ZELTO_I18N("بڕی پارە دەبێت لە سفر زیاتر بێت."));
         return;

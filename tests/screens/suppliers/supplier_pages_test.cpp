@@ -1264,36 +1264,6 @@ TEST_F(SupplierPagesTest, PayingTheOfferedRoundedDollarAmountSettlesADinarDebt)
     }
 }
 
-// After the dollar rate rises, the whole account is offered at today's rate, yet paying what is
-// offered settles the bills at the rate they were recorded at, in either currency.
-TEST_F(SupplierPagesTest, PayingTheOfferedWholeAccountAfterARateRiseSettlesTheDebt)
-{
-    const struct {
-        const char *currency;
-        const char *offered;
-    } cases[] = {{"USD", "100.00"}, {"IQD", "150,000"}};
-    int n = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.currency);
-        state.usdRate = 1310;
-        const Supplier supplier = addSupplier(QStringLiteral("Rebin %1").arg(++n));
-        const qint64 bill = storedPurchase(supplier, box, 4, 25, 0, 4, QStringLiteral("USD"), 1310);
-        state.reload();
-        state.usdRate = 1500;
-        SupplierPaymentSheet sheet(state, fresh(supplier), std::nullopt, nullptr);
-        ASSERT_EQ(sheet.debtCurrency(), QStringLiteral("USD"));
-        sheet._selectPaymentCurrency(QString::fromLatin1(c.currency));
-        EXPECT_EQ(sheet.findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text(), QString::fromLatin1(c.offered));
-        sheet._save();
-        EXPECT_EQ(sheet.result(), QDialog::Accepted) << messageOf(&sheet).toStdString();
-        double stored = 0;
-        for (const SupplierPaymentRecord &row : paymentsOf(supplier))
-            stored += row.amount;
-        EXPECT_NEAR(stored, 100 * 1310, 1e-6);
-        EXPECT_NEAR(purchase(bill).due(), 0, 1e-9);
-    }
-}
-
 // Where the logical position `at` of a wrapping label's text is drawn, in pixels from the left:
 // each paragraph takes its direction from its own text, as such a label lays it out.
 static qreal drawnAt(const QLabel *label, int at)
