@@ -9,6 +9,7 @@
 #include "core/i18n/service_messages.h"
 #include "core/i18n/stored_words.h"
 #include "core/i18n/zelto_i18n.h"
+#include "models/party_balances.h"
 #include "screens/common/document_inputs.h"
 #include "screens/customers/sheet_kit.h"
 #include "screens/suppliers/purchasing_kit.h"
