@@ -1,4 +1,5 @@
 #include "models/record_reader.h"
+#include "support/local_zone.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -14,30 +15,6 @@
 // QDateTime that QDateTime(date, time) gives, across offset changes, gaps and repeated hours.
 
 namespace {
-
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_before(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_before;
-};
 
 // Everything a caller can see of the two values.
 void expectSame(const QDateTime &made, QDate date, QTime time)

@@ -196,7 +196,7 @@ void ContractDraftSheet::build()
         m_product = new QLineEdit(frame);
         m_product->setObjectName(QStringLiteral("contractProduct"));
         body->addWidget(m_product);
-        body->addWidget(plain(t(QStringLiteral("سریاڵ، مۆدێل یان تایبەتمەندی"), QStringLiteral("الرقم التسلسلي أو الموديل"), QStringLiteral("Serial number, model or specification")), frame, 8.5, true, kGrey));
+        body->addWidget(plain(t(QStringLiteral("سریاڵ، مۆدێل یان تایبەتمەندی"), QStringLiteral("الرقم التسلسلي أو الموديل"), QStringLiteral("Serial number, model or technical details")), frame, 8.5, true, kGrey));
         m_serial = new QLineEdit(frame);
         m_serial->setObjectName(QStringLiteral("contractSerial"));
         body->addWidget(m_serial);

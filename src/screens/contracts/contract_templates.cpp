@@ -367,7 +367,7 @@ const Lines &serviceEn()
         QStringLiteral("Contract value: {value}"),
         QString(),
         QStringLiteral("PROVIDER RESPONSIBILITIES"),
-        QStringLiteral("1. Perform the service professionally and to the agreed specification."),
+        QStringLiteral("1. Perform the service professionally and to the agreed standard."),
         QStringLiteral("2. Obtain approval before any additional work or cost."),
         QStringLiteral("3. Keep customer information confidential and use it only to perform this service."),
         QString(),

@@ -187,7 +187,7 @@ TEST(ContractTexts, TheServiceAgreementsFixedLinesReadAsWritten)
         Language language;
         const char *line;
     } cases[] = {
-        {Language::en, "1. Perform the service professionally and to the agreed specification."},
+        {Language::en, "1. Perform the service professionally and to the agreed standard."},
         {Language::fa, "طرف اول (ارائهدهنده خدمات): Nova"},
         {Language::fa, "تعهدات ارائهدهنده خدمات"},
         {Language::fa, "طرف اول متعهد است خدمات زیر را با استاندارد حرفهای ارائه کند: [Product / service]"},
