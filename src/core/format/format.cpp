@@ -476,9 +476,9 @@ QString isolated(const QString &text)
             }
         }
     }
-    // A bare signed number ("+12.5%", "-250") shown in a right-to-left interface reads sign first
-    // as well; first-strong would run it left to right, having no letter to go by.
-    static const QRegularExpression bareSigned(QStringLiteral("^[-+\\x{2212}][0-9][0-9,.]*%?$"));
+    // A bare signed number ("+12.5%", "-250", "+ 0.00") shown in a right-to-left interface reads
+    // sign first as well; first-strong would run it left to right, having no letter to go by.
+    static const QRegularExpression bareSigned(QStringLiteral("^[-+\\x{2212}] ?[0-9][0-9,.]*%?$"));
     if (ZeltoI18n::isRtlLanguage(ZeltoI18n::language()) && bareSigned.match(text).hasMatch())
         return QChar(kRightToLeftIsolate) + text + QChar(kPopDirectionalIsolate);
     return QChar(kFirstStrongIsolate) + signedNumbersRightToLeft(text) + QChar(kPopDirectionalIsolate);

@@ -315,7 +315,10 @@ QWidget *CustomersScreen::customerCard(const Customer &customer, QWidget *parent
         QStringList amounts;
         const QMap<QString, double> &owed = m_openDebts[*customer.id];
         for (auto it = owed.constBegin(); it != owed.constEnd(); ++it)
-            amounts << purchasing_kit::ltr(format::money(it.value()) + QLatin1Char(' ') + format::currencyCompactLabel(it.key()));
+            // The debt as the invoice pages show it: the currency's own decimals, and the figure
+            // before its currency word in the page's reading order.
+            amounts << format::isolated(format::currencyAmount(it.value(), it.key()) + QLatin1Char(' ')
+                                        + format::currencyCompactLabel(it.key()));
         auto *debt = access_kit::label(tr_(QStringLiteral("قەرزی ماوە:")) + QLatin1Char(' ') + amounts.join(QStringLiteral(" • ")), card, 9,
                                        true, isLightTheme ? access_kit::kOrange.darker(170) : access_kit::kOrange, false);
         debt->setObjectName(QStringLiteral("customerDebtLine"));

@@ -40,6 +40,9 @@ TEST_F(BidiTextTest, ASignStaysWithItsAmountInOneIsolate)
         // Beside a right-to-left currency word the signed number reads sign first from the right.
         {"-", "<200 دولار]", "<{-200] دولار]"},
         {"- ", "<200 دولار]", "<- 200 دولار]"},
+        // Only the number isolated before the word: the sign and the number read from the right.
+        {"+ ", "[0.00] دولار", "{+ 0.00] دولار"},
+        {"- ", "[1,250] دولار", "{- 1,250] دولار"},
         // Two currencies: the sign goes with the first one, each keeps its isolate.
         {"- ", "<5 USD]  •  <6,550 IQD]", "<- 5 USD]  •  <6,550 IQD]"},
         // No sign: the amount as it was.

@@ -2,7 +2,9 @@
 
 #include "screens/customers/customers_screen.h"
 
+#include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "platform/pdf_presenter.h"
 #include "screens/payments/payment_editor_sheet.h"
 
@@ -83,6 +85,36 @@ TEST_F(CustomerDebtLine, AReturnThatLowersTheBalanceLowersTheCardsDebtAsTheColle
         // The collect button beside it is offered exactly when the card shows a debt.
         EXPECT_EQ(card->findChild<QPushButton *>(QStringLiteral("collectCustomerButton"))->isEnabled(), owes);
     }
+}
+
+TEST_F(CustomerDebtLine, ADollarDebtReadsWithItsCentsAndItsFigureBeforeItsWord)
+{
+    ZeltoI18n::setLanguage(QStringLiteral("ar"));
+    const Customer dara = customer(QStringLiteral("Dara"));
+    InvoiceInput input;
+    input.invoiceNumber = QStringLiteral("INV-USD-1");
+    SaleItem item;
+    item.product = product;
+    item.qty = 4;
+    item.unitPrice = product.salePrice;
+    input.items = {item};
+    input.currency = QStringLiteral("USD");
+    input.exchangeRate = 1000;
+    input.paymentMethod = QStringLiteral("Credit");
+    input.customer = dara;
+    folder.database().createInvoice(input);
+    state.reload();
+    CustomersScreen screen(state);
+    show(screen);
+    auto *line = screen.findChild<QLabel *>(QStringLiteral("customerDebtLine"));
+    ASSERT_TRUE(line);
+    // One first-strong isolate: on a right-to-left page the figure reads first, then its word,
+    // as on the invoice pages; a left-to-right one would put the word first.
+    const QString word = format::currencyCompactLabel(QStringLiteral("USD"));
+    EXPECT_TRUE(line->text().contains(QChar(format::kFirstStrongIsolate) + QStringLiteral("40.00 ") + word))
+        << line->text().toStdString();
+    EXPECT_FALSE(line->text().contains(QChar(format::kLeftToRightIsolate)));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 namespace {
