@@ -154,7 +154,9 @@ CreditNoteSheet::CreditNoteSheet(InvoiceDetailsSheet &details, QList<ReturnLine>
     effectColumn->addWidget(invoice_ui::text(ZELTO_I18N("کاریگەریی دارایی"), effect, 1.0, true));
     m_reduce = new QCheckBox(tr_(QStringLiteral("کەمکردنەوە لە حیسابی کڕیار")), effect);
     m_reduce->setObjectName(QStringLiteral("reduceSwitch"));
-    m_reduce->setChecked(true);
+    // Only an invoice that still owes something can have its due lowered; a paid one's return
+    // becomes the customer's credit.
+    m_reduce->setChecked(m_invoice.total - m_invoice.paid > 0.01);
     connect(m_reduce, &QCheckBox::toggled, this, [this] { rebuild(); });
     effectColumn->addWidget(m_reduce);
     effectColumn->addWidget(invoice_ui::text(ZELTO_I18N("ئەگەر چالاک بێت، Credit Note لە قەرزی ماوەی کڕیار کەم دەبێتەوە."), effect,

@@ -133,7 +133,7 @@ qint64 DatabaseService::createCreditNote(const InvoiceRecord &invoice, const QLi
     SQLite::Database &db = database();
     return sql::transaction<qint64>(db, [&] {
         const QVariantMap header = sql::selectOne(
-            db, QStringLiteral("SELECT is_voided, source_type, subtotal, total FROM invoices WHERE id = ?"), {invoiceId});
+            db, QStringLiteral("SELECT is_voided, source_type, subtotal, total, paid FROM invoices WHERE id = ?"), {invoiceId});
         if (header.isEmpty())
             throw StateError(QStringLiteral("Invoice not found"));
         if (store::integer(header, "is_voided", 0) == 1)
@@ -206,6 +206,18 @@ WHERE c.invoice_id = ? GROUP BY i.product_id
         }
         if (!(amount > 0))
             throw StateError(QStringLiteral("Credit note amount must be positive"));
+        if (reduceCustomerBalance) {
+            // A credit can lower only what the invoice still owes; past that the customer's account
+            // would fall below nothing and the books would no longer add up.
+            const double earlierReducing
+                = sql::scalar(db,
+                              QStringLiteral("SELECT COALESCE(SUM(amount), 0) FROM credit_notes "
+                                             "WHERE invoice_id = ? AND reduce_customer_balance = 1"),
+                              {invoiceId})
+                      .toDouble();
+            if (earlierReducing + amount > total - store::real(header, "paid", 0) + 0.01)
+                throw StateError(QStringLiteral("The return is more than the invoice still owes; keep it as the customer's credit"));
+        }
 
         const QString creditNo = _nextDocumentNumber(db, QStringLiteral("credit_note"), QStringLiteral("CN"));
         const QString trimmedReason = reason.trimmed();

@@ -1051,7 +1051,7 @@ TEST_F(InvoicesScreenTest, Screenshots)
     const qint64 due = sell({line(cable, 2, 25000)}, 10000, QStringLiteral("Cash"), shwan);
     const qint64 returned = sell({line(cable, 3, 25000)}, 75000);
     db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(cable, 1, 25000))}, {},
-                          QStringLiteral("کەموکوڕی / عەیب"), true);
+                          QStringLiteral("کەموکوڕی / عەیب"), false);
     InvoicesScreen &page = openScreen();
     screenChecks::Options seeded;
     seeded.allowedWords = {QStringLiteral("Cable"), QStringLiteral("Shwan")};

@@ -21,7 +21,7 @@ TEST_F(CreditNotes, ProRataShareThenTheRestOfTheTotal)
     const InvoiceRecord sold = invoice(db().createInvoice(input));
     ASSERT_DOUBLE_EQ(sold.total, 99);
 
-    const qint64 first = db().createCreditNote(sold, {returned(product, 1)}, QStringLiteral(" n "), QStringLiteral("  "), true);
+    const qint64 first = db().createCreditNote(sold, {returned(product, 1)}, QStringLiteral(" n "), QStringLiteral("  "), false);
     const QVariantMap note = row(QStringLiteral("SELECT * FROM credit_notes WHERE id = ?"), {first});
     EXPECT_DOUBLE_EQ(note.value(QStringLiteral("amount")).toDouble(), 49.5);
     EXPECT_EQ(note.value(QStringLiteral("reason")).toString(), QStringLiteral("Returned item"));
@@ -56,13 +56,13 @@ TEST_F(CreditNotes, RequestedQuantitiesAndRefusals)
         {sold, {returned(lamp, 2.00005)}, QStringLiteral("no failure")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(failure([&] { db().createCreditNote(c.invoice, c.items, {}, {}, true); }), c.expected);
+        EXPECT_EQ(failure([&] { db().createCreditNote(c.invoice, c.items, {}, {}, false); }), c.expected);
 
     const InvoiceRecord missing = [&] { InvoiceRecord r = sold; r.id = 9999; return r; }();
-    EXPECT_EQ(failure([&] { db().createCreditNote(missing, {returned(lamp, 1)}, {}, {}, true); }),
+    EXPECT_EQ(failure([&] { db().createCreditNote(missing, {returned(lamp, 1)}, {}, {}, false); }),
               QStringLiteral("state: Invoice not found"));
     sql::exec(raw(), QStringLiteral("UPDATE invoices SET is_voided = 1 WHERE id = ?"), {*sold.id});
-    EXPECT_EQ(failure([&] { db().createCreditNote(sold, {returned(lamp, 1)}, {}, {}, true); }),
+    EXPECT_EQ(failure([&] { db().createCreditNote(sold, {returned(lamp, 1)}, {}, {}, false); }),
               QStringLiteral("state: ڕەشکردنەوە/Credit Note بۆ وەسڵی ڕەشکراو ڕێگەپێدراو نییە؛ سەرەتا وەسڵەکە بگەڕێنەوە."));
 }
 
@@ -71,10 +71,10 @@ TEST_F(CreditNotes, ProductSoldOnSeveralLinesIsValuedAndCappedOverAllOfThem)
     const Product lamp = addProduct(QStringLiteral("Lamp"), 10);
     const InvoiceRecord sold = invoice(db().createInvoice(sale({line(lamp, 1, 10), line(lamp, 2, 20)}, 50)));
     // Three units were sold in all: returning three is allowed, valued at the lines' average price.
-    const qint64 id = db().createCreditNote(sold, {returned(lamp, 3)}, {}, {}, true);
+    const qint64 id = db().createCreditNote(sold, {returned(lamp, 3)}, {}, {}, false);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT amount FROM credit_notes WHERE id = ?"), {id}).toDouble(), 50);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT total FROM credit_note_items WHERE credit_note_id = ?"), {id}).toDouble(), 50);
-    EXPECT_EQ(failure([&] { db().createCreditNote(sold, {returned(lamp, 0.01)}, {}, {}, true); }),
+    EXPECT_EQ(failure([&] { db().createCreditNote(sold, {returned(lamp, 0.01)}, {}, {}, false); }),
               QStringLiteral("state: Return quantity exceeds the invoice balance"));
 }
 
@@ -89,7 +89,7 @@ TEST_F(CreditNotes, GoodsGoBackAtTheSaleCostAndIntoTheLotsTheyCameFrom)
     const InvoiceRecord sold = invoice(db().createInvoice(sale({line(milk, 6, 10)}, 60)));
     // The cost moved on after the sale; the return comes back at the sale's cost.
     sql::exec(raw(), QStringLiteral("UPDATE products SET cost_price = 9 WHERE id = ?"), {*milk.id});
-    db().createCreditNote(sold, {returned(milk, 5)}, {}, {}, true);
+    db().createCreditNote(sold, {returned(milk, 5)}, {}, {}, false);
     EXPECT_DOUBLE_EQ(stockOf(*milk.id), 9);
     EXPECT_NEAR(scalar(QStringLiteral("SELECT cost_price FROM products WHERE id = ?"), {*milk.id}).toDouble(),
                 (4 * 9 + 5 * 6) / 9.0, 1e-9);
@@ -100,7 +100,7 @@ TEST_F(CreditNotes, GoodsGoBackAtTheSaleCostAndIntoTheLotsTheyCameFrom)
                     {QStringLiteral("invoice:%1").arg(*sold.id)}),
               2);
     // The last unit: L2 gave 2 and got 1 back, so it takes the last one.
-    db().createCreditNote(sold, {returned(milk, 1)}, {}, {}, true);
+    db().createCreditNote(sold, {returned(milk, 1)}, {}, {}, false);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT quantity_available FROM inventory_lots WHERE lot_no = 'L2'")).toDouble(), 6);
 }
 
@@ -120,9 +120,9 @@ TEST_F(CreditNotes, ALotThatServedTwoLinesTakesBackBothOverSeveralReturns)
     };
     ASSERT_DOUBLE_EQ(lot(), 5);
 
-    db().createCreditNote(sold, {returned(milk, 3)}, {}, {}, true);
+    db().createCreditNote(sold, {returned(milk, 3)}, {}, {}, false);
     EXPECT_DOUBLE_EQ(lot(), 8);
-    db().createCreditNote(sold, {returned(milk, 2)}, {}, {}, true);
+    db().createCreditNote(sold, {returned(milk, 2)}, {}, {}, false);
     EXPECT_DOUBLE_EQ(lot(), 10);
     EXPECT_DOUBLE_EQ(stockOf(*milk.id), lot());
 }
@@ -195,8 +195,50 @@ TEST_F(CreditNotes, ServiceInvoiceReturnLeavesStockAlone)
     const Product part = addProduct(QStringLiteral("Part"), 10, 4);
     const InvoiceRecord sold = invoice(db().createInvoice(sale({line(part, 2, 10)}, 20)));
     sql::exec(raw(), QStringLiteral("UPDATE invoices SET source_type = 'service_ticket' WHERE id = ?"), {*sold.id});
-    const qint64 id = db().createCreditNote(sold, {returned(part, 1)}, {}, {}, true);
+    const qint64 id = db().createCreditNote(sold, {returned(part, 1)}, {}, {}, false);
     EXPECT_EQ(scalar(QStringLiteral("SELECT restore_stock FROM credit_notes WHERE id = ?"), {id}).toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("credit_note_items"), QStringLiteral("credit_note_id = ?"), {id}), 1);
     EXPECT_DOUBLE_EQ(stockOf(*part.id), 8);
+}
+
+// A return lowers the customer's account only by what the invoice still owes; past that the
+// receivable would go below nothing, so it is refused and nothing is written.
+TEST_F(CreditNotes, AReturnLowersTheAccountOnlyByWhatTheInvoiceStillOwes)
+{
+    const Product lamp = addProduct(QStringLiteral("Lamp"), 20);
+    const Customer customer = addCustomer(QStringLiteral("Dilan"));
+    struct Case {
+        const char *what;
+        double paid;
+        double returnedFirst; // lamps returned first, lowering the account (0: none)
+        double returned;      // lamps returned then
+        bool lowers;
+        QString expected;
+    };
+    const QString refused = QStringLiteral("state: The return is more than the invoice still owes; keep it as the customer's credit");
+    const QList<Case> cases = {
+        {"paid in full, lowering", 40, 0, 1, true, refused},
+        {"paid in full, as credit", 40, 0, 1, false, QStringLiteral("no failure")},
+        {"half paid, within what is owed", 20, 0, 1, true, QStringLiteral("no failure")},
+        {"half paid, more than is owed", 20, 0, 3, true, refused},
+        {"on credit, the whole invoice", 0, 0, 4, true, QStringLiteral("no failure")},
+        {"earlier return took what was owed", 20, 2, 1, true, refused},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const InvoiceRecord sold = invoice(db().createInvoice(
+            sale({line(lamp, 4, 10)}, c.paid, c.paid > 0 ? QStringLiteral("Cash") : QStringLiteral("Credit"), customer)));
+        if (c.returnedFirst > 0)
+            db().createCreditNote(sold, {returned(lamp, c.returnedFirst)}, {}, {}, true);
+        const qint64 before = count(QStringLiteral("credit_notes"));
+        const QString result = failure([&] { db().createCreditNote(sold, {returned(lamp, c.returned)}, {}, {}, c.lowers); });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(count(QStringLiteral("credit_notes")), result == refused ? before : before + 1);
+    }
+    // Whatever was written leaves the customer settlements sound.
+    EXPECT_EQ(scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM invoices i WHERE COALESCE((SELECT SUM(amount) FROM credit_notes c WHERE "
+                  "c.invoice_id = i.id AND c.reduce_customer_balance = 1), 0) > i.total - i.paid + 0.01"))
+                  .toInt(),
+              0);
 }

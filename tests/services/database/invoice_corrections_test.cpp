@@ -155,7 +155,7 @@ TEST_F(InvoiceCorrections, PermanentDeletionRemovesTheInvoiceAndKeepsItsSnapshot
     sql::exec(raw(), QStringLiteral("INSERT INTO contracts(contract_no, customer_name, invoice_id, status, terms, valid_until, "
                                     "total, warranty, date) VALUES ('C-1', 'Aso', ?, 'Active', '', '2027-01-01', 0, '', '2026-03-05')"),
               {sold.invoiceId});
-    db().createCreditNote(invoice(sold.invoiceId), {CreditNoteItem::fromSaleItem(line(sold.milk, 1, 10))}, {}, {}, true);
+    db().createCreditNote(invoice(sold.invoiceId), {CreditNoteItem::fromSaleItem(line(sold.milk, 1, 10))}, {}, {}, false);
     db().adminVoidInvoice(sold.invoiceId, QStringLiteral("void"), {});
     const qint64 movements = count(QStringLiteral("wallet_transactions"));
     db().adminDeleteVoidedInvoice(sold.invoiceId, QStringLiteral(" duplicate "), QStringLiteral("Sara"));
@@ -181,7 +181,7 @@ TEST_F(InvoiceCorrections, VoidAfterAFullStockReturnPutsNothingBackButReversesCa
     const Product milk = addProduct(QStringLiteral("Milk"), 5, 6);
     addLot(QStringLiteral("A"), milk, 5);
     const qint64 id = db().createInvoice(sale({line(milk, 2, 10)}, 20));
-    db().createCreditNote(invoice(id), {CreditNoteItem::fromSaleItem(line(milk, 2, 10))}, {}, {}, true);
+    db().createCreditNote(invoice(id), {CreditNoteItem::fromSaleItem(line(milk, 2, 10))}, {}, {}, false);
     const double lotAfterReturn = lotQuantity(QStringLiteral("A"));
     db().adminVoidInvoice(id, QStringLiteral("void"), {});
     EXPECT_DOUBLE_EQ(stockOf(*milk.id), 5);
@@ -255,7 +255,7 @@ TEST_F(InvoiceLineEditing, Refusals)
     const Product cover = addProduct(QStringLiteral("Cover %2"), 5, 1, 20, true);
     const qint64 cash = db().createInvoice(sale({line(milk, 2, 10)}, 20));
     const qint64 returned = db().createInvoice(sale({line(milk, 1, 10)}, 10));
-    db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(milk, 1, 10))}, {}, {}, true);
+    db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(milk, 1, 10))}, {}, {}, false);
     const qint64 voided = db().createInvoice(sale({line(milk, 1, 10)}, 10));
     db().adminVoidInvoice(voided, QStringLiteral("x"), {});
     const QDateTime now = core::Clock::now();
@@ -402,7 +402,7 @@ TEST_F(CorrectionsTest, CreditNoteLinesReadBackWithTheirDefaults)
 {
     const Product milk = addProduct(QStringLiteral("Milk"), 10, 6);
     const qint64 id = db().createInvoice(sale({line(milk, 2, 10)}, 20));
-    const qint64 note = db().createCreditNote(invoice(id), {CreditNoteItem::fromSaleItem(line(milk, 1, 10))}, {}, {}, true);
+    const qint64 note = db().createCreditNote(invoice(id), {CreditNoteItem::fromSaleItem(line(milk, 1, 10))}, {}, {}, false);
     sql::exec(raw(), QStringLiteral("INSERT INTO credit_note_items(credit_note_id, product_id, product_name, qty, unit_price, "
                                     "total) VALUES (?, NULL, 'Gift', 1, 0, 0)"),
               {note});

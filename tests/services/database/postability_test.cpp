@@ -111,7 +111,7 @@ TEST_F(Postability, OrdinaryWritesPassTheCheck)
     const QList<SaleItem> lines = db().getInvoiceItems(id);
     CreditNoteItem back = CreditNoteItem::fromSaleItem(lines.first());
     back.qty = 1;
-    db().createCreditNote(invoice(id), {back}, {}, QStringLiteral("Damaged"), true);
+    db().createCreditNote(invoice(id), {back}, {}, QStringLiteral("Damaged"), false);
     db().createPurchase(purchase({bought(pen, 3, 4)}, 12));
     db().postWalletAdjustment(QStringLiteral("Owner"), QStringLiteral("IQD"), 1, -15, {}, QStringLiteral("Count"),
                               {}, cashIqd());
