@@ -25,23 +25,12 @@
 
 namespace {
 
-// The languages the toolkit's own texts and layout direction are given for; any other language
-// falls back to the first of them.
-const QStringList supportedLocales = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
-                                      QStringLiteral("en"), QStringLiteral("tr")};
-
 constexpr double kurdishTextScale = 1.07;
 
 // The login screen (it opens the handbook itself).
 LoginScreen *loginScreen(AppState &state, Navigator *navigator, PageBuild build = PageBuild::Whole)
 {
     return new LoginScreen(state, navigator, build);
-}
-
-Qt::LayoutDirection toolkitDirection(const QString &language)
-{
-    const QString locale = supportedLocales.contains(language) ? language : supportedLocales.first();
-    return ZeltoI18n::isRtl(locale) ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 ZeltoVizivoroApp::Lifecycle fromApplicationState(Qt::ApplicationState state)
@@ -93,7 +82,15 @@ ZeltoVizivoroApp::ZeltoVizivoroApp(AppState &state, QWidget *parent)
         m_navigator->push(new BusinessSetupScreen(m_state, m_navigator, PageBuild::FirstScreenFirst));
 }
 
-ZeltoVizivoroApp::~ZeltoVizivoroApp() = default;
+ZeltoVizivoroApp::~ZeltoVizivoroApp()
+{
+    // The scale is the root's: the program's font goes back to its own size with it.
+    if (m_unscaledPointSize && m_textScale != 1.0) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(*m_unscaledPointSize);
+        QApplication::setFont(font);
+    }
+}
 
 void ZeltoVizivoroApp::build()
 {
@@ -103,17 +100,27 @@ void ZeltoVizivoroApp::build()
     setWindowTitle(shop.isEmpty() ? ZeltoI18n::translate(QStringLiteral("Business System")) : m_state.shopName);
     isLightTheme = _themeMode != QLatin1String("dark");
     applyInterfaceLanguage(_language, _themeMode);
+    // The toolkit's texts and the default direction are those of a built-in language (ku for a
+    // language pack's); the screens that set their own direction follow the pack.
     KurdishStandardTexts::install(_language);
-    QGuiApplication::setLayoutDirection(toolkitDirection(_language));
-    setLayoutDirection(toolkitDirection(_language));
+    setLayoutDirection(KurdishStandardTexts::toolkitDirection(_language));
 
+    applyTextScale(_language == QLatin1String("ku") ? kurdishTextScale : 1.0);
+}
+
+void ZeltoVizivoroApp::applyTextScale(double scale)
+{
+    // On the program's font, so that every window over the root (dialogs, sheets, menus) reads it,
+    // and each once: the root and its pages set no size of their own.
     QFont font = QApplication::font();
-    if (_language == QLatin1String("ku"))
-        font.setPointSizeF(font.pointSizeF() * kurdishTextScale);
-    if (font != this->font()) {
-        setFont(font);
-        refreshWidgetFonts();
-    }
+    if (!m_unscaledPointSize)
+        m_unscaledPointSize = font.pointSizeF();
+    font.setPointSizeF(*m_unscaledPointSize * scale);
+    m_textScale = scale;
+    if (font == QApplication::font())
+        return;
+    QApplication::setFont(font);
+    refreshWidgetFonts();
 }
 
 bool ZeltoVizivoroApp::differsFromState() const

@@ -33,6 +33,8 @@ public:
     // How many times the root was built (the first build included).
     int buildCount() const { return m_buildCount; }
     std::optional<QDateTime> awayMoment() const { return m_awayMoment; }
+    // The text scale of the pages: 1.07 in Kurdish, else 1.
+    double textScale() const { return m_textScale; }
 
     // The stored auto-lock text as seconds: not a whole number counts as 120, clamped to 60..86400.
     static int autoLockSeconds(const QString &stored);
@@ -51,6 +53,7 @@ protected:
 private:
     void build();
     bool differsFromState() const;
+    void applyTextScale(double scale);
 
     AppState &m_state;
     Navigator *m_navigator;
@@ -60,4 +63,7 @@ private:
     int m_buildCount = 0;
     bool m_rebuildScheduled = false;
     std::optional<QDateTime> m_awayMoment;
+    // The program's font size before the root scaled it.
+    std::optional<qreal> m_unscaledPointSize;
+    double m_textScale = 1.0;
 };

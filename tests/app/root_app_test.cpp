@@ -14,6 +14,7 @@
 #include "support/temp_data_folder.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace std::chrono_literals;
 using Lifecycle = ZeltoVizivoroApp::Lifecycle;
@@ -277,6 +279,39 @@ TEST_F(RootAppTest, TheLanguageSetsTheDirectionAndTheShopNameTheTitle)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::layoutDirection() == Qt::LeftToRight; }, 1000));
     EXPECT_EQ(root.windowTitle(), QStringLiteral("Business System"));
     EXPECT_EQ(ZeltoI18n::language(), QStringLiteral("en"));
+}
+
+// Kurdish pages read 7 % larger: the page and every window opened over it (a dialog, a sheet) alike,
+// each once; English pages and the program after the root keep the size of the program's font.
+TEST_F(RootAppTest, KurdishTextIsScaledOnceInThePageAndInEveryWindowOverIt)
+{
+    const qreal unscaled = QApplication::font().pointSizeF();
+    state.reload();
+    std::optional<ZeltoVizivoroApp> root(std::in_place, state);
+    auto *page = new QLabel(QStringLiteral("page"));
+    root->navigator()->push(page);
+    const auto dialogSize = [&] {
+        QDialog dialog(root->navigator()->top());
+        auto *label = new QLabel(QStringLiteral("sheet"), &dialog);
+        return label->font().pointSizeF();
+    };
+    struct Case
+    {
+        const char *language;
+        double scale;
+    };
+    for (const Case &c : {Case{"ku", 1.07}, Case{"en", 1.0}, Case{"ku", 1.07}}) {
+        if (state.appLanguage != QLatin1String(c.language)) {
+            const int builds = root->buildCount();
+            state.setAppLanguage(QString::fromLatin1(c.language));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return root->buildCount() > builds; }, 1000)) << c.language;
+        }
+        EXPECT_DOUBLE_EQ(root->textScale(), c.scale) << c.language;
+        EXPECT_NEAR(dialogSize(), unscaled * c.scale, 1e-6) << c.language;
+        EXPECT_NEAR(page->font().pointSizeF(), unscaled * c.scale, 1e-6) << c.language;
+    }
+    root.reset();
+    EXPECT_NEAR(QApplication::font().pointSizeF(), unscaled, 1e-6);
 }
 
 TEST_F(RootAppTest, AMinimisedWindowCountsAsLeavingTheForeground)

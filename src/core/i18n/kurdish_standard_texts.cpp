@@ -114,6 +114,19 @@ bool isSupported(const QString &localeName)
     return ZeltoLanguagePackRegistry::normalizeCode(localeName) == QLatin1String("ku");
 }
 
+QString toolkitLanguage(const QString &language)
+{
+    static const QStringList languages = {QStringLiteral("ku"), QStringLiteral("ar"), QStringLiteral("fa"),
+                                          QStringLiteral("en"), QStringLiteral("tr")};
+    const QString code = ZeltoI18n::normalizeLanguage(language);
+    return languages.contains(code) ? code : languages.first();
+}
+
+Qt::LayoutDirection toolkitDirection(const QString &language)
+{
+    return ZeltoI18n::isRtlLanguage(toolkitLanguage(language)) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 void install(const QString &language)
 {
     static QPointer<QTranslator> installed;
@@ -124,12 +137,8 @@ void install(const QString &language)
         QCoreApplication::removeTranslator(installed);
         delete installed;
     }
-    const QString code = ZeltoI18n::normalizeLanguage(language);
-    // The toolkit's own words come in the five built-in languages; any other (a language pack's)
-    // reads them in Kurdish.
-    static const QStringList toolkitLanguages = {QStringLiteral("ar"), QStringLiteral("fa"), QStringLiteral("en"),
-                                                 QStringLiteral("tr")};
-    if (!toolkitLanguages.contains(code)) {
+    const QString code = toolkitLanguage(language);
+    if (code == QLatin1String("ku")) {
         installed = new KurdishQtTranslator(application);
         QCoreApplication::installTranslator(installed);
     } else {
@@ -142,7 +151,7 @@ void install(const QString &language)
         }
     }
     if (qobject_cast<QGuiApplication *>(application))
-        QGuiApplication::setLayoutDirection(ZeltoI18n::isRtlLanguage(code) ? Qt::RightToLeft : Qt::LeftToRight);
+        QGuiApplication::setLayoutDirection(toolkitDirection(code));
 }
 
 } // namespace KurdishStandardTexts

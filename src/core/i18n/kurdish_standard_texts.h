@@ -39,9 +39,14 @@ QStringList narrowWeekdays();
 // Whether a locale name such as "ku_IQ" or "ku-Arab" is served by the Kurdish texts.
 bool isSupported(const QString &localeName);
 
-// Installs the toolkit texts of the language on the application: the Kurdish translator for ku,
-// Qt's own translations (when installed) for the others, and sets the layout direction (right to
-// left for ku, ar, fa and right-to-left packs). Safe to call again on every language change.
+// The language the toolkit's own texts and default layout direction are given in: one of the five
+// built-in languages as it stands, any other (a language pack's) falls back to the first, ku.
+QString toolkitLanguage(const QString &language);
+Qt::LayoutDirection toolkitDirection(const QString &language);
+
+// Installs the toolkit texts of toolkitLanguage(language) on the application (the Kurdish
+// translator for ku, Qt's own translations, when installed, for the others) and sets its layout
+// direction. Safe to call again on every language change.
 void install(const QString &language);
 
 } // namespace KurdishStandardTexts

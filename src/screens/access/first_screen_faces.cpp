@@ -17,11 +17,12 @@ struct TextFace {
 };
 
 // The pixel sizes and weights of the first screens' texts at the screen's 96 dots an inch (a label
-// of 9 points is 12 pixels), bold first: the headings and pills are most of them.
+// of 9 points is 12 pixels; 13 on a Kurdish page, whose texts read 7 % larger), bold first: the
+// headings and pills are most of them.
 constexpr TextFace textFaces[] = {
     {12, 700}, {10, 700}, {11, 700}, {13, 700}, {14, 700}, {15, 700}, {16, 700}, {17, 700},
-    {9, 700},  {19, 700}, {21, 700}, {29, 700}, {30, 700}, {40, 700}, {12, 900}, {11, 400},
-    {10, 400}, {12, 400}, {13, 400}, {16, 400}, {17, 400}, {19, 400}, {21, 400},
+    {9, 700},  {19, 700}, {21, 700}, {29, 700}, {30, 700}, {40, 700}, {12, 900}, {13, 900},
+    {11, 400}, {10, 400}, {12, 400}, {13, 400}, {16, 400}, {17, 400}, {19, 400}, {21, 400},
 };
 
 // The pixel sizes of the icon glyphs the first screens draw: icons set as text, and icons drawn
@@ -57,7 +58,7 @@ QList<QFont> faces(const QString &language)
     }
     const QString naskh = fonts::bundledFamily(QStringLiteral("NotoNaskhArabic"));
     if (family != naskh) {
-        for (const TextFace face : {TextFace{12, 700}, TextFace{12, 900}})
+        for (const TextFace face : {TextFace{12, 700}, TextFace{12, 900}, TextFace{13, 900}})
             add(fonts::resolvedFamilies(QStringLiteral("NotoNaskhArabic")), face);
     }
     return list;

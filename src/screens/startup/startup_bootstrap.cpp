@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/data_folder.h"
 #include "core/errors.h"
+#include "core/stack_trace.h"
 #include "screens/startup/file_check_indicator.h"
 #include "screens/startup/startup_failure_app.h"
 #include "screens/startup/startup_view.h"
@@ -156,6 +157,7 @@ void ZeltoStartupBootstrap::_initialize()
     } catch (const std::exception &error) {
         const QString text = core::errorText(error);
         qWarning().noquote() << QStringLiteral("ZELTO STARTUP ERROR: ") + text;
+        qWarning().noquote() << core::currentStackTrace();
         showFailure(text, sql::isLockTimeout(error) ? fileInUseRefusal() : QString());
         return;
     }
@@ -254,6 +256,7 @@ void ZeltoStartupBootstrap::takeFileVerdict()
     if (m_stage == Stage::Failure)
         return;
     qWarning().noquote() << QStringLiteral("ZELTO STARTUP ERROR: ") + error;
+    qWarning().noquote() << core::currentStackTrace();
     if (m_stage == Stage::Splash) {
         showFailure(error);
         return;

@@ -3,6 +3,7 @@
 #include "core/theme/contrast.h"
 #include "core/theme/zelto_theme.h"
 
+#include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/startup/translated_label.h"
 #include "widgets/icon.h"
@@ -86,6 +87,8 @@ StartupFailureApp::StartupFailureApp(const QString &errorText, const QString &la
 {
     const QString code = ZeltoI18n::normalizeLanguage(language);
     ZeltoI18n::setLanguage(code);
+    // The toolkit's own words (the text menus of the error box) as the root gives them.
+    KurdishStandardTexts::install(code);
     // The light theme of the language, whatever the splash or the stored mode left on.
     ZeltoTheme::light(code);
     const bool rtl = ZeltoI18n::isRtl();

@@ -9,13 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 static void initBrandingResources()
 {
-    Q_INIT_RESOURCE(branding);
+    Q_INIT_RESOURCE(pdf);
 }
 
 namespace {
@@ -70,7 +69,7 @@ const std::array<_StartupCaption, 5> &startupCaptions()
 StartupLogo::StartupLogo(QWidget *parent) : QWidget(parent)
 {
     initBrandingResources();
-    m_renderer = new QSvgRenderer(QStringLiteral(":/branding/zelto_logo.svg"), this);
+    m_image = QImage(QStringLiteral(":/branding/zelto_vizivoro_logo.png"));
     setFixedSize(logoSize, logoSize);
 
     // Forwards and backwards, 1100 ms each way, for as long as the splash lives.
@@ -118,7 +117,13 @@ void StartupLogo::paintEvent(QPaintEvent *)
     clip.addEllipse(circle);
     painter.save();
     painter.setClipPath(clip);
-    m_renderer->render(&painter, circle);
+    // Drawn to cover the circle, cut to it.
+    if (!m_image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF covered = QSizeF(m_image.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+        painter.drawImage(QRectF(QPointF(), covered).translated(circle.center() - QPointF(covered.width() / 2, covered.height() / 2)),
+                          m_image);
+    }
     painter.restore();
     painter.setPen(QPen(gold, 3));
     painter.setBrush(Qt::NoBrush);

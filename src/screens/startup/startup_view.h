@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -8,7 +9,6 @@
 
 class QGraphicsOpacityEffect;
 class QLabel;
-class QSvgRenderer;
 class QVariantAnimation;
 
 // One caption of the splash, in its own language and face.
@@ -36,12 +36,14 @@ public:
     double pulse() const { return m_pulse; }
     void setPulse(double value);
     QVariantAnimation *_controller() const { return m_controller; }
+    // The brand logo image it draws.
+    const QImage &image() const { return m_image; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QSvgRenderer *m_renderer;
+    QImage m_image;
     QVariantAnimation *m_controller = nullptr;
     double m_pulse = 0;
 };

@@ -1,6 +1,7 @@
 #include "services/images/safe_image_upload_service.h"
 
 #include "core/i18n/zelto_i18n.h"
+#include "core/stack_trace.h"
 #include "platform/image_picker.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ SafeImageResult pickSingle(int quality, const QString &label, qint64 maxBytes, I
         return SafeImageUploadService::encodeFile(*picked, label, maxBytes);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        qDebug().noquote() << QStringLiteral("Image picker failed: ") + text;
+        qDebug().noquote() << QStringLiteral("Image picker failed: ") + text + QLatin1Char('\n') + core::currentStackTrace();
         return SafeImageResult::error(SafeImageUploadService::_friendlyPickerError(text));
     }
 }
@@ -256,7 +257,7 @@ QString SafeImageUploadService::_localizedLabel(const QString &label)
     if (match.hasMatch()) {
         const QString n = match.captured(1);
         return ZeltoI18n::pick(QStringLiteral("لۆگۆی هاوبەش ") + n, QStringLiteral("شعار الشريك ") + n,
-                               QStringLiteral("لوگوی شریک ") + n, QStringLiteral("Partner logo ") + n, QStringLiteral("Ortak logosu ") + n);
+                               QStringLiteral("لوگوی شریک ") + n, QStringLiteral("Partner logo ") + n);
     }
     return label;
 }
@@ -293,7 +294,7 @@ SafeImageResult SafeImageUploadService::encodeFile(PickedImage &file, const QStr
         return SafeImageResult::error(timeoutMessage(name));
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Safe image encode failed for ") + file.name() + QStringLiteral(": ")
-                + QString::fromUtf8(error.what());
+                + QString::fromUtf8(error.what()) + QLatin1Char('\n') + core::currentStackTrace();
         return SafeImageResult::error(preparationFailedMessage(name));
     }
 }
@@ -325,7 +326,8 @@ SafeImageBatchResult SafeImageUploadService::pickPartnerLogos(int remaining,
         picked = ImagePicker::instance().pickMultiImage(request);
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
-        qDebug().noquote() << QStringLiteral("Partner image picker failed: ") + text;
+        qDebug().noquote() << QStringLiteral("Partner image picker failed: ") + text + QLatin1Char('\n')
+                + core::currentStackTrace();
         return SafeImageBatchResult{false, {}, _friendlyPickerError(text)};
     }
     if (picked.empty())

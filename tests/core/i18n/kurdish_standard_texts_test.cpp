@@ -45,19 +45,41 @@ TEST(KurdishStandardTexts, AnswersTheToolkitContextsInKurdish)
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("باشە"));
 }
 
-// A language pack's language has no toolkit words of its own here: they read in Kurdish, as for
-// any language outside the five.
-TEST(KurdishStandardTexts, APackLanguageReadsTheToolkitInKurdish)
+// The toolkit's own words and default direction come in the five built-in languages; a language
+// pack's language (left to right or right to left) reads them as Kurdish does, right to left.
+TEST(KurdishStandardTexts, ALanguageOutsideTheFiveReadsTheToolkitAsKurdish)
 {
-    ZeltoLanguagePackRegistry::registerPack(ZeltoLanguagePack::fromJson(QStringLiteral(
-        R"({"format":"zelto_language_pack","code":"de","direction":"ltr","names":{"en":"German"},)"
-        R"("translations":{"داخستن":"Schließen"}})")));
-    KurdishStandardTexts::install(QStringLiteral("de"));
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("باشە"));
-    EXPECT_EQ(QCoreApplication::translate("QCalendarWidget", "Today"), QStringLiteral("ئەمڕۆ"));
+    const auto pack = [](const char *code, const char *direction) {
+        return ZeltoLanguagePack::fromJson(QStringLiteral(R"({"format":"zelto_language_pack","code":"%1","direction":"%2",)"
+                                                          R"("names":{"en":"Pack"},"translations":{"داخستن":"Close"}})")
+                                               .arg(QLatin1String(code), QLatin1String(direction)));
+    };
+    ZeltoLanguagePackRegistry::registerPack(pack("de", "ltr"));
+    ZeltoLanguagePackRegistry::registerPack(pack("ur", "rtl"));
+    const struct
+    {
+        const char *code;
+        const char *toolkit;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {"ku", "ku", Qt::RightToLeft}, {"KU_iq", "ku", Qt::RightToLeft}, {"ar", "ar", Qt::RightToLeft},
+        {"fa", "fa", Qt::RightToLeft}, {"en", "en", Qt::LeftToRight},    {"tr", "tr", Qt::LeftToRight},
+        {"de", "ku", Qt::RightToLeft}, {"de-AT", "ku", Qt::RightToLeft}, {"ur", "ku", Qt::RightToLeft},
+        {"xx", "ku", Qt::RightToLeft}, {"", "ku", Qt::RightToLeft},
+    };
+    for (const auto &c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(KurdishStandardTexts::toolkitLanguage(code), QLatin1String(c.toolkit)) << c.code;
+        EXPECT_EQ(KurdishStandardTexts::toolkitDirection(code), c.direction) << c.code;
+        KurdishStandardTexts::install(code);
+        EXPECT_EQ(QGuiApplication::layoutDirection(), c.direction) << c.code;
+        const bool kurdish = QLatin1String(c.toolkit) == QLatin1String("ku");
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK") == QStringLiteral("باشە"), kurdish) << c.code;
+        EXPECT_EQ(QCoreApplication::translate("QCalendarWidget", "Today") == QStringLiteral("ئەمڕۆ"), kurdish) << c.code;
+    }
     ZeltoLanguagePackRegistry::unregister(QStringLiteral("de"));
-    KurdishStandardTexts::install(QStringLiteral("en"));
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "OK"), QStringLiteral("OK"));
+    ZeltoLanguagePackRegistry::unregister(QStringLiteral("ur"));
+    KurdishStandardTexts::install(QStringLiteral("ku"));
 }
 
 TEST(KurdishStandardTexts, LabelsAndDateFormats)

@@ -475,6 +475,37 @@ TEST_F(HomeShellTest, LanguageSwitchRetranslatesAndFlipsDirection)
     EXPECT_EQ(footer->toolTip(), QStringLiteral("OFFLINE READY • DATA SECURED"));
 }
 
+// The side panel's business card and footer read in each language; Turkish from the Turkish texts.
+TEST_F(HomeShellTest, TheSidePanelCardAndFooterReadInEveryLanguage)
+{
+    const struct
+    {
+        const char *language;
+        const char *space;
+        const char *footer;
+    } cases[] = {
+        {"ku", "شوێنی تایبەتی کاروبار", "ئۆفلاین ئامادە • داتا پارێزراوە"},
+        {"ar", "مساحة العمل الخاصة", "جاهز دون اتصال • البيانات محمية"},
+        {"fa", "فضای خصوصی کسبوکار", "آماده آفلاین • دادهها محافظتشده"},
+        {"en", "PRIVATE BUSINESS SPACE", "OFFLINE READY • DATA SECURED"},
+        {"tr", "ÖZEL İŞLETME ALANI", "ÇEVRİMDIŞI HAZIR • VERİLER GÜVENDE"},
+    };
+    for (const auto &c : cases) {
+        state->setAppLanguage(QString::fromLatin1(c.language));
+        QCoreApplication::processEvents();
+        const auto *space = shell->sidePanel()->findChild<Text *>(QStringLiteral("sideSpace"));
+        const auto *footer = shell->sidePanel()->findChild<Text *>(QStringLiteral("sideFooter"));
+        ASSERT_TRUE(space && footer) << c.language;
+        // Read without the direction marks the page puts around a paragraph.
+        const auto plain = [](QString text) {
+            text.removeIf([](QChar ch) { return ch.category() == QChar::Other_Format; });
+            return text;
+        };
+        EXPECT_EQ(plain(space->toolTip()), plain(QString::fromUtf8(c.space))) << c.language;
+        EXPECT_EQ(plain(footer->toolTip()), plain(QString::fromUtf8(c.footer))) << c.language;
+    }
+}
+
 TEST_F(HomeShellTest, ScreenshotsInKurdishLightAndEnglishDark)
 {
     const QString folder = QStringLiteral(ZELTO_BINARY_DIR) + QStringLiteral("/screenshots");

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/fonts.h"
 #include "core/theme/zelto_theme.h"
+#include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/access/access_kit.h"
 #include "screens/startup/file_check_indicator.h"
@@ -14,6 +15,7 @@
 #include "services/database/sql.h"
 #include "support/fixed_clock.h"
 #include "support/held_check.h"
+#include "support/log_capture.h"
 #include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 
@@ -83,6 +85,25 @@ bool hasLabel(const QWidget &root, const QString &text)
     return std::any_of(labels.begin(), labels.end(), [&](const QLabel *label) { return label->text() == text; });
 }
 
+// A first start leaves nothing for the next one to write; the business is set up, so the root
+// opens on the sign-in screen, which writes nothing by itself.
+void setUpBusiness(TempDataFolder &files)
+{
+    AppState first{files.database()};
+    first.initialize();
+    files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
+}
+
+// A start without a minimum splash into the root window; the data folder is there already.
+ZeltoStartupBootstrap::Options startAtOnce()
+{
+    ZeltoStartupBootstrap::Options options;
+    options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
+    options.minimumSplash = 0s;
+    options.configureDataFolder = [] {};
+    return options;
+}
+
 } // namespace
 
 TEST_F(StartupTest, AStartUpThatTookTwoSecondsKeepsTheSplashFiveMore)
@@ -143,6 +164,20 @@ TEST_F(StartupTest, AFailingStartUpShowsTheRecoveryScreenAtOnceInKurdish)
     EXPECT_FALSE(startup->minimumSplashTimer().isActive());
 }
 
+TEST_F(StartupTest, AFailingStartUpLogsTheErrorAndThenWhereItWasMet)
+{
+    folderStepFails = [] { throw FileSystemError(QStringLiteral("no folder")); };
+    auto startup = bootstrap();
+    LogCapture log;
+    startup->_initialize();
+    ASSERT_EQ(log.messages().size(), 2) << log.text().toStdString();
+    EXPECT_EQ(log.messages()[0], QStringLiteral("ZELTO STARTUP ERROR: FileSystemException: no folder"));
+    // From the start-up's own code, in the interface library, outwards.
+    EXPECT_TRUE(log.messages()[1].startsWith(QLatin1String("#0 "))) << log.text().toStdString();
+    EXPECT_TRUE(log.messages()[1].section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("libzelto_ui")))
+        << log.text().toStdString();
+}
+
 TEST_F(StartupTest, AFailingFirstReloadFailsTheStartUp)
 {
     folder.database().database().exec("DELETE FROM global_business_profiles");
@@ -186,13 +221,7 @@ TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheS
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "damaged file" : "sound file");
         TempDataFolder files;
-        {
-            // A first start leaves nothing for the next one to write; the business is set up, so
-            // the root opens on the sign-in screen, which writes nothing by itself.
-            AppState first{files.database()};
-            first.initialize();
-            files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
-        }
+        setUpBusiness(files);
         if (damaged)
             damagePageNoReadMeets(files.database());
         files.database().close();
@@ -202,11 +231,7 @@ TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheS
         held.verdict.clear(); // the file's own quick check, once let go
         files.database().setIntegrityCheck(held.check());
         AppState starting{files.database()};
-        ZeltoStartupBootstrap::Options options;
-        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
-        options.minimumSplash = 0s;
-        options.configureDataFolder = [] {};
-        ZeltoStartupBootstrap startup(starting, options);
+        ZeltoStartupBootstrap startup(starting, startAtOnce());
         QSignalSpy settled(&startup, &ZeltoStartupBootstrap::startupSettled);
 
         startup.start();
@@ -271,10 +296,8 @@ TEST_F(StartupTest, TheRootComesUpBeforeTheFileCheckAndADamagedVerdictClosesTheS
 TEST(StartupLists, ListsReadAfterTheStartThatCannotBeReadEndTheRunOnTheRecoveryScreen)
 {
     TempDataFolder files;
+    setUpBusiness(files);
     {
-        AppState first{files.database()};
-        first.initialize();
-        files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
         SQLite::Database &db = files.database().database();
         sql::exec(db, QStringLiteral("INSERT INTO suppliers(name) VALUES ('Supplier')"));
         // Payment terms that are not a number cannot be read.
@@ -283,11 +306,7 @@ TEST(StartupLists, ListsReadAfterTheStartThatCannotBeReadEndTheRunOnTheRecoveryS
     files.reopen();
     AppState starting{files.database()};
     starting.setFirstRecordRead(AppState::FirstRecordRead::AfterStart);
-    ZeltoStartupBootstrap::Options options;
-    options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
-    options.minimumSplash = 0s;
-    options.configureDataFolder = [] {};
-    ZeltoStartupBootstrap startup(starting, options);
+    ZeltoStartupBootstrap startup(starting, startAtOnce());
     QSignalSpy settled(&startup, &ZeltoStartupBootstrap::startupSettled);
 
     startup.start();
@@ -308,21 +327,13 @@ TEST(StartupRows, TheStartSettlesBeforeTheRowsAndADamageFoundInThemEndsOnTheReco
     for (const bool damaged : {false, true}) {
         SCOPED_TRACE(damaged ? "rows damaged" : "rows sound");
         TempDataFolder files;
-        {
-            AppState first{files.database()};
-            first.initialize();
-            files.database().saveSetting(QStringLiteral("profile_setup_complete"), QStringLiteral("1"));
-        }
+        setUpBusiness(files);
         files.reopen();
         HeldRows held;
         held.damaged = damaged;
         files.database().setTableCheck(held.check());
         AppState starting{files.database()};
-        ZeltoStartupBootstrap::Options options;
-        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
-        options.minimumSplash = 0s;
-        options.configureDataFolder = [] {};
-        ZeltoStartupBootstrap startup(starting, options);
+        ZeltoStartupBootstrap startup(starting, startAtOnce());
         QSignalSpy settled(&startup, &ZeltoStartupBootstrap::startupSettled);
 
         startup.start();
@@ -372,9 +383,7 @@ TEST(StartupAhead, TheFileOpenedWhileTheSplashIsMadeIsTheOneTheStartGoesOn)
         std::atomic<int> steps = 0;
         std::atomic<bool> firstStepAside = false;
         const std::thread::id interfaceThread = std::this_thread::get_id();
-        ZeltoStartupBootstrap::Options options;
-        options.rootWindow = [](AppState &root) { return std::make_unique<ZeltoVizivoroApp>(root); };
-        options.minimumSplash = 0s;
+        ZeltoStartupBootstrap::Options options = startAtOnce();
         options.openWhileSplashShows = true;
         options.configureDataFolder = [&] {
             if (++steps == 1)
@@ -662,6 +671,15 @@ TEST(StartupView, TheLogoPulsesBackAndForth)
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.logo()->pulse() > 0; }, 1000));
 }
 
+TEST(StartupView, TheLogoIsTheBrandImage)
+{
+    ZeltoStartupView view;
+    const QImage brand(QStringLiteral(":/branding/zelto_vizivoro_logo.png"));
+    ASSERT_FALSE(brand.isNull());
+    EXPECT_EQ(view.logo()->image(), brand);
+    EXPECT_EQ(view.logo()->size(), QSize(196, 196));
+}
+
 TEST(StartupFailure, ShowsTheFixedTextsAndTheError)
 {
     StartupFailureApp recovery(QStringLiteral("Bad state: disk is full"), QStringLiteral("ku"));
@@ -674,6 +692,20 @@ TEST(StartupFailure, ShowsTheFixedTextsAndTheError)
     EXPECT_EQ(recovery.errorLabel()->text(), QStringLiteral("Bad state: disk is full"));
     EXPECT_EQ(recovery.copyButton()->text(), QStringLiteral("کۆپیکردنی هەڵە بۆ پشتیوانی"));
     savePicture(recovery, "startup_recovery.png");
+}
+
+TEST(StartupFailure, TheToolkitSpeaksTheLanguageOfTheScreen)
+{
+    // The error box's own menu (copy, select all) reads as in the root of that language.
+    for (const char *language : {"en", "ku", "ar", "ku"}) {
+        StartupFailureApp recovery(QStringLiteral("Bad state: disk is full"), QString::fromLatin1(language));
+        const bool kurdish = QLatin1String(language) == QLatin1String("ku");
+        EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "Select All") == QStringLiteral("هەمووی هەڵبژێرە"),
+                  kurdish)
+            << language;
+        EXPECT_EQ(QGuiApplication::layoutDirection(), KurdishStandardTexts::toolkitDirection(QString::fromLatin1(language)))
+            << language;
+    }
 }
 
 TEST(StartupFailure, ALongErrorIsCutToThreeLines)

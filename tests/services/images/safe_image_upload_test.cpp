@@ -1,10 +1,14 @@
 #include "core/i18n/zelto_i18n.h"
 #include "platform/image_picker.h"
 #include "services/images/safe_image_upload_service.h"
+#include "support/log_capture.h"
 #include "support/qt_printers.h"
 
 #include <QBuffer>
 #include <QImage>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +301,47 @@ TEST_F(PickerTest, PickerFailuresBecomeFriendlyMessages)
     picker.error = QStringLiteral("channel broke");
     EXPECT_EQ(S::pickPartnerLogos(3).message,
               QStringLiteral("Image selection did not complete. The app remains stable; try again with a JPG or PNG file."));
+}
+
+TEST_F(PickerTest, FailuresAreLoggedWithTheErrorAndTheCalls)
+{
+    struct Case {
+        const char *what;
+        std::function<void(FakePicker &)> run;
+        QString markedLine;
+    };
+    const std::vector<Case> cases = {
+        {"single pick", [](FakePicker &p) { p.error = QStringLiteral("channel broke"); S::pickMainLogo(); },
+         QStringLiteral("Image picker failed: channel broke")},
+        {"partner pick", [](FakePicker &p) { p.error = QStringLiteral("channel broke"); S::pickPartnerLogos(3); },
+         QStringLiteral("Partner image picker failed: channel broke")},
+        {"encoding",
+         [](FakePicker &) {
+             FakeImage broken(realPng());
+             broken.fail = true;
+             S::encodeFile(broken, QStringLiteral("Product image"), 100000);
+         },
+         QStringLiteral("Safe image encode failed for fake.png: disk error")},
+    };
+    for (const Case &c : cases) {
+        picker.error.clear();
+        LogCapture log;
+        c.run(picker);
+        ASSERT_EQ(log.messages().size(), 1) << c.what;
+        const QStringList lines = log.messages().constFirst().split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 2) << c.what;
+        EXPECT_EQ(lines[0], c.markedLine) << c.what;
+        // The calls follow, from where the failure was met: inside the service's library.
+        EXPECT_TRUE(lines[1].startsWith(QLatin1String("#0 "))) << c.what;
+        EXPECT_TRUE(lines[1].contains(QLatin1String("libzelto_core"))) << c.what << log.text().toStdString();
+    }
+
+    // A read that runs out of time is the person's to retry, not a fault: nothing is logged.
+    FakeImage slow(realPng());
+    slow.timeout = true;
+    LogCapture log;
+    S::encodeFile(slow, QStringLiteral("Supplier receipt"), 100000);
+    EXPECT_TRUE(log.messages().isEmpty());
 }
 
 TEST_F(PickerTest, PartnerPickWithoutSlotsDoesNotOpenThePicker)
