@@ -143,6 +143,20 @@ double SupplierLedger::purchaseDebt(const Supplier &supplier) const
     return debt;
 }
 
+double SupplierLedger::debtBaseIn(const Supplier &supplier, const QString &currency, double openingRate) const
+{
+    double debt = 0;
+    if (sameCurrency(supplier.openingCurrency, currency))
+        debt += supplierOpeningRemaining(supplier, payments) * effectiveRate(openingRate);
+    if (!supplier.id)
+        return debt;
+    for (const PurchaseRecord &purchase : purchases) {
+        if (ofSupplier(supplier, purchase.supplierId) && sameCurrency(purchase.currency, currency) && purchase.due() > kSettled)
+            debt += purchaseBase(purchase, purchase.due());
+    }
+    return debt;
+}
+
 double SupplierLedger::debt(const Supplier &supplier) const
 {
     return supplierDebt(supplier, supplierOpeningRemaining(supplier, payments), purchaseDebt(supplier));

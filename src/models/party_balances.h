@@ -64,6 +64,10 @@ struct SupplierLedger
     QHash<qint64, Debts> allDebtsByCurrency() const;
     // What is still owed on the supplier's purchases, in base money.
     double purchaseDebt(const Supplier &supplier) const;
+    // What a whole-account payment in `currency` can settle, in base money: the opening remainder
+    // at `openingRate` (the rate the payment gives the debt) and each open purchase of that
+    // currency at the rate it was recorded at.
+    double debtBaseIn(const Supplier &supplier, const QString &currency, double openingRate) const;
     double debt(const Supplier &supplier) const;
     QHash<qint64, double> allDebts() const;
 };

@@ -100,6 +100,36 @@ TEST(SupplierLedger, DebtsKeepEachCurrencyApartAndBaseMoneyUsesEachRateOnce)
     EXPECT_NEAR(all.value(8), 30 * 1320, 1e-6);
 }
 
+// What a whole-account payment of one currency can settle, in base money: the opening remainder at
+// the rate the payment gives the debt, each open bill of that currency at the rate it was recorded at.
+TEST(SupplierLedger, TheWholeAccountOfACurrencyCountsEachBillAtItsOwnRate)
+{
+    const QList<Supplier> suppliers{supplier(7, 300, QStringLiteral("USD"), 1300), supplier(8, 0, QStringLiteral("IQD"), 1)};
+    const QList<PurchaseRecord> purchases{
+        purchase(1, 7, 500000, 250000, QStringLiteral("IQD"), 1),
+        purchase(2, 7, 100, 25, QStringLiteral("USD"), 1310),
+        purchase(3, 7, 200, 0, QStringLiteral("usd"), 1400),
+        purchase(4, 7, 100, 100, QStringLiteral("USD"), 1250), // settled
+        purchase(5, 8, 40, 10, QStringLiteral("USD"), 1320),   // another supplier's
+    };
+    const QList<SupplierPaymentRecord> payments{payment(7, 130000, QStringLiteral("USD"), 1300)};
+    const party_balance::SupplierLedger ledger{suppliers, purchases, payments};
+    const struct {
+        const char *name;
+        const Supplier &owner;
+        const char *currency;
+        double rate;
+        double base;
+    } cases[] = {
+        {"opening at the payment's rate, bills at theirs", suppliers[0], "USD", 1500, 200 * 1500 + 75 * 1310 + 200 * 1400},
+        {"dinars alone", suppliers[0], "IQD", 1, 250000},
+        {"a currency with nothing owed", suppliers[0], "EUR", 1600, 0},
+        {"no opening balance", suppliers[1], "USD", 1500, 30 * 1320},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(ledger.debtBaseIn(c.owner, QString::fromLatin1(c.currency), c.rate), c.base, 1e-6) << c.name;
+}
+
 TEST(InvoiceDue, ReducingCreditLowersTheDueAndAVoidedInvoiceOwesNothing)
 {
     InvoiceRecord invoice;

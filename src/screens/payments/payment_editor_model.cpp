@@ -67,10 +67,11 @@ QList<InvoiceRecord> PaymentEditorModel::customerInvoices() const
 
 double PaymentEditorModel::customerDue() const
 {
+    // Each invoice at its own rate, as the receipt brings it into the wallet.
     double total = 0;
     for (const InvoiceRecord &open : customerInvoices())
-        total += baseDue(open);
-    return total / targetRate();
+        total += invoiceDue(open);
+    return total;
 }
 
 QList<Customer> PaymentEditorModel::eligibleCustomers() const

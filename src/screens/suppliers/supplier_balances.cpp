@@ -180,6 +180,17 @@ VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, c
     }
     figures.balanceBefore = std::max(0.0, before);
     figures.balanceAfter = std::max(0.0, figures.balanceBefore - figures.amount);
+
+    figures.paid = figures.amount;
+    figures.paidCurrency = figures.currency;
+    for (const WalletTransaction &movement : state.walletTransactions) {
+        if (movement.type == QLatin1String("supplier_payment") && movement.reference == figures.number
+            && (!group.walletId || movement.walletId == *group.walletId)) {
+            figures.paid = -movement.amount / effectiveRate(movement.exchangeRate);
+            figures.paidCurrency = format::normalizeCurrency(movement.currency);
+            break;
+        }
+    }
     return figures;
 }
 

@@ -77,10 +77,15 @@ struct VoucherFigures
     double balanceBefore = 0;
     double balanceAfter = 0;
     QString number;
+    // What left the wallet, in the wallet's currency; the settled amount in `currency` when the
+    // payment's wallet movement is not found.
+    double paid = 0;
+    QString paidCurrency;
 };
 // The supplier's debt in the currency of the group just before the group's payment (opening
 // balance, purchases up to its date, less earlier payments and return credits of that currency),
-// the payment and what stays. The first print and every reprint of one payment read alike.
+// the payment and what stays, and what the wallet paid for it. The first print and every reprint of
+// one payment read alike.
 VoucherFigures voucherFigures(const AppState &state, const Supplier &supplier, const PaymentGroup &group);
 // What the last column of an allocation line tells: the row's note, else its method (a reprint);
 // or the row's method, "Opening balance" for the opening row (the voucher of a payment just made).

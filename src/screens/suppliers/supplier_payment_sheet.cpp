@@ -213,7 +213,8 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
             m_walletId = wallet.id;
             break;
         }
-    m_amount->setText(runtimeMoney(_targetDue(), m_paymentCurrency));
+    // A bill starts at its own due; the whole account at what it can be paid with.
+    m_amount->setText(runtimeMoney(m_targetPurchaseId ? _targetDue() : _maximumPayment(), m_paymentCurrency));
     _syncMethodWithWallet();
     refresh();
     m_amount->setFocus();
@@ -255,7 +256,15 @@ double SupplierPaymentSheet::_paymentRate() const
 
 double SupplierPaymentSheet::_maximumPayment() const
 {
-    return _targetDue() * _debtRate() / _paymentRate();
+    return owedBase() / _paymentRate();
+}
+
+double SupplierPaymentSheet::owedBase() const
+{
+    if (m_targetPurchaseId)
+        return _targetDue() * _debtRate();
+    const party_balance::SupplierLedger ledger{m_state.suppliers, m_state.purchases, m_state.supplierPayments};
+    return ledger.debtBaseIn(m_supplier, m_debtCurrency, _debtRate());
 }
 
 void SupplierPaymentSheet::_selectPaymentCurrency(const QString &code)
@@ -379,16 +388,16 @@ void SupplierPaymentSheet::_save()
     if (m_busy)
         return;
     const double amount = number(m_amount->text());
-    const double owed = _debtRate() * _targetDue();
+    const double owed = owedBase();
     double base = amount * _paymentRate();
     if (!(base > 0)) {
         message(this, ZELTO_I18N("بڕی پارە دەبێت لە سفر زیاتر بێت."));
         return;
     }
-    // The most the sheet offers is the debt rounded to the payment currency's smallest unit: up to
-    // half of that unit over the debt, the payment settles the debt exactly.
+    // The most the sheet offers is the debt rounded to the payment currency's smallest unit: within
+    // half of that unit of the debt, either way, the payment settles the debt exactly.
     const double halfUnit = 0.5 * std::pow(10.0, -format::currencyFractionDigits(m_paymentCurrency)) * _paymentRate();
-    if (base > owed && base <= owed + halfUnit + 1e-9)
+    if (std::abs(base - owed) <= halfUnit + 1e-9)
         base = owed;
     if (base > owed + 0.01) {
         message(this, ZELTO_I18N("بڕی پارە لە قەرزی ماوە زیاترە."));
@@ -398,7 +407,7 @@ void SupplierPaymentSheet::_save()
         message(this, ZELTO_I18N("سەرەتا صندوق / والێتێک هەڵبژێرە."));
         return;
     }
-    if (amount > m_state.walletBalances.value(*m_walletId, 0) + 0.001) {
+    if (std::max(amount, base / _paymentRate()) > m_state.walletBalances.value(*m_walletId, 0) + 0.001) {
         message(this, ZELTO_I18N("باڵانسی والێتەکە بۆ ئەم پارەدانە بەس نییە."));
         return;
     }
@@ -455,10 +464,10 @@ void SupplierPaymentSheet::_save()
         const VoucherFigures figures = voucherFigures(m_state, m_supplier, groups.first());
         PaymentVoucherPdfService::openSupplierVoucher(
             this, voucherAllocations(m_state, groups.first(), AllocationDetails::method), figures.currency, groups.first().date, m_method,
-            m_note->toPlainText().trimmed(), figures.amount, figures.balanceAfter, figures.balanceBefore,
+            m_note->toPlainText().trimmed(), figures.paid, figures.balanceAfter, figures.balanceBefore,
             m_reference->text().trimmed(), document_inputs::issuer(m_state),
             document_inputs::supplierParty(m_supplier), figures.number,
-            walletName);
+            walletName, figures.paidCurrency);
     } catch (const std::exception &error) {
         warning = ZeltoServiceMessages::shown(error);
     }

@@ -28,6 +28,9 @@ public:
     double _debtRate() const;
     double _paymentRate() const;
     double _maximumPayment() const;
+    // What the store counts as owed on the target, in base money: a bill's due at its rate, the
+    // whole account as a payment of the debt currency settles it.
+    double owedBase() const;
     QString debtCurrency() const { return m_debtCurrency; }
     QString paymentCurrency() const { return m_paymentCurrency; }
     QString method() const { return m_method; }

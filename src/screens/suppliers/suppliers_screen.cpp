@@ -1044,11 +1044,11 @@ void SuppliersScreen::_openSupplierPaymentPdf(const Supplier &supplier, const Pa
     const VoucherFigures figures = voucherFigures(m_state, supplier, group);
     try {
         PaymentVoucherPdfService::openSupplierVoucher(this, voucherAllocations(m_state, group), figures.currency, group.date,
-                                                      group.method, group.note, figures.amount, figures.balanceAfter,
+                                                      group.method, group.note, figures.paid, figures.balanceAfter,
                                                       figures.balanceBefore, group.reference,
                                                       document_inputs::issuer(m_state),
                                                       document_inputs::supplierParty(supplier), figures.number,
-                                                      group.walletName(m_state));
+                                                      group.walletName(m_state), figures.paidCurrency);
     } catch (const std::exception &error) {
         rawMessage(this, ZeltoServiceMessages::shown(error));
     }

@@ -163,7 +163,7 @@ core::JsonValue PaymentVoucherPdfService::verificationFields(const VoucherInput 
         allocations.append(core::JsonValue::object({{QStringLiteral("document"), a.document},
                                                     {QStringLiteral("amount"), fixed4(a.amount)},
                                                     {QStringLiteral("currency"), format::normalizeCurrency(a.currency)}}));
-    return core::JsonValue::object({
+    core::JsonValue fields = core::JsonValue::object({
         {QStringLiteral("type"), in.kind == VoucherKind::receipt ? QStringLiteral("cash_receipt")
                                                                  : QStringLiteral("payment_voucher")},
         {QStringLiteral("number"), in.number.trimmed()},
@@ -177,6 +177,10 @@ core::JsonValue PaymentVoucherPdfService::verificationFields(const VoucherInput 
         {QStringLiteral("balance_after"), fixed4(in.balanceAfter)},
         {QStringLiteral("allocations"), allocations},
     });
+    // Named only when it differs, so a voucher paid in the currency of its balances keeps its code.
+    if (!in.amountCurrency.isEmpty() && format::normalizeCurrency(in.amountCurrency) != format::normalizeCurrency(in.currency))
+        fields.insert(QStringLiteral("amount_currency"), format::normalizeCurrency(in.amountCurrency));
+    return fields;
 }
 
 QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
@@ -221,7 +225,7 @@ QByteArray PaymentVoucherPdfService::_build(const VoucherInput &in)
     party.push_back(vgap(10));
     party.push_back(box(row(v.dir(), {withFlex(v.labelText(v.l(QStringLiteral("Voucher amount")),
                                                            Run{.size = 8, .bold = true})),
-                                      v.valueText(Voucher::money(in.amount, in.currency),
+                                      v.valueText(Voucher::money(in.amount, in.amountCurrency.isEmpty() ? in.currency : in.amountCurrency),
                                                   Run{.size = 16, .color = v.receipt() ? color::green : voucherRed,
                                                       .bold = true})},
                             0, Align::center),
@@ -334,7 +338,7 @@ void PaymentVoucherPdfService::openCustomerReceipt(QObject *context, const QList
 {
     VoucherInput input{VoucherKind::receipt, InvoiceLanguage::kurdish, number, date, customer.name, customer.phone,
                        customer.address, amount, currency, method, walletName, reference, note, balanceBefore,
-                       balanceAfter, allocations, issuer.business};
+                       balanceAfter, allocations, issuer.business, {}};
     open(context, std::move(input), issuer.interfaceLanguage);
 }
 
@@ -344,10 +348,10 @@ void PaymentVoucherPdfService::openSupplierVoucher(QObject *context, const QList
                                                    double balanceBefore, const QString &reference,
                                                    const pdfdoc::DocumentIssuer &issuer,
                                                    const pdfdoc::SupplierParty &supplier, const QString &number,
-                                                   const QString &walletName)
+                                                   const QString &walletName, const QString &amountCurrency)
 {
     VoucherInput input{VoucherKind::disbursement, InvoiceLanguage::kurdish, number, date, supplierPartyName(supplier),
                        supplier.phone, supplier.address, amount, currency, method, walletName, reference, note,
-                       balanceBefore, balanceAfter, allocations, issuer.business};
+                       balanceBefore, balanceAfter, allocations, issuer.business, amountCurrency};
     open(context, std::move(input), issuer.interfaceLanguage);
 }

@@ -46,6 +46,9 @@ struct VoucherInput
     double balanceAfter = 0;
     QList<VoucherAllocation> allocations;
     pdfdoc::BusinessIdentity business;
+    // The currency of `amount` when the money was paid in another currency than `currency`, the
+    // one of the balances; empty: `currency`.
+    QString amountCurrency;
 };
 
 // Cash receipt vouchers (customer payments) and payment vouchers (supplier payments).
@@ -65,7 +68,7 @@ public:
                                     const QString &note, double amount, double balanceAfter, double balanceBefore,
                                     const QString &reference, const pdfdoc::DocumentIssuer &issuer,
                                     const pdfdoc::SupplierParty &supplier, const QString &number,
-                                    const QString &walletName);
+                                    const QString &walletName, const QString &amountCurrency = {});
     static std::optional<InvoiceLanguage> chooseLanguage(QObject *context, const QString &languageCode);
 
     static QByteArray _build(const VoucherInput &input);

@@ -573,6 +573,51 @@ TEST_F(PaymentsScreenTest, PayingTheOfferedRoundedDollarAmountSettlesTheInvoice)
     }
 }
 
+// Dollar invoices sold at older rates, collected after the dollar rose to 1,500: the due offered
+// is each invoice's dollars at its own rate, and collecting what is offered clears the invoices and
+// brings exactly that into the dollar wallet.
+TEST_F(PaymentsScreenTest, DollarInvoicesAfterARateRiseAreCollectedAsOffered)
+{
+    const struct Case {
+        const char *name;
+        QList<std::pair<double, double>> sales; // base money, rate
+        const char *choice;
+        const char *offered;
+    } cases[] = {
+        {"one invoice", {{131000, 1310}}, nullptr, "100"},
+        {"the whole account of one invoice", {{131000, 1310}}, "fullAccountChoice", "100"},
+        {"the whole account of invoices at two rates", {{131000, 1310}, {280000, 1400}}, "fullAccountChoice", "300"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::exec(raw(), QStringLiteral("UPDATE invoices SET paid = total"));
+        int day = 1;
+        for (const auto &[amount, rate] : c.sales)
+            creditSale(amount, day++, QStringLiteral("USD"), rate);
+        const qint64 dollars
+            = sql::scalar(raw(), QStringLiteral("SELECT id FROM wallets WHERE currency = 'USD' ORDER BY id LIMIT 1")).toLongLong();
+        const double before = db().getWalletBalances().value(dollars);
+        state.usdRate = 1500;
+        openScreen();
+        QString offered, refusal;
+        onNextModal([&](QDialog *sheet) {
+            if (c.choice)
+                clickIn(sheet, c.choice);
+            offered = sheet->findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
+            save(sheet);
+            if (sheet->isVisible()) {
+                refusal = messageOf(sheet);
+                sheet->reject();
+            }
+        });
+        clickIn(screen.get(), c.choice ? "receivePaymentButton" : "collectButton");
+        EXPECT_EQ(offered, QString::fromLatin1(c.offered));
+        EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        EXPECT_NEAR(db().getWalletBalances().value(dollars) - before, collection_rules::readAmount(offered), 1e-6);
+        EXPECT_EQ(sql::scalar(raw(), QStringLiteral("SELECT COUNT(*) FROM invoices WHERE paid < total - 0.000001")).toInt(), 0);
+    }
+}
+
 // The hero's line counts the open invoices as the language counts them.
 TEST_F(PaymentsScreenTest, TheOpenInvoiceCountReadsAsTheLanguageCounts)
 {
