@@ -39,6 +39,12 @@ QJsonObject minimal(const QJsonObject &tables)
                        {QStringLiteral("tables"), tables}};
 }
 
+// The text as a JSON string, quotes and escapes included.
+QByteArray asJsonText(const QByteArray &text)
+{
+    return QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact).sliced(1).chopped(1);
+}
+
 const QJsonArray oneProduct{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Pen")}}};
 
 } // namespace
@@ -137,7 +143,7 @@ TEST(SnapshotNormalisation, AFaultIsNamedForTheFirstFaultyTableOfTheFile)
          "{" ZELTO_HEAD ",\"tables\":{\"products\":[{\"id\":1,\"extra\":{\"tables\":{\"customers\":[[],{}]},"
          "\"s\":\"]}\\\\\"},\"list\":[{\"a\":[1,{\"b\":\"}\"}]}]}]," ZELTO_TWO_FAULTS "}}",
          "Invalid field name in backup table wallets."},
-        {"a wrapper's text value", "{\"payload\":" + QJsonDocument(QJsonArray{QString::fromUtf8(inner)}).toJson(QJsonDocument::Compact).sliced(1).chopped(1) + "}",
+        {"a wrapper's text value", "{\"payload\":" + asJsonText(inner) + "}",
          "Invalid field name in backup table wallets."},
         {"wrapper objects", "{\"backup\":{\"data\":" + inner + "}}", "Invalid field name in backup table wallets."},
         {"a wrapper written twice is read where its kept value stands",
@@ -342,7 +348,8 @@ TEST_F(BackupRoundTripTest, TheExportRepairsTheMoneyMirrorOnceAndIsRefusedWhenTh
         ASSERT_FALSE(db().validateOperationalMoneyIntegrity().isEmpty());
     };
     dropInvoiceMirror();
-    EXPECT_EQ(objectOf(db().exportBackupSnapshot()).value(QStringLiteral("business_name")).toString(), QStringLiteral("Erbil Tools"));
+    EXPECT_EQ(objectOf(db().exportBackupSnapshot()).value(QStringLiteral("business_name")).toString(),
+              QStringLiteral("Erbil Tools"));
     EXPECT_TRUE(db().validateOperationalMoneyIntegrity().isEmpty());
     EXPECT_EQ(db().getAllAdminActionLog().first().actor, QStringLiteral("backup_checkpoint"));
 
