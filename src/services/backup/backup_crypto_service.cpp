@@ -123,9 +123,14 @@ QByteArray BackupCryptoService::encryptPlaintext(const QByteArray &plaintext, co
 
 QJsonObject BackupCryptoService::decryptJson(const QByteArray &envelope, const QString &password)
 {
+    return decryptDocument(envelope, password).object;
+}
+
+BackupCryptoService::DecryptedJson BackupCryptoService::decryptDocument(const QByteArray &envelope, const QString &password)
+{
     const QByteArray plaintext = _decryptPlaintext(envelope, password);
     try {
-        return parseObject(plaintext, "Invalid backup content.");
+        return {parseObject(plaintext, "Invalid backup content."), plaintext};
     } catch (const FormatError &) {
         throw;
     } catch (const std::exception &) {

@@ -24,6 +24,13 @@ public:
     // straight to bytes).
     static QByteArray encryptPlaintext(const QByteArray &plaintext, const QString &password);
     static QJsonObject decryptJson(const QByteArray &envelope, const QString &password);
+    // The decrypted object with the JSON text it was read from.
+    struct DecryptedJson
+    {
+        QJsonObject object;
+        QByteArray text;
+    };
+    static DecryptedJson decryptDocument(const QByteArray &envelope, const QString &password);
 
     static QByteArray _randomBytes();
     static QByteArray _kdf(const QString &trimmedPassword, const QByteArray &salt);

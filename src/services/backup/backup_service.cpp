@@ -6,6 +6,7 @@
 #include "core/number_text.h"
 #include "platform/file_dialogs.h"
 #include "services/backup/backup_crypto_service.h"
+#include "services/backup/snapshot_key_order.h"
 #include "services/database/database_service.h"
 #include "services/database/portable_tables.h"
 
@@ -16,6 +17,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -33,10 +35,15 @@ const QStringList coreTables = {QStringLiteral("products"),  QStringLiteral("cus
                                 QStringLiteral("settings")};
 const QStringList fileExtensions = {QStringLiteral("zeltobackup"), QStringLiteral("qdbackup")};
 
-const QRegularExpression &identifierPattern()
+// A table or field name: a lower-case letter, then up to 63 lower-case letters, digits or "_",
+// and nothing after them (not even a line break).
+bool isIdentifier(QStringView name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_]{0,63}$"));
-    return pattern;
+    if (name.isEmpty() || name.size() > 64 || name.front() < u'a' || name.front() > u'z')
+        return false;
+    return std::all_of(name.begin() + 1, name.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
 }
 
 
@@ -114,7 +121,8 @@ QByteArray BackupService::createEncryptedBytes(const QString &password)
 
 DecodedBusinessBackup BackupService::decodeEncryptedBytes(const QByteArray &bytes, const QString &password) const
 {
-    const QJsonObject snapshot = normalizeSnapshot(BackupCryptoService::decryptJson(bytes, password));
+    const BackupCryptoService::DecryptedJson decrypted = BackupCryptoService::decryptDocument(bytes, password);
+    const QJsonObject snapshot = normalizeSnapshot(decrypted.object, decrypted.text);
     return {snapshot, inspect(snapshot)};
 }
 
@@ -171,32 +179,77 @@ QString BackupService::defaultFileName(const QDateTime &localTime)
     return QStringLiteral("ZELTO-Zuzozuva-Backup-") + stamp + QStringLiteral(".zeltobackup");
 }
 
+qint64 BackupService::_checkTableRows(const QJsonObject &tables, const QStringList &order, qint64 rowLimit)
+{
+    qint64 counted = 0;
+    for (const QString &name : order) {
+        const QJsonArray rows = tables.value(name).toArray();
+        counted += rows.size();
+        if (counted > rowLimit)
+            throw FormatError(QStringLiteral("Backup contains too many records."));
+        for (const QJsonValue &row : rows) {
+            const QJsonObject fields = row.toObject();
+            if (!row.isObject() || fields.size() > maxFieldsPerRow)
+                throw FormatError(QStringLiteral("Invalid records in backup table ") + name + QLatin1Char('.'));
+            for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
+                if (!isIdentifier(field.key()))
+                    throw FormatError(QStringLiteral("Invalid field name in backup table ") + name + QLatin1Char('.'));
+        }
+    }
+    return counted;
+}
+
 QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
 {
+    return normalizeSnapshot(input, QByteArray());
+}
+
+QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input, const QByteArray &sourceJson)
+{
+    // Where the tables object stands in the text it was read from: the text itself (the file, or a
+    // wrapper's text value) and the keys leading to it there.
+    QByteArray sourceBytes = sourceJson;
+    QString sourceText;
+    QStringList path;
     QJsonObject map = input;
     for (int depth = 0; depth < 4 && core::jsonValueText(map.value(QStringLiteral("format"))) != snapshotFormat; ++depth) {
         std::optional<QJsonObject> inner;
+        QString through;
         for (const QString &key : wrapperKeys) {
-            if ((inner = wrappedObject(map.value(key))))
+            if ((inner = wrappedObject(map.value(key)))) {
+                through = key;
                 break;
+            }
         }
         if (!inner)
             break;
+        if (map.value(through).isString()) {
+            sourceText = map.value(through).toString();
+            sourceBytes.clear();
+            path.clear();
+        } else {
+            path << through;
+        }
         map = *inner;
     }
 
     QJsonObject tables;
     bool haveTables = false;
+    std::optional<QStringList> givenOrder;
     if (map.value(QStringLiteral("tables")).isObject()) {
         tables = map.value(QStringLiteral("tables")).toObject();
         haveTables = true;
+        path << QStringLiteral("tables");
     } else if (map.value(QStringLiteral("database")).isObject()) {
         tables = map.value(QStringLiteral("database")).toObject();
         haveTables = true;
+        path << QStringLiteral("database");
     } else {
+        givenOrder = QStringList();
         for (const QString &name : coreTables) {
             if (map.value(name).isArray()) {
                 tables.insert(name, map.value(name));
+                givenOrder->append(name);
                 haveTables = true;
             }
         }
@@ -213,23 +266,26 @@ QJsonObject BackupService::normalizeSnapshot(const QJsonObject &input)
     if (tables.size() > maxTables)
         throw FormatError(QStringLiteral("Invalid backup table manifest."));
     for (auto it = tables.constBegin(); it != tables.constEnd(); ++it)
-        if (!identifierPattern().match(it.key()).hasMatch())
+        if (!isIdentifier(it.key()))
             throw FormatError(QStringLiteral("Invalid backup table manifest."));
 
+    // Whether the rows pass does not depend on the order the tables are checked in, only which
+    // fault is named first does: the text is read for its order of tables only when one fails.
     qint64 counted = 0;
-    for (auto it = tables.constBegin(); it != tables.constEnd(); ++it) {
-        const QJsonArray rows = it.value().toArray();
-        counted += rows.size();
-        if (counted > maxRows)
-            throw FormatError(QStringLiteral("Backup contains too many records."));
-        for (const QJsonValue &row : rows) {
-            if (!row.isObject() || row.toObject().size() > maxFieldsPerRow)
-                throw FormatError(QStringLiteral("Invalid records in backup table ") + it.key() + QLatin1Char('.'));
-            const QJsonObject fields = row.toObject();
-            for (auto field = fields.constBegin(); field != fields.constEnd(); ++field)
-                if (!identifierPattern().match(field.key()).hasMatch())
-                    throw FormatError(QStringLiteral("Invalid field name in backup table ") + it.key() + QLatin1Char('.'));
+    try {
+        counted = _checkTableRows(tables, givenOrder ? *givenOrder : tables.keys());
+    } catch (const FormatError &) {
+        const QByteArray text = givenOrder ? QByteArray() : sourceText.isNull() ? sourceBytes : sourceText.toUtf8();
+        if (!text.isEmpty()) {
+            const std::optional<QStringList> written = snapshot_key_order::memberOrder(text, path);
+            const auto sameTables = [&](const QStringList &names) {
+                return names.size() == tables.size()
+                       && std::all_of(names.begin(), names.end(), [&](const QString &name) { return tables.contains(name); });
+            };
+            if (written && sameTables(*written) && *written != tables.keys())
+                _checkTableRows(tables, *written);
         }
+        throw;
     }
 
     QJsonObject result = map;

@@ -58,6 +58,9 @@ public:
 
     // Checks a snapshot read back (older shapes included) and fills every header key.
     static QJsonObject normalizeSnapshot(const QJsonObject &map);
+    // The same for a map read from that JSON text: a fault is then named for the first faulty
+    // table in the text's order of tables (the map alone knows its keys only sorted).
+    static QJsonObject normalizeSnapshot(const QJsonObject &map, const QByteArray &sourceJson);
     static BackupSnapshotInfo inspect(const QJsonObject &map);
     // "456" of "2026-01-31T09:15:02.123456Z": the digits past the milliseconds (padded to three),
     // empty when the time has none.
@@ -66,6 +69,10 @@ public:
     static QString toMilliseconds(const QString &isoTime);
     // "ZELTO-Zuzozuva-Backup-2026-01-31T09-15-02.zeltobackup" for that local time.
     static QString defaultFileName(const QDateTime &localTime);
+
+    // The row checks of the named tables, in that order, against a limit of rows in all; returns
+    // the number of rows.
+    static qint64 _checkTableRows(const QJsonObject &tables, const QStringList &order, qint64 rowLimit = maxRows);
 
 private:
     DatabaseService &m_database;

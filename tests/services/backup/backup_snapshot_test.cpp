@@ -1,10 +1,12 @@
 #include "services/backup/backup_service.h"
+#include "services/backup/backup_crypto_service.h"
 #include "services/backup/cloud_backup_service.h"
 #include "services/database/backup_restore.h"
 
 #include "core/errors.h"
 #include "platform/file_dialogs.h"
 #include "services/database/records_fixture.h"
+#include "services/database/sql.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,12 @@ QJsonObject minimal(const QJsonObject &tables)
 {
     return QJsonObject{{QStringLiteral("format"), QStringLiteral("zelto_vizivoro_business_backup")},
                        {QStringLiteral("tables"), tables}};
+}
+
+// The text as a JSON string, quotes and escapes included.
+QByteArray asJsonText(const QByteArray &text)
+{
+    return QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact).sliced(1).chopped(1);
 }
 
 const QJsonArray oneProduct{QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("name"), QStringLiteral("Pen")}}};
@@ -70,6 +78,15 @@ TEST(SnapshotNormalisation, WrappedAndOldShapesAreRead)
 TEST(SnapshotNormalisation, BadContentIsRefusedWithItsMessage)
 {
     QJsonObject manyTables{{QStringLiteral("products"), oneProduct}};
+    QJsonObject wideRow;
+    for (int i = 0; i < 256; ++i)
+        wideRow.insert(QStringLiteral("f%1").arg(i), i);
+    EXPECT_EQ(BackupService::normalizeSnapshot(minimal(QJsonObject{{QStringLiteral("products"), QJsonArray{wideRow}}}))
+                  .value(QStringLiteral("total_rows"))
+                  .toInt(),
+              1);
+    QJsonObject tooWide = wideRow;
+    tooWide.insert(QStringLiteral("f256"), 256);
     for (int i = 0; i < 256; ++i)
         manyTables.insert(QStringLiteral("t%1").arg(i), QJsonArray());
     struct Case
@@ -86,12 +103,100 @@ TEST(SnapshotNormalisation, BadContentIsRefusedWithItsMessage)
          "Invalid backup table manifest."},
         {"row not an object", minimal(QJsonObject{{QStringLiteral("products"), QJsonArray{1}}}),
          "Invalid records in backup table products."},
+        {"table name ending in a line break",
+         minimal(QJsonObject{{QStringLiteral("products"), oneProduct}, {QStringLiteral("orders\n"), QJsonArray()}}),
+         "Invalid backup table manifest."},
+        {"field name ending in a line break",
+         minimal(QJsonObject{{QStringLiteral("products"), QJsonArray{QJsonObject{{QStringLiteral("name\n"), 1}}}}}),
+         "Invalid field name in backup table products."},
+        {"257 fields", minimal(QJsonObject{{QStringLiteral("products"), QJsonArray{tooWide}}}),
+         "Invalid records in backup table products."},
         {"field starts with a digit",
          minimal(QJsonObject{{QStringLiteral("products"), QJsonArray{QJsonObject{{QStringLiteral("1name"), 1}}}}}),
          "Invalid field name in backup table products."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(messageOf([&] { BackupService::normalizeSnapshot(c.snapshot); }), c.message) << c.name;
+}
+
+// Two faulty tables, the file's first ("wallets") sorting after the other ("customers").
+#define ZELTO_HEAD "\"format\":\"zelto_vizivoro_business_backup\""
+#define ZELTO_TWO_FAULTS "\"wallets\":[{\"1x\":1}],\"customers\":[7]"
+
+TEST(SnapshotNormalisation, AFaultIsNamedForTheFirstFaultyTableOfTheFile)
+{
+    const QByteArray inner = "{" ZELTO_HEAD ",\"tables\":{" ZELTO_TWO_FAULTS "}}";
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"plain", inner, "Invalid field name in backup table wallets."},
+        {"escaped and non-Latin keys, brackets and quotes in texts",
+         "{\"n\\u00f6te \\\"}\":\"\\\"tables\\\":{\\\"customers\\\":[7]} ]\\\\\"," ZELTO_HEAD
+         ",\"\\u062a\\u06cc\\u0628\\u06cc\\u0646\\u06cc\":{\"tables\":{\"customers\":[]}},"
+         "\"t\\u0061bles\":{\"w\\u0061llets\":[{\"1x\":1}],\"customers\":[7]}}",
+         "Invalid field name in backup table wallets."},
+        {"nested objects and arrays in rows",
+         "{" ZELTO_HEAD ",\"tables\":{\"products\":[{\"id\":1,\"extra\":{\"tables\":{\"customers\":[[],{}]},"
+         "\"s\":\"]}\\\\\"},\"list\":[{\"a\":[1,{\"b\":\"}\"}]}]}]," ZELTO_TWO_FAULTS "}}",
+         "Invalid field name in backup table wallets."},
+        {"a wrapper's text value", "{\"payload\":" + asJsonText(inner) + "}",
+         "Invalid field name in backup table wallets."},
+        {"wrapper objects", "{\"backup\":{\"data\":" + inner + "}}", "Invalid field name in backup table wallets."},
+        {"a wrapper written twice is read where its kept value stands",
+         "{\"snapshot\":{" ZELTO_HEAD ",\"tables\":{\"customers\":[7],\"wallets\":[{\"1x\":1}]}},\"snapshot\":" + inner + "}",
+         "Invalid field name in backup table wallets."},
+        {"the older database key", "{" ZELTO_HEAD ",\"database\":{" ZELTO_TWO_FAULTS "}}",
+         "Invalid field name in backup table wallets."},
+        // Old flat files are checked in the order of their known tables, whatever the file's order.
+        {"old flat file", "{\"invoices\":[7],\"wallets\":[{\"1x\":1}]}", "Invalid field name in backup table wallets."},
+        {"old flat file written in the other order", "{\"wallets\":[{\"1x\":1}],\"customers\":[7]}",
+         "Invalid records in backup table customers."},
+    };
+    for (const Case &c : cases) {
+        QJsonParseError error;
+        const QJsonObject map = QJsonDocument::fromJson(c.text, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << c.name << ": " << error.errorString().toStdString();
+        EXPECT_EQ(messageOf([&] { BackupService::normalizeSnapshot(map, c.text); }), c.message) << c.name;
+    }
+
+    // The same through a backup file.
+    const QByteArray bytes = BackupCryptoService::encryptPlaintext(inner, QStringLiteral("backup-secret"));
+    DatabaseService unopened;
+    EXPECT_EQ(messageOf([&] { BackupService(unopened).decodeEncryptedBytes(bytes, QStringLiteral("backup-secret")); }),
+              "Invalid field name in backup table wallets.");
+}
+
+#undef ZELTO_TWO_FAULTS
+#undef ZELTO_HEAD
+
+TEST(SnapshotNormalisation, TheRowLimitCountsAcrossTablesInOrder)
+{
+    const QJsonArray two{QJsonObject(), QJsonObject()};
+    const QJsonObject tables{{QStringLiteral("products"), two}, {QStringLiteral("customers"), QJsonArray{QJsonObject()}},
+                             {QStringLiteral("wallets"), QJsonArray{7, 7}}};
+    const QStringList productsThenCustomers{QStringLiteral("products"), QStringLiteral("customers")};
+    EXPECT_EQ(BackupService::_checkTableRows(tables, productsThenCustomers, 3), 3);
+    struct Case
+    {
+        const char *name;
+        QStringList order;
+        qint64 limit;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"one over the limit", productsThenCustomers, 2, "Backup contains too many records."},
+        // The table that goes over is counted before its rows are looked at.
+        {"counted before its rows", {QStringLiteral("products"), QStringLiteral("wallets")}, 3,
+         "Backup contains too many records."},
+        {"an earlier table's fault first", {QStringLiteral("wallets"), QStringLiteral("products")}, 3,
+         "Invalid records in backup table wallets."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(messageOf([&] { BackupService::_checkTableRows(tables, c.order, c.limit); }), c.message) << c.name;
 }
 
 TEST(SnapshotNormalisation, NumbersBeyondTheWholeRangeAreNamedAsWritten)
@@ -223,6 +328,41 @@ TEST_F(BackupRoundTripTest, TheExportLeavesOutDeviceSettingsAndKeepsTheOwnerInTh
     const QJsonObject tables = snapshot.value(QStringLiteral("tables")).toObject();
     EXPECT_EQ(tables.size(), 147);
     EXPECT_EQ(tables.value(QStringLiteral("invoices")).toArray().size(), 1);
+}
+
+TEST_F(BackupRoundTripTest, TheExportIsRefusedWhileTheBooksDoNotAddUp)
+{
+    seedBusiness();
+    sql::exec(raw(), QStringLiteral("UPDATE invoices SET total = total + 5"));
+    const std::string refused = messageOf([&] { db().exportBackupSnapshot(); });
+    EXPECT_EQ(refused.rfind("Backup blocked by accounting integrity: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("1 invalid sales invoice total(s)"), std::string::npos) << refused;
+    EXPECT_EQ(db().getAccountingIntegrityRuns().first().value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+}
+
+TEST_F(BackupRoundTripTest, TheExportRepairsTheMoneyMirrorOnceAndIsRefusedWhenThatFails)
+{
+    seedBusiness();
+    const auto dropInvoiceMirror = [&] {
+        sql::exec(raw(), QStringLiteral("DELETE FROM operational_money_amounts WHERE entity_type = 'invoices'"));
+        ASSERT_FALSE(db().validateOperationalMoneyIntegrity().isEmpty());
+    };
+    dropInvoiceMirror();
+    EXPECT_EQ(objectOf(db().exportBackupSnapshot()).value(QStringLiteral("business_name")).toString(),
+              QStringLiteral("Erbil Tools"));
+    EXPECT_TRUE(db().validateOperationalMoneyIntegrity().isEmpty());
+    EXPECT_EQ(db().getAllAdminActionLog().first().actor, QStringLiteral("backup_checkpoint"));
+
+    // A mirror the repair cannot make right.
+    sql::exec(raw(), QStringLiteral("CREATE TEMP TRIGGER spoil_mirror AFTER INSERT ON main.operational_money_amounts "
+                                    "WHEN NEW.entity_type = 'invoices' BEGIN UPDATE operational_money_amounts "
+                                    "SET amount_minor = amount_minor + 1 WHERE entity_type = NEW.entity_type AND "
+                                    "entity_id = NEW.entity_id AND field_name = NEW.field_name; END"));
+    dropInvoiceMirror();
+    const qint64 invoices = rows(QStringLiteral("invoices"));
+    const std::string refused = messageOf([&] { db().exportBackupSnapshot(); });
+    EXPECT_EQ(refused.rfind("Operational money repair did not pass verification: invoices.", 0), 0u) << refused;
+    EXPECT_EQ(rows(QStringLiteral("invoices")), invoices);
 }
 
 TEST_F(BackupRoundTripTest, RestoreReplacesTheBusinessAndKeepsLocalSettings)
