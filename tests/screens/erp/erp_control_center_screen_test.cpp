@@ -46,6 +46,12 @@ protected:
         customerId = sql::lastInsertId(raw());
         state.reload();
     }
+    // A test that read the centre in another language or theme leaves it as the next expects.
+    ~ErpCentreTest() override
+    {
+        if (m_languageChosen)
+            screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
+    }
 
     DatabaseService &db() { return folder.database(); }
     SQLite::Database &raw() { return db().database(); }
@@ -64,6 +70,18 @@ protected:
         screen->tabs()->setCurrentIndex(tab);
         QApplication::processEvents();
         return screen;
+    }
+
+    void useLanguage(const QString &language, const QString &theme = QStringLiteral("light"))
+    {
+        m_languageChosen = true;
+        screenChecks::useLanguageAndTheme(state, language, theme);
+    }
+    // The centre in that language (light theme) on the tab.
+    std::unique_ptr<ErpControlCenterScreen> openPageIn(const char *language, int tab)
+    {
+        useLanguage(QString::fromLatin1(language));
+        return openPage(tab);
     }
 
     // The first enabled button of that name (cards repeat their action names).
@@ -135,6 +153,9 @@ protected:
     qint64 supplierId = 0;
     qint64 productId = 0;
     qint64 customerId = 0;
+
+private:
+    bool m_languageChosen = false;
 };
 
 TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
@@ -1016,8 +1037,7 @@ TEST_F(ErpCentreTest, CardTextsStandAtTheReadingSideOfTheirPage)
     submitPurchaseOrder();
     for (const char *language : {"ar", "ku", "en"}) {
         SCOPED_TRACE(language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
-        auto page = openPage(0);
+        auto page = openPageIn(language, 0);
         const bool rtl = page->layoutDirection() == Qt::RightToLeft;
         int checked = 0;
         for (const char *name : {"cardTitle", "cardLine"}) {
@@ -1036,7 +1056,6 @@ TEST_F(ErpCentreTest, CardTextsStandAtTheReadingSideOfTheirPage)
         }
         EXPECT_GT(checked, 1);
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 // A shown text without its direction marks and joiner controls.
@@ -1087,8 +1106,7 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " tab " + std::to_string(c.tab) + " " + c.text.toStdString());
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
-        auto page = openPage(c.tab);
+        auto page = openPageIn(c.language, c.tab);
         QStringList shown;
         if (c.button) {
             for (QAbstractButton *button : page->findChildren<QAbstractButton *>(QString::fromLatin1(c.button))) {
@@ -1103,7 +1121,6 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
         }
         EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 // The forms the tabs open read the centre's words too: their titles, fields, choices and buttons,
@@ -1138,8 +1155,7 @@ TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.dialog + " " + c.text.toStdString());
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
-        auto page = openPage(c.tab);
+        auto page = openPageIn(c.language, c.tab);
         QStringList shown;
         bool opened = false;
         onDialog(QString::fromLatin1(c.dialog), [&](QDialog *dialog) {
@@ -1159,7 +1175,6 @@ TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
         EXPECT_TRUE(opened);
         EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInterface<int>
@@ -1205,7 +1220,7 @@ TEST_F(ErpCentreTest, OutlinedInventoryActionsReadAsDisabledInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
-        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), theme);
+        useLanguage(QStringLiteral("tr"), theme);
         auto page = openPage(2);
         for (const char *name : {"invNewWarehouse", "invCount", "invReorderRule"}) {
             SCOPED_TRACE(name);
@@ -1214,5 +1229,4 @@ TEST_F(ErpCentreTest, OutlinedInventoryActionsReadAsDisabledInBothThemes)
             button_looks::expectReadsAsDisabledWhenDisabled(page.get(), button);
         }
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
