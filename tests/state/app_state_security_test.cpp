@@ -551,10 +551,15 @@ TEST_F(Credentials, AThreadedRegistrationIsStoredOnTheWindowThread)
 namespace {
 
 // The approval of a prepared check, once it has arrived.
+// The thread that hashed it is noted while the record lives; the note stops with it.
 struct Prepared
 {
     std::optional<credential_checks::Approval> approval;
     Qt::HANDLE hashedOn = nullptr;
+    Prepared() = default;
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+    ~Prepared() { credential_checks::setBeforeHashing({}); }
 };
 
 void prepare(AppState &state, QObject &asker, const QString &pin, Prepared &into)
@@ -562,6 +567,13 @@ void prepare(AppState &state, QObject &asker, const QString &pin, Prepared &into
     credential_checks::setBeforeHashing([&into] { into.hashedOn = QThread::currentThreadId(); });
     credential_checks::prepareSecurityPin(state, pin, /*manager=*/true, &asker,
                                           [&into](credential_checks::Approval approval) { into.approval = approval; });
+}
+
+// The manager PIN's check prepared and its hashing done.
+void prepareAndWait(AppState &state, QObject &asker, const QString &pin, Prepared &into)
+{
+    prepare(state, asker, pin, into);
+    waitForChecks();
 }
 
 } // namespace
@@ -582,7 +594,6 @@ TEST_F(Credentials, APreparedCheckHashesOnAWorkerAndWritesOnlyWhenItsApprovalRun
         EXPECT_FALSE(prepared.approval) << "the approval waits for the hashing";
         EXPECT_EQ(credential_checks::running(), 1);
         waitForChecks();
-        credential_checks::setBeforeHashing({});
         ASSERT_TRUE(prepared.approval) << c.pin.toStdString();
         EXPECT_NE(prepared.hashedOn, nullptr);
         EXPECT_NE(prepared.hashedOn, QThread::currentThreadId());
@@ -598,8 +609,7 @@ TEST_F(Credentials, PreparedChecksLockLikeThePlainOnes)
     QObject asker;
     for (int i = 0; i < 5; ++i) {
         Prepared wrong;
-        prepare(state, asker, QStringLiteral("0000"), wrong);
-        waitForChecks();
+        prepareAndWait(state, asker, QStringLiteral("0000"), wrong);
         ASSERT_TRUE(wrong.approval);
         EXPECT_FALSE((*wrong.approval)());
     }
@@ -613,11 +623,9 @@ TEST_F(Credentials, PreparedChecksLockLikeThePlainOnes)
 
     clock.advance(300s);
     Prepared open;
-    prepare(state, asker, QStringLiteral("4321"), open);
-    waitForChecks();
+    prepareAndWait(state, asker, QStringLiteral("4321"), open);
     ASSERT_TRUE(open.approval);
     EXPECT_TRUE((*open.approval)());
-    credential_checks::setBeforeHashing({});
 }
 
 TEST_F(Credentials, ALockSetBeforeAPreparedApprovalRunsHolds)
@@ -625,9 +633,7 @@ TEST_F(Credentials, ALockSetBeforeAPreparedApprovalRunsHolds)
     state.setSecurityPin(QStringLiteral("2580"), /*manager=*/true);
     QObject asker;
     Prepared prepared;
-    prepare(state, asker, QStringLiteral("2580"), prepared);
-    waitForChecks();
-    credential_checks::setBeforeHashing({});
+    prepareAndWait(state, asker, QStringLiteral("2580"), prepared);
     ASSERT_TRUE(prepared.approval);
     failPin(5, /*manager=*/true);
     EXPECT_FALSE((*prepared.approval)());
@@ -639,9 +645,7 @@ TEST_F(Credentials, APreparedApprovalRaisesTheErrorOfTheCheck)
     save("manager_finance_pin", QStringLiteral("1234567890123"));
     QObject asker;
     Prepared prepared;
-    prepare(state, asker, QStringLiteral("1234567890123"), prepared);
-    waitForChecks();
-    credential_checks::setBeforeHashing({});
+    prepareAndWait(state, asker, QStringLiteral("1234567890123"), prepared);
     ASSERT_TRUE(prepared.approval);
     EXPECT_THROW((*prepared.approval)(), ArgumentError);
 }
@@ -655,7 +659,6 @@ TEST_F(Credentials, APreparedCheckWhoseAskerIsGoneWritesNothing)
         prepare(state, asker, QStringLiteral("0000"), prepared);
     }
     waitForChecks();
-    credential_checks::setBeforeHashing({});
     EXPECT_FALSE(prepared.approval);
     EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("0"));
 }
