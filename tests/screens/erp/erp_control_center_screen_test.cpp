@@ -9,6 +9,7 @@
 #include "services/erp/erp_service.h"
 #include "support/button_looks.h"
 #include "support/page_makeup.h"
+#include "support/page_language.h"
 #include "support/screen_checks.h"
 #include "widgets/sheet_frame.h"
 
@@ -46,12 +47,6 @@ protected:
         customerId = sql::lastInsertId(raw());
         state.reload();
     }
-    // A test that read the centre in another language or theme leaves it as the next expects.
-    ~ErpCentreTest() override
-    {
-        if (m_languageChosen)
-            screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
-    }
 
     DatabaseService &db() { return folder.database(); }
     SQLite::Database &raw() { return db().database(); }
@@ -72,15 +67,10 @@ protected:
         return screen;
     }
 
-    void useLanguage(const QString &language, const QString &theme = QStringLiteral("light"))
-    {
-        m_languageChosen = true;
-        screenChecks::useLanguageAndTheme(state, language, theme);
-    }
     // The centre in that language (light theme) on the tab.
     std::unique_ptr<ErpControlCenterScreen> openPageIn(const char *language, int tab)
     {
-        useLanguage(QString::fromLatin1(language));
+        pageLanguage.use(QString::fromLatin1(language));
         return openPage(tab);
     }
 
@@ -153,9 +143,7 @@ protected:
     qint64 supplierId = 0;
     qint64 productId = 0;
     qint64 customerId = 0;
-
-private:
-    bool m_languageChosen = false;
+    PageLanguage pageLanguage{state};
 };
 
 TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
@@ -1220,7 +1208,7 @@ TEST_F(ErpCentreTest, OutlinedInventoryActionsReadAsDisabledInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
-        useLanguage(QStringLiteral("tr"), theme);
+        pageLanguage.use(QStringLiteral("tr"), theme);
         auto page = openPage(2);
         for (const char *name : {"invNewWarehouse", "invCount", "invReorderRule"}) {
             SCOPED_TRACE(name);

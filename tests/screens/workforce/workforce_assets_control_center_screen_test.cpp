@@ -14,6 +14,7 @@
 #include "support/button_looks.h"
 #include "support/fixed_clock.h"
 #include "support/page_makeup.h"
+#include "support/page_language.h"
 #include "support/screen_checks.h"
 
 #include <QTextLayout>
@@ -59,11 +60,6 @@ protected:
     }
     ~WorkforceCentreTest() override
     {
-        // A test that read the page in another language or direction leaves it as the next expects.
-        if (m_languageChosen) {
-            QApplication::setLayoutDirection(Qt::LeftToRight);
-            screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
-        }
         PdfPresenter::install(nullptr);
     }
 
@@ -82,22 +78,16 @@ protected:
         QApplication::processEvents();
         return screen;
     }
-    void useLanguage(const QString &language, const QString &theme = QStringLiteral("light"))
-    {
-        m_languageChosen = true;
-        screenChecks::useLanguageAndTheme(state, language, theme);
-    }
     // The page in that language (light theme) on the tab.
     std::unique_ptr<WorkforceAssetsControlCenterScreen> openPageIn(const char *language, int tab)
     {
-        useLanguage(QString::fromLatin1(language));
+        pageLanguage.use(QString::fromLatin1(language));
         return openPage(tab);
     }
     // The same, laid out from the right or from the left.
     std::unique_ptr<WorkforceAssetsControlCenterScreen> openPageIn(const char *language, bool fromRight, int tab)
     {
-        useLanguage(QString::fromLatin1(language));
-        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
+        pageLanguage.useLaidOut(QString::fromLatin1(language), fromRight);
         return openPage(tab);
     }
     static QPushButton *find(QWidget *root, const char *name)
@@ -197,9 +187,7 @@ protected:
     qint64 cash = 0;
     qint64 dara = 0;
     qint64 oven = 0;
-
-private:
-    bool m_languageChosen = false;
+    PageLanguage pageLanguage{state};
 };
 
 // ---------------------------------------------------------------- shared pieces
@@ -322,7 +310,7 @@ TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
-        useLanguage(QStringLiteral("en"), theme);
+        pageLanguage.use(QStringLiteral("en"), theme);
         auto page = openPage(3);
         for (const char *name : {"runDepreciation", "assetRegisterPdf"}) {
             SCOPED_TRACE(name);
