@@ -103,6 +103,7 @@ protected:
         screen->show();
         QApplication::processEvents();
     }
+
     FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
     RecordingPresenter presenter;
     Product phone;

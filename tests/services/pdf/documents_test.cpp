@@ -189,24 +189,27 @@ TEST(PaymentVoucherPdf, LongAllocationListContinuesWithHeaderAndFooter)
 
 namespace {
 
+// An invoice of customer 9, in dinars unless told otherwise.
+StatementRecords::Invoice statementInvoice(qint64 id, const QString &number, const QDateTime &date, double total, double paid)
+{
+    StatementRecords::Invoice invoice;
+    invoice.id = id;
+    invoice.invoiceNo = number;
+    invoice.customerId = 9;
+    invoice.date = date;
+    invoice.total = total;
+    invoice.paid = paid;
+    return invoice;
+}
+
 StatementRecords sampleRecords(int extraInvoices = 0)
 {
     StatementRecords records;
-    StatementRecords::Invoice iqd;
-    iqd.id = 1;
-    iqd.invoiceNo = QStringLiteral("INV-1");
-    iqd.customerId = 9;
-    iqd.date = QDateTime(QDate(2026, 1, 10), QTime(10, 0));
-    iqd.total = 500000;
-    iqd.paid = 200000;
+    const StatementRecords::Invoice iqd =
+        statementInvoice(1, QStringLiteral("INV-1"), QDateTime(QDate(2026, 1, 10), QTime(10, 0)), 500000, 200000);
     records.invoices.append(iqd);
-    StatementRecords::Invoice usd;
-    usd.id = 2;
-    usd.invoiceNo = QStringLiteral("INV-2");
-    usd.customerId = 9;
-    usd.date = QDateTime(QDate(2026, 1, 12), QTime(10, 0));
-    usd.total = 262000;
-    usd.paid = 0;
+    StatementRecords::Invoice usd =
+        statementInvoice(2, QStringLiteral("INV-2"), QDateTime(QDate(2026, 1, 12), QTime(10, 0)), 262000, 0);
     usd.currency = QStringLiteral("USD");
     usd.exchangeRate = 1310;
     records.invoices.append(usd);
@@ -215,15 +218,9 @@ StatementRecords sampleRecords(int extraInvoices = 0)
     voided.invoiceNo = QStringLiteral("INV-3");
     voided.isVoided = true;
     records.invoices.append(voided);
-    for (int i = 0; i < extraInvoices; ++i) {
-        StatementRecords::Invoice extra = iqd;
-        extra.id = 100 + i;
-        extra.invoiceNo = QStringLiteral("INV-X%1").arg(i);
-        extra.date = iqd.date.addSecs(3600 * (i + 1));
-        extra.paid = 0;
-        extra.total = 1000;
-        records.invoices.append(extra);
-    }
+    for (int i = 0; i < extraInvoices; ++i)
+        records.invoices.append(
+            statementInvoice(100 + i, QStringLiteral("INV-X%1").arg(i), iqd.date.addSecs(3600 * (i + 1)), 1000, 0));
     StatementRecords::Payment payment;
     payment.invoiceId = 2;
     payment.invoiceNo = QStringLiteral("INV-2");
