@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -346,19 +347,35 @@ TEST_F(Credentials, CompletingTheSetupWritesTheIdentityAndFreshHashes)
 
 TEST_F(Credentials, CompletingTheSetupRefusesBadArgumentsBeforeWriting)
 {
-    AppState::BusinessRegistration form;
-    form.ownerName = QStringLiteral("Aram");
-    form.email = QStringLiteral("aram@example");
-    form.password = QStringLiteral("12345678");
-    form.pin = QStringLiteral("1234");
-    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
-    form.email = QStringLiteral("aram@example.com");
-    form.ownerName = QStringLiteral(" A ");
-    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
-    form.ownerName = QStringLiteral("Aram");
-    form.pin = QStringLiteral("12345");
-    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
-    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+    // Each row spoils one field of an otherwise sound form.
+    const struct {
+        const char *what;
+        std::function<void(AppState::BusinessRegistration &)> spoil;
+        const char *message;
+    } cases[] = {
+        {"an e-mail without a domain", [](auto &form) { form.email = QStringLiteral("aram@example"); },
+         "A valid account email is required."},
+        {"a one-letter owner name", [](auto &form) { form.ownerName = QStringLiteral(" A "); },
+         "A valid owner name and password are required."},
+        {"a five-digit PIN", [](auto &form) { form.pin = QStringLiteral("12345"); },
+         "Security PIN must contain exactly 4 digits."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState::BusinessRegistration form;
+        form.ownerName = QStringLiteral("Aram");
+        form.email = QStringLiteral("aram@example.com");
+        form.password = QStringLiteral("12345678");
+        form.pin = QStringLiteral("1234");
+        c.spoil(form);
+        try {
+            state.completeBusinessSetup(form);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArgumentError &error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+    }
 }
 
 namespace {
