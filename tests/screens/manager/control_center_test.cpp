@@ -44,6 +44,16 @@ protected:
         p.salePrice = 10;
         return db().addProduct(p);
     }
+    // 5,000 dinars put into the wallet and a rent expense of the amount paid from it.
+    void payRentFrom(qint64 wallet, double amount)
+    {
+        db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), wallet);
+        ExpenseInput input;
+        input.title = QStringLiteral("Rent");
+        input.amount = amount;
+        input.walletId = wallet;
+        db().addExpense(input);
+    }
     Product product(qint64 id)
     {
         return Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {id}));
@@ -323,12 +333,7 @@ TEST_F(ControlCenter, ExpenseCorrectionKeepsAnUnchangedAmount)
     for (const WalletAccount &w : db().getWallets())
         if (w.currency == QLatin1String("IQD") && !iqd)
             iqd = *w.id;
-    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), iqd);
-    ExpenseInput input;
-    input.title = QStringLiteral("Rent");
-    input.amount = 1234.567;
-    input.walletId = iqd;
-    db().addExpense(input);
+    payRentFrom(iqd, 1234.567);
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::cashflow);
     onDialog(QStringLiteral("expenseEditSheet"), [](QDialog *sheet) {
         EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1,234.57"));
@@ -356,12 +361,7 @@ TEST_F(ControlCenter, TheExpenseCorrectionNamesItsWalletsInThePagesLanguage)
                                     {QStringLiteral("Cash \u2022 IQD")})
                             .toLongLong();
     ASSERT_GT(cash, 0);
-    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), cash);
-    ExpenseInput input;
-    input.title = QStringLiteral("Rent");
-    input.amount = 1000;
-    input.walletId = cash;
-    db().addExpense(input);
+    payRentFrom(cash, 1000);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), QStringLiteral("dark"));
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::cashflow);
     QString shown;
