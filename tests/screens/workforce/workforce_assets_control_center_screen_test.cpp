@@ -782,10 +782,7 @@ TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
         const auto [first, last] = screenChecks::inkedColumns(subtitle);
         ASSERT_LT(first, last);
         ASSERT_GT(subtitle->width(), 2 * (last - first)) << "the subtitle fills its column";
-        if (fromRight)
-            EXPECT_GT(first, subtitle->width() / 3) << first << " of " << subtitle->width();
-        else
-            EXPECT_LT(last, subtitle->width() * 2 / 3) << last << " of " << subtitle->width();
+        screenChecks::expectInkOnReadingSide(subtitle, fromRight);
     }
 }
 
