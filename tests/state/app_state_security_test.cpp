@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -346,19 +347,35 @@ TEST_F(Credentials, CompletingTheSetupWritesTheIdentityAndFreshHashes)
 
 TEST_F(Credentials, CompletingTheSetupRefusesBadArgumentsBeforeWriting)
 {
-    AppState::BusinessRegistration form;
-    form.ownerName = QStringLiteral("Aram");
-    form.email = QStringLiteral("aram@example");
-    form.password = QStringLiteral("12345678");
-    form.pin = QStringLiteral("1234");
-    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
-    form.email = QStringLiteral("aram@example.com");
-    form.ownerName = QStringLiteral(" A ");
-    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
-    form.ownerName = QStringLiteral("Aram");
-    form.pin = QStringLiteral("12345");
-    EXPECT_THROW(state.completeBusinessSetup(form), ArgumentError);
-    EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+    // Each row spoils one field of an otherwise sound form.
+    const struct {
+        const char *what;
+        std::function<void(AppState::BusinessRegistration &)> spoil;
+        const char *message;
+    } cases[] = {
+        {"an e-mail without a domain", [](auto &form) { form.email = QStringLiteral("aram@example"); },
+         "A valid account email is required."},
+        {"a one-letter owner name", [](auto &form) { form.ownerName = QStringLiteral(" A "); },
+         "A valid owner name and password are required."},
+        {"a five-digit PIN", [](auto &form) { form.pin = QStringLiteral("12345"); },
+         "Security PIN must contain exactly 4 digits."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppState::BusinessRegistration form;
+        form.ownerName = QStringLiteral("Aram");
+        form.email = QStringLiteral("aram@example.com");
+        form.password = QStringLiteral("12345678");
+        form.pin = QStringLiteral("1234");
+        c.spoil(form);
+        try {
+            state.completeBusinessSetup(form);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArgumentError &error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+        EXPECT_EQ(setting("profile_setup_complete"), QStringLiteral("0"));
+    }
 }
 
 namespace {
@@ -551,10 +568,15 @@ TEST_F(Credentials, AThreadedRegistrationIsStoredOnTheWindowThread)
 namespace {
 
 // The approval of a prepared check, once it has arrived.
+// The thread that hashed it is noted while the record lives; the note stops with it.
 struct Prepared
 {
     std::optional<credential_checks::Approval> approval;
     Qt::HANDLE hashedOn = nullptr;
+    Prepared() = default;
+    Prepared(const Prepared &) = delete;
+    Prepared &operator=(const Prepared &) = delete;
+    ~Prepared() { credential_checks::setBeforeHashing({}); }
 };
 
 void prepare(AppState &state, QObject &asker, const QString &pin, Prepared &into)
@@ -562,6 +584,13 @@ void prepare(AppState &state, QObject &asker, const QString &pin, Prepared &into
     credential_checks::setBeforeHashing([&into] { into.hashedOn = QThread::currentThreadId(); });
     credential_checks::prepareSecurityPin(state, pin, /*manager=*/true, &asker,
                                           [&into](credential_checks::Approval approval) { into.approval = approval; });
+}
+
+// The manager PIN's check prepared and its hashing done.
+void prepareAndWait(AppState &state, QObject &asker, const QString &pin, Prepared &into)
+{
+    prepare(state, asker, pin, into);
+    waitForChecks();
 }
 
 } // namespace
@@ -582,7 +611,6 @@ TEST_F(Credentials, APreparedCheckHashesOnAWorkerAndWritesOnlyWhenItsApprovalRun
         EXPECT_FALSE(prepared.approval) << "the approval waits for the hashing";
         EXPECT_EQ(credential_checks::running(), 1);
         waitForChecks();
-        credential_checks::setBeforeHashing({});
         ASSERT_TRUE(prepared.approval) << c.pin.toStdString();
         EXPECT_NE(prepared.hashedOn, nullptr);
         EXPECT_NE(prepared.hashedOn, QThread::currentThreadId());
@@ -598,8 +626,7 @@ TEST_F(Credentials, PreparedChecksLockLikeThePlainOnes)
     QObject asker;
     for (int i = 0; i < 5; ++i) {
         Prepared wrong;
-        prepare(state, asker, QStringLiteral("0000"), wrong);
-        waitForChecks();
+        prepareAndWait(state, asker, QStringLiteral("0000"), wrong);
         ASSERT_TRUE(wrong.approval);
         EXPECT_FALSE((*wrong.approval)());
     }
@@ -613,11 +640,9 @@ TEST_F(Credentials, PreparedChecksLockLikeThePlainOnes)
 
     clock.advance(300s);
     Prepared open;
-    prepare(state, asker, QStringLiteral("4321"), open);
-    waitForChecks();
+    prepareAndWait(state, asker, QStringLiteral("4321"), open);
     ASSERT_TRUE(open.approval);
     EXPECT_TRUE((*open.approval)());
-    credential_checks::setBeforeHashing({});
 }
 
 TEST_F(Credentials, ALockSetBeforeAPreparedApprovalRunsHolds)
@@ -625,9 +650,7 @@ TEST_F(Credentials, ALockSetBeforeAPreparedApprovalRunsHolds)
     state.setSecurityPin(QStringLiteral("2580"), /*manager=*/true);
     QObject asker;
     Prepared prepared;
-    prepare(state, asker, QStringLiteral("2580"), prepared);
-    waitForChecks();
-    credential_checks::setBeforeHashing({});
+    prepareAndWait(state, asker, QStringLiteral("2580"), prepared);
     ASSERT_TRUE(prepared.approval);
     failPin(5, /*manager=*/true);
     EXPECT_FALSE((*prepared.approval)());
@@ -639,9 +662,7 @@ TEST_F(Credentials, APreparedApprovalRaisesTheErrorOfTheCheck)
     save("manager_finance_pin", QStringLiteral("1234567890123"));
     QObject asker;
     Prepared prepared;
-    prepare(state, asker, QStringLiteral("1234567890123"), prepared);
-    waitForChecks();
-    credential_checks::setBeforeHashing({});
+    prepareAndWait(state, asker, QStringLiteral("1234567890123"), prepared);
     ASSERT_TRUE(prepared.approval);
     EXPECT_THROW((*prepared.approval)(), ArgumentError);
 }
@@ -655,7 +676,6 @@ TEST_F(Credentials, APreparedCheckWhoseAskerIsGoneWritesNothing)
         prepare(state, asker, QStringLiteral("0000"), prepared);
     }
     waitForChecks();
-    credential_checks::setBeforeHashing({});
     EXPECT_FALSE(prepared.approval);
     EXPECT_EQ(setting("manager_finance_pin_failed_attempts"), QStringLiteral("0"));
 }

@@ -2,9 +2,11 @@
 
 #include "core/format/bidi.h"
 #include "core/format/format.h"
+#include "screens/accounting/accounting_view_model.h"
 #include "screens/accounting/financial_statements_elements.h"
 #include "screens/accounting/professional_accounting_center_screen.h"
 #include "screens/reports/report_period_sheet.h"
+#include "support/pull_gesture.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/progress_ring.h"
@@ -13,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTimer>
@@ -99,18 +100,7 @@ TEST_F(AccountingCenterTest, ShowsTheMonthOfTheLocalCurrencyWithItsCashboxes)
 TEST_F(AccountingCenterTest, SalesTileIsTheSalesAccountAndReturnsComeOffTheGrossProfit)
 {
     seedDocuments();
-    InvoiceRecord sold;
-    for (const InvoiceRecord &invoice : state->invoices) {
-        if (invoice.total == 20) // the sale on credit to Karwan
-            sold = invoice;
-    }
-    ASSERT_TRUE(sold.id.has_value());
-    CreditNoteItem back;
-    back.productId = scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Pen'")).toLongLong();
-    back.productName = QStringLiteral("Pen");
-    back.qty = 1;
-    back.unitPrice = 10;
-    db().createCreditNote(sold, {back}, {}, QStringLiteral("Broken"), true);
+    ASSERT_NO_FATAL_FAILURE(returnOnePenOfTheCreditSale());
     state->reload();
     openCenter();
     ASSERT_TRUE(center->data().has_value()) << center->loadError().toStdString();
@@ -137,13 +127,8 @@ TEST_F(AccountingCenterTest, CurrencyAndWindowChoicesLoadAgain)
     // A US dollar journal shows in the dollar ledger, converted at its own rate.
     db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("USD"), QDateTime(QDate(2026, 1, 10), QTime(9, 0)),
                            QStringLiteral("manual"),
-                           {QVariantMap{{QStringLiteral("account_code"), QStringLiteral("1000")},
-                                        {QStringLiteral("debit"), 10.0},
-                                        {QStringLiteral("credit"), 0.0}},
-                            QVariantMap{{QStringLiteral("account_code"), QStringLiteral("3000")},
-                                        {QStringLiteral("debit"), 0.0},
-                                        {QStringLiteral("credit"), 10.0}}},
-                           1310, QStringLiteral("Owner dollars"));
+                           accounting_view::manualJournalLines(QStringLiteral("1000"), QStringLiteral("3000"), 10), 1310,
+                           QStringLiteral("Owner dollars"));
     center->refresh();
     waitCenter();
     EXPECT_NE(center->findChild<QWidget *>(QStringLiteral("noPositions")), nullptr); // January is not this month
@@ -194,13 +179,8 @@ TEST_F(AccountingCenterTest, APeriodWindowSaysItShowsMovementsNotBalances)
     seedDocuments();
     db().postManualJournal(QStringLiteral("Aram Ali"), QStringLiteral("IQD"), QDateTime(QDate(2000, 1, 1), QTime(9, 0)),
                            QStringLiteral("manual"),
-                           {QVariantMap{{QStringLiteral("account_code"), QStringLiteral("1000")},
-                                        {QStringLiteral("debit"), 1000000.0},
-                                        {QStringLiteral("credit"), 0.0}},
-                            QVariantMap{{QStringLiteral("account_code"), QStringLiteral("3100")},
-                                        {QStringLiteral("debit"), 0.0},
-                                        {QStringLiteral("credit"), 1000000.0}}},
-                           1, QStringLiteral("Opening cash"));
+                           accounting_view::manualJournalLines(QStringLiteral("1000"), QStringLiteral("3100"), 1000000), 1,
+                           QStringLiteral("Opening cash"));
     openCenter();
     const auto cashRow = [this] {
         for (QWidget *row : center->findChildren<QWidget *>(QStringLiteral("positionRow")))
@@ -284,14 +264,7 @@ TEST_F(AccountingCenterTest, TheCentreLoadsUnderARingKeepsItsTilesAndCanBePulled
     ASSERT_NE(area, nullptr);
     QWidget *viewport = area->viewport();
     QSignalSpy loads(center.get(), &ProfessionalAccountingCenterScreen::loadFinished);
-    const QPoint from(100, 30);
-    const QPoint to = from + QPoint(0, PullToRefresh::kThreshold + 10);
-    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
-    QApplication::sendEvent(viewport, &release);
+    pullGesture::pullDown(viewport, QPoint(100, 30), PullToRefresh::kThreshold + 10);
     EXPECT_TRUE(center->isLoading());
     waitCenter();
     EXPECT_EQ(loads.size(), 1);

@@ -62,6 +62,22 @@ protected:
         state->reload();
     }
 
+    // One pen of the seeded sale on credit to Karwan comes back, off his balance.
+    void returnOnePenOfTheCreditSale()
+    {
+        InvoiceRecord sold;
+        for (const InvoiceRecord &invoice : state->invoices)
+            if (invoice.total == 20)
+                sold = invoice;
+        ASSERT_TRUE(sold.id.has_value());
+        CreditNoteItem back;
+        back.productId = scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Pen'")).toLongLong();
+        back.productName = QStringLiteral("Pen");
+        back.qty = 1;
+        back.unitPrice = 10;
+        db().createCreditNote(sold, {back}, {}, QStringLiteral("Broken"), true);
+    }
+
     FinancialStatementsScreen &openScreen(int width = 1400, int height = 1000)
     {
         screen = std::make_unique<FinancialStatementsScreen>(*state);

@@ -6,6 +6,7 @@
 #include "screens/accounting/financial_statements_elements.h"
 #include "services/database/database_service.h"
 #include "support/pin_hashing.h"
+#include "support/pull_gesture.h"
 #include "support/screen_checks.h"
 #include "widgets/currency_display.h"
 #include "widgets/date_field.h"
@@ -127,17 +128,7 @@ TEST_F(AccountingScreenTest, StatementsShowBalancedFiguresInTheDisplayCurrency)
 TEST_F(AccountingScreenTest, TheProfitAndLossLinesAddUpToTheirSubtotals)
 {
     seedDocuments();
-    InvoiceRecord sold;
-    for (const InvoiceRecord &invoice : state->invoices)
-        if (invoice.total == 20) // the sale on credit to Karwan
-            sold = invoice;
-    ASSERT_TRUE(sold.id.has_value());
-    CreditNoteItem back;
-    back.productId = scalar(QStringLiteral("SELECT id FROM products WHERE name = 'Pen'")).toLongLong();
-    back.productName = QStringLiteral("Pen");
-    back.qty = 1;
-    back.unitPrice = 10;
-    db().createCreditNote(sold, {back}, {}, QStringLiteral("Broken"), true);
+    ASSERT_NO_FATAL_FAILURE(returnOnePenOfTheCreditSale());
     ExpenseInput rent;
     rent.title = QStringLiteral("Rent");
     rent.amount = 7;
@@ -706,16 +697,10 @@ TEST_F(AccountingScreenTest, PullingThePageDownLoadsItAgain)
     auto *pull = area->findChild<PullToRefresh *>();
     ASSERT_NE(pull, nullptr);
     EXPECT_EQ(pull->indicator()->color(), financial_elements::colors::gold);
+    // Whether the ring showed while the page was held pulled.
     const auto drag = [&](int distance) {
-        const QPoint from(200, 40);
-        const QPoint to = from + QPoint(0, distance);
-        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &press);
-        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-        QApplication::sendEvent(viewport, &move);
-        const bool shown = pull->indicator()->isVisible();
-        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
-        QApplication::sendEvent(viewport, &release);
+        bool shown = false;
+        pullGesture::pullDown(viewport, QPoint(200, 40), distance, [&] { shown = pull->indicator()->isVisible(); });
         return shown;
     };
     const auto wheel = [&](int notches) {

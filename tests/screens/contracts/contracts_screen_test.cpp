@@ -8,6 +8,7 @@
 #include "services/pdf/contract_pdf.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
+#include "support/sheet_input.h"
 #include "support/access_screen_fixture.h"
 #include "support/fixed_clock.h"
 #include "widgets/full_page.h"
@@ -29,6 +30,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using sheetInput::click;
+using sheetInput::type;
 
 class RecordingPresenter : public PdfPresenter
 {
@@ -98,27 +102,6 @@ protected:
         screen->resize(900, 1000);
         screen->show();
         QApplication::processEvents();
-    }
-    static void type(QWidget *host, const char *name, const QString &text)
-    {
-        auto *field = host->findChild<QLineEdit *>(QString::fromLatin1(name));
-        ASSERT_NE(field, nullptr) << name;
-        field->selectAll();
-        field->del();
-        // Key events carry Latin text only; other scripts arrive as an input-method commit.
-        bool latin = true;
-        for (const QChar c : text)
-            latin = latin && c.unicode() < 0x80;
-        if (latin)
-            QTest::keyClicks(field, text);
-        else
-            field->insert(text);
-    }
-    static void click(QWidget *host, const char *name)
-    {
-        auto *button = host->findChild<QAbstractButton *>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     FixedClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};

@@ -9,6 +9,7 @@
 #include "services/erp/erp_service.h"
 #include "support/button_looks.h"
 #include "support/page_makeup.h"
+#include "support/page_language.h"
 #include "support/screen_checks.h"
 #include "widgets/sheet_frame.h"
 
@@ -64,6 +65,13 @@ protected:
         screen->tabs()->setCurrentIndex(tab);
         QApplication::processEvents();
         return screen;
+    }
+
+    // The centre in that language (light theme) on the tab.
+    std::unique_ptr<ErpControlCenterScreen> openPageIn(const char *language, int tab)
+    {
+        pageLanguage.use(QString::fromLatin1(language));
+        return openPage(tab);
     }
 
     // The first enabled button of that name (cards repeat their action names).
@@ -135,6 +143,7 @@ protected:
     qint64 supplierId = 0;
     qint64 productId = 0;
     qint64 customerId = 0;
+    PageLanguage pageLanguage{state};
 };
 
 TEST_F(ErpCentreTest, ProcurementRunsFromOrderToPostedBill)
@@ -1016,8 +1025,7 @@ TEST_F(ErpCentreTest, CardTextsStandAtTheReadingSideOfTheirPage)
     submitPurchaseOrder();
     for (const char *language : {"ar", "ku", "en"}) {
         SCOPED_TRACE(language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
-        auto page = openPage(0);
+        auto page = openPageIn(language, 0);
         const bool rtl = page->layoutDirection() == Qt::RightToLeft;
         int checked = 0;
         for (const char *name : {"cardTitle", "cardLine"}) {
@@ -1036,7 +1044,6 @@ TEST_F(ErpCentreTest, CardTextsStandAtTheReadingSideOfTheirPage)
         }
         EXPECT_GT(checked, 1);
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 // A shown text without its direction marks and joiner controls.
@@ -1087,8 +1094,7 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " tab " + std::to_string(c.tab) + " " + c.text.toStdString());
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
-        auto page = openPage(c.tab);
+        auto page = openPageIn(c.language, c.tab);
         QStringList shown;
         if (c.button) {
             for (QAbstractButton *button : page->findChildren<QAbstractButton *>(QString::fromLatin1(c.button))) {
@@ -1103,7 +1109,6 @@ TEST_F(ErpCentreTest, TabsReadTheCentresOwnWordsInEveryLanguage)
         }
         EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 // The forms the tabs open read the centre's words too: their titles, fields, choices and buttons,
@@ -1138,8 +1143,7 @@ TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.dialog + " " + c.text.toStdString());
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(c.language), QStringLiteral("light"));
-        auto page = openPage(c.tab);
+        auto page = openPageIn(c.language, c.tab);
         QStringList shown;
         bool opened = false;
         onDialog(QString::fromLatin1(c.dialog), [&](QDialog *dialog) {
@@ -1159,7 +1163,6 @@ TEST_F(ErpCentreTest, FormsReadTheCentresOwnWordsInEveryLanguage)
         EXPECT_TRUE(opened);
         EXPECT_TRUE(shown.contains(bare(c.text))) << shown.join(QStringLiteral(" | ")).toStdString();
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 class ErpCentreReadable : public ErpCentreTest, public ::testing::WithParamInterface<int>
@@ -1205,7 +1208,7 @@ TEST_F(ErpCentreTest, OutlinedInventoryActionsReadAsDisabledInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
-        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), theme);
+        pageLanguage.use(QStringLiteral("tr"), theme);
         auto page = openPage(2);
         for (const char *name : {"invNewWarehouse", "invCount", "invReorderRule"}) {
             SCOPED_TRACE(name);
@@ -1214,5 +1217,4 @@ TEST_F(ErpCentreTest, OutlinedInventoryActionsReadAsDisabledInBothThemes)
             button_looks::expectReadsAsDisabledWhenDisabled(page.get(), button);
         }
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }

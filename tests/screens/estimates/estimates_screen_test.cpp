@@ -8,6 +8,7 @@
 #include "services/database/sql.h"
 #include "support/page_words.h"
 #include "support/screen_checks.h"
+#include "support/sheet_input.h"
 #include "support/access_screen_fixture.h"
 #include "screens/customers/sheet_kit.h"
 #include "support/fixed_clock.h"
@@ -32,6 +33,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using sheetInput::click;
+using sheetInput::type;
 
 class RecordingPresenter : public PdfPresenter
 {
@@ -106,20 +110,6 @@ protected:
         screen->resize(1100, 1000);
         screen->show();
         QApplication::processEvents();
-    }
-    static void type(QWidget *host, const char *name, const QString &text)
-    {
-        auto *field = host->findChild<QLineEdit *>(QString::fromLatin1(name));
-        ASSERT_NE(field, nullptr) << name;
-        field->selectAll();
-        field->del();
-        QTest::keyClicks(field, text);
-    }
-    static void click(QWidget *host, const char *name, int index = 0)
-    {
-        const auto buttons = host->findChildren<QAbstractButton *>(QString::fromLatin1(name));
-        ASSERT_GT(buttons.size(), index) << name;
-        QTest::mouseClick(buttons[index], Qt::LeftButton);
     }
     QAction *menuAction(const char *name)
     {

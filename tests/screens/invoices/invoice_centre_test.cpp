@@ -1,7 +1,9 @@
 // The invoice centre's figures, filters, search, summaries and sheet arithmetic, without a window.
 
+#include "core/format/bidi.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/invoices/invoice_centre.h"
+#include "support/sale_records.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +13,14 @@ using namespace invoice_centre;
 
 namespace {
 
+using saleRecords::creditNote;
+
 InvoiceRecord invoiceOf(qint64 id, double total, double paid, bool voided = false)
 {
-    InvoiceRecord invoice;
-    invoice.id = id;
-    invoice.invoiceNo = QStringLiteral("INV-%1").arg(id);
-    invoice.total = total;
+    InvoiceRecord invoice = saleRecords::invoice(id, total, paid);
     invoice.subtotal = total;
-    invoice.paid = paid;
     invoice.isVoided = voided;
     return invoice;
-}
-
-CreditNoteRecord creditOf(qint64 invoiceId, double amount, bool reduce)
-{
-    CreditNoteRecord note;
-    note.invoiceId = invoiceId;
-    note.amount = amount;
-    note.reduceCustomerBalance = reduce;
-    return note;
-}
-
-QString withoutIsolates(QString text)
-{
-    return text.remove(QChar(0x2066)).remove(QChar(0x2068)).remove(QChar(0x2069));
 }
 
 } // namespace
@@ -61,8 +47,8 @@ TEST(InvoiceFiguresTest, DueNetAndCollectedFollowTheCreditNotes)
     for (const Case &c : cases) {
         QList<CreditNoteRecord> notes;
         for (const auto &[amount, reduce] : c.credits)
-            notes.append(creditOf(1, amount, reduce));
-        notes.append(creditOf(2, 999, true)); // another invoice's note never counts
+            notes.append(creditNote(1, amount, reduce));
+        notes.append(creditNote(2, 999, true)); // another invoice's note never counts
         const CreditIndex index(notes);
         const InvoiceRecord invoice = invoiceOf(1, c.total, c.paid);
         const InvoiceFigures f = InvoiceFigures::of(invoice, index.sumsFor(invoice));
@@ -118,7 +104,7 @@ TEST(InvoiceListIndexTest, SearchMatchesNumberCustomerOrMethod)
     c.paymentMethod = QStringLiteral("Cash");
     invoices << a << b << c;
     InvoiceListIndex index;
-    index.rebuild(invoices, {creditOf(2, 10, false)});
+    index.rebuild(invoices, {creditNote(2, 10, false)});
 
     struct Case
     {
@@ -158,7 +144,7 @@ TEST(InvoiceListIndexTest, TypingOnNarrowsToTheSameRowsAsAFullLook)
         invoices << invoice;
     }
     InvoiceListIndex index;
-    index.rebuild(invoices, {creditOf(3, 10, true)});
+    index.rebuild(invoices, {creditNote(3, 10, true)});
     const auto fullLook = [](const InvoiceListIndex &list, InvoiceFilter filter, const QString &typed) {
         QList<int> rows;
         for (int i = 0; i < list.size(); ++i)
@@ -197,7 +183,7 @@ TEST(InvoiceListIndexTest, SummaryCountsVoidedInvoicesOnlyInTheCount)
 
     InvoiceListIndex index;
     index.rebuild({invoiceOf(1, 200, 50), invoiceOf(2, 100, 100), invoiceOf(3, 1000, 1000, true)},
-                  {creditOf(1, 50, false)});
+                  {creditNote(1, 50, false)});
     const InvoiceSummary &s = index.summary();
     EXPECT_EQ(s.count, 3);
     EXPECT_DOUBLE_EQ(s.netSales, 250);   // 150 + 100
@@ -229,7 +215,7 @@ TEST(InvoiceCardTest, BadgeStatusAndFooterFollowTheInvoice)
     };
     const Case cases[] = {
         {"voided", invoiceOf(1, 100, 0, true), {}, CardBadge::voided, kRed, QStringLiteral("ڕەشکراوەتەوە")},
-        {"credited", invoiceOf(1, 100, 100), {creditOf(1, 20, true)}, CardBadge::refund, kOrange, QStringLiteral("تەواو پارەدراوە")},
+        {"credited", invoiceOf(1, 100, 100), {creditNote(1, 20, true)}, CardBadge::refund, kOrange, QStringLiteral("تەواو پارەدراوە")},
         {"due", invoiceOf(1, 100, 40), {}, CardBadge::due, kRed, QStringLiteral("ماوە: 60")},
         {"paid", invoiceOf(1, 100, 100), {}, CardBadge::paid, kGold, QStringLiteral("تەواو پارەدراوە")},
     };
@@ -238,13 +224,13 @@ TEST(InvoiceCardTest, BadgeStatusAndFooterFollowTheInvoice)
         const CardPresentation card = presentCard(c.invoice, InvoiceFigures::of(c.invoice, index.sumsFor(c.invoice)));
         EXPECT_EQ(card.badge, c.badge) << c.name;
         EXPECT_EQ(card.accent, c.accent) << c.name;
-        EXPECT_TRUE(withoutIsolates(card.statusText).startsWith(c.status)) << c.name << " " << card.statusText.toStdString();
+        EXPECT_TRUE(format::withoutIsolates(card.statusText).startsWith(c.status)) << c.name << " " << card.statusText.toStdString();
     }
     const InvoiceRecord credited = invoiceOf(1, 100, 100);
-    const CreditIndex index({creditOf(1, 20, true)});
+    const CreditIndex index({creditNote(1, 20, true)});
     const CardPresentation card = presentCard(credited, InvoiceFigures::of(credited, index.sumsFor(credited)));
     EXPECT_DOUBLE_EQ(card.amount, 80) << "net is shown once credited";
-    EXPECT_TRUE(withoutIsolates(card.footerText).startsWith(QStringLiteral("پسوولەی گەڕاندنەوە: 20")));
+    EXPECT_TRUE(format::withoutIsolates(card.footerText).startsWith(QStringLiteral("پسوولەی گەڕاندنەوە: 20")));
 }
 
 TEST(InvoiceAuditTest, EffectTextsAndActor)

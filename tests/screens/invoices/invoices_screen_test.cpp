@@ -154,15 +154,42 @@ protected:
         return sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"));
     }
 
+    // The list opened afresh (on the given filter) and the invoice's details opened from it.
+    InvoiceDetailsSheet *openDetailsOf(qint64 id, InvoiceFilter filter = InvoiceFilter::all)
+    {
+        InvoicesScreen &page = openScreen();
+        if (filter != InvoiceFilter::all)
+            QTest::mouseClick(page.filterChip(filter), Qt::LeftButton);
+        return openDetails(numberOf(id));
+    }
+
+    // The sheet a button of the details opens, or null when it opened none.
+    template <typename T>
+    T *openFromDetails(InvoiceDetailsSheet *details, const QString &buttonName, const QString &sheetName)
+    {
+        if (!details)
+            return nullptr;
+        click(details, buttonName);
+        return sheet<T>(sheetName);
+    }
+    QuickPaymentSheet *openPayment(InvoiceDetailsSheet *details)
+    {
+        return openFromDetails<QuickPaymentSheet>(details, QStringLiteral("payButton"), QStringLiteral("quickPaymentSheet"));
+    }
+    CreditNoteSheet *openCreditNote(InvoiceDetailsSheet *details)
+    {
+        return openFromDetails<CreditNoteSheet>(details, QStringLiteral("creditNoteButton"), QStringLiteral("creditNoteSheet"));
+    }
+    VoidInvoiceSheet *openVoid(InvoiceDetailsSheet *details)
+    {
+        return openFromDetails<VoidInvoiceSheet>(details, QStringLiteral("voidButton"), QStringLiteral("voidInvoiceSheet"));
+    }
+
     // The list opened afresh, the invoice's details and its editor opened from them.
     InvoiceEditSheet *openEditor(qint64 id)
     {
-        openScreen();
-        InvoiceDetailsSheet *details = openDetails(numberOf(id));
-        if (!details)
-            return nullptr;
-        click(details, QStringLiteral("editButton"));
-        return sheet<InvoiceEditSheet>(QStringLiteral("invoiceEditSheet"));
+        return openFromDetails<InvoiceEditSheet>(openDetailsOf(id), QStringLiteral("editButton"),
+                                                 QStringLiteral("invoiceEditSheet"));
     }
 
     static void click(QWidget *parent, const QString &buttonName)
@@ -189,10 +216,32 @@ protected:
         });
     }
 
+    // Confirms the next confirmation prompt once it is open.
+    static void confirmNextPrompt()
+    {
+        onDialog(QString::fromLatin1(common::confirmDialogName),
+                 [](QDialog *dialog) { QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton); });
+    }
+
+    // The reload after the next write reads a table that is gone.
+    void breakTheReload() { sql::exec(raw(), QStringLiteral("DROP TABLE expenses")); }
+    void expectSavedButNotReloaded()
+    {
+        const QString shown = messageOn(screen.get());
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+    }
+
     qint64 sell(const QList<SaleItem> &items, double paid, const QString &method = QStringLiteral("Cash"),
                 std::optional<Customer> customer = std::nullopt)
     {
         return db().createInvoice(sale(items, paid, method, customer));
+    }
+    // A sale to the customer Shwan, on account for what is not paid.
+    qint64 sellOnAccount(const QList<SaleItem> &items, double paid = 0)
+    {
+        if (!m_shwan)
+            m_shwan = addCustomer(QStringLiteral("Shwan"));
+        return sell(items, paid, QStringLiteral("Cash"), m_shwan);
     }
     QString numberOf(qint64 id) { return invoice(id).invoiceNo; }
 
@@ -202,6 +251,7 @@ protected:
 
 private:
     InMemorySecureStore m_store;
+    std::optional<Customer> m_shwan;
 };
 
 } // namespace
@@ -363,9 +413,8 @@ TEST_F(InvoicesScreenTest, TheRequestedInvoiceOpensOnArrivalAndOnlyOncePerId)
 TEST_F(InvoicesScreenTest, DetailsOfferTheActionsOfTheInvoiceState)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
     const qint64 paid = sell({line(cable, 1, 10)}, 10);
-    const qint64 due = sell({line(cable, 1, 10)}, 0, QStringLiteral("Cash"), shwan);
+    const qint64 due = sellOnAccount({line(cable, 1, 10)});
     const qint64 voided = sell({line(cable, 1, 10)}, 10);
     db().adminVoidInvoice(voided, QStringLiteral("wrong"), {});
     InvoicesScreen &page = openScreen();
@@ -395,13 +444,8 @@ TEST_F(InvoicesScreenTest, DetailsOfferTheActionsOfTheInvoiceState)
 TEST_F(InvoicesScreenTest, AQuickPaymentIsRecordedAndPrintsItsReceipt)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
-    const qint64 due = sell({line(cable, 3, 1000)}, 0, QStringLiteral("Cash"), shwan);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(due));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("payButton"));
-    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    const qint64 due = sellOnAccount({line(cable, 3, 1000)});
+    QuickPaymentSheet *payment = openPayment(openDetailsOf(due));
     ASSERT_NE(payment, nullptr);
     EXPECT_EQ(payment->amountField()->text(), QStringLiteral("3,000"));
     EXPECT_GE(payment->walletBox()->count(), 1);
@@ -429,14 +473,9 @@ TEST_F(InvoicesScreenTest, AQuickPaymentIsRecordedAndPrintsItsReceipt)
 TEST_F(InvoicesScreenTest, TheOfferedDollarAmountOfADinarDueSettlesTheInvoice)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
-    const qint64 due = sell({line(cable, 1, 7500)}, 0, QStringLiteral("Cash"), shwan);
+    const qint64 due = sellOnAccount({line(cable, 1, 7500)});
     sql::exec(raw(), QStringLiteral("UPDATE invoices SET currency = 'USD', exchange_rate = 1310 WHERE id = ?"), {due});
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(due));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("payButton"));
-    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    QuickPaymentSheet *payment = openPayment(openDetailsOf(due));
     ASSERT_NE(payment, nullptr);
     EXPECT_EQ(payment->amountField()->text(), QStringLiteral("5.73"));
     ASSERT_GE(payment->walletBox()->count(), 1);
@@ -452,25 +491,18 @@ TEST_F(InvoicesScreenTest, TheOfferedDollarAmountOfADinarDueSettlesTheInvoice)
 TEST_F(InvoicesScreenTest, APaymentThatWentThroughClosesTheDetailsWhenTheListsCannotBeReloaded)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
-    const qint64 due = sell({line(cable, 3, 1000)}, 0, QStringLiteral("Cash"), shwan);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(due));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("payButton"));
-    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    const qint64 due = sellOnAccount({line(cable, 3, 1000)});
+    QuickPaymentSheet *payment = openPayment(openDetailsOf(due));
     ASSERT_NE(payment, nullptr);
     payment->amountField()->setText(QStringLiteral("1,000"));
-    // The reload after the write reads a table that is gone.
-    sql::exec(raw(), QStringLiteral("DROP TABLE expenses"));
+    breakTheReload();
     QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
     settle();
 
     EXPECT_DOUBLE_EQ(invoice(due).paid, 1000);
     EXPECT_EQ(sheet(QStringLiteral("quickPaymentSheet")), nullptr);
     EXPECT_EQ(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "a payment that went through is not offered again";
-    const QString shown = messageOn(screen.get());
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+    expectSavedButNotReloaded();
     // The receipt of what was recorded still opens.
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_TRUE(presenter.shown[0].startsWith(QStringLiteral("preview ZELTO_Cash_Receipt_CR"))) << presenter.shown[0].toStdString();
@@ -479,14 +511,9 @@ TEST_F(InvoicesScreenTest, APaymentThatWentThroughClosesTheDetailsWhenTheListsCa
 TEST_F(InvoicesScreenTest, AnInvoiceWithoutAWalletOfItsCurrencyCannotBePaid)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
-    const qint64 due = sell({line(cable, 1, 100)}, 0, QStringLiteral("Cash"), shwan);
+    const qint64 due = sellOnAccount({line(cable, 1, 100)});
     sql::exec(raw(), QStringLiteral("UPDATE wallets SET is_active = 0 WHERE currency = 'IQD'"));
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(due));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("payButton"));
-    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    QuickPaymentSheet *payment = openPayment(openDetailsOf(due));
     ASSERT_NE(payment, nullptr);
     EXPECT_EQ(payment->walletBox()->count(), 0);
     QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
@@ -497,8 +524,7 @@ TEST_F(InvoicesScreenTest, InvoicePdfIsPreviewedAndSharedInTheChosenLanguage)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const qint64 id = sell({line(cable, 1, 10)}, 10);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    InvoiceDetailsSheet *details = openDetailsOf(id);
     ASSERT_NE(details, nullptr);
     click(details, QStringLiteral("pdfButton"));
     click(details, QStringLiteral("shareButton"));
@@ -529,11 +555,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const qint64 id = sell({line(cable, 2.5, 100)}, 250);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("creditNoteButton"));
-    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    CreditNoteSheet *refund = openCreditNote(openDetailsOf(id));
     ASSERT_NE(refund, nullptr);
     EXPECT_FALSE(refund->saveButton()->isEnabled());
 
@@ -567,7 +589,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
 
     // The invoice is now locked for editing.
     sheet<InvoiceDetailsSheet>(QStringLiteral("invoiceDetailsSheet"))->close();
-    details = openDetails(numberOf(id));
+    InvoiceDetailsSheet *details = openDetails(numberOf(id));
     ASSERT_NE(details, nullptr);
     click(details, QStringLiteral("editButton"));
     EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
@@ -575,8 +597,6 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
                                                  "بکە پاشان وەسڵ دەستکاری بکە."));
 }
 
-// The details sheet a return was made from shows the invoice as it now stands: the credit, the
-// total after it and what is still due; a payment from it starts at that due, which the store takes.
 // The quantity field is labelled and read as it is typed: the figures and the save button follow
 // each key while the field keeps the text, the caret and the focus; leaving it writes it in its
 // own form, clamped to what can be returned.
@@ -584,11 +604,7 @@ TEST_F(InvoicesScreenTest, AReturnQuantityIsReadAsItIsTyped)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const qint64 id = sell({line(cable, 3, 100)}, 300);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("creditNoteButton"));
-    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    CreditNoteSheet *refund = openCreditNote(openDetailsOf(id));
     ASSERT_NE(refund, nullptr);
     auto *caption = refund->findChild<QLabel *>(QStringLiteral("quantityLabel"));
     ASSERT_NE(caption, nullptr);
@@ -623,12 +639,13 @@ TEST_F(InvoicesScreenTest, AReturnQuantityIsReadAsItIsTyped)
     EXPECT_EQ(field()->text(), QStringLiteral("3"));
 }
 
+// The details sheet a return was made from shows the invoice as it now stands: the credit, the
+// total after it and what is still due; a payment from it starts at that due, which the store takes.
 TEST_F(InvoicesScreenTest, TheDetailsSheetFollowsAReturnMadeFromIt)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const qint64 id = sell({line(cable, 3, 100)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    const qint64 id = sellOnAccount({line(cable, 3, 100)});
+    InvoiceDetailsSheet *details = openDetailsOf(id);
     ASSERT_NE(details, nullptr);
     const auto shown = [&](const char *label) {
         for (QWidget *row : details->findChildren<QWidget *>(QStringLiteral("detailRow")))
@@ -642,8 +659,7 @@ TEST_F(InvoicesScreenTest, TheDetailsSheetFollowsAReturnMadeFromIt)
     EXPECT_EQ(shown("پارەی ماوە"), iqd(300));
     EXPECT_EQ(shown("گەڕاندنەوە / Credit note"), QStringLiteral("(none)"));
 
-    click(details, QStringLiteral("creditNoteButton"));
-    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    CreditNoteSheet *refund = openCreditNote(details);
     ASSERT_NE(refund, nullptr);
     refund->setChosen(0, 1);
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
@@ -657,8 +673,7 @@ TEST_F(InvoicesScreenTest, TheDetailsSheetFollowsAReturnMadeFromIt)
     EXPECT_EQ(shown("پارەی ماوە"), iqd(200));
     EXPECT_EQ(details->figures().due, 200);
 
-    click(details, QStringLiteral("payButton"));
-    auto *payment = sheet<QuickPaymentSheet>(QStringLiteral("quickPaymentSheet"));
+    QuickPaymentSheet *payment = openPayment(details);
     ASSERT_NE(payment, nullptr);
     EXPECT_EQ(payment->amountField()->text(), QStringLiteral("200"));
     ASSERT_GT(payment->walletBox()->count(), 0);
@@ -672,11 +687,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteRefusedByTheStoreShowsTheFullError)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const qint64 id = sell({line(cable, 1, 100)}, 100);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("creditNoteButton"));
-    auto *refund = sheet<CreditNoteSheet>(QStringLiteral("creditNoteSheet"));
+    CreditNoteSheet *refund = openCreditNote(openDetailsOf(id));
     ASSERT_NE(refund, nullptr);
     refund->chooseAll();
     db().adminVoidInvoice(id, QStringLiteral("meanwhile"), {});
@@ -690,7 +701,7 @@ TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const Product plug = addProduct(QStringLiteral("Plug"), 20, 2, 7);
-    const qint64 id = sell({line(cable, 2, 10)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
+    const qint64 id = sellOnAccount({line(cable, 2, 10)});
     auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->lines().size(), 1);
@@ -738,7 +749,6 @@ TEST_F(InvoicesScreenTest, EditingALineRewritesTheInvoice)
 TEST_F(InvoicesScreenTest, TheEditorShowsAndTakesAmountsInTheInvoiceCurrency)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
     const struct {
         const char *currency;
         double storedRate;
@@ -751,7 +761,7 @@ TEST_F(InvoicesScreenTest, TheEditorShowsAndTakesAmountsInTheInvoiceCurrency)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.currency);
-        const qint64 id = sell({line(cable, 1, 13100)}, 0, QStringLiteral("Cash"), shwan);
+        const qint64 id = sellOnAccount({line(cable, 1, 13100)});
         sql::exec(raw(), QStringLiteral("UPDATE invoices SET currency = ?, exchange_rate = ? WHERE id = ?"),
                   {QString::fromLatin1(c.currency), c.storedRate, id});
         auto *editor = openEditor(id);
@@ -770,20 +780,18 @@ TEST_F(InvoicesScreenTest, TheEditorShowsAndTakesAmountsInTheInvoiceCurrency)
 TEST_F(InvoicesScreenTest, AnEditThatWentThroughIsReportedAsSavedWhenTheListsCannotBeReloaded)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const qint64 id = sell({line(cable, 2, 10)}, 0, QStringLiteral("Cash"), addCustomer(QStringLiteral("Shwan")));
+    const qint64 id = sellOnAccount({line(cable, 2, 10)});
     auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
     click(editor, QStringLiteral("plusButton"));
     settle();
-    // The reload after the write reads a table that is gone.
-    sql::exec(raw(), QStringLiteral("DROP TABLE expenses"));
+    breakTheReload();
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     settle();
 
     EXPECT_DOUBLE_EQ(invoice(id).total, 30);
     EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr) << "a save that went through is not offered again";
-    const QString shown = messageOn(screen.get());
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("تۆمار کرا، بەڵام نوێکردنەوەی لیستەکان سەرکەوتوو نەبوو:"))) << shown.toStdString();
+    expectSavedButNotReloaded();
 }
 
 TEST_F(InvoicesScreenTest, AnEditBelowThePaidAmountCannotBeSavedAndStoreErrorsAreShown)
@@ -822,8 +830,7 @@ TEST_F(InvoicesScreenTest, LinesOfArchivedProductsCountInTheEditorsFigures)
     // A paid invoice of a cable still on sale and a lamp since taken out of the catalogue.
     const Product cable = addProduct(QStringLiteral("Cable"), 10);
     const Product lamp = addProduct(QStringLiteral("Lamp"), 1);
-    const qint64 id = sell({line(cable, 2, 10), line(lamp, 1, 30)}, 50, QStringLiteral("Cash"),
-                           addCustomer(QStringLiteral("Shwan")));
+    const qint64 id = sellOnAccount({line(cable, 2, 10), line(lamp, 1, 30)}, 50);
     db().deleteProduct(*lamp.id);
     auto *editor = openEditor(id);
     ASSERT_NE(editor, nullptr);
@@ -859,15 +866,13 @@ TEST_F(InvoicesScreenTest, LinesOfArchivedProductsCountInTheEditorsFigures)
 TEST_F(InvoicesScreenTest, AnInvoiceWithALineWithoutAProductIsRefusedBeforeEditing)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 10);
-    const qint64 id = sell({line(cable, 1, 10), line(cable, 1, 25)}, 0, QStringLiteral("Cash"),
-                           addCustomer(QStringLiteral("Shwan")));
+    const qint64 id = sellOnAccount({line(cable, 1, 10), line(cable, 1, 25)});
     // A labour line of a service invoice is stored without a product.
     sql::exec(raw(),
               QStringLiteral("UPDATE invoice_items SET product_id = NULL, product_name = 'Fit screen' WHERE id = "
                              "(SELECT MAX(id) FROM invoice_items WHERE invoice_id = ?)"),
               {id});
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    InvoiceDetailsSheet *details = openDetailsOf(id);
     ASSERT_NE(details, nullptr);
     click(details, QStringLiteral("editButton"));
     EXPECT_EQ(sheet(QStringLiteral("invoiceEditSheet")), nullptr);
@@ -879,12 +884,11 @@ TEST_F(InvoicesScreenTest, AnInvoiceWithALineWithoutAProductIsRefusedBeforeEditi
 TEST_F(InvoicesScreenTest, InvoicesOnCreditReadAsCreditNotCash)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 20);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
     const qint64 cash = sell({line(cable, 1, 10)}, 10);
-    const qint64 onAccount = sell({line(cable, 1, 10)}, 0, QStringLiteral("Cash"), shwan);
-    const qint64 part = sell({line(cable, 1, 10)}, 4, QStringLiteral("Cash"), shwan);
+    const qint64 onAccount = sellOnAccount({line(cable, 1, 10)});
+    const qint64 part = sellOnAccount({line(cable, 1, 10)}, 4);
     // A row written before the rule: nothing received, yet "Cash".
-    const qint64 older = sell({line(cable, 1, 10)}, 0, QStringLiteral("Cash"), shwan);
+    const qint64 older = sellOnAccount({line(cable, 1, 10)});
     sql::exec(raw(), QStringLiteral("UPDATE invoices SET payment_method = 'Cash' WHERE id = ?"), {older});
     openScreen();
     const auto method = [&](qint64 id) {
@@ -923,8 +927,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     trail->close();
 
     // Void.
-    click(details, QStringLiteral("voidButton"));
-    auto *voidSheet = sheet<VoidInvoiceSheet>(QStringLiteral("voidInvoiceSheet"));
+    VoidInvoiceSheet *voidSheet = openVoid(details);
     ASSERT_NE(voidSheet, nullptr);
     EXPECT_FALSE(voidSheet->voidButton()->isEnabled());
     QTest::keyClicks(voidSheet->reasonField(), QStringLiteral("   "));
@@ -944,8 +947,7 @@ TEST_F(InvoicesScreenTest, VoidRestoreAndDeleteWithTheirMessagesAndAuditRows)
     QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
     details = openDetails(number);
     ASSERT_NE(details, nullptr);
-    onDialog(QString::fromLatin1(common::confirmDialogName),
-             [](QDialog *dialog) { QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton); });
+    confirmNextPrompt();
     click(details, QStringLiteral("restoreButton"));
     settle();
     EXPECT_FALSE(invoice(id).isVoided);
@@ -995,12 +997,9 @@ TEST_F(InvoicesScreenTest, ARestoreRefusedForStockKeepsTheDetailsOpen)
     const qint64 id = sell({line(cable, 2, 10)}, 20);
     db().adminVoidInvoice(id, QStringLiteral("x"), {});
     sql::exec(raw(), QStringLiteral("UPDATE products SET stock = 0 WHERE id = ?"), {*cable.id});
-    InvoicesScreen &page = openScreen();
-    QTest::mouseClick(page.filterChip(InvoiceFilter::voided), Qt::LeftButton);
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
+    InvoiceDetailsSheet *details = openDetailsOf(id, InvoiceFilter::voided);
     ASSERT_NE(details, nullptr);
-    onDialog(QString::fromLatin1(common::confirmDialogName),
-             [](QDialog *dialog) { QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("confirm")), Qt::LeftButton); });
+    confirmNextPrompt();
     click(details, QStringLiteral("restoreButton"));
     settle();
     EXPECT_TRUE(invoice(id).isVoided);
@@ -1014,11 +1013,7 @@ TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
     const qint64 id = sell({line(cable, 1, 10)}, 10);
     state->setSecurityPin(QStringLiteral("4321"), /*manager=*/true);
-    openScreen();
-    InvoiceDetailsSheet *details = openDetails(numberOf(id));
-    ASSERT_NE(details, nullptr);
-    click(details, QStringLiteral("voidButton"));
-    auto *voidSheet = sheet<VoidInvoiceSheet>(QStringLiteral("voidInvoiceSheet"));
+    VoidInvoiceSheet *voidSheet = openVoid(openDetailsOf(id));
     ASSERT_NE(voidSheet, nullptr);
     voidSheet->reasonField()->setPlainText(QStringLiteral("Wrong"));
     voidSheet->confirmTick()->setChecked(true);
@@ -1046,9 +1041,8 @@ TEST_F(InvoicesScreenTest, AManagerPinGuardsTheVoid)
 TEST_F(InvoicesScreenTest, Screenshots)
 {
     const Product cable = addProduct(QStringLiteral("Cable"), 50);
-    const Customer shwan = addCustomer(QStringLiteral("Shwan"));
     sell({line(cable, 1, 25000)}, 25000);
-    const qint64 due = sell({line(cable, 2, 25000)}, 10000, QStringLiteral("Cash"), shwan);
+    const qint64 due = sellOnAccount({line(cable, 2, 25000)}, 10000);
     const qint64 returned = sell({line(cable, 3, 25000)}, 75000);
     db().createCreditNote(invoice(returned), {CreditNoteItem::fromSaleItem(line(cable, 1, 25000))}, {},
                           QStringLiteral("کەموکوڕی / عەیب"), false);

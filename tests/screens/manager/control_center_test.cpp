@@ -44,6 +44,43 @@ protected:
         p.salePrice = 10;
         return db().addProduct(p);
     }
+    // 5,000 dinars put into the wallet and a rent expense of the amount paid from it.
+    void payRentFrom(qint64 wallet, double amount)
+    {
+        db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), wallet);
+        ExpenseInput input;
+        input.title = QStringLiteral("Rent");
+        input.amount = amount;
+        input.walletId = wallet;
+        db().addExpense(input);
+    }
+    Product product(qint64 id)
+    {
+        return Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {id}));
+    }
+    Supplier addSupplier(const QString &name)
+    {
+        Supplier supplier;
+        supplier.name = name;
+        supplier.id = db().addSupplier(supplier);
+        return supplier;
+    }
+    // A bill in dinars on the supplier's account: `qty` of the product at 5 each.
+    qint64 buyOnCredit(const QString &number, const Product &product, double qty, const Supplier &supplier)
+    {
+        PurchaseInput input;
+        input.referenceNumber = number;
+        PurchaseItem item;
+        item.product = product;
+        item.qty = qty;
+        item.unitCost = 5;
+        input.items = {item};
+        input.paymentMethod = QStringLiteral("Credit");
+        input.supplier = supplier;
+        input.currency = QStringLiteral("IQD");
+        input.exchangeRate = 1;
+        return db().createPurchase(input);
+    }
     std::unique_ptr<ManagerControlCenterScreen> openUnlocked(ManagerControlCenterScreen::Area area)
     {
         state.reload();
@@ -296,12 +333,7 @@ TEST_F(ControlCenter, ExpenseCorrectionKeepsAnUnchangedAmount)
     for (const WalletAccount &w : db().getWallets())
         if (w.currency == QLatin1String("IQD") && !iqd)
             iqd = *w.id;
-    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), iqd);
-    ExpenseInput input;
-    input.title = QStringLiteral("Rent");
-    input.amount = 1234.567;
-    input.walletId = iqd;
-    db().addExpense(input);
+    payRentFrom(iqd, 1234.567);
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::cashflow);
     onDialog(QStringLiteral("expenseEditSheet"), [](QDialog *sheet) {
         EXPECT_EQ(sheet->findChild<QLineEdit *>(QStringLiteral("expenseAmount"))->text(), QStringLiteral("1,234.57"));
@@ -329,12 +361,7 @@ TEST_F(ControlCenter, TheExpenseCorrectionNamesItsWalletsInThePagesLanguage)
                                     {QStringLiteral("Cash \u2022 IQD")})
                             .toLongLong();
     ASSERT_GT(cash, 0);
-    db().postWalletTransaction(5000, QStringLiteral("IQD"), 1, {}, QStringLiteral("Opening"), QStringLiteral("income"), cash);
-    ExpenseInput input;
-    input.title = QStringLiteral("Rent");
-    input.amount = 1000;
-    input.walletId = cash;
-    db().addExpense(input);
+    payRentFrom(cash, 1000);
     screenChecks::useLanguageAndTheme(state, QStringLiteral("ar"), QStringLiteral("dark"));
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::cashflow);
     QString shown;
@@ -351,21 +378,7 @@ TEST_F(ControlCenter, TheExpenseCorrectionNamesItsWalletsInThePagesLanguage)
 TEST_F(ControlCenter, EditingAPurchaseOpensThatPurchaseInTheForm)
 {
     const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-    Supplier supplier;
-    supplier.name = QStringLiteral("Karwan");
-    supplier.id = db().addSupplier(supplier);
-    PurchaseInput input;
-    input.referenceNumber = QStringLiteral("PUR-7");
-    PurchaseItem item;
-    item.product = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {tea}));
-    item.qty = 4;
-    item.unitCost = 5;
-    input.items = {item};
-    input.paymentMethod = QStringLiteral("Credit");
-    input.supplier = supplier;
-    input.currency = QStringLiteral("IQD");
-    input.exchangeRate = 1;
-    db().createPurchase(input);
+    buyOnCredit(QStringLiteral("PUR-7"), product(tea), 4, addSupplier(QStringLiteral("Karwan")));
 
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::operations);
     press(screen.get(), QStringLiteral("purchaseEdit"));
@@ -400,23 +413,8 @@ TEST_F(ControlCenter, EditingAPurchaseOpensThatPurchaseInTheForm)
 TEST_F(ControlCenter, DeletingAPurchaseTakesTheOpenSessionsApproval)
 {
     const qint64 tea = addProduct(QStringLiteral("Tea"), 0);
-    Supplier supplier;
-    supplier.name = QStringLiteral("Karwan");
-    supplier.id = db().addSupplier(supplier);
-    const auto bill = [&](const QString &number) {
-        PurchaseInput input;
-        input.referenceNumber = number;
-        PurchaseItem item;
-        item.product = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {tea}));
-        item.qty = 4;
-        item.unitCost = 5;
-        input.items = {item};
-        input.paymentMethod = QStringLiteral("Credit");
-        input.supplier = supplier;
-        input.currency = QStringLiteral("IQD");
-        input.exchangeRate = 1;
-        return db().createPurchase(input);
-    };
+    const Supplier supplier = addSupplier(QStringLiteral("Karwan"));
+    const auto bill = [&](const QString &number) { return buyOnCredit(number, product(tea), 4, supplier); };
     bill(QStringLiteral("PUR-7"));
 
     auto screen = openUnlocked(ManagerControlCenterScreen::Area::operations);
@@ -452,8 +450,7 @@ protected:
                                            {QStringLiteral("Cash \u2022 USD")})
                                    .toLongLong();
         db().postWalletTransaction(300, QStringLiteral("USD"), 1310, {}, QStringLiteral("Funding"), QStringLiteral("income"), usdCash);
-        tea = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"),
-                                              {addProduct(QStringLiteral("Tea"), 0)}));
+        tea = product(addProduct(QStringLiteral("Tea"), 0));
         Supplier soran;
         soran.name = QStringLiteral("Soran");
         soran.openingBalance = 200;
@@ -477,7 +474,7 @@ protected:
         InvoiceInput sale;
         sale.invoiceNumber = QStringLiteral("INV-T1");
         SaleItem line;
-        line.product = Product::fromMap(sql::selectOne(db().database(), QStringLiteral("SELECT * FROM products WHERE id = ?"), {*tea.id}));
+        line.product = product(*tea.id);
         line.qty = 2;
         line.unitPrice = 50000;
         sale.items = {line};
@@ -591,22 +588,7 @@ TEST_F(ControlCenter, TheProgramsOwnAuditReasonReadsInThePagesLanguage)
 TEST_F(ControlCenter, TheDataControlsRowsShowNamesAsTyped)
 {
     const QString name = QStringLiteral("ئاسیا مۆبایل");
-    addProduct(name, 10);
-    Supplier supplier;
-    supplier.name = name;
-    supplier.id = db().addSupplier(supplier);
-    PurchaseInput input;
-    input.referenceNumber = QStringLiteral("PUR-9");
-    PurchaseItem item;
-    item.product = db().getProducts().first();
-    item.qty = 2;
-    item.unitCost = 5;
-    input.items = {item};
-    input.paymentMethod = QStringLiteral("Credit");
-    input.supplier = supplier;
-    input.currency = QStringLiteral("IQD");
-    input.exchangeRate = 1;
-    db().createPurchase(input);
+    buyOnCredit(QStringLiteral("PUR-9"), product(addProduct(name, 10)), 2, addSupplier(name));
     for (const char *language : {"tr", "en", "ar"}) {
         SCOPED_TRACE(language);
         screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("dark"));

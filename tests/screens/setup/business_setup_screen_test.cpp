@@ -1316,6 +1316,27 @@ void turnUntilWhole(const BusinessSetupScreen *page)
         QApplication::processEvents();
 }
 
+// A data folder the program has started on once, opened again as at the next start.
+void startedOnceAndReopened(TempDataFolder &folder)
+{
+    {
+        AppState first{folder.database()};
+        first.initialize();
+    }
+    folder.reopen();
+}
+
+// The page made as the program's first window, shown in the navigator and left to turn until whole.
+BusinessSetupScreen *showFirstWindowPage(Navigator &navigator, AppState &state)
+{
+    navigator.resize(1100, 900);
+    auto *page = new BusinessSetupScreen(state, &navigator, PageBuild::FirstScreenFirst);
+    navigator.push(page);
+    navigator.show();
+    turnUntilWhole(page);
+    return page;
+}
+
 } // namespace
 
 // As the program's first window the page makes its top sections at once and the ones below them
@@ -1356,11 +1377,7 @@ TEST_F(BusinessSetupTest, AsTheFirstWindowThePageShowsItsTopFirstAndEndsWhole)
 TEST(BusinessSetupStart, WhileTheFileIsCheckedThePageGoesOnAndStoresItsThemeAfter)
 {
     TempDataFolder existing;
-    {
-        AppState first{existing.database()};
-        first.initialize();
-    }
-    existing.reopen();
+    startedOnceAndReopened(existing);
     HeldCheck held;
     existing.database().setIntegrityCheck(held.check());
     AppState starting{existing.database()};
@@ -1369,11 +1386,7 @@ TEST(BusinessSetupStart, WhileTheFileIsCheckedThePageGoesOnAndStoresItsThemeAfte
     ASSERT_NE(starting.themeMode, QStringLiteral("dark"));
 
     Navigator navigator;
-    navigator.resize(1100, 900);
-    auto *page = new BusinessSetupScreen(starting, &navigator, PageBuild::FirstScreenFirst);
-    navigator.push(page);
-    navigator.show();
-    turnUntilWhole(page);
+    const BusinessSetupScreen *page = showFirstWindowPage(navigator, starting);
     EXPECT_FALSE(page->sectionsDue()) << "the page waited for the check";
     EXPECT_NE(starting.themeMode, QStringLiteral("dark"));
 
@@ -1390,11 +1403,7 @@ TEST(BusinessSetupStart, WhileTheFileIsCheckedThePageGoesOnAndStoresItsThemeAfte
 TEST(BusinessSetupStart, MadeOnceTheStartSettledOnThePagesThePageStoresItsThemeAtOnce)
 {
     TempDataFolder existing;
-    {
-        AppState first{existing.database()};
-        first.initialize();
-    }
-    existing.reopen();
+    startedOnceAndReopened(existing);
     HeldRows held;
     existing.database().setTableCheck(held.check());
     AppState starting{existing.database()};
@@ -1405,11 +1414,7 @@ TEST(BusinessSetupStart, MadeOnceTheStartSettledOnThePagesThePageStoresItsThemeA
     ASSERT_NE(starting.themeMode, QStringLiteral("dark"));
 
     Navigator navigator;
-    navigator.resize(1100, 900);
-    auto *page = new BusinessSetupScreen(starting, &navigator, PageBuild::FirstScreenFirst);
-    navigator.push(page);
-    navigator.show();
-    turnUntilWhole(page);
+    showFirstWindowPage(navigator, starting);
     QApplication::processEvents();
     EXPECT_EQ(starting.themeMode, QStringLiteral("dark"));
     EXPECT_EQ(existing.database().getSetting(QStringLiteral("app_theme_mode"), QString()), QStringLiteral("dark"));

@@ -6,6 +6,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "services/database/records_fixture.h"
+#include "support/sale_records.h"
 #include "support/screen_checks.h"
 
 #include <QLabel>
@@ -18,29 +19,19 @@
 
 namespace {
 
+using saleRecords::creditNote;
+
 const QDateTime now(QDate(2026, 3, 5), QTime(10, 0));
 
 InvoiceRecord invoice(qint64 id, const QString &number, double total, double paid, const QDateTime &date,
                       std::optional<qint64> customerId = std::nullopt, const QString &name = {})
 {
-    InvoiceRecord record;
-    record.id = id;
+    InvoiceRecord record = saleRecords::invoice(id, total, paid);
     record.invoiceNo = number;
-    record.total = total;
-    record.paid = paid;
     record.date = date;
     record.customerId = customerId;
     record.customerName = name;
     return record;
-}
-
-CreditNoteRecord credit(qint64 invoiceId, double amount, bool reduces)
-{
-    CreditNoteRecord note;
-    note.invoiceId = invoiceId;
-    note.amount = amount;
-    note.reduceCustomerBalance = reduces;
-    return note;
 }
 
 Customer customer(qint64 id, const QString &phone)
@@ -72,8 +63,8 @@ TEST(SalesArchive, DueSubtractsOnlyReducingCreditsAndNeverGoesBelowZero)
         invoice(5, QStringLiteral("E"), 100, 0, now),        // credits exceed the balance
     };
     const sold_sales::Archive archive(invoices,
-                                      {credit(3, 30, true), credit(3, 20, true), credit(3, 40, false),
-                                       credit(5, 500, true)},
+                                      {creditNote(3, 30, true), creditNote(3, 20, true), creditNote(3, 40, false),
+                                       creditNote(5, 500, true)},
                                       {});
     const std::pair<qint64, double> expected[] = {{1, 0.01}, {2, 0.0101}, {3, 50}, {4, 0}, {5, 0}};
     for (const auto &[id, due] : expected)

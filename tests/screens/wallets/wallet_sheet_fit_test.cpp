@@ -1,10 +1,10 @@
 #include "screens/expenses/expenses_screen.h"
 #include "screens/wallets/screen_helpers.h"
 #include "screens/wallets/wallet_sheets.h"
+#include "support/button_ink.h"
 #include "support/screen_checks.h"
 
 #include <QApplication>
-#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -34,55 +34,15 @@ protected:
     qint64 iqd = 0;
 };
 
-// The columns of the button's picture, inside its border, where something other than its fill is
-// drawn across the middle band: its icon and its text.
-struct InkSpan
-{
-    int first = -1;
-    int last = -1;
-};
-
-InkSpan inkSpan(QPushButton *button)
-{
-    const QImage picture = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int scale = int(picture.devicePixelRatio());
-    const int w = picture.width(), h = picture.height();
-    // The fill is the colour most common on the middle row.
-    QHash<QRgb, int> counts;
-    for (int x = 0; x < w; ++x)
-        ++counts[picture.pixel(x, h / 2)];
-    QRgb fill = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            fill = it.key();
-        }
-    const auto differs = [fill](QRgb c) {
-        return std::abs(qRed(c) - qRed(fill)) + std::abs(qGreen(c) - qGreen(fill)) + std::abs(qBlue(c) - qBlue(fill)) > 60;
-    };
-    InkSpan span;
-    const int margin = 6 * scale;
-    for (int x = margin; x < w - margin; ++x)
-        for (int y = h / 4; y < h * 3 / 4; ++y)
-            if (differs(picture.pixel(x, y))) {
-                if (span.first < 0)
-                    span.first = x / scale;
-                span.last = x / scale;
-                break;
-            }
-    return span;
-}
-
 // The icon and the text are drawn side by side in the middle of the button, whatever its width.
 void expectIconBesideText(QPushButton *button)
 {
     ASSERT_NE(button, nullptr);
     SCOPED_TRACE(button->objectName().toStdString());
     ASSERT_FALSE(button->icon().isNull());
-    const InkSpan span = inkSpan(button);
+    const buttonInk::Span span = buttonInk::span(button);
     ASSERT_GE(span.first, 0) << "nothing drawn";
-    const int label = button->iconSize().width() + 4 + button->fontMetrics().horizontalAdvance(button->text());
+    const int label = buttonInk::labelWidth(button);
     EXPECT_LE(span.last - span.first + 1, label + 12) << "width " << button->width() << " ink " << span.first << ".." << span.last;
     EXPECT_LE(std::abs((span.first + span.last) / 2 - button->width() / 2), 12)
         << "width " << button->width() << " ink " << span.first << ".." << span.last;

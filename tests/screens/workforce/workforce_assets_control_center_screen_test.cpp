@@ -14,6 +14,7 @@
 #include "support/button_looks.h"
 #include "support/fixed_clock.h"
 #include "support/page_makeup.h"
+#include "support/page_language.h"
 #include "support/screen_checks.h"
 
 #include <QTextLayout>
@@ -57,7 +58,10 @@ protected:
         cash = db().addWallet(QStringLiteral("IQD"), QStringLiteral("Cash"), QStringLiteral("سندوق"), 5'000'000, 1);
         state.reload();
     }
-    ~WorkforceCentreTest() override { PdfPresenter::install(nullptr); }
+    ~WorkforceCentreTest() override
+    {
+        PdfPresenter::install(nullptr);
+    }
 
     DatabaseService &db() { return folder.database(); }
     SQLite::Database &raw() { return db().database(); }
@@ -73,6 +77,18 @@ protected:
         screen->tabs()->setCurrentIndex(tab);
         QApplication::processEvents();
         return screen;
+    }
+    // The page in that language (light theme) on the tab.
+    std::unique_ptr<WorkforceAssetsControlCenterScreen> openPageIn(const char *language, int tab)
+    {
+        pageLanguage.use(QString::fromLatin1(language));
+        return openPage(tab);
+    }
+    // The same, laid out from the right or from the left.
+    std::unique_ptr<WorkforceAssetsControlCenterScreen> openPageIn(const char *language, bool fromRight, int tab)
+    {
+        pageLanguage.useLaidOut(QString::fromLatin1(language), fromRight);
+        return openPage(tab);
     }
     static QPushButton *find(QWidget *root, const char *name)
     {
@@ -171,6 +187,7 @@ protected:
     qint64 cash = 0;
     qint64 dara = 0;
     qint64 oven = 0;
+    PageLanguage pageLanguage{state};
 };
 
 // ---------------------------------------------------------------- shared pieces
@@ -293,7 +310,7 @@ TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
-        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), theme);
+        pageLanguage.use(QStringLiteral("en"), theme);
         auto page = openPage(3);
         for (const char *name : {"runDepreciation", "assetRegisterPdf"}) {
             SCOPED_TRACE(name);
@@ -309,7 +326,6 @@ TEST_F(WorkforceCentreTest, DisabledOutlinedButtonsReadAsDisabledInBothThemes)
             EXPECT_LT(disabled, 4.5);
         }
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST_F(WorkforceCentreTest, FormsCheckRequiredFieldsAndReportBadDates)
@@ -495,8 +511,7 @@ TEST_F(WorkforceCentreTest, AttendanceHoursAndLeaveRowsReadAlikeInEveryLanguage)
     seed();
     for (const char *language : {"ku", "ar", "en", "tr"}) {
         SCOPED_TRACE(language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
-        auto page = openPage(1);
+        auto page = openPageIn(language, 1);
         QWidget *attendance = page->findChild<QWidget *>(QStringLiteral("attendanceRow"));
         ASSERT_NE(attendance, nullptr);
         QStringList texts;
@@ -508,7 +523,6 @@ TEST_F(WorkforceCentreTest, AttendanceHoursAndLeaveRowsReadAlikeInEveryLanguage)
         ASSERT_NE(leave->layout()->itemAt(0), nullptr);
         EXPECT_NE(leave->layout()->itemAt(0)->layout(), nullptr) << "the title column comes first";
     }
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 // Every read that lands, a refresh or the one after an action, opens the Workforce tab again.
@@ -541,8 +555,7 @@ TEST_F(WorkforceCentreTest, EveryReadOpensTheFirstTab)
 TEST_F(WorkforceCentreTest, AnEmployeesStatusIsWrittenInItsColour)
 {
     seed(true);
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
-    auto page = openPage(0);
+    auto page = openPageIn("en", 0);
     QWidget *row = page->findChild<QWidget *>(QStringLiteral("employeeRow"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QWidget *>(QStringLiteral("statusChip")), nullptr);
@@ -556,7 +569,6 @@ TEST_F(WorkforceCentreTest, AnEmployeesStatusIsWrittenInItsColour)
     ASSERT_NE(salary, nullptr);
     EXPECT_TRUE(salary->font().bold());
     EXPECT_LT(salary->font().pointSizeF(), row->findChild<QLabel *>(QStringLiteral("rowTitle"))->font().pointSizeF());
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST_F(WorkforceCentreTest, NewPeriodProposesTheCurrentMonth)
@@ -716,15 +728,13 @@ TEST_F(WorkforceCentreTest, TheActionsOfEveryTabReadInTurkish)
     for (int tab = 0; tab < 5; ++tab) {
         SCOPED_TRACE(tab);
         QSet<QString> englishWords;
-        screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
         {
-            auto page = openPage(tab);
+            auto page = openPageIn("en", tab);
             for (QPushButton *button : page->tabs()->currentWidget()->findChildren<QPushButton *>())
                 for (const QString &word : button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     englishWords.insert(word.toLower());
         }
-        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
-        auto page = openPage(tab);
+        auto page = openPageIn("tr", tab);
         for (QPushButton *button : page->tabs()->currentWidget()->findChildren<QPushButton *>()) {
             const QStringList words = button->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             if (words.size() < 2)
@@ -736,12 +746,10 @@ TEST_F(WorkforceCentreTest, TheActionsOfEveryTabReadInTurkish)
     }
     // A calculated period offers its calculation again under a Turkish verb.
     seed();
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), QStringLiteral("light"));
-    auto page = openPage(2);
+    auto page = openPageIn("tr", 2);
     QPushButton *calculate = find(page.get(), "calculatePayroll");
     ASSERT_NE(calculate, nullptr);
     EXPECT_EQ(calculate->text(), QStringLiteral("Hesapla"));
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }
 
 TEST_F(WorkforceCentreTest, CentreIsReadableInEnglishAndTurkish)
@@ -763,9 +771,7 @@ TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
 {
     for (const auto &[language, fromRight] : {std::pair{"ku", true}, std::pair{"en", false}}) {
         SCOPED_TRACE(language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
-        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
-        auto page = openPage(0);
+        auto page = openPageIn(language, fromRight, 0);
         QWidget *hero = page->findChild<QWidget *>(QStringLiteral("workforceHero"));
         ASSERT_TRUE(hero);
         QLabel *subtitle = nullptr;
@@ -776,12 +782,8 @@ TEST_F(WorkforceCentreTest, TheHeadersLatinSubtitleStandsUnderItsTitle)
         const auto [first, last] = screenChecks::inkedColumns(subtitle);
         ASSERT_LT(first, last);
         ASSERT_GT(subtitle->width(), 2 * (last - first)) << "the subtitle fills its column";
-        if (fromRight)
-            EXPECT_GT(first, subtitle->width() / 3) << first << " of " << subtitle->width();
-        else
-            EXPECT_LT(last, subtitle->width() * 2 / 3) << last << " of " << subtitle->width();
+        screenChecks::expectInkOnReadingSide(subtitle, fromRight);
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // A period's dates are isolated whole, which gives their label no direction of its own: they
@@ -791,16 +793,13 @@ TEST_F(WorkforceCentreTest, APeriodsDatesStandUnderItsTitle)
     seed();
     for (const auto &[language, fromRight] : {std::pair{"fa", true}, std::pair{"en", false}}) {
         SCOPED_TRACE(language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
-        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
-        auto page = openPage(2);
+        auto page = openPageIn(language, fromRight, 2);
         QWidget *card = page->findChild<QWidget *>(QStringLiteral("periodCard"));
         ASSERT_TRUE(card);
         auto *dates = card->findChild<QLabel *>(QStringLiteral("rowSubtitle"));
         ASSERT_TRUE(dates);
         screenChecks::expectInkOnReadingSide(dates, fromRight);
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 // A period's title is typed in any script: its card reads the number first and the title after
@@ -812,9 +811,7 @@ TEST_F(WorkforceCentreTest, APeriodsNumberComesBeforeItsTitleInThePagesDirection
                                 QDateTime(QDate(2026, 3, 31), QTime()), std::nullopt, QStringLiteral("Aram"));
     for (const auto &[language, fromRight] : {std::pair{"tr", false}, std::pair{"en", false}, std::pair{"ku", true}}) {
         SCOPED_TRACE(language);
-        screenChecks::useLanguageAndTheme(state, QString::fromLatin1(language), QStringLiteral("light"));
-        QApplication::setLayoutDirection(fromRight ? Qt::RightToLeft : Qt::LeftToRight);
-        auto page = openPage(2);
+        auto page = openPageIn(language, fromRight, 2);
         QWidget *card = page->findChild<QWidget *>(QStringLiteral("periodCard"));
         ASSERT_TRUE(card);
         QLabel *title = nullptr;
@@ -835,6 +832,4 @@ TEST_F(WorkforceCentreTest, APeriodsNumberComesBeforeItsTitleInThePagesDirection
             EXPECT_LT(number, words) << text.toStdString();
         screenChecks::expectInkOnReadingSide(title, fromRight);
     }
-    QApplication::setLayoutDirection(Qt::LeftToRight);
-    screenChecks::useLanguageAndTheme(state, QStringLiteral("ku"), QStringLiteral("light"));
 }

@@ -57,24 +57,11 @@ TEST(PurchaseReceiptPdf, PrintsStoredAmountsInThePurchaseCurrency)
 // and gives the reference value in base money at the return's rate.
 TEST(ReturnReceiptPdf, PrintsTheReturnsOwnCurrencyAndShowsTheVoid)
 {
-    pdfdoc::ReturnReceiptDocument doc;
-    doc.shopName = QStringLiteral("ZELTO Market");
+    pdfdoc::ReturnReceiptDocument doc = sampleVoidedReturn(InvoiceLanguage::english);
     doc.businessPhone = QStringLiteral("0750 123 4567");
-    doc.usdRate = 1310;
-    doc.returnRow = {{QStringLiteral("return_no"), QStringLiteral("SR-2026-000003")},
-                     {QStringLiteral("supplier_name"), QStringLiteral("Aso Co.")},
-                     {QStringLiteral("purchase_no"), QStringLiteral("PUR-2026-000007")},
-                     {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
-                     {QStringLiteral("currency"), QStringLiteral("USD")},
-                     {QStringLiteral("exchange_rate"), 1310},
-                     {QStringLiteral("amount"), 100},
-                     {QStringLiteral("payable_credit_amount"), 100},
-                     {QStringLiteral("cash_refund_amount"), 0},
-                     {QStringLiteral("reason"), QStringLiteral("Damaged")},
-                     {QStringLiteral("is_voided"), 1},
-                     {QStringLiteral("void_reason"), QStringLiteral("Entered twice")},
-                     {QStringLiteral("voided_at"), QStringLiteral("2026-01-06T09:00:00.000")},
-                     {QStringLiteral("void_actor"), QStringLiteral("Manager")}};
+    doc.returnRow.insert({{QStringLiteral("amount"), 100},
+                          {QStringLiteral("payable_credit_amount"), 100},
+                          {QStringLiteral("cash_refund_amount"), 0}});
     doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
                   {QStringLiteral("qty"), 2.5},
                   {QStringLiteral("unit_label"), QStringLiteral("kg")},
@@ -202,24 +189,27 @@ TEST(PaymentVoucherPdf, LongAllocationListContinuesWithHeaderAndFooter)
 
 namespace {
 
+// An invoice of customer 9, in dinars unless told otherwise.
+StatementRecords::Invoice statementInvoice(qint64 id, const QString &number, const QDateTime &date, double total, double paid)
+{
+    StatementRecords::Invoice invoice;
+    invoice.id = id;
+    invoice.invoiceNo = number;
+    invoice.customerId = 9;
+    invoice.date = date;
+    invoice.total = total;
+    invoice.paid = paid;
+    return invoice;
+}
+
 StatementRecords sampleRecords(int extraInvoices = 0)
 {
     StatementRecords records;
-    StatementRecords::Invoice iqd;
-    iqd.id = 1;
-    iqd.invoiceNo = QStringLiteral("INV-1");
-    iqd.customerId = 9;
-    iqd.date = QDateTime(QDate(2026, 1, 10), QTime(10, 0));
-    iqd.total = 500000;
-    iqd.paid = 200000;
+    const StatementRecords::Invoice iqd =
+        statementInvoice(1, QStringLiteral("INV-1"), QDateTime(QDate(2026, 1, 10), QTime(10, 0)), 500000, 200000);
     records.invoices.append(iqd);
-    StatementRecords::Invoice usd;
-    usd.id = 2;
-    usd.invoiceNo = QStringLiteral("INV-2");
-    usd.customerId = 9;
-    usd.date = QDateTime(QDate(2026, 1, 12), QTime(10, 0));
-    usd.total = 262000;
-    usd.paid = 0;
+    StatementRecords::Invoice usd =
+        statementInvoice(2, QStringLiteral("INV-2"), QDateTime(QDate(2026, 1, 12), QTime(10, 0)), 262000, 0);
     usd.currency = QStringLiteral("USD");
     usd.exchangeRate = 1310;
     records.invoices.append(usd);
@@ -228,15 +218,9 @@ StatementRecords sampleRecords(int extraInvoices = 0)
     voided.invoiceNo = QStringLiteral("INV-3");
     voided.isVoided = true;
     records.invoices.append(voided);
-    for (int i = 0; i < extraInvoices; ++i) {
-        StatementRecords::Invoice extra = iqd;
-        extra.id = 100 + i;
-        extra.invoiceNo = QStringLiteral("INV-X%1").arg(i);
-        extra.date = iqd.date.addSecs(3600 * (i + 1));
-        extra.paid = 0;
-        extra.total = 1000;
-        records.invoices.append(extra);
-    }
+    for (int i = 0; i < extraInvoices; ++i)
+        records.invoices.append(
+            statementInvoice(100 + i, QStringLiteral("INV-X%1").arg(i), iqd.date.addSecs(3600 * (i + 1)), 1000, 0));
     StatementRecords::Payment payment;
     payment.invoiceId = 2;
     payment.invoiceNo = QStringLiteral("INV-2");
@@ -414,24 +398,12 @@ TEST(PartyStatementPdf, CaptionsStandBeforeTheirFiguresInTheReadingOrder)
 
 TEST(ServiceJobCardPdf, PrintsTheTicket)
 {
-    const QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
-                             {QStringLiteral("status"), QStringLiteral("awaiting_parts")},
-                             {QStringLiteral("opened_at"), QStringLiteral("2025-01-02T10:30:00.000")},
-                             {QStringLiteral("customer_name"), QStringLiteral("ئاراس محەمەد")},
-                             {QStringLiteral("customer_phone"), QStringLiteral("0770 555 1212")},
-                             {QStringLiteral("ticket_type"), QStringLiteral("repair")},
-                             {QStringLiteral("product_name"), QStringLiteral("Galaxy S24")},
-                             {QStringLiteral("serial_no"), QStringLiteral("IMEI-3567")},
-                             {QStringLiteral("issue"), QStringLiteral("شاشەکە ناکاتەوە")},
-                             {QStringLiteral("total_estimate"), 1500}};
-    const QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
-                                    {QStringLiteral("reserved_qty"), 1},
-                                    {QStringLiteral("unit_price"), 85}}};
-    const QList<QVariantMap> labor{{{QStringLiteral("description"), QStringLiteral("Fitting")},
-                                    {QStringLiteral("hours"), 2},
-                                    {QStringLiteral("rate"), 12.5},
-                                    {QStringLiteral("total"), 25},
-                                    {QStringLiteral("status"), QStringLiteral("planned")}}};
+    SampleJobCard card;
+    card.ticket.insert({{QStringLiteral("status"), QStringLiteral("awaiting_parts")},
+                        {QStringLiteral("customer_name"), QStringLiteral("ئاراس محەمەد")},
+                        {QStringLiteral("customer_phone"), QStringLiteral("0770 555 1212")},
+                        {QStringLiteral("serial_no"), QStringLiteral("IMEI-3567")},
+                        {QStringLiteral("issue"), QStringLiteral("شاشەکە ناکاتەوە")}});
     const QList<QVariantMap> checklist{{{QStringLiteral("title"), QStringLiteral("Screen test")}, {QStringLiteral("is_completed"), 1}},
                                        {{QStringLiteral("title"), QStringLiteral("Battery test")}, {QStringLiteral("is_completed"), 0}}};
     QList<QVariantMap> events;
@@ -441,8 +413,8 @@ TEST(ServiceJobCardPdf, PrintsTheTicket)
                        {QStringLiteral("actor"), QStringLiteral("Rebaz")}});
     for (const auto &[language, code] : kurdishAndEnglish) {
         PdfProbe probe(ServiceJobCardPdfService::build(QStringLiteral("هەولێر"), QStringLiteral("0750 123 4567"), checklist,
-                                                       events, labor, QString::fromLatin1(code), parts,
-                                                       QStringLiteral("ZELTO Service"), {}, ticket),
+                                                       events, card.labor, QString::fromLatin1(code), card.parts,
+                                                       QStringLiteral("ZELTO Service"), {}, card.ticket),
                        QStringLiteral("job_card_%1").arg(QLatin1String(code)));
         probe.pngs();
         const QString text = probe.text();

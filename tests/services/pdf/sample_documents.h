@@ -4,7 +4,8 @@
 #include "services/pdf/pdf_service.h"
 
 // The sample documents of the PDF tests: a three-line invoice in dollars, a purchase with a
-// supplier record and a voucher with an opening-balance allocation.
+// supplier record, a voucher with an opening-balance allocation, a voided supplier return and a
+// repair ticket's job card.
 
 inline pdfdoc::InvoiceDocument sampleInvoice(InvoiceLanguage language, int lines = 3)
 {
@@ -100,3 +101,43 @@ inline VoucherInput sampleVoucher(VoucherKind kind, InvoiceLanguage language, in
                                QStringLiteral("Cash")});
     return in;
 }
+
+// A supplier return in dollars at 1,310, voided by the manager; its amounts and lines are each test's own.
+inline pdfdoc::ReturnReceiptDocument sampleVoidedReturn(InvoiceLanguage language)
+{
+    pdfdoc::ReturnReceiptDocument doc;
+    doc.language = language;
+    doc.shopName = QStringLiteral("ZELTO Market");
+    doc.usdRate = 1310;
+    doc.returnRow = {{QStringLiteral("return_no"), QStringLiteral("SR-2026-000003")},
+                     {QStringLiteral("supplier_name"), QStringLiteral("Aso Co.")},
+                     {QStringLiteral("purchase_no"), QStringLiteral("PUR-2026-000007")},
+                     {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
+                     {QStringLiteral("currency"), QStringLiteral("USD")},
+                     {QStringLiteral("exchange_rate"), 1310},
+                     {QStringLiteral("reason"), QStringLiteral("Damaged")},
+                     {QStringLiteral("is_voided"), 1},
+                     {QStringLiteral("void_reason"), QStringLiteral("Entered twice")},
+                     {QStringLiteral("voided_at"), QStringLiteral("2026-01-06T09:00:00.000")},
+                     {QStringLiteral("void_actor"), QStringLiteral("Manager")}};
+    return doc;
+}
+
+// A repair ticket with a spare part and a labour line; its status, customer, checklist and trail are
+// each test's own.
+struct SampleJobCard
+{
+    QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
+                       {QStringLiteral("opened_at"), QStringLiteral("2025-01-02T10:30:00.000")},
+                       {QStringLiteral("ticket_type"), QStringLiteral("repair")},
+                       {QStringLiteral("product_name"), QStringLiteral("Galaxy S24")},
+                       {QStringLiteral("total_estimate"), 1500}};
+    QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
+                              {QStringLiteral("reserved_qty"), 1},
+                              {QStringLiteral("unit_price"), 85}}};
+    QList<QVariantMap> labor{{{QStringLiteral("description"), QStringLiteral("Fitting")},
+                              {QStringLiteral("hours"), 2},
+                              {QStringLiteral("rate"), 12.5},
+                              {QStringLiteral("total"), 25},
+                              {QStringLiteral("status"), QStringLiteral("planned")}}};
+};

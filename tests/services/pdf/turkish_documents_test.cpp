@@ -32,24 +32,10 @@ void expectTurkish(const QString &name, const QByteArray &pdf, const Expected &e
 
 pdfdoc::ReturnReceiptDocument voidedReturn()
 {
-    pdfdoc::ReturnReceiptDocument doc;
-    doc.language = InvoiceLanguage::turkish;
-    doc.shopName = QStringLiteral("ZELTO Market");
-    doc.usdRate = 1310;
-    doc.returnRow = {{QStringLiteral("return_no"), QStringLiteral("SR-2026-000003")},
-                     {QStringLiteral("supplier_name"), QStringLiteral("Aso Co.")},
-                     {QStringLiteral("purchase_no"), QStringLiteral("PUR-2026-000007")},
-                     {QStringLiteral("date"), QStringLiteral("2026-01-05T10:20:30.000")},
-                     {QStringLiteral("currency"), QStringLiteral("USD")},
-                     {QStringLiteral("exchange_rate"), 1310},
-                     {QStringLiteral("amount"), 40},
-                     {QStringLiteral("payable_credit_amount"), 40},
-                     {QStringLiteral("reason"), QStringLiteral("Damaged")},
-                     {QStringLiteral("note"), QStringLiteral("Box opened")},
-                     {QStringLiteral("is_voided"), 1},
-                     {QStringLiteral("void_reason"), QStringLiteral("Entered twice")},
-                     {QStringLiteral("voided_at"), QStringLiteral("2026-01-06T09:00:00.000")},
-                     {QStringLiteral("void_actor"), QStringLiteral("Manager")}};
+    pdfdoc::ReturnReceiptDocument doc = sampleVoidedReturn(InvoiceLanguage::turkish);
+    doc.returnRow.insert({{QStringLiteral("amount"), 40},
+                          {QStringLiteral("payable_credit_amount"), 40},
+                          {QStringLiteral("note"), QStringLiteral("Box opened")}});
     doc.lines = {{{QStringLiteral("product_name"), QStringLiteral("HDMI cable")},
                   {QStringLiteral("qty"), 2},
                   {QStringLiteral("unit_cost"), 20},
@@ -78,28 +64,16 @@ TEST(TurkishDocuments, ReturnReceiptPrintsEveryLabelInTurkish)
 
 TEST(TurkishDocuments, JobCardPrintsEveryLabelInTurkish)
 {
-    const QVariantMap ticket{{QStringLiteral("ticket_no"), QStringLiteral("SRV-2026-000012")},
-                             {QStringLiteral("status"), QStringLiteral("in_progress")},
-                             {QStringLiteral("opened_at"), QStringLiteral("2025-01-02T10:30:00.000")},
-                             {QStringLiteral("customer_name"), QStringLiteral("Aras Mohammed")},
-                             {QStringLiteral("ticket_type"), QStringLiteral("repair")},
-                             {QStringLiteral("product_name"), QStringLiteral("Galaxy S24")},
-                             {QStringLiteral("total_estimate"), 1500}};
-    const QList<QVariantMap> parts{{{QStringLiteral("product_name"), QStringLiteral("Screen")},
-                                    {QStringLiteral("reserved_qty"), 1},
-                                    {QStringLiteral("unit_price"), 85}}};
-    const QList<QVariantMap> labor{{{QStringLiteral("description"), QStringLiteral("Fitting")},
-                                    {QStringLiteral("hours"), 2},
-                                    {QStringLiteral("rate"), 12.5},
-                                    {QStringLiteral("total"), 25},
-                                    {QStringLiteral("status"), QStringLiteral("planned")}}};
+    SampleJobCard card;
+    card.ticket.insert({{QStringLiteral("status"), QStringLiteral("in_progress")},
+                        {QStringLiteral("customer_name"), QStringLiteral("Aras Mohammed")}});
     const QList<QVariantMap> checklist{{{QStringLiteral("title"), QStringLiteral("Screen test")}}};
     const QList<QVariantMap> events{{{QStringLiteral("created_at"), QStringLiteral("2025-01-02T11:00:00")},
                                      {QStringLiteral("action"), QStringLiteral("opened")},
                                      {QStringLiteral("actor"), QStringLiteral("Rebaz")}}};
     expectTurkish(QStringLiteral("job_card_tr"),
-                  ServiceJobCardPdfService::build({}, {}, checklist, events, labor, QStringLiteral("tr"), parts,
-                                                  QStringLiteral("ZELTO Service"), {}, ticket),
+                  ServiceJobCardPdfService::build({}, {}, checklist, events, card.labor, QStringLiteral("tr"), card.parts,
+                                                  QStringLiteral("ZELTO Service"), {}, card.ticket),
                   {{"SERVİS İŞ KARTI", "Müşteri", "Cep telefonu", "İş türü", "Cihaz", "Teknisyen", "Açılış",
                     "Garanti", "Kabul ve arıza tespiti", "Müşteri şikâyeti", "Geliş durumu", "Arıza tespiti", "Çözüm",
                     "Yedek parçalar", "Parça", "Ayrılan", "Kullanılan", "İade", "Fiyat", "İşçilik ve saatler",
