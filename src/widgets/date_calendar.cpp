@@ -147,9 +147,9 @@ void DateCalendar::applyLanguage()
 {
     m_language = calendarLanguage(ZeltoI18n::language());
     const bool kurdish = m_language == QLatin1String("ku");
-    // The table's own reading of dates typed into it follows the language; its day numbers are
-    // Latin digits in every locale.
-    setLocale(kurdish ? QLocale(QLocale::English, QLocale::UnitedStates) : localeOf(m_language));
+    // The table writes its day numbers in the digits of its locale: Latin ones in every language.
+    const bool latinDigits = localeOf(m_language).zeroDigit() == QLatin1String("0");
+    setLocale(!kurdish && latinDigits ? localeOf(m_language) : QLocale(QLocale::English, QLocale::UnitedStates));
     setFirstDayOfWeek(firstDayFor(m_language));
     const QStringList letters = weekdayLettersFor(m_language);
     for (int column = 0; column < m_letters.size(); ++column)

@@ -81,13 +81,9 @@ TEST(DateCalendar, ArabicAndPersianStartOnSaturdayWithLatinYears)
         EXPECT_TRUE(shown.heading.endsWith(QStringLiteral(" 2026"))) << language << shown.heading.toStdString();
         EXPECT_EQ(field.calendarWidget()->firstDayOfWeek(), Qt::Saturday) << language;
         EXPECT_EQ(shown.weekdays, DateCalendar::weekdayLettersFor(QString::fromLatin1(language))) << language;
-        // The day numbers of the table are Latin digits too.
-        const QAbstractItemModel *days = field.calendarWidget()->findChild<QTableView *>()->model();
-        QStringList numbers;
-        for (int row = 0; row < days->rowCount(); ++row)
-            for (int column = 0; column < days->columnCount(); ++column)
-                numbers << days->data(days->index(row, column)).toString();
-        EXPECT_TRUE(numbers.contains(QStringLiteral("7")) && numbers.contains(QStringLiteral("28"))) << language;
+        // The table draws its day numbers in the digits of its locale.
+        const QTableView *days = field.calendarWidget()->findChild<QTableView *>();
+        EXPECT_EQ(days->locale().toString(28), QStringLiteral("28")) << language;
     }
 }
 
