@@ -1,5 +1,7 @@
 #include "widgets/date_field.h"
 
+#include "widgets/date_calendar.h"
+
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +16,9 @@ DateField::DateField(const QDate &date, QWidget *parent) : QDateEdit(date, paren
     setLayoutDirection(Qt::LeftToRight);
     // A click into the text places the caret in a section of its own choosing.
     lineEdit()->installEventFilter(this);
+    // Every date field opens the program's calendar, which reads in the page's language.
+    setCalendarPopup(true);
+    setCalendarWidget(new DateCalendar(this));
 }
 
 bool DateField::eventFilter(QObject *watched, QEvent *event)

@@ -8,8 +8,8 @@
 // is written; a digit typed in any script (Latin, Arabic-Indic, Persian) goes in as the digit the
 // field shows; and a digit typed into a section that is not being typed starts that section
 // afresh, as it does after moving into the section with the keyboard, so a click on the day of
-// 12/13 and 1, 9 gives 12/19. The arrows and the calendar work as ever; the calendar reads in the
-// page's direction.
+// 12/13 and 1, 9 gives 12/19. The arrows work as ever; the calendar (DateCalendar) pops up from
+// the field and reads in the page's direction and language.
 class DateField : public QDateEdit
 {
     Q_OBJECT

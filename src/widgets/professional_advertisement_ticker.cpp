@@ -171,27 +171,77 @@ void ProfessionalAdvertisementTicker::rebuildMessage()
     setLayoutDirection(advertisementTextDirectionForLanguage(m_language));
 }
 
+double professionalAdvertisementTextPixels(int width)
+{
+    return width < 390 ? 11.2 : width < 680 ? 11.8 : 12.6;
+}
+
 QFont ProfessionalAdvertisementTicker::messageFont() const
 {
     QFont textFont = font();
-    textFont.setBold(true);
-    textFont.setPixelSize(width() < 390 ? 11 : width() < 680 ? 12 : 13);
+    textFont.setWeight(QFont::Bold);
+    // Sizes between whole pixels are given in points at the widget's resolution.
+    textFont.setPointSizeF(professionalAdvertisementTextPixels(width()) * 72.0 / std::max(1, logicalDpiY()));
+    const bool ltr = advertisementTextDirectionForLanguage(m_language) == Qt::LeftToRight;
+    textFont.setLetterSpacing(QFont::AbsoluteSpacing, ltr ? 0.08 : 0);
     return textFont;
+}
+
+int ProfessionalAdvertisementTicker::lineHeight() const
+{
+    return int(std::ceil(professionalAdvertisementTextPixels(width()) * 1.35));
+}
+
+QStringList ProfessionalAdvertisementTicker::stillLines() const
+{
+    return stillLinesAt(textArea().width());
+}
+
+// The still message: wrapped when narrow, to at most four lines, else one line; what does not fit
+// ends in an ellipsis.
+QStringList ProfessionalAdvertisementTicker::stillLinesAt(int areaWidth) const
+{
+    if (areaWidth <= 0)
+        return {};
+    const QFont textFont = messageFont();
+    const QFontMetricsF metrics(textFont);
+    const bool narrow = width() < 680;
+    if (!narrow)
+        return {metrics.elidedText(m_message, Qt::ElideRight, areaWidth)};
+    const int maxLines = 4;
+    QTextLayout layout(m_message, textFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(advertisementTextDirectionForLanguage(m_language));
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(areaWidth);
+        if (lines.size() == maxLines - 1) {
+            // The last line holds the rest of the message, cut.
+            lines.append(metrics.elidedText(m_message.mid(line.textStart()).trimmed(), Qt::ElideRight, areaWidth));
+            break;
+        }
+        lines.append(m_message.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
 }
 
 // The strip's width in the font it is drawn in, which follows the widget's width.
 void ProfessionalAdvertisementTicker::measureMessage()
 {
-    m_measuredPixelSize = 0;
+    m_measuredFont.reset();
 }
 
 double ProfessionalAdvertisementTicker::textWidth() const
 {
     const QFont drawn = messageFont();
-    if (m_measuredPixelSize != drawn.pixelSize()) {
+    if (!m_measuredFont || *m_measuredFont != drawn) {
         const double advance = QFontMetricsF(drawn).horizontalAdvance(m_message);
         m_textWidth = std::ceil(std::clamp<double>(advance, 1, 100000)) + 2;
-        m_measuredPixelSize = drawn.pixelSize();
+        m_measuredFont = drawn;
     }
     return m_textWidth;
 }
@@ -218,6 +268,7 @@ void ProfessionalAdvertisementTicker::setReduceMotion(bool reduce)
         return;
     m_reduceMotion = reduce;
     _syncPlayback();
+    updateGeometry();
     update();
 }
 
@@ -256,6 +307,7 @@ void ProfessionalAdvertisementTicker::_setInteractionPaused(bool paused)
     if (paused == m_interactionPaused)
         return;
     m_interactionPaused = paused;
+    updateGeometry();
     update();
     _syncPlayback();
 }
@@ -317,7 +369,22 @@ void ProfessionalAdvertisementTicker::mouseReleaseEvent(QMouseEvent *event)
 void ProfessionalAdvertisementTicker::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (showsStillText())
+        updateGeometry();
     update();
+}
+
+// Tickers run only while the banner is on screen: a page the shell keeps aside stops it.
+void ProfessionalAdvertisementTicker::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setTickerModeEnabled(true);
+}
+
+void ProfessionalAdvertisementTicker::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    setTickerModeEnabled(false);
 }
 
 QRect ProfessionalAdvertisementTicker::textArea() const
@@ -340,10 +407,22 @@ QRect ProfessionalAdvertisementTicker::textArea() const
                : QRect(dividerX + 10, 6, width() - 14 - chipWidth - dividerX - 10, height() - 12);
 }
 
+int ProfessionalAdvertisementTicker::minimumCardHeight(int width)
+{
+    return width < 390 ? 58 : width < 680 ? 62 : 70;
+}
+
+// The card is at least its minimum high, and grows to hold the lines of the still text.
+int ProfessionalAdvertisementTicker::heightForWidth(int w) const
+{
+    if (!showsStillText() || w != width())
+        return minimumCardHeight(w);
+    return std::max<int>(minimumCardHeight(w), stillLines().size() * lineHeight() + 14);
+}
+
 QSize ProfessionalAdvertisementTicker::sizeHint() const
 {
-    const int w = width();
-    return {600, w < 390 ? 58 : w < 680 ? 62 : 70};
+    return {600, heightForWidth(width())};
 }
 
 void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
@@ -377,6 +456,14 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
     painter.setPen(light ? ZeltoContrast::readableOn(ZeltoColors::accent, ground, 3.2) : ZeltoColors::accent);
     const QRect iconBox(rtl ? badge.right() - 32 : badge.left(), 0, 32, height());
     painter.drawText(iconBox, Qt::AlignCenter, QString(QChar(paused ? icons::glyph::pause : icons::glyph::campaign)));
+    if (!paused) {
+        // Live: a small green dot at the icon's upper end corner.
+        const QPointF dot(rtl ? iconBox.center().x() - 10 : iconBox.center().x() + 10, height() / 2.0 - 10);
+        painter.setPen(QPen(ground, 1.2));
+        painter.setBrush(QColor(0x22, 0xC5, 0x5E));
+        painter.drawEllipse(dot, 3.2, 3.2);
+        painter.setBrush(Qt::NoBrush);
+    }
     if (!compact) {
         QFont labelFont = font();
         labelFont.setBold(true);
@@ -422,9 +509,14 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
     if (paused) {
         QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(narrow ? QTextOption::WordWrap : QTextOption::NoWrap);
-        painter.drawText(QRectF(area), narrow ? m_message : painter.fontMetrics().elidedText(m_message, Qt::ElideRight, area.width()),
-                         option);
+        option.setWrapMode(QTextOption::NoWrap);
+        const QStringList lines = stillLines();
+        const int step = lineHeight();
+        double top = area.top() + (area.height() - double(lines.size() * step)) / 2;
+        for (const QString &line : lines) {
+            painter.drawText(QRectF(area.left(), top, area.width(), step), line, option);
+            top += step;
+        }
         return;
     }
     if (area.width() <= 0 || area.height() <= 0)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QVariantAnimation;
 
@@ -23,6 +27,8 @@ QString buildProfessionalAdvertisementText(const QString &shopName, const QStrin
                                            const QString &tagline);
 // One scroll period: 118 ms per code point, clamped to 24,000..110,000 ms.
 int professionalAdvertisementDurationMs(const QString &message);
+// The message's text size in pixels for the banner's width: 11.2 compact, 11.8 narrow, else 12.6.
+double professionalAdvertisementTextPixels(int width);
 
 class ProfessionalAdvertisementTicker : public QWidget
 {
@@ -50,6 +56,14 @@ public:
     int gap() const;
     // Where the message is drawn: between the badge and the status chip.
     QRect textArea() const;
+    // The message's font: bold, sized by the width, letter-spaced 0.08 in left-to-right languages.
+    QFont messageFont() const;
+    // The lines of the still text as drawn, each ceil(1.35 x the text size) high.
+    QStringList stillLines() const;
+    int lineHeight() const;
+    static int minimumCardHeight(int width);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,6 +72,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     QSize sizeHint() const override;
 
 private:
@@ -66,7 +82,7 @@ private:
     void rebuildMessage();
     void measureMessage();
     double textWidth() const;
-    QFont messageFont() const;
+    QStringList stillLinesAt(int areaWidth) const;
 
     QString m_language;
     QString m_shopName;
@@ -79,5 +95,5 @@ private:
     bool m_tickerModeEnabled = true;
     bool m_appResumed = true;
     mutable double m_textWidth = 1;
-    mutable int m_measuredPixelSize = 0; // the font size m_textWidth was measured in
+    mutable std::optional<QFont> m_measuredFont; // the font m_textWidth was measured in
 };

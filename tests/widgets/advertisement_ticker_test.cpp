@@ -97,15 +97,102 @@ TEST(AdvertisementTicker, StripShiftsByOnePeriod)
     EXPECT_DOUBLE_EQ(kurdish.progress(), 0.0);
 }
 
+TEST(AdvertisementTicker, TextStyleFollowsTheWidthAndTheDirection)
+{
+    const struct {
+        const char *language;
+        int width;
+        double pixels;
+        int lineHeight; // ceil(pixels x 1.35)
+        double letterSpacing;
+    } cases[] = {
+        {"en", 360, 11.2, 16, 0.08}, {"en", 600, 11.8, 16, 0.08}, {"en", 1100, 12.6, 18, 0.08},
+        {"tr", 1100, 12.6, 18, 0.08}, {"ku", 360, 11.2, 16, 0}, {"ar", 1100, 12.6, 18, 0},
+    };
+    for (const auto &c : cases) {
+        ProfessionalAdvertisementTicker ticker(QString::fromLatin1(c.language), QStringLiteral("Shop"), {}, {});
+        ticker.resize(c.width, 70);
+        const QFont font = ticker.messageFont();
+        EXPECT_NEAR(font.pointSizeF() * ticker.logicalDpiY() / 72.0, c.pixels, 1e-9) << c.language << " " << c.width;
+        EXPECT_EQ(font.weight(), QFont::Bold) << c.language;
+        EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing) << c.language;
+        // Qt keeps letter spacing in 64ths of a pixel.
+        EXPECT_NEAR(font.letterSpacing(), c.letterSpacing, 1.0 / 64) << c.language;
+        EXPECT_EQ(ticker.lineHeight(), c.lineHeight) << c.language << " " << c.width;
+    }
+}
+
+// The still text: up to four wrapped lines when narrow, one line otherwise; a message longer than
+// that ends in an ellipsis, a short one stands whole. The card grows to hold the lines.
+TEST(AdvertisementTicker, StillTextIsCutToItsLines)
+{
+    const struct {
+        int width;
+        int lines;
+    } cases[] = {{600, 4}, {360, 4}, {1100, 1}, {800, 1}};
+    for (const auto &c : cases) {
+        ProfessionalAdvertisementTicker ticker(QStringLiteral("en"), QStringLiteral("Shop"), {}, {});
+        ticker.resize(c.width, 70);
+        ticker.setReduceMotion(true);
+        const QStringList lines = ticker.stillLines();
+        ASSERT_EQ(lines.size(), c.lines) << c.width;
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << c.width << " " << lines.last().toStdString();
+        EXPECT_TRUE(ticker.message().startsWith(lines.first().chopped(lines.size() == 1 ? 1 : 0))) << c.width;
+        const QFontMetricsF metrics(ticker.messageFont());
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), ticker.textArea().width() + 1) << c.width;
+        EXPECT_GE(ticker.heightForWidth(c.width), ProfessionalAdvertisementTicker::minimumCardHeight(c.width));
+        EXPECT_GE(ticker.heightForWidth(c.width), c.lines * ticker.lineHeight()) << c.width;
+    }
+    // The English fallback alone: the four lines hold less than all of it.
+    ProfessionalAdvertisementTicker ticker(QStringLiteral("en"), {}, {}, {});
+    ticker.resize(600, 70);
+    ticker.setReduceMotion(true);
+    EXPECT_LT(ticker.stillLines().join(QLatin1Char(' ')).size(), ticker.message().size());
+}
+
+// Live, a green dot sits on the badge's icon; paused, the pause icon stands alone.
+TEST(AdvertisementTicker, TheBadgeCarriesAGreenDotWhileLive)
+{
+    const auto greenInBadge = [](ProfessionalAdvertisementTicker &ticker) {
+        const QImage shot = ticker.grab().toImage();
+        int green = 0;
+        for (int x = 0; x < ticker.textArea().left() - 12; ++x)
+            for (int y = 0; y < shot.height(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                green += c.green() > 150 && c.red() < 90 && c.blue() < 140;
+            }
+        return green;
+    };
+    ProfessionalAdvertisementTicker ticker(QStringLiteral("en"), QStringLiteral("Shop"), {}, {});
+    ticker.resize(600, 70); // narrow: no status chip
+    ticker.show();
+    EXPECT_GT(greenInBadge(ticker), 4);
+    ticker.setReduceMotion(true);
+    EXPECT_EQ(greenInBadge(ticker), 0);
+}
+
+// A page the shell keeps aside hides the banner: it stops there without turning still, and runs
+// again when shown.
+TEST(AdvertisementTicker, AHiddenBannerStops)
+{
+    ProfessionalAdvertisementTicker ticker(QStringLiteral("ku"), QStringLiteral("Shop"), {}, {});
+    ticker.resize(1100, 70);
+    ticker.show();
+    ASSERT_TRUE(ticker.isAnimating());
+    ticker.hide();
+    EXPECT_FALSE(ticker.isAnimating());
+    EXPECT_FALSE(ticker.showsStillText());
+    ticker.show();
+    EXPECT_TRUE(ticker.isAnimating());
+}
+
 TEST(AdvertisementTicker, StripIsMeasuredInTheFontItIsDrawnIn)
 {
     for (const int width : {1100, 600, 360}) {
         ProfessionalAdvertisementTicker ticker(QStringLiteral("ar"), QStringLiteral("Gulf Grain Co"), {}, {});
         ticker.resize(width, 70);
-        QFont drawn = ticker.font();
-        drawn.setBold(true);
-        drawn.setPixelSize(width < 390 ? 11 : width < 680 ? 12 : 13);
-        const double text = std::ceil(QFontMetricsF(drawn).horizontalAdvance(ticker.message())) + 2;
+        const double text = std::ceil(QFontMetricsF(ticker.messageFont()).horizontalAdvance(ticker.message())) + 2;
         // Arabic runs left to right: the strip starts one period to the left.
         EXPECT_DOUBLE_EQ(-ticker.stripOffset(0), text + ticker.gap()) << width;
     }

@@ -19,6 +19,7 @@
 #include "services/database/database_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/date_field.h"
+#include "widgets/date_calendar.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/sheet_geometry.h"
@@ -200,7 +201,6 @@ std::optional<std::pair<QDate, QDate>> FinancialStatementsScreen::promptDateRang
     const auto dateEdit = [dialog](const QDate &value, const char *name) {
         auto *edit = new DateField(value, dialog);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setDateRange(kFirstDate, kLastDate);
         return edit;
@@ -725,7 +725,7 @@ void FinancialStatementsScreen::showManualJournal()
         QDialog picker(dialog);
         picker.setObjectName(QStringLiteral("journalDatePicker"));
         auto *column = new QVBoxLayout(&picker);
-        auto *calendar = new QCalendarWidget(&picker);
+        auto *calendar = new DateCalendar(&picker);
         calendar->setObjectName(QStringLiteral("journalCalendar"));
         calendar->setDateRange(kFirstDate, kLastDate);
         calendar->setSelectedDate(date.date());

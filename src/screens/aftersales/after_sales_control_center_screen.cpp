@@ -772,7 +772,6 @@ void AfterSalesControlCenterScreen::createContract()
     auto *end = new DateField(now.addSecs(31536000).date());
     end->setObjectName(QStringLiteral("contractEnd"));
     for (QDateEdit *edit : {start, end}) {
-        edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setMaximumDate(QDate(2100, 1, 1));
     }
@@ -831,7 +830,6 @@ void AfterSalesControlCenterScreen::scheduleVisit(const QVariantMap &contract)
     const QDateTime initial = core::Clock::now().addSecs(604800);
     auto *day = new DateField(initial.date());
     day->setObjectName(QStringLiteral("visitDate"));
-    day->setCalendarPopup(true);
     day->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     day->setMinimumDate(core::Clock::now().date());
     day->setMaximumDate(QDate(2100, 1, 1));

@@ -31,6 +31,7 @@
 #include "widgets/message_bar.h"
 #include "services/database/ledger_rebuild_aside.h"
 #include "widgets/page_refresh.h"
+#include "platform/motion_preference.h"
 #include "widgets/professional_advertisement_ticker.h"
 #include "widgets/text.h"
 #include "widgets/zelto_brand.h"
@@ -693,6 +694,10 @@ void DashboardScreen::addTicker()
     auto *ticker = new ProfessionalAdvertisementTicker(m_state.language(), m_state.shopName, m_state.businessTagline,
                                                        m_state.businessServices, m_page);
     ticker->setObjectName(QStringLiteral("dashboardTicker"));
+    // The desktop's wish for still pictures holds it still, now and whenever the desktop changes it.
+    MotionPreference &motion = MotionPreference::instance();
+    ticker->setReduceMotion(motion.reduceMotion());
+    connect(&motion, &MotionPreference::changed, ticker, &ProfessionalAdvertisementTicker::setReduceMotion);
     live_part::add(ticker, [this, ticker] {
         ticker->setFields(m_state.language(), m_state.shopName, m_state.businessTagline, m_state.businessServices);
     });

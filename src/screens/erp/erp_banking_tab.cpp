@@ -89,13 +89,11 @@ void ErpControlCenterScreen::newReconciliation()
     const QDate today = core::Clock::now().date();
     auto *from = new DateField(QDate(today.year(), today.month(), 1), content);
     from->setObjectName(QStringLiteral("recFrom"));
-    from->setCalendarPopup(true);
     from->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     from->setDateRange(QDate(2000, 1, 1), today);
     from->setProperty("fieldLabel", QStringLiteral("سەرەتای ماوە"));
     auto *to = new DateField(today, content);
     to->setObjectName(QStringLiteral("recTo"));
-    to->setCalendarPopup(true);
     to->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     to->setDateRange(from->date(), today);
     to->setProperty("fieldLabel", QStringLiteral("کۆتایی ماوە"));

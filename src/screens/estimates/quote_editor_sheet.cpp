@@ -16,13 +16,13 @@
 #include "services/database/database_service.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/directional_icon.h"
+#include "widgets/date_calendar.h"
 #include "widgets/icon.h"
 #include "widgets/message_bar.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/text.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollBar>
@@ -187,7 +187,7 @@ std::optional<QDate> calendarDialog(QWidget *anchor, const QDate &initial, const
     QDialog dialog(anchor ? anchor->window() : nullptr);
     dialog.setObjectName(QStringLiteral("quoteExpiryPicker"));
     auto *column = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
+    auto *calendar = new DateCalendar(&dialog);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(initial);
     column->addWidget(calendar);

@@ -148,7 +148,6 @@ InvoiceEditSheet::InvoiceEditSheet(InvoiceDetailsSheet &details, QList<SaleItem>
     dateLabel->setObjectName(QStringLiteral("dateLabel"));
     auto *dateEdit = new DateField(m_date.date(), this);
     dateEdit->setObjectName(QStringLiteral("dateEdit"));
-    dateEdit->setCalendarPopup(true);
     dateEdit->setMinimumDate(QDate(2000, 1, 1));
     dateEdit->setMaximumDate(core::Clock::now().addSecs(315360000).date());
     connect(dateEdit, &QDateEdit::dateChanged, this, [this, dateLabel](const QDate &date) {

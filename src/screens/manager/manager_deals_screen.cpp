@@ -10,6 +10,7 @@
 #include "screens/common/starting_currency.h"
 #include "services/database/database_service.h"
 #include "widgets/common.h"
+#include "widgets/date_calendar.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
@@ -1406,7 +1407,7 @@ public:
         QDialog dialog(this);
         dialog.setObjectName(QStringLiteral("datePicker"));
         auto *c = new QVBoxLayout(&dialog);
-        auto *calendar = new QCalendarWidget;
+        auto *calendar = new DateCalendar;
         calendar->setObjectName(QStringLiteral("calendar"));
         calendar->setMinimumDate(minimum);
         calendar->setMaximumDate(QDate(2100, 1, 1));

@@ -6,10 +6,10 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/reports/report_ui.h"
 #include "widgets/common.h"
+#include "widgets/date_calendar.h"
 #include "widgets/icon.h"
 #include "widgets/text.h"
 
-#include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ std::optional<QDate> calendarPick(QWidget *parent, const QDate &initial)
 {
     QDialog dialog(parent);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *calendar = new QCalendarWidget(&dialog);
+    auto *calendar = new DateCalendar(&dialog);
     calendar->setMinimumDate(QDate(2000, 1, 1));
     calendar->setMaximumDate(QDate(core::Clock::now().date().year() + 2, 1, 1));
     calendar->setSelectedDate(initial);

@@ -15,7 +15,6 @@ QDateEdit *dateRow(QWidget *parent, const char *objectName, const QDate &initial
     auto *edit = new DateField(parent);
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    edit->setCalendarPopup(true);
     edit->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
     edit->setDate(initial);
     return edit;

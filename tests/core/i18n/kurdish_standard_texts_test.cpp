@@ -95,7 +95,10 @@ TEST(KurdishStandardTexts, LabelsAndDateFormats)
     EXPECT_EQ(KurdishStandardTexts::formatShortDate(QDate(2026, 3, 7)), QStringLiteral("2026/03/07"));
     EXPECT_EQ(KurdishStandardTexts::formatMonthYear(QDate(2026, 3, 7)), QStringLiteral("2026/03"));
     EXPECT_EQ(KurdishStandardTexts::formatShortMonthDay(QDate(2026, 3, 7)), QStringLiteral("03/07"));
-    EXPECT_EQ(KurdishStandardTexts::narrowWeekdays().size(), 7);
+    // One letter a day, Sunday first.
+    EXPECT_EQ(KurdishStandardTexts::narrowWeekdays(),
+              QStringList({QStringLiteral("ی"), QStringLiteral("د"), QStringLiteral("س"), QStringLiteral("چ"),
+                           QStringLiteral("پ"), QStringLiteral("ه"), QStringLiteral("ش")}));
     EXPECT_TRUE(KurdishStandardTexts::isSupported(QStringLiteral("ku_IQ")));
     EXPECT_TRUE(KurdishStandardTexts::isSupported(QStringLiteral("KU-Arab")));
     for (const char *other : {"ar", "fa", "en", "tr", "ckb"})

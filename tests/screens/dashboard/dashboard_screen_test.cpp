@@ -12,7 +12,9 @@
 #include "screens/reports/report_ui.h"
 #include "support/local_zone.h"
 #include "support/screen_checks.h"
+#include "platform/motion_preference.h"
 #include "widgets/message_bar.h"
+#include "widgets/professional_advertisement_ticker.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -384,6 +386,32 @@ TEST_F(Dashboard, HeroBriefStripAndAttentionShowTodaysFiguresAndLeaveVoidedInvoi
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("heroNewPurchase")), Qt::LeftButton);
     QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("heroRateStrip")), Qt::LeftButton);
     EXPECT_EQ(opened, (QList<int>{2, 6}));
+}
+
+// The desktop's "animations off" holds the banner still from the start, and a change of it
+// reaches the banner on the page.
+TEST_F(Dashboard, TheDesktopsReducedMotionHoldsTheBannerStill)
+{
+    struct DesktopAnswer
+    {
+        ~DesktopAnswer() { MotionPreference::setForTesting(std::nullopt); }
+    } restore;
+    MotionPreference::setForTesting(true);
+    auto screen = open();
+    auto *ticker = screen->findChild<ProfessionalAdvertisementTicker *>(QStringLiteral("dashboardTicker"));
+    ASSERT_TRUE(ticker);
+    EXPECT_TRUE(ticker->showsStillText());
+    EXPECT_FALSE(ticker->isAnimating());
+    const double at = ticker->progress();
+    QTest::qWait(150);
+    EXPECT_DOUBLE_EQ(ticker->progress(), at) << "the strip does not move";
+
+    MotionPreference::setForTesting(false);
+    EXPECT_FALSE(ticker->showsStillText());
+    EXPECT_TRUE(ticker->isAnimating());
+    MotionPreference::setForTesting(true);
+    EXPECT_TRUE(ticker->showsStillText());
+    EXPECT_FALSE(ticker->isAnimating());
 }
 
 TEST(DashboardFigures, PanelRatiosBarsAndWeekdays)
