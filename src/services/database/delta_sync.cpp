@@ -341,8 +341,8 @@ void applyEvents(SQLite::Database &db, const QJsonArray &events, const QMap<QStr
 }
 
 // After the writes of a batch: when every broken reference is a record of the batch pointing at a
-// held-back record, those records are added to `waiting` and the run is undone
-// to be made again; any other broken reference refuses the whole batch.
+// held-back record, those records are added to `waiting` and the run is undone to be made again;
+// any other broken reference refuses the whole batch.
 void holdBackWaitingRows(SQLite::Database &db, const QSet<QString> &written, QHash<QString, QString> &waiting)
 {
     const QList<BrokenReference> broken = brokenReferences(db);
@@ -562,16 +562,90 @@ void DatabaseService::resolveOpenSyncConflicts(bool keepLocal)
                          : QStringLiteral("Operator adopted the remote encrypted snapshot")});
 }
 
+namespace {
+
+// The records of one settling run: those whose remote version was written, and those whose
+// remote version is not taken because another record here holds its unique value or because it
+// points at a record that stays away.
+struct Settling
+{
+    QSet<QString> written;
+    QSet<QString> clashed;
+    QSet<QString> orphaned;
+    bool wrote = false;
+};
+
+// Writes the remote version of each conflict to settle. Keeping this device's records writes only
+// the records that did no more than wait for another one: they have no version here to keep.
+void writeSettledRecords(SQLite::Database &db, const QHash<QString, QVariantMap> &latest, bool keepLocal,
+                         QHash<QString, QStringList> &columnsByTable, Settling &settling)
+{
+    for (auto it = latest.constBegin(); it != latest.constEnd(); ++it) {
+        if (settling.orphaned.contains(it.key()))
+            continue;
+        const QVariantMap &conflict = it.value();
+        const QString table = conflict.value(QStringLiteral("entity_type")).toString();
+        const QString id = conflict.value(QStringLiteral("entity_id")).toString();
+        const qint64 remoteRevision = conflict.value(QStringLiteral("remote_entity_revision")).toLongLong();
+        const bool waits = conflict.value(QStringLiteral("resolution_note")).toString().startsWith(waitsFor);
+        if (keepLocal
+            && (!waits
+                || sql::scalar(db, QStringLiteral("SELECT 1 FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
+                               {table, id})
+                       .isValid())) {
+            // The pending local event is pushed on top of the remote revision.
+            sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "
+                                         "updated_at = ? WHERE entity_type = ? AND entity_id = ?"),
+                      {remoteRevision, nowText(), table, id});
+            continue;
+        }
+        if (!columnsByTable.contains(table))
+            columnsByTable.insert(table, DatabaseService::_deltaColumns(db, table));
+        const QStringList &columns = columnsByTable[table];
+        if (columns.isEmpty())
+            throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
+        const QString operation = conflict.value(QStringLiteral("remote_operation")).toString();
+        const QString payload = conflict.value(QStringLiteral("remote_payload_json")).toString();
+        const QJsonValue row = payload.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(payload.toUtf8()).object();
+        const bool removes = operation == QLatin1String("delete");
+        if (!writeDeltaRecord(db, table, id, removes ? operation : QStringLiteral("upsert"), row, columns)) {
+            // Another record here holds its unique value: this device's records stay.
+            settling.clashed.insert(it.key());
+            continue;
+        }
+        sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"), {table, id});
+        sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {table, id});
+        raiseRevisions(db, table, id, remoteRevision, nowText());
+        if (!removes)
+            settling.written.insert(it.key());
+        settling.wrote = true;
+    }
+}
+
+// A record written while settling that points at a held-back record still missing stays away
+// with it, its remote version on record; the run is undone to be made again without it. Any other
+// broken reference refuses the settling.
+void keepOrphansAway(SQLite::Database &db, Settling &settling)
+{
+    const QList<BrokenReference> broken = brokenReferences(db);
+    if (broken.isEmpty())
+        return;
+    for (const BrokenReference &reference : broken) {
+        const QString key = entityKey(reference.table, reference.id);
+        if (!settling.written.contains(key) || !pointsAtHeldRecord(db, reference))
+            refuseBrokenReferences(broken.size());
+        settling.orphaned.insert(key);
+    }
+    throw HoldBack{};
+}
+
+} // namespace
+
 int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLocal)
 {
     SQLite::Database &db = database.database();
     int settled = 0;
-    bool wrote = false;
-    // Records whose remote version is not taken: another record here holds its unique value, or
-    // it points at a record that stays away.
-    QSet<QString> clashed;
-    QSet<QString> orphaned;
-    QSet<QString> written;
+    Settling settling;
     sql::transaction(db, [&] {
         sql::exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
         const QList<QVariantMap> open = sql::select(db, QStringLiteral(
@@ -585,71 +659,13 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
         withCaptureSuspended(db, [&] {
             QHash<QString, QStringList> columnsByTable;
             for (;;) {
-                clashed.clear();
-                written.clear();
-                wrote = false;
+                settling.written.clear();
+                settling.clashed.clear();
+                settling.wrote = false;
                 try {
                     sql::savepoint(db, "delta_settle", [&] {
-                        for (auto it = latest.constBegin(); it != latest.constEnd(); ++it) {
-                            const QVariantMap &conflict = it.value();
-                            const QString table = conflict.value(QStringLiteral("entity_type")).toString();
-                            const QString id = conflict.value(QStringLiteral("entity_id")).toString();
-                            const qint64 remoteRevision = conflict.value(QStringLiteral("remote_entity_revision")).toLongLong();
-                            // A record that only waited for another one has no version here to keep:
-                            // it lands whichever side is kept, once the record it points at is here.
-                            const bool waits = conflict.value(QStringLiteral("resolution_note")).toString().startsWith(waitsFor);
-                            if (orphaned.contains(it.key()))
-                                continue;
-                            if (keepLocal
-                                && (!waits
-                                    || sql::scalar(db, QStringLiteral("SELECT 1 FROM sync_change_outbox WHERE entity_type = ? "
-                                                                      "AND entity_id = ?"),
-                                                   {table, id})
-                                           .isValid())) {
-                                // The pending local event is pushed on top of the remote revision.
-                                sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = "
-                                                             "MAX(server_revision, ?), updated_at = ? WHERE entity_type = ? "
-                                                             "AND entity_id = ?"),
-                                          {remoteRevision, nowText(), table, id});
-                                continue;
-                            }
-                            if (!columnsByTable.contains(table))
-                                columnsByTable.insert(table, DatabaseService::_deltaColumns(db, table));
-                            const QStringList &columns = columnsByTable[table];
-                            if (columns.isEmpty())
-                                throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
-                            const QString operation = conflict.value(QStringLiteral("remote_operation")).toString();
-                            const QString payload = conflict.value(QStringLiteral("remote_payload_json")).toString();
-                            const QJsonValue row =
-                                payload.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(payload.toUtf8()).object();
-                            const bool removes = operation == QLatin1String("delete");
-                            if (!writeDeltaRecord(db, table, id, removes ? operation : QStringLiteral("upsert"), row,
-                                                  columns)) {
-                                // Another record here holds its unique value: this device's records stay.
-                                clashed.insert(it.key());
-                                continue;
-                            }
-                            sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
-                                      {table, id});
-                            sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"),
-                                      {table, id});
-                            raiseRevisions(db, table, id, remoteRevision, nowText());
-                            if (!removes)
-                                written.insert(it.key());
-                            wrote = true;
-                        }
-                        // A record written here that points at one of the settled records still
-                        // missing waits no longer: it stays away with it, its remote version on record.
-                        const QList<BrokenReference> broken = brokenReferences(db);
-                        if (broken.isEmpty())
-                            return;
-                        for (const BrokenReference &reference : broken) {
-                            const QString key = entityKey(reference.table, reference.id);
-                                            if (!written.contains(key) || !pointsAtHeldRecord(db, reference))
-                                refuseBrokenReferences(broken.size());
-                            orphaned.insert(key);
-                        }
-                        throw HoldBack{};
+                        writeSettledRecords(db, latest, keepLocal, columnsByTable, settling);
+                        keepOrphansAway(db, settling);
                     });
                     break;
                 } catch (const HoldBack &) {
@@ -661,11 +677,11 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
                                           conflict.value(QStringLiteral("entity_id")).toString());
             QString status = QStringLiteral("local_kept");
             QString note = QStringLiteral("Operator kept this device's record");
-            if (clashed.contains(key)) {
+            if (settling.clashed.contains(key)) {
                 note = QStringLiteral("The remote record clashes with a record of this device");
-            } else if (orphaned.contains(key)) {
+            } else if (settling.orphaned.contains(key)) {
                 note = QStringLiteral("The remote record belongs to a record that was not taken");
-            } else if (written.contains(key) && keepLocal) {
+            } else if (keepLocal && settling.written.contains(key)) {
                 status = QStringLiteral("remote_kept");
                 note = QStringLiteral("The record it waited for is here");
             } else if (!keepLocal) {
@@ -677,7 +693,7 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
             ++settled;
         }
     });
-    if (wrote)
+    if (settling.wrote)
         database.ensureAccountingLedgerCurrent();
     return settled;
 }

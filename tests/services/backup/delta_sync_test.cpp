@@ -381,7 +381,7 @@ protected:
         DeltaSyncTest::SetUp();
         sql::exec(raw(), QStringLiteral("INSERT INTO wallets(name, kind) VALUES ('Safe', 'Cash')"));
         localWallet = sql::lastInsertId(raw());
-        localProduct = *addProduct(QStringLiteral("Oil"), 0).id;
+        addProduct(QStringLiteral("Oil"), 0);
         mainWarehouse = scalar(QStringLiteral("SELECT id FROM warehouses WHERE code = 'MAIN'")).toLongLong();
         db().clearSyncChangeOutbox();
     }
@@ -425,7 +425,6 @@ protected:
     }
 
     qint64 localWallet = 0;
-    qint64 localProduct = 0;
     qint64 mainWarehouse = 0;
     qint64 serverRevision = 0;
 };
