@@ -168,19 +168,95 @@ bool writeDeltaRecord(SQLite::Database &db, const QString &table, const QString 
     return !clashed;
 }
 
-// Records a remote change that is not applied here; the local record stays as it is.
+// Records a remote change that is not applied here; the local record stays as it is. A record held
+// back behind another one notes which.
 void recordConflict(SQLite::Database &db, const QString &table, const QString &id, const QVariant &localRevision,
                     const QVariant &localEventId, qint64 serverRevision, const QString &payloadHash,
-                    const QString &operation, const QJsonValue &row, qint64 remoteRevision)
+                    const QString &operation, const QJsonValue &row, qint64 remoteRevision, const QString &note = {})
 {
     sql::exec(db, QStringLiteral(
         "INSERT INTO sync_conflicts(entity_type, entity_id, local_revision, remote_revision, local_event_id, "
-        "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision) "
-        "VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?)"),
+        "remote_hash, status, detected_at, remote_operation, remote_payload_json, remote_entity_revision, "
+        "resolution_note) VALUES (?, ?, ?, ?, ?, ?, 'open', ?, ?, ?, ?, ?)"),
               {table, id, localRevision.isValid() ? localRevision : QVariant(qint64(0)),
                localEventId.isValid() ? localEventId : QVariant(QString()), serverRevision, payloadHash, nowText(),
-               operation, compactJson(row), remoteRevision});
+               operation, compactJson(row), remoteRevision, note});
 }
+
+QString entityKey(const QString &table, const QString &id)
+{
+    return table + QStringLiteral("::") + id;
+}
+
+// The note of an open conflict whose record waits for another held-back record.
+const QString waitsFor = QStringLiteral("Waits for ");
+
+// A row that points at a record missing here, as SQLite's own check finds it. The row and the
+// record it points at are named by table and id when the reference is by id; otherwise both ids
+// stay empty.
+struct BrokenReference
+{
+    QString table;
+    QString id;
+    QString parentTable;
+    QString parentId;
+};
+
+QList<BrokenReference> brokenReferences(SQLite::Database &db)
+{
+    QList<BrokenReference> broken;
+    QHash<QString, QList<QVariantMap>> keysByTable;
+    for (const QVariantMap &violation : sql::select(db, QStringLiteral("PRAGMA foreign_key_check"))) {
+        BrokenReference reference{violation.value(QStringLiteral("table")).toString(), {},
+                                  violation.value(QStringLiteral("parent")).toString(), {}};
+        const QVariant rowid = violation.value(QStringLiteral("rowid"));
+        const QString &table = reference.table;
+        if (!keysByTable.contains(table))
+            keysByTable.insert(table, DatabaseService::_deltaColumns(db, table).isEmpty()
+                                          ? QList<QVariantMap>()
+                                          : sql::select(db, QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted(table))));
+        QStringList from;
+        bool byId = true;
+        for (const QVariantMap &key : keysByTable.value(table)) {
+            if (key.value(QStringLiteral("id")) != violation.value(QStringLiteral("fkid")))
+                continue;
+            from << key.value(QStringLiteral("from")).toString();
+            const QVariant to = key.value(QStringLiteral("to"));
+            byId = byId && (to.isNull() || to.toString().isEmpty() || to.toString() == QLatin1String("id"));
+        }
+        if (from.size() == 1 && byId && rowid.isValid() && !rowid.isNull()) {
+            // Table and column names come from the schema itself.
+            const QVariantMap child = sql::selectOne(
+                db, QStringLiteral("SELECT id, %1 AS parent_id FROM %2 WHERE rowid = ?").arg(quoted(from.first()), quoted(table)),
+                {rowid});
+            reference.id = child.value(QStringLiteral("id")).toString();
+            reference.parentId = child.value(QStringLiteral("parent_id")).toString();
+        }
+        broken.append(reference);
+    }
+    return broken;
+}
+
+// Whether a broken reference points at a record of another device that is held back here: one
+// waiting as an open conflict, or one whose conflict was settled by keeping this device's records.
+bool pointsAtHeldRecord(SQLite::Database &db, const BrokenReference &reference)
+{
+    return !reference.id.isEmpty() && !reference.parentId.isEmpty()
+           && sql::scalar(db, QStringLiteral("SELECT 1 FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
+                                             "AND remote_operation = 'upsert' AND status IN ('open', 'local_kept')"),
+                          {reference.parentTable, reference.parentId})
+                  .isValid();
+}
+
+[[noreturn]] void refuseBrokenReferences(qsizetype violations)
+{
+    throw StateError(QStringLiteral("Delta Sync produced %1 foreign-key violation(s)").arg(violations));
+}
+
+// Thrown inside a savepoint to undo a run of writes that is then made again with more records held back.
+struct HoldBack
+{
+};
 
 void raiseRevisions(SQLite::Database &db, const QString &table, const QString &id, qint64 revision, const QString &now)
 {
@@ -209,11 +285,78 @@ void withCaptureSuspended(SQLite::Database &db, Writes &&writes)
               {suspended});
 }
 
-void checkForeignKeys(SQLite::Database &db)
+// Writes the events of a remote batch in their order. An event waiting for a held-back record,
+// one whose record has a pending local change and one older than the revision held here are
+// recorded as conflicts; so is a record taking a unique value another record here holds, so the
+// rest of the batch still lands. The keys of the records written by an upsert go to `written`.
+void applyEvents(SQLite::Database &db, const QJsonArray &events, const QMap<QString, qint64> &entityRevisions,
+                 qint64 serverRevision, const QString &payloadHash, QHash<QString, QStringList> &columnsByTable,
+                 const QHash<QString, QString> &waiting, QSet<QString> &written,
+                 QList<DatabaseService::DeltaConflict> &conflicts)
 {
-    const qsizetype violations = sql::select(db, QStringLiteral("PRAGMA foreign_key_check")).size();
-    if (violations > 0)
-        throw StateError(QStringLiteral("Delta Sync produced %1 foreign-key violation(s)").arg(violations));
+    for (const QJsonValue &element : events) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject event = element.toObject();
+        const QString table = core::jsonValueText(event.value(QStringLiteral("entity_type")));
+        const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
+        const QString operation = core::jsonValueText(event.value(QStringLiteral("operation")));
+        if (!columnsByTable.contains(table))
+            columnsByTable.insert(table, DatabaseService::_deltaColumns(db, table));
+        const QStringList &columns = columnsByTable[table];
+        if (columns.isEmpty() || id.isEmpty()
+            || (operation != QLatin1String("upsert") && operation != QLatin1String("delete")))
+            throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
+        if (table == QLatin1String("settings") && DatabaseService::_isProtectedLocalSettingKey(id))
+            throw StateError(QStringLiteral("Delta Sync attempted a protected local setting"));
+        const QString key = entityKey(table, id);
+        const qint64 remoteRevision = entityRevisions.value(key, 0);
+
+        // A pending local change wins until the conflict is settled; so does a record this
+        // device already holds at a later server revision (a change that arrives late).
+        const QVariantMap local = sql::selectOne(
+            db, QStringLiteral("SELECT event_id, local_revision FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
+            {table, id});
+        const QVariantMap stored = sql::selectOne(
+            db, QStringLiteral("SELECT local_revision, server_revision FROM sync_entity_revisions WHERE entity_type = ? AND entity_id = ?"),
+            {table, id});
+        const bool stale = !stored.isEmpty()
+                           && remoteRevision < stored.value(QStringLiteral("server_revision")).toLongLong();
+        const QJsonValue remoteRow = event.value(QStringLiteral("row"));
+        const auto behind = waiting.constFind(key);
+        if (behind == waiting.constEnd() && local.isEmpty() && !stale
+            && writeDeltaRecord(db, table, id, operation, remoteRow, columns)) {
+            raiseRevisions(db, table, id, remoteRevision, nowText());
+            if (operation == QLatin1String("upsert"))
+                written.insert(key);
+            continue;
+        }
+        recordConflict(db, table, id,
+                       local.isEmpty() ? stored.value(QStringLiteral("local_revision"))
+                                       : local.value(QStringLiteral("local_revision")),
+                       local.value(QStringLiteral("event_id")), serverRevision, payloadHash, operation, remoteRow,
+                       remoteRevision, behind == waiting.constEnd() ? QString() : waitsFor + *behind);
+        conflicts.append({table, id, remoteRevision});
+    }
+}
+
+// After the writes of a batch: when every broken reference is a record of the batch pointing at a
+// held-back record, those records are added to `waiting` and the run is undone to be made again;
+// any other broken reference refuses the whole batch.
+void holdBackWaitingRows(SQLite::Database &db, const QSet<QString> &written, QHash<QString, QString> &waiting)
+{
+    const QList<BrokenReference> broken = brokenReferences(db);
+    if (broken.isEmpty())
+        return;
+    QHash<QString, QString> found;
+    for (const BrokenReference &reference : broken) {
+        const QString key = entityKey(reference.table, reference.id);
+        if (!written.contains(key) || !pointsAtHeldRecord(db, reference))
+            refuseBrokenReferences(broken.size());
+        found.insert(key, entityKey(reference.parentTable, reference.parentId));
+    }
+    waiting.insert(found);
+    throw HoldBack{};
 }
 
 } // namespace
@@ -317,51 +460,25 @@ QList<DatabaseService::DeltaConflict> DatabaseService::applyRemoteDeltaBatch(
         // Events come in capture order, which may put a line before its document: references are
         // checked once, after the last event.
         sql::exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        // Records of the batch that point at a record held back here wait with it; each found one
+        // undoes the run, which is made again without it.
+        QHash<QString, QString> waiting;
         withCaptureSuspended(db, [&] {
             QHash<QString, QStringList> columnsByTable;
-            for (const QJsonValue &element : events) {
-                if (!element.isObject())
-                    continue;
-                const QJsonObject event = element.toObject();
-                const QString table = core::jsonValueText(event.value(QStringLiteral("entity_type")));
-                const QString id = core::jsonValueText(event.value(QStringLiteral("entity_id")));
-                const QString operation = core::jsonValueText(event.value(QStringLiteral("operation")));
-                if (!columnsByTable.contains(table))
-                    columnsByTable.insert(table, _deltaColumns(db, table));
-                const QStringList &columns = columnsByTable[table];
-                if (columns.isEmpty() || id.isEmpty()
-                    || (operation != QLatin1String("upsert") && operation != QLatin1String("delete")))
-                    throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
-                if (table == QLatin1String("settings") && _isProtectedLocalSettingKey(id))
-                    throw StateError(QStringLiteral("Delta Sync attempted a protected local setting"));
-                const qint64 remoteRevision = entityRevisions.value(table + QStringLiteral("::") + id, 0);
-
-                // A pending local change wins until the conflict is settled; so does a record this
-                // device already holds at a later server revision (a change that arrives late).
-                const QVariantMap local = sql::selectOne(
-                    db, QStringLiteral("SELECT event_id, local_revision FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
-                    {table, id});
-                const QVariantMap stored = sql::selectOne(
-                    db, QStringLiteral("SELECT local_revision, server_revision FROM sync_entity_revisions WHERE entity_type = ? AND entity_id = ?"),
-                    {table, id});
-                const bool stale = !stored.isEmpty()
-                                   && remoteRevision < stored.value(QStringLiteral("server_revision")).toLongLong();
-                // A record whose unique value another record here holds waits the same way, so the
-                // rest of the batch still lands.
-                const QJsonValue remoteRow = event.value(QStringLiteral("row"));
-                if (local.isEmpty() && !stale && writeDeltaRecord(db, table, id, operation, remoteRow, columns)) {
-                    raiseRevisions(db, table, id, remoteRevision, nowText());
-                    continue;
+            for (;;) {
+                conflicts.clear();
+                QSet<QString> written;
+                try {
+                    sql::savepoint(db, "delta_batch", [&] {
+                        applyEvents(db, events, entityRevisions, serverRevision, payloadHash, columnsByTable, waiting,
+                                    written, conflicts);
+                        holdBackWaitingRows(db, written, waiting);
+                    });
+                    break;
+                } catch (const HoldBack &) {
                 }
-                recordConflict(db, table, id,
-                               local.isEmpty() ? stored.value(QStringLiteral("local_revision"))
-                                               : local.value(QStringLiteral("local_revision")),
-                               local.value(QStringLiteral("event_id")), serverRevision, payloadHash, operation, remoteRow,
-                               remoteRevision);
-                conflicts.append({table, id, remoteRevision});
             }
         });
-        checkForeignKeys(db);
         sql::exec(db, QStringLiteral("INSERT INTO sync_applied_batches(batch_id, server_revision, device_id, payload_hash, "
                                      "applied_at) VALUES (?, ?, ?, ?, ?)"),
                   {batchId, serverRevision, deviceId, payloadHash, nowText()});
@@ -445,12 +562,90 @@ void DatabaseService::resolveOpenSyncConflicts(bool keepLocal)
                          : QStringLiteral("Operator adopted the remote encrypted snapshot")});
 }
 
+namespace {
+
+// The records of one settling run: those whose remote version was written, and those whose
+// remote version is not taken because another record here holds its unique value or because it
+// points at a record that stays away.
+struct Settling
+{
+    QSet<QString> written;
+    QSet<QString> clashed;
+    QSet<QString> orphaned;
+    bool wrote = false;
+};
+
+// Writes the remote version of each conflict to settle. Keeping this device's records writes only
+// the records that did no more than wait for another one: they have no version here to keep.
+void writeSettledRecords(SQLite::Database &db, const QHash<QString, QVariantMap> &latest, bool keepLocal,
+                         QHash<QString, QStringList> &columnsByTable, Settling &settling)
+{
+    for (auto it = latest.constBegin(); it != latest.constEnd(); ++it) {
+        if (settling.orphaned.contains(it.key()))
+            continue;
+        const QVariantMap &conflict = it.value();
+        const QString table = conflict.value(QStringLiteral("entity_type")).toString();
+        const QString id = conflict.value(QStringLiteral("entity_id")).toString();
+        const qint64 remoteRevision = conflict.value(QStringLiteral("remote_entity_revision")).toLongLong();
+        const bool waits = conflict.value(QStringLiteral("resolution_note")).toString().startsWith(waitsFor);
+        if (keepLocal
+            && (!waits
+                || sql::scalar(db, QStringLiteral("SELECT 1 FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"),
+                               {table, id})
+                       .isValid())) {
+            // The pending local event is pushed on top of the remote revision.
+            sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "
+                                         "updated_at = ? WHERE entity_type = ? AND entity_id = ?"),
+                      {remoteRevision, nowText(), table, id});
+            continue;
+        }
+        if (!columnsByTable.contains(table))
+            columnsByTable.insert(table, DatabaseService::_deltaColumns(db, table));
+        const QStringList &columns = columnsByTable[table];
+        if (columns.isEmpty())
+            throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
+        const QString operation = conflict.value(QStringLiteral("remote_operation")).toString();
+        const QString payload = conflict.value(QStringLiteral("remote_payload_json")).toString();
+        const QJsonValue row = payload.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(payload.toUtf8()).object();
+        const bool removes = operation == QLatin1String("delete");
+        if (!writeDeltaRecord(db, table, id, removes ? operation : QStringLiteral("upsert"), row, columns)) {
+            // Another record here holds its unique value: this device's records stay.
+            settling.clashed.insert(it.key());
+            continue;
+        }
+        sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"), {table, id});
+        sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {table, id});
+        raiseRevisions(db, table, id, remoteRevision, nowText());
+        if (!removes)
+            settling.written.insert(it.key());
+        settling.wrote = true;
+    }
+}
+
+// A record written while settling that points at a held-back record still missing stays away
+// with it, its remote version on record; the run is undone to be made again without it. Any other
+// broken reference refuses the settling.
+void keepOrphansAway(SQLite::Database &db, Settling &settling)
+{
+    const QList<BrokenReference> broken = brokenReferences(db);
+    if (broken.isEmpty())
+        return;
+    for (const BrokenReference &reference : broken) {
+        const QString key = entityKey(reference.table, reference.id);
+        if (!settling.written.contains(key) || !pointsAtHeldRecord(db, reference))
+            refuseBrokenReferences(broken.size());
+        settling.orphaned.insert(key);
+    }
+    throw HoldBack{};
+}
+
+} // namespace
+
 int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLocal)
 {
     SQLite::Database &db = database.database();
     int settled = 0;
-    bool wrote = false;
-    QSet<QString> clashed;
+    Settling settling;
     sql::transaction(db, [&] {
         sql::exec(db, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
         const QList<QVariantMap> open = sql::select(db, QStringLiteral(
@@ -458,57 +653,47 @@ int delta_sync::resolveOpenDeltaConflicts(DatabaseService &database, bool keepLo
         // The newest open conflict of a record carries the remote state to adopt.
         QHash<QString, QVariantMap> latest;
         for (const QVariantMap &conflict : open)
-            latest.insert(conflict.value(QStringLiteral("entity_type")).toString() + QStringLiteral("::")
-                              + conflict.value(QStringLiteral("entity_id")).toString(),
+            latest.insert(entityKey(conflict.value(QStringLiteral("entity_type")).toString(),
+                                    conflict.value(QStringLiteral("entity_id")).toString()),
                           conflict);
         withCaptureSuspended(db, [&] {
             QHash<QString, QStringList> columnsByTable;
-            for (const QVariantMap &conflict : std::as_const(latest)) {
-                const QString table = conflict.value(QStringLiteral("entity_type")).toString();
-                const QString id = conflict.value(QStringLiteral("entity_id")).toString();
-                const qint64 remoteRevision = conflict.value(QStringLiteral("remote_entity_revision")).toLongLong();
-                if (keepLocal) {
-                    // The pending local event is pushed on top of the remote revision.
-                    sql::exec(db, QStringLiteral("UPDATE sync_entity_revisions SET server_revision = MAX(server_revision, ?), "
-                                                 "updated_at = ? WHERE entity_type = ? AND entity_id = ?"),
-                              {remoteRevision, nowText(), table, id});
-                    continue;
+            for (;;) {
+                settling.written.clear();
+                settling.clashed.clear();
+                settling.wrote = false;
+                try {
+                    sql::savepoint(db, "delta_settle", [&] {
+                        writeSettledRecords(db, latest, keepLocal, columnsByTable, settling);
+                        keepOrphansAway(db, settling);
+                    });
+                    break;
+                } catch (const HoldBack &) {
                 }
-                if (!columnsByTable.contains(table))
-                    columnsByTable.insert(table, DatabaseService::_deltaColumns(db, table));
-                const QStringList &columns = columnsByTable[table];
-                if (columns.isEmpty())
-                    throw FormatError(QStringLiteral("Unsafe Delta Sync entity: ") + table);
-                const QString operation = conflict.value(QStringLiteral("remote_operation")).toString();
-                const QString payload = conflict.value(QStringLiteral("remote_payload_json")).toString();
-                const QJsonValue row = payload.isEmpty() ? QJsonValue() : QJsonDocument::fromJson(payload.toUtf8()).object();
-                if (!writeDeltaRecord(db, table, id,
-                                      operation == QLatin1String("delete") ? operation : QStringLiteral("upsert"), row,
-                                      columns)) {
-                    // Another record here holds its unique value: this device's records stay.
-                    clashed.insert(table + QStringLiteral("::") + id);
-                    continue;
-                }
-                sql::exec(db, QStringLiteral("DELETE FROM sync_change_outbox WHERE entity_type = ? AND entity_id = ?"), {table, id});
-                sql::exec(db, QStringLiteral("DELETE FROM sync_tombstones WHERE entity_type = ? AND entity_id = ?"), {table, id});
-                raiseRevisions(db, table, id, remoteRevision, nowText());
-                wrote = true;
             }
         });
-        checkForeignKeys(db);
         for (const QVariantMap &conflict : open) {
-            const bool kept = clashed.contains(conflict.value(QStringLiteral("entity_type")).toString() + QStringLiteral("::")
-                                               + conflict.value(QStringLiteral("entity_id")).toString());
+            const QString key = entityKey(conflict.value(QStringLiteral("entity_type")).toString(),
+                                          conflict.value(QStringLiteral("entity_id")).toString());
+            QString status = QStringLiteral("local_kept");
+            QString note = QStringLiteral("Operator kept this device's record");
+            if (settling.clashed.contains(key)) {
+                note = QStringLiteral("The remote record clashes with a record of this device");
+            } else if (settling.orphaned.contains(key)) {
+                note = QStringLiteral("The remote record belongs to a record that was not taken");
+            } else if (keepLocal && settling.written.contains(key)) {
+                status = QStringLiteral("remote_kept");
+                note = QStringLiteral("The record it waited for is here");
+            } else if (!keepLocal) {
+                status = QStringLiteral("remote_kept");
+                note = QStringLiteral("Operator adopted the remote record");
+            }
             sql::exec(db, QStringLiteral("UPDATE sync_conflicts SET status = ?, resolved_at = ?, resolution_note = ? WHERE id = ?"),
-                      {keepLocal || kept ? QStringLiteral("local_kept") : QStringLiteral("remote_kept"), nowText(),
-                       keepLocal ? QStringLiteral("Operator kept this device's record")
-                       : kept    ? QStringLiteral("The remote record clashes with a record of this device")
-                                 : QStringLiteral("Operator adopted the remote record"),
-                       conflict.value(QStringLiteral("id"))});
+                      {status, nowText(), note, conflict.value(QStringLiteral("id"))});
             ++settled;
         }
     });
-    if (wrote)
+    if (settling.wrote)
         database.ensureAccountingLedgerCurrent();
     return settled;
 }

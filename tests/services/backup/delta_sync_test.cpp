@@ -338,3 +338,278 @@ TEST_F(DeltaSyncTest, ALineMayArriveBeforeItsDocumentButNeverWithoutIt)
         EXPECT_EQ(count(QStringLiteral("purchase_order_items"), QStringLiteral("id = 950")), c.lines);
     }
 }
+
+namespace {
+
+QJsonObject removal(const QString &table, const QString &id)
+{
+    return QJsonObject{{QStringLiteral("entity_type"), table},
+                       {QStringLiteral("entity_id"), id},
+                       {QStringLiteral("operation"), QStringLiteral("delete")},
+                       {QStringLiteral("row"), QJsonValue::Null}};
+}
+
+QJsonObject walletRow(const QString &name)
+{
+    return QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("kind"), QStringLiteral("Bank")}};
+}
+
+QJsonObject reconciliationOf(qint64 walletId, const QString &number)
+{
+    return QJsonObject{{QStringLiteral("reconciliation_no"), number},
+                       {QStringLiteral("wallet_id"), walletId},
+                       {QStringLiteral("statement_from"), QStringLiteral("2026-12-01")},
+                       {QStringLiteral("statement_to"), QStringLiteral("2026-12-31")},
+                       {QStringLiteral("status"), QStringLiteral("draft")},
+                       {QStringLiteral("created_at"), QStringLiteral("2026-12-19T10:00:00")}};
+}
+
+QJsonObject productRow(const QString &sku)
+{
+    return QJsonObject{{QStringLiteral("name"), QStringLiteral("Product ") + sku},
+                       {QStringLiteral("sku"), sku},
+                       {QStringLiteral("sale_price"), 10},
+                       {QStringLiteral("cost_price"), 5}};
+}
+
+// A shop whose own wallet "Safe" and product "SKU-Oil" hold the names another device's records take.
+class HeldRecordTest : public DeltaSyncTest
+{
+protected:
+    void SetUp() override
+    {
+        DeltaSyncTest::SetUp();
+        sql::exec(raw(), QStringLiteral("INSERT INTO wallets(name, kind) VALUES ('Safe', 'Cash')"));
+        localWallet = sql::lastInsertId(raw());
+        addProduct(QStringLiteral("Oil"), 0);
+        mainWarehouse = scalar(QStringLiteral("SELECT id FROM warehouses WHERE code = 'MAIN'")).toLongLong();
+        db().clearSyncChangeOutbox();
+    }
+
+    QList<DatabaseService::DeltaConflict> apply(const QString &batchId, const QJsonArray &events)
+    {
+        return db().applyRemoteDeltaBatch(batchId, QStringLiteral("dev-2"), {}, batchOf(events), QStringLiteral("h-") + batchId,
+                                          ++serverRevision);
+    }
+
+    std::string applyFailure(const QString &batchId, const QJsonArray &events)
+    {
+        return messageOf([&] { apply(batchId, events); });
+    }
+
+    QString statusOf(const QString &table, const QString &id)
+    {
+        return scalar(QStringLiteral("SELECT status FROM sync_conflicts WHERE entity_type = ? AND entity_id = ? "
+                                     "ORDER BY id DESC LIMIT 1"),
+                      {table, id})
+            .toString();
+    }
+
+    QJsonObject lotOf(qint64 productId) const
+    {
+        return QJsonObject{{QStringLiteral("lot_no"), QStringLiteral("L-1")},
+                           {QStringLiteral("product_id"), productId},
+                           {QStringLiteral("warehouse_id"), mainWarehouse},
+                           {QStringLiteral("quantity_received"), 4},
+                           {QStringLiteral("quantity_available"), 4},
+                           {QStringLiteral("created_at"), QStringLiteral("2026-12-19T10:00:00")}};
+    }
+
+    static QJsonObject lotMovementOf(qint64 lotId)
+    {
+        return QJsonObject{{QStringLiteral("lot_id"), lotId},
+                           {QStringLiteral("movement_type"), QStringLiteral("receipt")},
+                           {QStringLiteral("source_type"), QStringLiteral("supplier_bill")},
+                           {QStringLiteral("quantity"), 4},
+                           {QStringLiteral("movement_date"), QStringLiteral("2026-12-19T10:00:00")}};
+    }
+
+    qint64 localWallet = 0;
+    qint64 mainWarehouse = 0;
+    qint64 serverRevision = 0;
+};
+
+} // namespace
+
+TEST_F(HeldRecordTest, RowsOfAHeldRecordWaitWithItAndTheRestOfTheLaterBatchLands)
+{
+    ASSERT_EQ(apply(QStringLiteral("b-wallet"), {upsert(QStringLiteral("wallets"), QStringLiteral("900"), walletRow(QStringLiteral("Safe")))})
+                  .size(),
+              1);
+
+    const auto conflicts = apply(QStringLiteral("b-rows"), {
+        upsert(QStringLiteral("bank_reconciliations"), QStringLiteral("910"), reconciliationOf(900, QStringLiteral("BR-910"))),
+        upsert(QStringLiteral("products"), QStringLiteral("920"), productRow(QStringLiteral("SKU-920"))),
+    });
+    ASSERT_EQ(conflicts.size(), 1);
+    EXPECT_EQ(conflicts.first().entityType, QStringLiteral("bank_reconciliations"));
+    EXPECT_EQ(conflicts.first().entityId, QStringLiteral("910"));
+    EXPECT_EQ(count(QStringLiteral("products"), QStringLiteral("id = 920")), 1);
+    EXPECT_EQ(count(QStringLiteral("bank_reconciliations"), QStringLiteral("id = 910")), 0);
+    EXPECT_EQ(count(QStringLiteral("sync_applied_batches"), QStringLiteral("batch_id = 'b-rows'")), 1);
+    EXPECT_EQ(db().openSyncConflictCount(), 2);
+    const QVariantMap held = row(QStringLiteral("SELECT * FROM sync_conflicts WHERE entity_type = 'bank_reconciliations'"));
+    EXPECT_EQ(held.value(QStringLiteral("resolution_note")).toString(), QStringLiteral("Waits for wallets::900"));
+    EXPECT_TRUE(held.value(QStringLiteral("remote_payload_json")).toString().contains(QStringLiteral("BR-910")));
+    EXPECT_EQ(db().pendingSyncChangeCount(), 0);
+    EXPECT_EQ(db().getSetting(QStringLiteral("sync_capture_suspended"), QStringLiteral("0")), QStringLiteral("0"));
+
+    // Sync goes on: the next batch lands as usual.
+    EXPECT_TRUE(apply(QStringLiteral("b-next"), {upsert(QStringLiteral("customers"), QStringLiteral("930"),
+                                                        QJsonObject{{QStringLiteral("name"), QStringLiteral("Next")}})})
+                    .isEmpty());
+    EXPECT_EQ(count(QStringLiteral("customers"), QStringLiteral("id = 930")), 1);
+}
+
+TEST_F(HeldRecordTest, AChainOfRowsWaitsBehindAHeldProductWhateverTheOrderAndBatches)
+{
+    const QJsonObject product = upsert(QStringLiteral("products"), QStringLiteral("921"), productRow(QStringLiteral("SKU-Oil")));
+    const QJsonObject lot = upsert(QStringLiteral("inventory_lots"), QStringLiteral("931"), lotOf(921));
+    const QJsonObject movement = upsert(QStringLiteral("inventory_lot_movements"), QStringLiteral("941"), lotMovementOf(931));
+    const QJsonObject other = upsert(QStringLiteral("customers"), QStringLiteral("951"),
+                                     QJsonObject{{QStringLiteral("name"), QStringLiteral("Unrelated")}});
+    struct Case {
+        const char *name;
+        QList<QJsonArray> batches;
+    };
+    const Case cases[] = {
+        {"product, lot and movement in one batch", {QJsonArray{product, lot, movement, other}}},
+        {"movement first", {QJsonArray{movement, other, lot, product}}},
+        {"one batch each", {QJsonArray{product}, QJsonArray{lot}, QJsonArray{movement, other}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql::exec(raw(), QStringLiteral("DELETE FROM customers WHERE id = 951"));
+        sql::exec(raw(), QStringLiteral("DELETE FROM sync_conflicts"));
+        db().clearSyncChangeOutbox();
+        int held = 0;
+        int batch = 0;
+        for (const QJsonArray &events : c.batches)
+            held += apply(QStringLiteral("%1-%2").arg(QLatin1String(c.name)).arg(++batch), events).size();
+        EXPECT_EQ(held, 3);
+        EXPECT_EQ(count(QStringLiteral("customers"), QStringLiteral("id = 951")), 1);
+        EXPECT_EQ(count(QStringLiteral("inventory_lots"), QStringLiteral("id = 931")), 0);
+        EXPECT_EQ(count(QStringLiteral("inventory_lot_movements"), QStringLiteral("id = 941")), 0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT resolution_note FROM sync_conflicts WHERE entity_type = 'inventory_lot_movements'"))
+                      .toString(),
+                  QStringLiteral("Waits for inventory_lots::931"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT resolution_note FROM sync_conflicts WHERE entity_type = 'inventory_lots'")).toString(),
+                  QStringLiteral("Waits for products::921"));
+    }
+}
+
+TEST_F(HeldRecordTest, SettlingAHeldRecordAppliesTheRowsWaitingForItOrKeepsThemAwayWithIt)
+{
+    struct Case {
+        const char *name;
+        bool freeTheName;     // the shop renames its own wallet before settling
+        bool arrivesRenamed;  // a later batch brings the wallet under a free name
+        bool keepLocal;
+        bool walletHere;
+        QString walletStatus;
+        QString rowStatus;
+    };
+    const Case cases[] = {
+        {"name freed, cloud kept", true, false, false, true, QStringLiteral("remote_kept"), QStringLiteral("remote_kept")},
+        {"name still held, cloud kept", false, false, false, false, QStringLiteral("local_kept"), QStringLiteral("local_kept")},
+        {"name still held, device kept", false, false, true, false, QStringLiteral("local_kept"), QStringLiteral("local_kept")},
+        {"wallet arrived renamed, device kept", false, true, true, true, QStringLiteral("local_kept"),
+         QStringLiteral("remote_kept")},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        for (const char *table : {"bank_statement_lines", "bank_reconciliations", "sync_conflicts", "sync_entity_revisions"})
+            sql::exec(raw(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        sql::exec(raw(), QStringLiteral("DELETE FROM wallets WHERE id = 900"));
+        sql::exec(raw(), QStringLiteral("UPDATE wallets SET name = 'Safe' WHERE id = ?"), {localWallet});
+        db().clearSyncChangeOutbox();
+
+        const QString tag = QString::number(round);
+        apply(QStringLiteral("wallet-") + tag, {upsert(QStringLiteral("wallets"), QStringLiteral("900"), walletRow(QStringLiteral("Safe")))});
+        QJsonObject line{{QStringLiteral("reconciliation_id"), 910},
+                         {QStringLiteral("line_no"), 1},
+                         {QStringLiteral("transaction_date"), QStringLiteral("2026-12-02")},
+                         {QStringLiteral("amount"), 250}};
+        ASSERT_EQ(apply(QStringLiteral("rows-") + tag,
+                        {upsert(QStringLiteral("bank_statement_lines"), QStringLiteral("915"), line),
+                         upsert(QStringLiteral("bank_reconciliations"), QStringLiteral("910"),
+                                reconciliationOf(900, QStringLiteral("BR-910")))})
+                      .size(),
+                  2);
+        if (c.arrivesRenamed) {
+            EXPECT_TRUE(apply(QStringLiteral("renamed-") + tag, {upsert(QStringLiteral("wallets"), QStringLiteral("900"),
+                                                                        walletRow(QStringLiteral("Safe 2")))})
+                            .isEmpty());
+        }
+        if (c.freeTheName)
+            sql::exec(raw(), QStringLiteral("UPDATE wallets SET name = 'Safe (shop)' WHERE id = ?"), {localWallet});
+
+        EXPECT_EQ(messageOf([&] { delta_sync::resolveOpenDeltaConflicts(db(), c.keepLocal); }), "no failure");
+        EXPECT_EQ(db().openSyncConflictCount(), 0);
+        EXPECT_EQ(count(QStringLiteral("wallets"), QStringLiteral("id = 900")), c.walletHere ? 1 : 0);
+        const qint64 rows = c.rowStatus == QLatin1String("remote_kept") ? 1 : 0;
+        EXPECT_EQ(count(QStringLiteral("bank_reconciliations"), QStringLiteral("id = 910 AND wallet_id = 900")), rows);
+        EXPECT_EQ(count(QStringLiteral("bank_statement_lines"), QStringLiteral("id = 915 AND reconciliation_id = 910")), rows);
+        EXPECT_EQ(statusOf(QStringLiteral("wallets"), QStringLiteral("900")), c.walletStatus);
+        EXPECT_EQ(statusOf(QStringLiteral("bank_reconciliations"), QStringLiteral("910")), c.rowStatus);
+        EXPECT_EQ(statusOf(QStringLiteral("bank_statement_lines"), QStringLiteral("915")), c.rowStatus);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM wallets WHERE id = ?"), {localWallet}).toString(),
+                  c.freeTheName ? QStringLiteral("Safe (shop)") : QStringLiteral("Safe"));
+    }
+}
+
+TEST_F(HeldRecordTest, ARowOfARecordKeptAwayAtSettlingStillWaitsInsteadOfStoppingSync)
+{
+    apply(QStringLiteral("b-wallet"), {upsert(QStringLiteral("wallets"), QStringLiteral("900"), walletRow(QStringLiteral("Safe")))});
+    delta_sync::resolveOpenDeltaConflicts(db(), false);
+    ASSERT_EQ(statusOf(QStringLiteral("wallets"), QStringLiteral("900")), QStringLiteral("local_kept"));
+
+    EXPECT_EQ(apply(QStringLiteral("b-late"), {
+                  upsert(QStringLiteral("bank_reconciliations"), QStringLiteral("912"), reconciliationOf(900, QStringLiteral("BR-912"))),
+                  upsert(QStringLiteral("products"), QStringLiteral("922"), productRow(QStringLiteral("SKU-922"))),
+              }).size(),
+              1);
+    EXPECT_EQ(count(QStringLiteral("products"), QStringLiteral("id = 922")), 1);
+    EXPECT_EQ(delta_sync::resolveOpenDeltaConflicts(db(), false), 1);
+    EXPECT_EQ(statusOf(QStringLiteral("bank_reconciliations"), QStringLiteral("912")), QStringLiteral("local_kept"));
+    EXPECT_EQ(count(QStringLiteral("bank_reconciliations"), QStringLiteral("id = 912")), 0);
+}
+
+TEST_F(HeldRecordTest, AReferenceToARecordHeldNowhereStillRefusesTheWholeBatch)
+{
+    apply(QStringLiteral("b-wallet"), {upsert(QStringLiteral("wallets"), QStringLiteral("900"), walletRow(QStringLiteral("Safe")))});
+    sql::exec(raw(), QStringLiteral("INSERT INTO bank_reconciliations(reconciliation_no, wallet_id, statement_from, statement_to, "
+                                    "created_at) VALUES ('BR-LOCAL', ?, '2026-12-01', '2026-12-31', '2026-12-19T09:00:00')"),
+              {localWallet});
+    db().clearSyncChangeOutbox();
+    const QJsonObject product = upsert(QStringLiteral("products"), QStringLiteral("923"), productRow(QStringLiteral("SKU-923")));
+    struct Case {
+        const char *name;
+        QJsonArray events;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"a row of a wallet that exists nowhere",
+         {product, upsert(QStringLiteral("bank_reconciliations"), QStringLiteral("913"), reconciliationOf(999, QStringLiteral("BR-913")))},
+         "Delta Sync produced 1 foreign-key violation(s)"},
+        {"one row of the held wallet and one of no wallet",
+         {upsert(QStringLiteral("bank_reconciliations"), QStringLiteral("910"), reconciliationOf(900, QStringLiteral("BR-910"))),
+          product,
+          upsert(QStringLiteral("bank_reconciliations"), QStringLiteral("913"), reconciliationOf(999, QStringLiteral("BR-913")))},
+         "Delta Sync produced 2 foreign-key violation(s)"},
+        {"a delete leaving a row of this device without its wallet",
+         {product, removal(QStringLiteral("wallets"), QString::number(localWallet))},
+         "Delta Sync produced 1 foreign-key violation(s)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = snapshot();
+        EXPECT_EQ(applyFailure(QString::fromLatin1(c.name), c.events), c.failure);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(count(QStringLiteral("sync_applied_batches"), QStringLiteral("batch_id = ?"), {QString::fromLatin1(c.name)}), 0);
+        EXPECT_EQ(db().openSyncConflictCount(), 1);
+        EXPECT_EQ(count(QStringLiteral("products"), QStringLiteral("id = 923")), 0);
+    }
+}
