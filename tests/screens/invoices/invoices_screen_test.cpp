@@ -558,6 +558,8 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
     CreditNoteSheet *refund = openCreditNote(openDetailsOf(id));
     ASSERT_NE(refund, nullptr);
     EXPECT_FALSE(refund->saveButton()->isEnabled());
+    // A paid invoice owes nothing to lower: its return starts as the customer's credit.
+    EXPECT_FALSE(refund->findChild<QCheckBox *>(QStringLiteral("reduceSwitch"))->isChecked());
 
     QTest::mouseClick(refund->saveButton(), Qt::LeftButton); // disabled: nothing happens
     for (int i = 0; i < 3; ++i) {
@@ -580,6 +582,7 @@ TEST_F(InvoicesScreenTest, ACreditNoteIsSavedFromTheReturnSheet)
     EXPECT_EQ(note.value(QStringLiteral("reason")).toString(), QStringLiteral("کەموکوڕی / عەیب"));
     EXPECT_EQ(note.value(QStringLiteral("note")).toString(), QStringLiteral("shelf"));
     EXPECT_NEAR(note.value(QStringLiteral("amount")).toDouble(), 150, 1e-6);
+    EXPECT_EQ(note.value(QStringLiteral("reduce_customer_balance")).toInt(), 0);
     EXPECT_EQ(sheet(QStringLiteral("creditNoteSheet")), nullptr);
     ASSERT_NE(sheet(QStringLiteral("invoiceDetailsSheet")), nullptr) << "the details sheet stays open";
     EXPECT_EQ(messageOn(sheet(QStringLiteral("invoiceDetailsSheet"))),
@@ -681,6 +684,29 @@ TEST_F(InvoicesScreenTest, TheDetailsSheetFollowsAReturnMadeFromIt)
     QTest::mouseClick(payment->saveButton(), Qt::LeftButton);
     settle();
     EXPECT_NEAR(invoice(id).paid, 200, 1e-6);
+}
+
+// An invoice that still owes lowers its due by the return at first; a return past what it owes
+// is refused with a sentence saying what to do, and the sheet keeps what was chosen.
+TEST_F(InvoicesScreenTest, AReturnLowersTheDueOnlyOfAnInvoiceThatStillOwes)
+{
+    const Product cable = addProduct(QStringLiteral("Cable"), 50);
+    const qint64 id = sellOnAccount({line(cable, 4, 100)}, 250);
+    CreditNoteSheet *refund = openCreditNote(openDetailsOf(id));
+    ASSERT_NE(refund, nullptr);
+    auto *reduce = refund->findChild<QCheckBox *>(QStringLiteral("reduceSwitch"));
+    EXPECT_TRUE(reduce->isChecked());
+    refund->chooseAll();
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(count(QStringLiteral("credit_notes"), QStringLiteral("invoice_id = ?"), {id}), 0);
+    EXPECT_TRUE(messageOn(refund).contains(QStringLiteral("گەڕاندنەوەکە لە قەرزی ماوەی وەسڵەکە زیاترە")))
+        << messageOn(refund).toStdString();
+    EXPECT_DOUBLE_EQ(refund->lines()[0].chosen, 4);
+    reduce->setChecked(false);
+    QTest::mouseClick(refund->saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(count(QStringLiteral("credit_notes"), QStringLiteral("invoice_id = ? AND reduce_customer_balance = 0"), {id}), 1);
 }
 
 TEST_F(InvoicesScreenTest, ACreditNoteRefusedByTheStoreShowsTheFullError)
