@@ -71,12 +71,18 @@ public:
     explicit ReceiptDetailsSheet(QWidget *window) : BottomSheet(window, 0.84)
     {
         setObjectName(QStringLiteral("receiptDetailsSheet"));
+        setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
         setDragRange(0.56, 0.96);
         auto *holder = new QWidget(panel());
         m_column = scrollColumnIn(holder, {0, 0, 0, 0}, 10);
         QWidget *body = m_column->parentWidget();
         body->setObjectName(QStringLiteral("receiptDetailsBody"));
         body->setStyleSheet(QStringLiteral("#receiptDetailsBody { background: transparent; }"));
+        // The content scrolls on the panel's own colour.
+        if (auto *scroll = holder->findChild<QScrollArea *>()) {
+            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+            scroll->viewport()->setAutoFillBackground(false);
+        }
         content()->addWidget(holder, 1);
     }
 

@@ -650,6 +650,7 @@ TEST_F(NotificationCentreTest, TryAgainIsOutlinedAndResetFiltersIsAText)
     };
 
     page->setSeverityFilter(QStringLiteral("critical"));
+    QCoreApplication::processEvents();
     auto *reset = page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"))->findChild<QPushButton *>(QStringLiteral("stateReset"));
     ASSERT_TRUE(reset && reset->isVisibleTo(page.get()));
     const auto text = looks(reset);
@@ -659,6 +660,7 @@ TEST_F(NotificationCentreTest, TryAgainIsOutlinedAndResetFiltersIsAText)
 
     sql::exec(raw(), QStringLiteral("ALTER TABLE app_notifications RENAME TO app_notifications_away"));
     page->_load(true);
+    QCoreApplication::processEvents();
     auto *retry = page->findChild<QWidget *>(QStringLiteral("notificationsError"))->findChild<QPushButton *>(QStringLiteral("stateRetry"));
     ASSERT_TRUE(retry && retry->isVisibleTo(page.get()));
     const auto outlined = looks(retry);

@@ -1411,6 +1411,7 @@ TEST_F(SupplierPagesTest, TheReceiptSheetRisesFromTheBottomAndLaysOutAtItsOwnWid
             auto *sheet = qobject_cast<BottomSheet *>(QApplication::activeModalWidget());
             ASSERT_NE(sheet, nullptr);
             ASSERT_EQ(sheet->objectName(), QStringLiteral("receiptDetailsSheet"));
+            EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft) << "a Kurdish page";
             seen = true;
             QApplication::processEvents();
             auto *panel = sheet->findChild<QFrame *>(QStringLiteral("sheetPanel"));
