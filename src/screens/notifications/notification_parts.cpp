@@ -727,8 +727,10 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     m_fields->addWidget(m_module, 2);
     column->addLayout(m_fields);
 
-    auto *controls = new QHBoxLayout;
-    controls->setSpacing(6);
+    auto *controlLine = new QWidget(body);
+    controlLine->setObjectName(QStringLiteral("filterControls"));
+    auto *controls = new showcase::FlowLayout(6, 6, controlLine);
+    controls->setContentsMargins(0, 0, 0, 0);
     m_unread = chipButton(body, "filterUnread");
     icons::setButtonIcon(m_unread, glyph::mail, greyInk(), 16);
     connect(m_unread, &QToolButton::toggled, this, [this](bool on) { m_actions.unreadOnly(on); });
@@ -781,8 +783,7 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     icons::setButtonIcon(m_reset, glyph::filterOff, ink(colour::gold), 16);
     connect(m_reset, &QPushButton::clicked, this, [this] { m_actions.reset(); });
     controls->addWidget(m_reset);
-    controls->addStretch(1);
-    column->addLayout(controls);
+    column->addWidget(controlLine);
 }
 
 void ActivityFilters::resizeEvent(QResizeEvent *event)

@@ -669,3 +669,33 @@ TEST_F(NotificationCentreTest, TryAgainIsOutlinedAndResetFiltersIsAText)
     EXPECT_EQ(outlined.inside, outlined.outside);
     sql::exec(raw(), QStringLiteral("ALTER TABLE app_notifications_away RENAME TO app_notifications"));
 }
+
+// The filter bar's chips and buttons go on to further lines on a narrow bar and stay on one line on
+// a wide one, every one of them inside the bar.
+TEST_F(NotificationCentreTest, TheFilterControlsWrapOnANarrowBar)
+{
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    notifications::ActivityFilters bar({});
+    notifications::Filters filters;
+    filters.search = QStringLiteral("backup"); // the reset button shows
+    bar.draw(filters, {});
+    bar.show();
+    const auto middle = [&bar](const char *name) {
+        QWidget *part = bar.findChild<QWidget *>(QLatin1String(name));
+        return part->mapTo(&bar, QPoint(0, part->height() / 2)).y();
+    };
+    const struct {
+        int width;
+        bool wrapped;
+    } cases[] = {{1200, false}, {360, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        bar.resize(c.width, bar.heightForWidth(c.width) > 0 ? bar.heightForWidth(c.width) : 300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(middle("filterReset") > middle("filterUnread"), c.wrapped);
+        for (QWidget *part : bar.findChild<QWidget *>(QStringLiteral("filterControls"))->findChildren<QWidget *>()) {
+            if (part->isVisibleTo(&bar) && part->parentWidget()->objectName() == QLatin1String("filterControls"))
+                EXPECT_LE(part->mapTo(&bar, QPoint(part->width(), 0)).x(), bar.width()) << part->objectName().toStdString();
+        }
+    }
+}
