@@ -11,6 +11,7 @@
 #include "core/theme/zelto_theme.h"
 #include "screens/handbook/handbook_catalog.h"
 #include "screens/handbook/handbook_flow_layout.h"
+#include "screens/handbook/handbook_paragraph.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
 #include "widgets/page_title_bar.h"
@@ -816,7 +817,8 @@ QWidget *SystemCatalogScreen::_bookChapter(int number, char16_t icon, const QStr
     paragraphs->setContentsMargins(0, 0, 0, 0);
     paragraphs->setSpacing(9);
     for (const QString &paragraph : body) {
-        Text *text = _text(paragraph, 9.5, ZeltoContrast::mutedText(), 600);
+        auto *text = new HandbookParagraph(paragraph, _style(9.5, 600), shade(ZeltoContrast::mutedText(), 9.5),
+                                           isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, bodyBox);
         text->setObjectName(QStringLiteral("bookParagraph"));
         paragraphs->addWidget(text);
     }

@@ -21,9 +21,11 @@
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 using namespace notifications;
@@ -81,6 +83,31 @@ NotificationCenterScreen::NotificationCenterScreen(AppState &state, QWidget *par
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { _load(true); });
     topRow->addWidget(m_markAllButton);
     topRow->addWidget(m_refreshButton);
+    m_refreshTurn = new QVariantAnimation(this);
+    m_refreshTurn->setObjectName(QStringLiteral("notificationRefreshTurn"));
+    m_refreshTurn->setDuration(kRefreshTurnMs);
+    m_refreshTurn->setStartValue(0.0);
+    m_refreshTurn->setEndValue(360.0);
+    connect(m_refreshTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
+        if (m_refreshTurn->state() != QAbstractAnimation::Running)
+            return;
+        const QSize size = m_refreshButton->iconSize();
+        const qreal ratio = m_refreshButton->devicePixelRatioF();
+        const QPixmap still = m_refreshIcon.pixmap(size, ratio);
+        QPixmap turned(still.size());
+        turned.setDevicePixelRatio(still.devicePixelRatio());
+        turned.fill(Qt::transparent);
+        QPainter painter(&turned);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        painter.translate(centre);
+        painter.rotate(angle.toDouble());
+        painter.translate(-centre);
+        painter.drawPixmap(0, 0, still);
+        painter.end();
+        m_refreshButton->setIcon(QIcon(turned));
+    });
+    connect(m_refreshTurn, &QVariantAnimation::finished, this, [this] { m_refreshButton->setIcon(m_refreshIcon); });
     page->addWidget(top);
 
     m_scroll = new QScrollArea(this);
@@ -181,6 +208,11 @@ void NotificationCenterScreen::_load(bool showLoader)
     if (showLoader) {
         m_loading = true;
         m_error.reset();
+        // A turn under way goes on to its end.
+        if (m_refreshTurn->state() != QAbstractAnimation::Running) {
+            m_refreshIcon = m_refreshButton->icon();
+            m_refreshTurn->start();
+        }
         redraw();
     }
     QPointer<NotificationCenterScreen> guard(this);

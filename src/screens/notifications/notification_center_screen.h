@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QComboBox;
 class QScrollArea;
 class QToolButton;
+class QVariantAnimation;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -60,6 +62,9 @@ public:
     bool savingCadence() const { return m_savingCadence; }
     std::optional<QString> error() const { return m_error; }
     QTimer &refreshTimer() { return m_refreshTimer; }
+    // The refresh button's icon makes one full turn while a refresh with the loader starts.
+    static constexpr int kRefreshTurnMs = 450;
+    const QVariantAnimation *refreshTurn() const { return m_refreshTurn; }
     // How often the timeline was laid out anew, and whether its last layout has placed every row
     // (new tiles are made in batches between event-loop turns).
     int timelineBuilds() const { return m_timelineBuilds; }
@@ -132,6 +137,8 @@ private:
     QLabel *m_subtitle = nullptr;
     QToolButton *m_markAllButton = nullptr;
     QToolButton *m_refreshButton = nullptr;
+    QVariantAnimation *m_refreshTurn = nullptr;
+    QIcon m_refreshIcon; // the icon at rest
     QScrollArea *m_scroll = nullptr;
     QHBoxLayout *m_centre = nullptr;
     notifications::Hero *m_hero = nullptr;

@@ -6,6 +6,7 @@
 #include "widgets/sheet_geometry.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "screens/access/showcase_kit.h"
 #include "screens/reports/report_ui.h"
 #include "screens/common/disabled_look.h"
 #include "core/theme/contrast.h"
@@ -187,6 +188,19 @@ QPushButton *pushButton(QWidget *parent, const char *objectName, bool filled)
                                          "padding: 7px 14px; font-weight: 700; }")
                                   .arg(textInk().name(), fill.name(QColor::HexArgb), colour::gold.name())
                               + disabled_look::outlineRule());
+    return button;
+}
+
+// A button drawn as its gold text alone, without a fill or an outline.
+QPushButton *textButton(QWidget *parent, const char *objectName)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; font-weight: 700; "
+                                         "padding: 5px; }")
+                              .arg(ink(colour::gold).name()));
     return button;
 }
 
@@ -713,8 +727,10 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     m_fields->addWidget(m_module, 2);
     column->addLayout(m_fields);
 
-    auto *controls = new QHBoxLayout;
-    controls->setSpacing(6);
+    auto *controlLine = new QWidget(body);
+    controlLine->setObjectName(QStringLiteral("filterControls"));
+    auto *controls = new showcase::FlowLayout(6, 6, controlLine);
+    controls->setContentsMargins(0, 0, 0, 0);
     m_unread = chipButton(body, "filterUnread");
     icons::setButtonIcon(m_unread, glyph::mail, greyInk(), 16);
     connect(m_unread, &QToolButton::toggled, this, [this](bool on) { m_actions.unreadOnly(on); });
@@ -763,16 +779,11 @@ ActivityFilters::ActivityFilters(Actions actions, QWidget *parent) : QFrame(pare
     m_sort->setStyleSheet(toolStyle);
     connect(m_sort, &QToolButton::clicked, this, [this] { m_actions.toggleSort(); });
     controls->addWidget(m_sort);
-    m_reset = new QPushButton(body);
-    m_reset->setObjectName(QStringLiteral("filterReset"));
-    m_reset->setFlat(true);
+    m_reset = textButton(body, "filterReset");
     icons::setButtonIcon(m_reset, glyph::filterOff, ink(colour::gold), 16);
-    m_reset->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; padding: 5px; }")
-                               .arg(ink(colour::gold).name()));
     connect(m_reset, &QPushButton::clicked, this, [this] { m_actions.reset(); });
     controls->addWidget(m_reset);
-    controls->addStretch(1);
-    column->addLayout(controls);
+    column->addWidget(controlLine);
 }
 
 void ActivityFilters::resizeEvent(QResizeEvent *event)
@@ -886,41 +897,42 @@ NotificationTile::NotificationTile(QWidget *parent) : QFrame(parent)
     row->addWidget(lead, 0, Qt::AlignTop);
     auto *body = new QVBoxLayout;
     body->setSpacing(4);
-    auto *pills = new QHBoxLayout;
-    pills->setSpacing(6);
-    m_modulePill = badge(colour::gold, this, "modulePill");
-    m_severityPill = new QLabel(this);
-    m_severityPill->setObjectName(QStringLiteral("severityPill"));
-    m_time = text(this, "tileTime", greyInk(), 12);
+    auto *pillLine = new QWidget(this);
+    pillLine->setObjectName(QStringLiteral("tilePills"));
+    auto *pills = new showcase::FlowLayout(6, 4, pillLine);
+    pills->setContentsMargins(0, 0, 0, 0);
+    m_modulePill = new CompactPill("modulePill", pillLine);
+    m_severityPill = new CompactPill("severityPill", pillLine);
+    m_time = text(pillLine, "tileTime", greyInk(), 12);
     pills->addWidget(m_modulePill);
     pills->addWidget(m_severityPill);
     pills->addWidget(m_time);
-    pills->addStretch(1);
-    body->addLayout(pills);
+    body->addWidget(pillLine);
     m_title = text(this, "tileTitle", textInk());
     m_title->setWordWrap(true);
     body->addWidget(m_title);
     m_message = cappedText(this, "tileMessage", greyInk(), 3);
     body->addWidget(m_message);
-    auto *foot = new QHBoxLayout;
-    foot->setSpacing(8);
-    m_bolt = new QLabel(this);
+    auto *footLine = new QWidget(this);
+    footLine->setObjectName(QStringLiteral("tileFoot"));
+    auto *foot = new showcase::FlowLayout(8, 4, footLine);
+    foot->setContentsMargins(0, 0, 0, 0);
+    m_bolt = new QLabel(footLine);
     m_bolt->setObjectName(QStringLiteral("tileBolt"));
     foot->addWidget(m_bolt);
-    m_action = new QLabel(this);
+    m_action = new QLabel(footLine);
     m_action->setObjectName(QStringLiteral("tileAction"));
-    m_reference = new QLabel(this);
+    m_reference = new QLabel(footLine);
     m_reference->setObjectName(QStringLiteral("tileReference"));
     m_reference->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: 1px solid %2; border-radius: 6px; "
                                               "padding: 1px 6px; font-size: 12px;")
                                    .arg(greyInk().name(), report_ui::lineColor().name()));
-    m_readState = new QLabel(this);
+    m_readState = new QLabel(footLine);
     m_readState->setObjectName(QStringLiteral("tileReadState"));
     foot->addWidget(m_action);
     foot->addWidget(m_reference);
     foot->addWidget(m_readState);
-    foot->addStretch(1);
-    body->addLayout(foot);
+    body->addWidget(footLine);
     row->addLayout(body, 1);
     m_chevron = new QLabel(this);
     m_chevron->setObjectName(QStringLiteral("tileChevron"));
@@ -929,20 +941,43 @@ NotificationTile::NotificationTile(QWidget *parent) : QFrame(parent)
 
 namespace {
 
-QString pillStyle(const QColor &color)
-{
-    return QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 2px 8px; font-weight: 700; font-size: 12px;")
-        .arg(ink(color).name(), tinted(color, 0.14).name(QColor::HexArgb));
-}
-
-// A pill: the icon glyph (drawn in the icon font) and its text.
-QString pillText(char16_t iconGlyph, const QString &label)
-{
-    Q_UNUSED(iconGlyph);
-    return label;
-}
-
 } // namespace
+
+CompactPill::CompactPill(const char *objectName, QWidget *parent) : QFrame(parent)
+{
+    setObjectName(QLatin1String(objectName));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(7, 2, 8, 2);
+    row->setSpacing(4);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("pillIcon"));
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("pillText"));
+    row->addWidget(m_icon);
+    row->addWidget(m_text);
+}
+
+void CompactPill::draw(char16_t glyph, const QString &label, const QColor &color)
+{
+    if (glyph == m_glyph && color == m_color && label == m_text->text())
+        return;
+    if (color != m_color) {
+        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 9px; } QLabel { background: transparent; "
+                                     "color: %3; font-weight: 700; font-size: 12px; }")
+                          .arg(objectName(), tinted(color, 0.14).name(QColor::HexArgb), ink(color).name()));
+    }
+    if (glyph != m_glyph || color != m_color)
+        icons::setLabelGlyph(m_icon, glyph, ink(color), 14);
+    m_glyph = glyph;
+    m_color = color;
+    setLabel(m_text, label);
+}
+
+QString CompactPill::text() const
+{
+    return m_text->text();
+}
 
 void NotificationTile::draw(const Row &row, const QString &timeText)
 {
@@ -963,9 +998,8 @@ void NotificationTile::draw(const Row &row, const QString &timeText)
     m_icon->setStyleSheet(m_icon->styleSheet()
                           + QStringLiteral("background: %1; border-radius: 12px;").arg(tinted(color, 0.18).name(QColor::HexArgb)));
     m_dot->setVisible(unread);
-    m_modulePill->setText(moduleLabel(row.module));
-    m_severityPill->setStyleSheet(pillStyle(color));
-    m_severityPill->setText(pillText(severityIcon(row.severity), severityLabel(row.severity)));
+    m_modulePill->draw(moduleIcon(row.module), moduleLabel(row.module), colour::gold);
+    m_severityPill->draw(severityIcon(row.severity), severityLabel(row.severity), color);
     m_time->setText(ltr(timeText));
     const QString title = row.title.trimmed();
     // The program writes its titles from stored words ("Contract " + number); a name stays as typed.
@@ -1023,7 +1057,8 @@ StateCard::StateCard(Kind kind, std::function<void()> action, QWidget *parent) :
     // The error text takes at most two lines; the empty notice's line is short.
     m_line = cappedText(body, "stateLine", greyInk(), kind == Kind::Error ? 2 : 100, kind == Kind::Error ? 12 : 0);
     m_line->setAlignment(Qt::AlignCenter);
-    m_button = pushButton(body, kind == Kind::Error ? "stateRetry" : "stateReset", kind == Kind::Error);
+    // "Try again" is outlined; "Reset filters" is a text button, like the bar's own reset.
+    m_button = kind == Kind::Error ? pushButton(body, "stateRetry", false) : textButton(body, "stateReset");
     connect(m_button, &QPushButton::clicked, this, [action = std::move(action)] {
         if (action)
             action();
@@ -1099,10 +1134,8 @@ QDialog *detailsSheet(const Row &row, QWidget *anchor)
     auto *titles = new QVBoxLayout;
     QLabel *title = text(content, "detailsHeading", textInk(), 17, 800);
     title->setText(tr_(QStringLiteral("وردەکاری ئاگادارکردنەوە")));
-    QLabel *pill = new QLabel(content);
-    pill->setObjectName(QStringLiteral("detailsSeverity"));
-    pill->setStyleSheet(pillStyle(color));
-    pill->setText(severityLabel(row.severity));
+    auto *pill = new CompactPill("detailsSeverity", content);
+    pill->draw(severityIcon(row.severity), severityLabel(row.severity), color);
     titles->addWidget(title);
     titles->addWidget(pill, 0, Qt::AlignLeading);
     header->addLayout(titles, 1);

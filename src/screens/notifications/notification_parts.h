@@ -211,6 +211,24 @@ private:
     QLabel *m_count;
 };
 
+// A small rounded pill tinted with its colour: an icon and a text, both in that colour.
+class CompactPill : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CompactPill(const char *objectName, QWidget *parent = nullptr);
+    void draw(char16_t glyph, const QString &label, const QColor &color);
+    QString text() const;
+    char16_t glyph() const { return m_glyph; }
+
+private:
+    QLabel *m_icon;
+    QLabel *m_text;
+    char16_t m_glyph = 0;
+    QColor m_color;
+};
+
 // One notification in the timeline; a press anywhere opens it.
 class NotificationTile : public QFrame
 {
@@ -231,8 +249,8 @@ private:
     QString m_drawnLanguage;
     QLabel *m_icon;
     QLabel *m_dot;
-    QLabel *m_modulePill;
-    QLabel *m_severityPill;
+    CompactPill *m_modulePill;
+    CompactPill *m_severityPill;
     QLabel *m_time;
     QLabel *m_title;
     CappedLabel *m_message;

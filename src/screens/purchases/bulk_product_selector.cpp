@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ using namespace purchasing_kit;
 namespace {
 
 constexpr qint64 kThumbBytes = 1126400;
+// A card's badges: the fill and the border as shares of the badge's colour.
+constexpr double kBadgeFill = 0.10;
+constexpr double kBadgeBorder = 0.22;
 
 QString baseUnit(const Product &product)
 {
@@ -58,13 +62,44 @@ QWidget *stat(QWidget *parent, char16_t icon, const QString &kurdishLabel, Text 
     return tile;
 }
 
+QString cardStyle(const QColor &fill, const QColor &border)
+{
+    return QStringLiteral("QFrame#bulkProductCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+        .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb));
+}
+
+QColor between(const QColor &from, const QColor &to, double share)
+{
+    const auto mix = [share](float a, float b) { return a + (b - a) * float(share); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
 // A product card: a tap outside its tick box and fields ticks or unticks the product.
 class TapFrame : public QFrame
 {
 public:
+    static constexpr int kChangeMs = 150;
+
     TapFrame(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
+    }
+
+    // The ground and border pass from the old look to the new one.
+    void changeLook(const QColor &fromFill, const QColor &fromBorder, const QColor &toFill, const QColor &toBorder)
+    {
+        setStyleSheet(cardStyle(fromFill, fromBorder));
+        auto *change = new QVariantAnimation(this);
+        change->setObjectName(QStringLiteral("bulkCardChange"));
+        change->setDuration(kChangeMs);
+        change->setStartValue(0.0);
+        change->setEndValue(1.0);
+        connect(change, &QVariantAnimation::valueChanged, this, [=, this](const QVariant &value) {
+            const double share = value.toDouble();
+            setStyleSheet(cardStyle(between(fromFill, toFill, share), between(fromBorder, toBorder, share)));
+        });
+        change->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
 protected:
@@ -85,6 +120,14 @@ QString priceBadgeText(const QString &price, const QString &currency)
     if (price.trimmed().isEmpty())
         return tr_(QStringLiteral("نرخی ئەم کڕینە دابنێ"));
     return (tr_(QStringLiteral("کڕین:")) + QStringLiteral(" ")) + price + QLatin1Char(' ') + format::currencyCompactLabel(currency);
+}
+
+// A card's ground and border, ticked (gold) or not (the panel's own).
+std::pair<QColor, QColor> cardLook(const QWidget *card, bool selected)
+{
+    if (selected)
+        return {tinted(kGold, 0.10), kGold};
+    return {card->palette().color(QPalette::Base), tinted(kGrey, 0.35)};
 }
 
 } // namespace
@@ -462,6 +505,12 @@ void BulkPurchaseProductSelector::redrawCard(int index)
     delete m_cardColumn->replaceWidget(old, fresh);
     fresh->show();
     retireWidget(old);
+    if (auto *card = dynamic_cast<TapFrame *>(fresh)) {
+        const bool selected = m_entries[index].draft.selected;
+        const auto [fromFill, fromBorder] = cardLook(card, !selected);
+        const auto [toFill, toBorder] = cardLook(card, selected);
+        card->changeLook(fromFill, fromBorder, toFill, toBorder);
+    }
 }
 
 QWidget *BulkPurchaseProductSelector::makeCard(int index)
@@ -472,10 +521,8 @@ QWidget *BulkPurchaseProductSelector::makeCard(int index)
     auto *card = new TapFrame([this, key] { toggle(key); }, m_cardHolder);
     card->setObjectName(QStringLiteral("bulkProductCard"));
     card->setProperty("productKey", key);
-    const QColor border = draft.selected ? kGold : tinted(kGrey, 0.35);
-    card->setStyleSheet(QStringLiteral("QFrame#bulkProductCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                            .arg(draft.selected ? tinted(kGold, 0.10).name(QColor::HexArgb) : QStringLiteral("palette(base)"),
-                                 border.name(QColor::HexArgb)));
+    const auto [fill, border] = cardLook(card, draft.selected);
+    card->setStyleSheet(cardStyle(fill, border));
     auto *cardColumn = new QVBoxLayout(card);
     auto *top = new QHBoxLayout;
     auto *tick = new QCheckBox(card);
@@ -506,8 +553,8 @@ QWidget *BulkPurchaseProductSelector::makeCard(int index)
     auto *badges = new QHBoxLayout;
     badges->addWidget(badge((tr_(QStringLiteral("کۆگا:")) + QStringLiteral(" ")) + format::money(product.stock) + QLatin1Char(' ')
                                 + ZeltoI18n::translate(baseUnit(product)),
-                            product.stock > product.minStock ? kGreen : kOrange, card));
-    QWidget *priceBadge = badge(priceBadgeText(draft.price, m_currency), kGold, card);
+                            product.stock > product.minStock ? kGreen : kOrange, kBadgeFill, kBadgeBorder, card));
+    QWidget *priceBadge = badge(priceBadgeText(draft.price, m_currency), kGold, kBadgeFill, kBadgeBorder, card);
     priceBadge->setObjectName(QStringLiteral("bulkPriceBadge"));
     badges->addWidget(priceBadge);
     badges->addStretch(1);
@@ -519,6 +566,7 @@ QWidget *BulkPurchaseProductSelector::makeCard(int index)
         QLineEdit *qty = field(inputs, card, "bulkQtyField", ZELTO_I18N("ژمارە"), draft.qty);
         QLineEdit *price = field(inputs, card, "bulkPriceField", ZELTO_I18N("نرخی کڕین"), draft.price,
                                  format::currencyCompactLabel(m_currency));
+        qty->addAction(icons::readableIcon(glyph::numbers, kGrey, 18), QLineEdit::LeadingPosition);
         for (QLineEdit *edit : {qty, price})
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(qty, &QLineEdit::textChanged, this, [this, key](const QString &typed) { setQuantity(key, typed); });

@@ -160,16 +160,21 @@ QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent)
 
 QWidget *badge(const QString &shown, const QColor &color, QWidget *parent)
 {
+    return badge(shown, color, 0.14, 0.4, parent);
+}
+
+QWidget *badge(const QString &shown, const QColor &color, double fillShare, double borderShare, QWidget *parent)
+{
     auto *label = new QLabel(format::isolateNumbers(shown), parent);
     label->setObjectName(QStringLiteral("badge"));
     label->setAlignment(Qt::AlignCenter);
     label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // The hue is shaded against its own tint, so the tag reads on light and dark panels alike.
-    const QColor fill = tinted(color, 0.14);
+    const QColor fill = tinted(color, fillShare);
     access_kit::setGround(label, fill);
     access_kit::setInk(label, color, access_kit::inkMinimum(label->font().pointSizeF()),
                        QStringLiteral("QLabel#badge { color: %1; background: ") + fill.name(QColor::HexArgb)
-                           + QStringLiteral("; border: 1px solid ") + tinted(color, 0.4).name(QColor::HexArgb)
+                           + QStringLiteral("; border: 1px solid ") + tinted(color, borderShare).name(QColor::HexArgb)
                            + QStringLiteral("; border-radius: 9px; padding: 2px 10px; font-weight: 700; }"));
     return label;
 }

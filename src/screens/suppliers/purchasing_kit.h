@@ -59,7 +59,7 @@ constexpr char16_t deleteForever = 0xe92b;
 constexpr char16_t notes = 0xe26c;
 constexpr char16_t person = 0xe7fd;
 constexpr char16_t people = 0xe7fb;
-constexpr char16_t numbers = 0xeac5;
+constexpr char16_t numbers = 0xeac7;
 constexpr char16_t store = 0xe8d1;
 } // namespace glyph
 
@@ -103,6 +103,8 @@ QComboBox *choice(QBoxLayout *layout, QWidget *parent, const char *objectName, c
 QWidget *panel(QWidget *parent, const char *objectName, const QColor &accent = {});
 // A small rounded tag tinted in its colour, the text as given.
 QWidget *badge(const QString &shown, const QColor &color, QWidget *parent = nullptr);
+// The same tag on a lighter tint: the fill and the border at the given shares of the colour.
+QWidget *badge(const QString &shown, const QColor &color, double fillShare, double borderShare, QWidget *parent);
 // An icon label on a rounded tile of its own tint, its glyph shaded to stand out from the tile.
 void tintTile(QLabel *icon, const QColor &color, int radius);
 // Lays tiles in a grid of four columns from the given width, else two.

@@ -13,6 +13,8 @@
 #include "screens/products/products_screen.h"
 #include "screens/purchases/purchase_form_rules.h"
 #include "screens/purchases/purchases_screen.h"
+#include "screens/access/showcase_kit.h"
+#include "screens/shell/shell_sheets.h"
 #include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "screens/suppliers/supplier_payment_sheet.h"
@@ -27,6 +29,7 @@
 #include "widgets/page_refresh.h"
 #include "widgets/safe_data_uri_image.h"
 #include "widgets/scroll_column.h"
+#include "widgets/sheet_geometry.h"
 #include "widgets/text.h"
 
 #include <QGridLayout>
@@ -57,6 +60,59 @@ QString summaryCurrency(const QString &raw)
 {
     return format::normalizeCurrency(raw);
 }
+
+// One receipt in full: a sheet rising to 84 % of the window, dragged by its top between 56 % and
+// 96 %, its content scrolling. The amount tiles stand in a row while the sheet is 650 wide.
+class ReceiptDetailsSheet : public BottomSheet
+{
+public:
+    static constexpr int kTilesInARow = 650;
+
+    explicit ReceiptDetailsSheet(QWidget *window) : BottomSheet(window, 0.84)
+    {
+        setObjectName(QStringLiteral("receiptDetailsSheet"));
+        setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        setDragRange(0.56, 0.96);
+        auto *holder = new QWidget(panel());
+        m_column = scrollColumnIn(holder, {0, 0, 0, 0}, 10);
+        QWidget *body = m_column->parentWidget();
+        body->setObjectName(QStringLiteral("receiptDetailsBody"));
+        body->setStyleSheet(QStringLiteral("#receiptDetailsBody { background: transparent; }"));
+        // The content scrolls on the panel's own colour.
+        if (auto *scroll = holder->findChild<QScrollArea *>()) {
+            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+            scroll->viewport()->setAutoFillBackground(false);
+        }
+        content()->addWidget(holder, 1);
+    }
+
+    QVBoxLayout *column() const { return m_column; }
+    void setTiles(QBoxLayout *tiles)
+    {
+        m_tiles = tiles;
+        followWidth();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        BottomSheet::resizeEvent(event);
+        followWidth();
+    }
+
+private:
+    void followWidth()
+    {
+        if (!m_tiles)
+            return;
+        // Before it is first placed the sheet takes the width of the area it will cover.
+        const int sheetWidth = isVisible() ? width() : sheet_geometry::overlayArea(parentWidget()).width();
+        m_tiles->setDirection(sheetWidth >= kTilesInARow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+
+    QVBoxLayout *m_column;
+    QPointer<QBoxLayout> m_tiles;
+};
 
 } // namespace
 
@@ -530,11 +586,9 @@ void SupplierInvoicesScreen::_open(const PurchaseRecord &purchase)
     }
     const std::optional<Supplier> supplier = supplierOf(purchase);
     const bool owing = purchaseHasDue(purchase);
-    access_kit::BottomSheet sheet(this, 860);
-    sheet.setObjectName(QStringLiteral("receiptDetailsSheet"));
-    QVBoxLayout *column = scrollColumnIn(&sheet, {18, 10, 18, 18}, 10);
+    ReceiptDetailsSheet sheet(window());
+    QVBoxLayout *column = sheet.column();
     QWidget *body = column->parentWidget();
-    column->addWidget(sheet_kit::handleBar(body), 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
     header->addWidget(icons::label(glyph::receipt, kGold, 28, body));
@@ -564,8 +618,9 @@ void SupplierInvoicesScreen::_open(const PurchaseRecord &purchase)
     supplierRow->addWidget(badge(tr_(owing ? QStringLiteral("DUE") : QStringLiteral("PAID")), owing ? kOrange : kGreen, supplierPanel));
     column->addWidget(supplierPanel);
 
-    auto *tiles = new QBoxLayout(width() >= 650 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    auto *tiles = new QBoxLayout(QBoxLayout::TopToBottom);
     tiles->setSpacing(8);
+    sheet.setTiles(tiles);
     const auto metric = [&](const QString &label, const QString &amount, const QColor &color, const char *name) {
         QWidget *tile = panel(body, "receiptMetric", color);
         auto *tileColumn = new QVBoxLayout(tile);
@@ -613,7 +668,10 @@ void SupplierInvoicesScreen::_open(const PurchaseRecord &purchase)
         image->setMaximumHeight(520);
         column->addWidget(image);
     }
-    auto *actions = new QHBoxLayout;
+    auto *actionsBox = new QWidget(body);
+    actionsBox->setObjectName(QStringLiteral("detailsActions"));
+    auto *actions = new showcase::FlowLayout(8, 8, actionsBox);
+    actions->setContentsMargins(0, 0, 0, 0);
     QPointer<SupplierInvoicesScreen> guard(this);
     const auto action = [&](const QString &label, const char *name, std::function<void()> run, const QColor &color, bool filled) {
         QPushButton *push = button(label, body, name, 0, filled, color);
@@ -632,7 +690,7 @@ void SupplierInvoicesScreen::_open(const PurchaseRecord &purchase)
     if (owing && supplier)
         action(ZELTO_I18N("پارەدان"), "detailsPayButton", [this, purchase] { _pay(purchase); }, kGreen, false);
     action(ZELTO_I18N("سڕینەوە"), "detailsDeleteButton", [this, purchase] { _delete(purchase); }, kRed, false);
-    column->addLayout(actions);
+    column->addWidget(actionsBox);
     sheet_kit::alignToReadingSide(body);
     sheet.exec();
 }

@@ -4,6 +4,7 @@
 #include "core/registry/app_module_registry.h"
 #include "screens/backup/system_catalog_screen.h"
 #include "screens/handbook/handbook_catalog.h"
+#include "screens/handbook/handbook_paragraph.h"
 #include "support/screen_checks.h"
 #include "support/temp_data_folder.h"
 #include "widgets/page_title_bar.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTextBlockFormat>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <QRegularExpression>
@@ -544,7 +547,37 @@ TEST_F(HandbookScreenTest, BookChapterStartsCollapsedWithATwoDigitNumber)
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents();
     EXPECT_TRUE(body->isVisible());
-    EXPECT_EQ(body->findChildren<Text *>(QStringLiteral("bookParagraph")).size(), 2);
+    EXPECT_EQ(body->findChildren<HandbookParagraph *>(QStringLiteral("bookParagraph")).size(), 2);
+}
+
+// The book's paragraphs are spaced at 1.82 times their line height: a paragraph stands well taller
+// than its lines set close would.
+TEST_F(HandbookScreenTest, TheBooksParagraphsAreSpacedForLongReading)
+{
+    for (const char *language : {"en", "ku"}) {
+        SCOPED_TRACE(language);
+        state->appLanguage = QString::fromLatin1(language);
+        open();
+        const auto paragraphs = screen->findChildren<HandbookParagraph *>(QStringLiteral("bookParagraph"));
+        ASSERT_EQ(paragraphs.size(), 2);
+        for (HandbookParagraph *paragraph : paragraphs) {
+            const QTextBlockFormat format = paragraph->blockFormat();
+            EXPECT_EQ(format.lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+            EXPECT_DOUBLE_EQ(format.lineHeight(), 182);
+            EXPECT_FALSE(paragraph->text().isEmpty());
+            // The same text set close, at the same width, on one line and wrapped onto several.
+            for (const int width : {20000, 160}) {
+                QTextDocument close;
+                close.setDocumentMargin(0);
+                close.setDefaultFont(paragraph->font());
+                close.setPlainText(paragraph->text());
+                close.setTextWidth(width);
+                EXPECT_GE(paragraph->heightForWidth(width), 1.7 * close.size().height()) << width;
+            }
+        }
+        EXPECT_EQ(paragraphs.first()->layoutDirection(),
+                  QLatin1String(language) == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft);
+    }
 }
 
 TEST_F(HandbookScreenTest, TitleBarOnlyWhenPushedAsAFullPage)

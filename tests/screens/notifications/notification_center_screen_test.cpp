@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -54,10 +55,11 @@ protected:
         return sql::lastInsertId(raw());
     }
 
-    std::unique_ptr<NotificationCenterScreen> openPage(const QString &language = QStringLiteral("en"))
+    std::unique_ptr<NotificationCenterScreen> openPage(const QString &language = QStringLiteral("en"),
+                                                       const QString &theme = QStringLiteral("light"))
     {
         state.reload();
-        screenChecks::useLanguageAndTheme(state, language, QStringLiteral("light"));
+        screenChecks::useLanguageAndTheme(state, language, theme);
         auto page = std::make_unique<NotificationCenterScreen>(state);
         page->resize(1280, 900);
         page->show();
@@ -79,6 +81,33 @@ protected:
                 tiles << tile;
         }
         return tiles;
+    }
+
+    // Presses the body near its top and pulls it down past the refresh threshold.
+    static void pullDown(NotificationCenterScreen *page)
+    {
+        auto *area = page->findChild<QScrollArea *>(QStringLiteral("notificationBody"));
+        ASSERT_NE(area, nullptr);
+        QWidget *viewport = area->viewport();
+        const QPoint from(200, 40);
+        const QPoint to = from + QPoint(0, PullToRefresh::kThreshold + 10);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(viewport, &release);
+    }
+
+    // Opens the first shown row with a press and returns its details sheet.
+    static QDialog *openFirstRow(QWidget *page)
+    {
+        const QList<QWidget *> tiles = shownTiles(page);
+        if (tiles.isEmpty())
+            return nullptr;
+        QTest::mouseClick(tiles.first(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        return openSheet();
     }
 
     static QDialog *openSheet()
@@ -180,11 +209,8 @@ TEST_F(NotificationCentreTest, ALongMessageIsCutOnItsTileAndScrollsInASheetOfAtM
     addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Long"), core::Clock::now(), 0,
            lines.join(QLatin1Char('\n')));
     auto page = openPage();
-    QWidget *tile = shownTiles(page.get()).first();
-    EXPECT_EQ(labelIn(tile, "tileMessage")->text(), QStringLiteral("Line 1\nLine 2\nLine 3…"));
-    QTest::mouseClick(tile, Qt::LeftButton);
-    QCoreApplication::processEvents();
-    QDialog *sheet = openSheet();
+    EXPECT_EQ(labelIn(shownTiles(page.get()).first(), "tileMessage")->text(), QStringLiteral("Line 1\nLine 2\nLine 3…"));
+    QDialog *sheet = openFirstRow(page.get());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(labelIn(sheet, "detailsMessage")->text(), lines.join(QLatin1Char('\n')));
     EXPECT_LE(sheet->height(), int(sheet_geometry::availableArea(page.get()).height() * 0.86));
@@ -214,8 +240,7 @@ TEST_F(NotificationCentreTest, TheShellBellOpensTheCentreAndReadingUpdatesTheBel
     QCoreApplication::processEvents();
     centre->finishTimeline();
     ASSERT_EQ(shownTiles(centre).size(), 2);
-    QTest::mouseClick(shownTiles(centre).first(), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(openFirstRow(centre));
     closeSheets();
     EXPECT_EQ(state.unreadNotificationCount, 1);
     QCoreApplication::processEvents();
@@ -262,17 +287,7 @@ TEST_F(NotificationCentreTest, PullingTheBodyDownReadsTheListAgain)
     auto page = openPage();
     ASSERT_EQ(shownTiles(page.get()).size(), 1);
     addRow(QStringLiteral("customers"), QStringLiteral("warning"), QStringLiteral("Newest"), now);
-    auto *area = page->findChild<QScrollArea *>(QStringLiteral("notificationBody"));
-    ASSERT_NE(area, nullptr);
-    QWidget *viewport = area->viewport();
-    const QPoint from(200, 40);
-    const QPoint to = from + QPoint(0, PullToRefresh::kThreshold + 10);
-    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &press);
-    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
-    QApplication::sendEvent(viewport, &release);
+    pullDown(page.get());
     // The read runs on the release, before the page's own two-second reload could.
     page->finishTimeline();
     EXPECT_EQ(shownTiles(page.get()).size(), 2);
@@ -436,9 +451,7 @@ TEST_F(NotificationCentreTest, ReadableInEveryLanguage)
                                      englishPage);
         if (QLatin1String(language) == QLatin1String("en"))
             englishPage = screenChecks::visibleTexts(page.get(), options);
-        QTest::mouseClick(shownTiles(page.get()).first(), Qt::LeftButton);
-        QCoreApplication::processEvents();
-        QDialog *sheet = openSheet();
+        QDialog *sheet = openFirstRow(page.get());
         ASSERT_TRUE(sheet);
         screenChecks::Options sheetOptions = options;
         if (!kurdish)
@@ -483,12 +496,7 @@ TEST_F(NotificationCentreTest, TheOutlinedRefreshReadsAsDisabledInBothThemes)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(theme.toStdString());
-        screenChecks::useLanguageAndTheme(state, QStringLiteral("tr"), theme);
-        auto page = std::make_unique<NotificationCenterScreen>(state);
-        page->resize(1280, 900);
-        page->show();
-        QCoreApplication::processEvents();
-        page->finishTimeline();
+        auto page = openPage(QStringLiteral("tr"), theme);
         auto *refresh = page->findChild<QPushButton *>(QStringLiteral("heroRefresh"));
         ASSERT_NE(refresh, nullptr);
         button_looks::expectReadsAsDisabledWhenDisabled(page.get(), refresh);
@@ -534,4 +542,160 @@ TEST_F(NotificationCentreTest, TheProgramsTitlesReadInThePagesLanguageAndNamesAs
         titles << labelIn(tile, "tileTitle")->text();
     for (const auto &c : cases)
         EXPECT_TRUE(titles.contains(c.turkish)) << c.turkish.toStdString() << "\n" << titles.join('|').toStdString();
+}
+
+// A refresh with the loader turns the refresh icon one full turn in 450 ms and leaves it at rest;
+// the silent reloads (the two-second one, a pull) do not turn it.
+TEST_F(NotificationCentreTest, ARefreshTurnsTheRefreshIconOnce)
+{
+    auto page = openPage();
+    const QVariantAnimation *turn = page->refreshTurn();
+    ASSERT_NE(turn, nullptr);
+    QTest::qWait(NotificationCenterScreen::kRefreshTurnMs + 100); // the opening read's turn
+    ASSERT_EQ(turn->state(), QAbstractAnimation::Stopped);
+    auto *button = page->findChild<QToolButton *>(QStringLiteral("notificationRefresh"));
+    ASSERT_NE(button, nullptr);
+    const qint64 atRest = button->icon().cacheKey();
+
+    page->_load(false);
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(turn->duration(), 450);
+    EXPECT_DOUBLE_EQ(turn->endValue().toDouble() - turn->startValue().toDouble(), 360);
+    QTest::qWait(200);
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Running);
+    EXPECT_NE(button->icon().cacheKey(), atRest) << "drawn part of the way round";
+    QTest::qWait(400);
+    EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(button->icon().cacheKey(), atRest);
+}
+
+// A tile's pills carry the module's and the severity's icon with their words, as does the sheet's
+// severity pill; on a narrow tile the pill line and the action line go on to further lines.
+TEST_F(NotificationCentreTest, PillsShowTheirIconsAndTheirLinesWrapWhenNarrow)
+{
+    const QDateTime now = core::Clock::now();
+    addRow(QStringLiteral("sales"), QStringLiteral("critical"), QStringLiteral("Invoice INV-1"), now, 0,
+           QStringLiteral("Total changed"), QStringLiteral("INV-2026-000001"));
+    auto page = openPage();
+    QWidget *tile = shownTiles(page.get()).value(0);
+    ASSERT_NE(tile, nullptr);
+    auto *module = tile->findChild<notifications::CompactPill *>(QStringLiteral("modulePill"));
+    auto *severity = tile->findChild<notifications::CompactPill *>(QStringLiteral("severityPill"));
+    ASSERT_TRUE(module && severity);
+    EXPECT_EQ(module->glyph(), notifications::moduleIcon(QStringLiteral("sales")));
+    EXPECT_EQ(module->text(), notifications::moduleLabel(QStringLiteral("sales")));
+    EXPECT_EQ(severity->glyph(), notifications::severityIcon(QStringLiteral("critical")));
+    EXPECT_EQ(severity->text(), QStringLiteral("Critical"));
+    for (auto *pill : {module, severity})
+        EXPECT_TRUE(pill->findChild<QLabel *>(QStringLiteral("pillIcon"))->isVisibleTo(tile));
+
+    // The same row on a tile of its own, wide and narrow.
+    notifications::NotificationTile alone;
+    alone.draw(notifications::Row::read(QVariantMap{{QStringLiteral("id"), 1}, {QStringLiteral("module"), QStringLiteral("sales")},
+                                                    {QStringLiteral("action"), QStringLiteral("created")},
+                                                    {QStringLiteral("severity"), QStringLiteral("critical")},
+                                                    {QStringLiteral("title"), QStringLiteral("Invoice INV-1")},
+                                                    {QStringLiteral("reference"), QStringLiteral("INV-2026-000001")},
+                                                    {QStringLiteral("is_read"), 0}}),
+               QStringLiteral("12:00"));
+    alone.show();
+    const auto middle = [&alone](const char *name) {
+        QWidget *part = alone.findChild<QWidget *>(QLatin1String(name));
+        return part->mapTo(&alone, QPoint(0, part->height() / 2)).y();
+    };
+    const struct {
+        int width;
+        bool wrapped;
+    } cases[] = {{900, false}, {260, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        alone.resize(c.width, alone.heightForWidth(c.width) > 0 ? alone.heightForWidth(c.width) : 200);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(middle("tileTime") > middle("modulePill"), c.wrapped);
+        EXPECT_EQ(middle("tileReadState") > middle("tileAction"), c.wrapped);
+        for (const char *name : {"modulePill", "severityPill", "tileTime", "tileAction", "tileReference", "tileReadState"}) {
+            QWidget *part = alone.findChild<QWidget *>(QLatin1String(name));
+            EXPECT_LE(part->mapTo(&alone, QPoint(part->width(), 0)).x(), alone.width()) << name;
+        }
+    }
+
+    page->resize(1280, 900);
+    QDialog *sheet = openFirstRow(page.get());
+    ASSERT_TRUE(sheet);
+    auto *sheetPill = sheet->findChild<notifications::CompactPill *>(QStringLiteral("detailsSeverity"));
+    ASSERT_NE(sheetPill, nullptr);
+    EXPECT_EQ(sheetPill->glyph(), notifications::severityIcon(QStringLiteral("critical")));
+    EXPECT_EQ(sheetPill->text(), QStringLiteral("Critical"));
+}
+
+// "Try again" is outlined: a gold edge around the card's own ground. "Reset filters" is a text
+// button: neither edge nor fill, only its words.
+TEST_F(NotificationCentreTest, TryAgainIsOutlinedAndResetFiltersIsAText)
+{
+    addRow(QStringLiteral("sales"), QStringLiteral("info"), QStringLiteral("Kept"), core::Clock::now());
+    auto page = openPage();
+    // The card just outside the button's start, the button's edge there, and its inside above the
+    // words (its top padding).
+    const auto looks = [&page](QPushButton *button) {
+        const QPoint at = button->mapTo(page.get(), QPoint(0, 0));
+        const QImage shown = page->grab(QRect(at - QPoint(4, 0), button->size() + QSize(8, 0))).toImage();
+        const int middle = button->height() / 2;
+        struct {
+            QColor outside, edge, inside;
+        } seen{shown.pixelColor(1, middle), shown.pixelColor(4, middle), shown.pixelColor(4 + button->width() / 2, 2)};
+        return seen;
+    };
+
+    page->setSeverityFilter(QStringLiteral("critical"));
+    QCoreApplication::processEvents();
+    auto *reset = page->findChild<QWidget *>(QStringLiteral("notificationsEmpty"))->findChild<QPushButton *>(QStringLiteral("stateReset"));
+    ASSERT_TRUE(reset && reset->isVisibleTo(page.get()));
+    const auto text = looks(reset);
+    EXPECT_EQ(text.edge, text.outside);
+    EXPECT_EQ(text.inside, text.outside);
+    page->_resetFilters();
+
+    sql::exec(raw(), QStringLiteral("ALTER TABLE app_notifications RENAME TO app_notifications_away"));
+    page->_load(true);
+    QCoreApplication::processEvents();
+    auto *retry = page->findChild<QWidget *>(QStringLiteral("notificationsError"))->findChild<QPushButton *>(QStringLiteral("stateRetry"));
+    ASSERT_TRUE(retry && retry->isVisibleTo(page.get()));
+    const auto outlined = looks(retry);
+    EXPECT_NE(outlined.edge, outlined.outside);
+    EXPECT_GT(ZeltoContrast::ratio(outlined.edge, outlined.outside), 1.3);
+    EXPECT_EQ(outlined.inside, outlined.outside);
+    sql::exec(raw(), QStringLiteral("ALTER TABLE app_notifications_away RENAME TO app_notifications"));
+}
+
+// The filter bar's chips and buttons go on to further lines on a narrow bar and stay on one line on
+// a wide one, every one of them inside the bar.
+TEST_F(NotificationCentreTest, TheFilterControlsWrapOnANarrowBar)
+{
+    screenChecks::useLanguageAndTheme(state, QStringLiteral("en"), QStringLiteral("light"));
+    notifications::ActivityFilters bar({});
+    notifications::Filters filters;
+    filters.search = QStringLiteral("backup"); // the reset button shows
+    bar.draw(filters, {});
+    bar.show();
+    const auto middle = [&bar](const char *name) {
+        QWidget *part = bar.findChild<QWidget *>(QLatin1String(name));
+        return part->mapTo(&bar, QPoint(0, part->height() / 2)).y();
+    };
+    const struct {
+        int width;
+        bool wrapped;
+    } cases[] = {{1200, false}, {360, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        bar.resize(c.width, bar.heightForWidth(c.width) > 0 ? bar.heightForWidth(c.width) : 300);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(middle("filterReset") > middle("filterUnread"), c.wrapped);
+        for (QWidget *part : bar.findChild<QWidget *>(QStringLiteral("filterControls"))->findChildren<QWidget *>()) {
+            if (part->isVisibleTo(&bar) && part->parentWidget()->objectName() == QLatin1String("filterControls"))
+                EXPECT_LE(part->mapTo(&bar, QPoint(part->width(), 0)).x(), bar.width()) << part->objectName().toStdString();
+        }
+    }
 }

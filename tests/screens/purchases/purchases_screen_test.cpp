@@ -5,6 +5,7 @@
 #include "screens/purchases/purchase_line_editor.h"
 #include "screens/purchases/purchases_screen.h"
 #include "screens/purchases/purchasing_fixture.h"
+#include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "services/pdf/pdf_probe.h"
 #include "support/screen_checks.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -279,6 +281,49 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThe
     type(ticked, "bulkPriceField", QStringLiteral("1,250"));
     EXPECT_TRUE(badge->text().contains(QStringLiteral("1,250"))) << badge->text().toStdString();
     EXPECT_DOUBLE_EQ(selector.selectedTotal(), 1250);
+}
+
+// A tick turns the card gold over 150 ms and back again when it is taken off; a ticked card's
+// quantity field leads with a numbers icon and its badges sit on a light tint of their colour.
+TEST_F(PurchasesScreenTest, TheBulkSelectorsCardChangesItsLookOverAMoment)
+{
+    QWidget host;
+    host.resize(1000, 1000);
+    host.show();
+    BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), &host);
+    selector.show();
+    QApplication::processEvents();
+    const QString key = BulkPurchaseProductSelector::_key(cable);
+    const auto card = [&]() -> QWidget * {
+        for (QWidget *found : selector.findChildren<QWidget *>(QStringLiteral("bulkProductCard")))
+            if (found->property("productKey").toString() == key && found->isVisible())
+                return found;
+        return nullptr;
+    };
+    const QString gold = purchasing_kit::kGold.name(QColor::HexArgb);
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        selector.toggle(key);
+        QWidget *changed = card();
+        ASSERT_NE(changed, nullptr);
+        auto *change = changed->findChild<QVariantAnimation *>(QStringLiteral("bulkCardChange"));
+        ASSERT_NE(change, nullptr);
+        EXPECT_EQ(change->duration(), 150);
+        EXPECT_EQ(change->state(), QAbstractAnimation::Running);
+        EXPECT_NE(changed->styleSheet().contains(gold), ticked) << "it starts from the old look";
+        QTest::qWait(250);
+        EXPECT_EQ(changed->findChild<QVariantAnimation *>(QStringLiteral("bulkCardChange")), nullptr);
+        EXPECT_EQ(changed->styleSheet().contains(gold), ticked) << changed->styleSheet().toStdString();
+        if (ticked) {
+            auto *qty = changed->findChild<QLineEdit *>(QStringLiteral("bulkQtyField"));
+            ASSERT_NE(qty, nullptr);
+            EXPECT_EQ(qty->actions().size(), 1);
+            auto *badge = changed->findChild<QLabel *>(QStringLiteral("bulkPriceBadge"));
+            ASSERT_NE(badge, nullptr);
+            EXPECT_TRUE(badge->styleSheet().contains(tinted(purchasing_kit::kGold, 0.10).name(QColor::HexArgb)));
+            EXPECT_TRUE(badge->styleSheet().contains(tinted(purchasing_kit::kGold, 0.22).name(QColor::HexArgb)));
+        }
+    }
 }
 
 // A long catalogue lists every product but makes only the cards near the view: a typed search,

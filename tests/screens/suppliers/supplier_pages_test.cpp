@@ -2,6 +2,7 @@
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "screens/common/starting_shops.h"
+#include "screens/shell/shell_sheets.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/supplier_balances.h"
@@ -20,10 +21,12 @@
 #include "widgets/common.h"
 #include "widgets/currency_display.h"
 
+#include <QApplication>
 #include <QTextLayout>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1381,5 +1384,85 @@ TEST_F(SupplierPagesTest, TheRegistersMetricTilesFollowTheWidthItIsShownAt)
         reg.resize(c.width, 900);
         QApplication::processEvents();
         EXPECT_EQ(rows(), c.rows);
+    }
+}
+
+// The full view of a receipt rises from the window's bottom to 84 % of it and is dragged by its top
+// between 56 % and 96 %. Its amount tiles follow the sheet's own width, not the register's, and its
+// buttons go on to a second line when the sheet is narrow.
+TEST_F(SupplierPagesTest, TheReceiptSheetRisesFromTheBottomAndLaysOutAtItsOwnWidth)
+{
+    storedPurchase(addSupplier(QStringLiteral("Azad")), box, 10, 4000, 0, 2);
+    state.reload();
+    const struct {
+        int window, page;
+        bool tilesInARow, buttonsOnOneLine; // the buttons fit on one line when their words are short
+    } cases[] = {{760, 480, true, true}, {420, 420, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget window;
+        window.resize(c.window, 560);
+        auto *reg = new SupplierInvoicesScreen(state, &window);
+        reg->setGeometry(0, 0, c.page, 560);
+        window.show();
+        QApplication::processEvents();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *sheet = qobject_cast<BottomSheet *>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_EQ(sheet->objectName(), QStringLiteral("receiptDetailsSheet"));
+            EXPECT_EQ(sheet->layoutDirection(), Qt::RightToLeft) << "a Kurdish page";
+            seen = true;
+            QApplication::processEvents();
+            auto *panel = sheet->findChild<QFrame *>(QStringLiteral("sheetPanel"));
+            ASSERT_NE(panel, nullptr);
+            EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.84);
+            EXPECT_EQ(panel->height(), int(sheet->height() * 0.84));
+            EXPECT_EQ(panel->geometry().bottom(), sheet->rect().bottom());
+
+            const auto top = [sheet](const char *name) {
+                QWidget *part = sheet->findChild<QWidget *>(QString::fromLatin1(name));
+                return part ? part->mapTo(sheet, QPoint(0, 0)).y() : -1;
+            };
+            const QSet<int> tileTops{top("detailsTotal"), top("detailsPaid"), top("detailsDue")};
+            EXPECT_EQ(tileTops.size() == 1, c.tilesInARow);
+            QWidget *actions = sheet->findChild<QWidget *>(QStringLiteral("detailsActions"));
+            ASSERT_NE(actions, nullptr);
+            int needed = -8; // the buttons side by side, 8 apart
+            for (QPushButton *button : actions->findChildren<QPushButton *>()) {
+                needed += button->width() + 8;
+                EXPECT_TRUE(actions->rect().contains(button->geometry())) << button->objectName().toStdString();
+            }
+            const auto middle = [sheet](const char *name) {
+                QWidget *part = sheet->findChild<QWidget *>(QString::fromLatin1(name));
+                return part ? part->mapTo(sheet, QPoint(0, part->height() / 2)).y() : -1;
+            };
+            const bool oneLine = std::abs(middle("detailsPdfButton") - middle("detailsDeleteButton")) <= 1;
+            EXPECT_EQ(oneLine, needed <= actions->width());
+            if (!c.buttonsOnOneLine)
+                EXPECT_FALSE(oneLine);
+
+            const auto drag = [&](int by) {
+                const QPoint at(panel->width() / 2, 10);
+                const QPointF from = panel->mapToGlobal(QPointF(at));
+                const QPointF to = from + QPointF(0, by);
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), from, Qt::LeftButton, Qt::LeftButton, {});
+                QApplication::sendEvent(panel, &press);
+                QMouseEvent move(QEvent::MouseMove, QPointF(at) + QPointF(0, by), to, Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(panel, &move);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at) + QPointF(0, by), to, Qt::LeftButton,
+                                    Qt::NoButton, {});
+                QApplication::sendEvent(panel, &release);
+                QApplication::processEvents();
+            };
+            drag(-sheet->height());
+            EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.96);
+            drag(int(sheet->height() * 0.42));
+            EXPECT_DOUBLE_EQ(sheet->heightShare(), 0.56);
+            EXPECT_TRUE(sheet->isVisible());
+            sheet->reject();
+        });
+        reg->_open(state.purchases.first());
+        EXPECT_TRUE(seen);
     }
 }
