@@ -9,6 +9,7 @@
 #include "services/database/new_file_tables.h"
 #include "services/database/busy_wait.h"
 #include "services/database/sql.h"
+#include "services/database/wallet_totals.h"
 #include "services/database/stop_flag.h"
 #include "services/enterprise/enterprise_intelligence_schema.h"
 #include "services/globalization/globalization_schema.h"
@@ -452,6 +453,9 @@ void DatabaseService::_repairCriticalSchemaDrift(SQLite::Database &db)
         _addColumnIfMissing(db, QStringLiteral("purchases"), QStringLiteral("receipt_image_data"),
                             QStringLiteral("TEXT NOT NULL DEFAULT ''"));
     }
+    // The wallets' kept sums changed shape within this schema version: a file that holds them in
+    // the earlier shape (or without all their triggers) has them taken afresh before any read.
+    wallet_totals::create(db);
 }
 
 void DatabaseService::_createBaseTables(SQLite::Database &db)

@@ -159,8 +159,14 @@ TEST_F(WalletTotals, BalancesAreNotRoundedPerMovement)
     EXPECT_NEAR(service().getWalletBalances().value(dollars), 0.0, 1e-12);
 }
 
-// Sums an earlier build kept in millionths, with their triggers, are replaced when the file opens.
-TEST_F(WalletTotals, SumsKeptInMillionthsAreTakenAgainExactly)
+// Sums an earlier build kept in millionths, with their triggers, are replaced by the schema step
+// and when a file of this schema version that still holds them opens.
+class WalletTotalsUpgrade : public WalletTotals, public ::testing::WithParamInterface<bool>
+{
+};
+INSTANTIATE_TEST_SUITE_P(SchemaStepAndOpen, WalletTotalsUpgrade, ::testing::Bool());
+
+TEST_P(WalletTotalsUpgrade, SumsKeptInMillionthsAreTakenAgainExactly)
 {
     const qint64 dollars = wallet("Safe", "USD");
     movement(dollars, "transfer_in", 100000, 1310);
@@ -178,7 +184,10 @@ TEST_F(WalletTotals, SumsKeptInMillionthsAreTakenAgainExactly)
                                        "BEGIN SELECT 1; END")
                             .arg(QString::fromLatin1(name)));
 
-    wallet_totals::create(db());
+    if (GetParam())
+        wallet_totals::create(db());
+    else
+        folder.reopen(); // a file of this schema version opened as it stands
     EXPECT_FALSE(sql::columnExists(db(), QStringLiteral("wallet_movement_totals"), QStringLiteral("own_micro")));
     expectSame(kept(), scanned(), "after the upgrade");
     EXPECT_DOUBLE_EQ(service().getWalletBalances().value(dollars), 100000.0 / 1310.0);
