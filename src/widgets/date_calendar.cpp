@@ -57,6 +57,7 @@ DateCalendar::DateCalendar(QWidget *parent) : QCalendarWidget(parent)
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 
     auto *bar = new QWidget(this);
+    m_bar = bar;
     bar->setObjectName(QStringLiteral("calendarBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
@@ -77,6 +78,7 @@ DateCalendar::DateCalendar(QWidget *parent) : QCalendarWidget(parent)
     connect(m_heading, &QToolButton::clicked, this, &DateCalendar::chooseYear);
 
     auto *weekdays = new QWidget(this);
+    m_weekdays = weekdays;
     weekdays->setObjectName(QStringLiteral("calendarWeekdays"));
     auto *letters = new QHBoxLayout(weekdays);
     letters->setContentsMargins(0, 2, 0, 2);
@@ -99,6 +101,21 @@ DateCalendar::DateCalendar(QWidget *parent) : QCalendarWidget(parent)
     }
     connect(this, &QCalendarWidget::currentPageChanged, this, [this] { showPage(); });
     applyLanguage();
+}
+
+QSize DateCalendar::minimumSizeHint() const
+{
+    QSize size = QCalendarWidget::minimumSizeHint();
+    for (const QWidget *row : {m_bar, m_weekdays}) {
+        size.rheight() += row->sizeHint().height();
+        size.setWidth(std::max(size.width(), row->minimumSizeHint().width()));
+    }
+    return size;
+}
+
+QSize DateCalendar::sizeHint() const
+{
+    return minimumSizeHint();
 }
 
 QString DateCalendar::headingFor(const QString &language, int year, int month)

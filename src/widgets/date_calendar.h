@@ -29,6 +29,10 @@ public:
     static Qt::DayOfWeek firstDayFor(const QString &language);
     static QStringList weekdayLettersFor(const QString &language);
 
+    // The calendar's own hints leave out the heading and weekday rows drawn here.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -40,6 +44,8 @@ private:
     void placeArrows();
 
     QString m_language;
+    QWidget *m_bar = nullptr;
+    QWidget *m_weekdays = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_heading = nullptr;
     QToolButton *m_next = nullptr;

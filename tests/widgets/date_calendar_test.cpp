@@ -3,7 +3,9 @@
 
 #include "core/i18n/zelto_i18n.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QTableView>
 #include <QToolButton>
 
@@ -115,4 +117,24 @@ TEST(DateCalendar, ArrowsTurnTheMonth)
     calendar.findChild<QToolButton *>(QStringLiteral("calendarNextMonth"))->click();
     calendar.findChild<QToolButton *>(QStringLiteral("calendarNextMonth"))->click();
     EXPECT_EQ(calendar.heading(), QStringLiteral("2026/02"));
+}
+
+// A calendar laid out at its own size hint shows all six weeks under its heading and weekday row.
+TEST(DateCalendar, ItsSizeHintHoldsTheHeadingTheWeekdaysAndSixWeeks)
+{
+    for (const char *language : {"ku", "fa", "en"}) {
+        SCOPED_TRACE(language);
+        LanguageScope scope(language);
+        DateCalendar calendar;
+        calendar.setSelectedDate(QDate(2026, 11, 20));
+        calendar.resize(calendar.sizeHint());
+        calendar.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(calendar.height(), calendar.layout()->minimumSize().height());
+        auto *view = calendar.findChild<QTableView *>();
+        ASSERT_TRUE(view);
+        const int rowHeight = view->rowHeight(0);
+        ASSERT_GT(rowHeight, 0);
+        EXPECT_GE(view->viewport()->height() + 1, 6 * rowHeight) << view->viewport()->height() << " for rows of " << rowHeight;
+    }
 }

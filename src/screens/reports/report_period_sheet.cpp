@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -186,6 +187,10 @@ void ReportPeriodSheet::rebuild()
 
     if (m_create)
         m_create->setEnabled(m_preset != ReportPreset::custom || (m_from && m_to));
+    // Placed once the new rows have been laid out: measured now, they would not count yet.
     if (isVisible())
-        place();
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                place();
+        });
 }

@@ -143,6 +143,28 @@ TEST_F(ReportsPage, AgeingBucketsByDueDateAndOnlyTheLastLoadWins)
     EXPECT_TRUE(screen.hasSummary());
 }
 
+// Choosing the own range grows the sheet to hold its two date buttons whole.
+TEST_F(ReportsPage, TheOwnRangeGrowsThePeriodSheetToHoldItsDateButtons)
+{
+    ReportsScreen screen(state);
+    show(screen);
+    ASSERT_TRUE(waitLoaded(screen));
+    onNextModal([&](QDialog *dialog) {
+        auto *sheet = qobject_cast<ReportPeriodSheet *>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        sheet->choosePreset(ReportPreset::custom);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        for (const char *name : {"fromDateField", "toDateField"}) {
+            auto *field = sheet->findChild<QPushButton *>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr) << name;
+            EXPECT_GE(field->height(), field->sizeHint().height()) << name;
+        }
+        sheet->reject();
+    });
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("pdf_inventory")), Qt::LeftButton);
+}
+
 TEST_F(ReportsPage, PdfCentreOpensThePeriodSheetOfItsKind)
 {
     ReportsScreen screen(state);
