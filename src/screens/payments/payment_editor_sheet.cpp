@@ -51,13 +51,8 @@ bool PaymentEditorSheet::collect(AppState &state, const std::optional<InvoiceRec
         return false;
     QPointer<QWidget> guard(anchor);
     PaymentEditorSheet sheet(state, outstanding, invoice, anchor);
-    if (sheet.exec() != QDialog::Accepted || !guard)
-        return false;
-    // The payment is stored; a failing reload is told as such, never as a failed payment.
-    const QString warning = after_write::reload(state);
-    if (guard && !warning.isEmpty())
-        access_kit::showMessage(anchor, warning);
-    return true;
+    // The sheet reloads the state itself once the payment is stored, and tells a failing reload.
+    return sheet.exec() == QDialog::Accepted && guard;
 }
 
 PaymentEditorSheet::PaymentEditorSheet(AppState &state, const QList<InvoiceRecord> &outstanding,
