@@ -639,7 +639,7 @@ QString BackupCenterScreen::_friendly(const QString &error, const QString &langu
         return pick(QStringLiteral("پشکنینی ژمارە پارەییەکان تەواو نەبوو. لە کارتی «تەندروستی Backup» وردەکارییەکە ببینە و «چاککردنەوە و پشکنین» دابگرە؛ هیچ باڵانسێکی سەرەکی ناگۆڕدرێت."),
                     QStringLiteral("لم يكتمل فحص القيم المالية. راجع بطاقة صحة النسخة واضغط الإصلاح والتحقق؛ لن يتغير أي رصيد أصلي."),
                     QStringLiteral("Money verification did not complete. Use Repair & verify in Backup Health; no authoritative balance will be changed."),
-                    QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمی‌کند."), QStringLiteral("Para doğrulaması tamamlanmadı. Yedek Sağlığı bölümünde Onar ve doğrula'yı kullanın; hiçbir asıl bakiye değiştirilmeyecek."));
+                    QStringLiteral("بررسی مبالغ کامل نشد. در سلامت پشتیبان، تعمیر و بررسی را بزنید؛ هیچ مانده اصلی تغییر نمیکند."), QStringLiteral("Para doğrulaması tamamlanmadı. Yedek Sağlığı bölümünde Onar ve doğrula'yı kullanın; hiçbir asıl bakiye değiştirilmeyecek."));
     if (words.size() <= 420 && !words.contains(QLatin1String("while executing statement"))) {
         // The server's words are no library's: they are shown even where the catalogues do not read them.
         if (serverWords && ZeltoServiceMessages::isSystemFailure(words, language))
@@ -726,7 +726,7 @@ int BackupCenterScreen::_repairMoneyIntegrity()
                          QStringLiteral("تم إصلاح ") + n + QStringLiteral(" مشكلة بيانات مالية والتحقق من ") + m
                              + QStringLiteral(" سجل دون تغيير الأرصدة الأصلية."),
                          n + QStringLiteral(" مشکل داده مالی اصلاح و ") + m
-                             + QStringLiteral(" رکورد بدون تغییر مانده‌های اصلی بررسی شد."),
+                             + QStringLiteral(" رکورد بدون تغییر ماندههای اصلی بررسی شد."),
                          QStringLiteral("Repaired ") + n + QStringLiteral(" money-metadata issue(s) and verified ") + m
                              + QStringLiteral(" records without changing source balances."), n + QStringLiteral(" para meta verisi sorunu onarıldı ve ") + m + QStringLiteral(" kayıt kaynak bakiyeler değiştirilmeden doğrulandı."), m_state.appLanguage));
     return int(before.size());
@@ -938,10 +938,10 @@ QWidget *BackupCenterScreen::healthCard()
     head->addWidget(icons::label(healthy ? glyph::verified : glyph::healing, color, 26, card));
     const QString count = QString::number(m_moneyIssues.size());
     QLabel *title = shown(healthy ? t(QStringLiteral("Backup ئامادە و تەندروستە"), QStringLiteral("النسخ الاحتياطي جاهز وسليم"),
-                                      QStringLiteral("Backup is healthy and ready"), QStringLiteral("پشتیبان‌گیری سالم و آماده است"))
+                                      QStringLiteral("Backup is healthy and ready"), QStringLiteral("پشتیبانگیری سالم و آماده است"))
                                   : ZeltoI18n::pick(count + QStringLiteral(" کێشە پێش Backup دۆزرایەوە"),
                                                     QStringLiteral("تم العثور على ") + count + QStringLiteral(" مشكلة قبل النسخ"),
-                                                    count + QStringLiteral(" مشکل پیش از پشتیبان‌گیری یافت شد"),
+                                                    count + QStringLiteral(" مشکل پیش از پشتیبانگیری یافت شد"),
                                                     count + QStringLiteral(" issue(s) found before backup"), count + QStringLiteral(" sorun yedekten önce bulundu"), m_state.appLanguage),
                           card, 1.0, true, color);
     title->setObjectName(QStringLiteral("backupHealthTitle"));

@@ -359,7 +359,7 @@ QWidget *ProductionReadinessScreen::summary()
     else if (m_report->productionReady())
         sentence = t(QStringLiteral("هیچ ڕاگیرکەرێک نەدۆزرایەوە؛ داتای ناوخۆ و پاراستنەکان ئامادەن."),
                      QStringLiteral("لم يتم العثور على موانع؛ البيانات والحمايات المحلية جاهزة."),
-                     QStringLiteral("هیچ مسدودکننده‌ای یافت نشد؛ داده و حفاظت‌های محلی آماده‌اند."),
+                     QStringLiteral("هیچ مسدودکنندهای یافت نشد؛ داده و حفاظتهای محلی آمادهاند."),
                      QStringLiteral("No blocker was found; local data and protections are ready."), QStringLiteral("Engel bulunmadı; yerel veriler ve korumalar hazır."));
     else
         sentence = t(QStringLiteral("یەک یان زیاتر ڕاگیرکەر هەیە؛ پێش دروستکردنی وەشان چارەسەریان بکە."),

@@ -96,7 +96,7 @@ QString pickedCurrencySubtitle()
 {
     return ZeltoI18n::pick(QStringLiteral("IQD + USD • نرخ و باڵانسی هەر دراو بە جیا پیشان دەدرێت."),
                            QStringLiteral("IQD + USD • يعرض سعر ورصيد كل عملة بصورة مستقلة."),
-                           QStringLiteral("تومان + دلار • نمایش ارز جداست و دفتر کل داخلی بدون تغییر محافظت می‌شود."),
+                           QStringLiteral("تومان + دلار • نمایش ارز جداست و دفتر کل داخلی بدون تغییر محافظت میشود."),
                            QStringLiteral("USD purchase values are displayed independently without changing the internal ledger."),
                            QStringLiteral("Alış değerleri USD olarak ayrıca gösterilir; iç defter değişmez."));
 }

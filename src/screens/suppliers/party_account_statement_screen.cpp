@@ -229,7 +229,7 @@ void PartyVizivorOtatementScreen::build()
                                           QStringLiteral("صورتحساب مشتری"), QStringLiteral("Customer statement"),
                                           QStringLiteral("Müşteri ekstresi"))
                                      : _l(QStringLiteral("کشف حسابی فرۆشیار"), QStringLiteral("كشف حساب المورد"),
-                                          QStringLiteral("صورتحساب تأمین‌کننده"), QStringLiteral("Supplier statement"),
+                                          QStringLiteral("صورتحساب تأمینکننده"), QStringLiteral("Supplier statement"),
                                           QStringLiteral("Tedarikçi ekstresi"));
     auto *bar = new PageTitleBar(title);
     bar->addAction(glyph::pdf,
@@ -339,7 +339,7 @@ void PartyVizivorOtatementScreen::build()
 
     auto *heading = new QHBoxLayout;
     heading->addWidget(plain(_l(QStringLiteral("هەموو جوڵەکانی ئەم حسابە"), QStringLiteral("جميع حركات هذا الحساب"),
-                                QStringLiteral("تمام گردش‌های این حساب"), QStringLiteral("Complete account activity"),
+                                QStringLiteral("تمام گردشهای این حساب"), QStringLiteral("Complete account activity"),
                                 QStringLiteral("Tüm hesap hareketleri")),
                              QStringLiteral("font-weight: 900;")));
     QLabel *count = plain(QString::number(entries.size()),

@@ -97,7 +97,7 @@ QString voucherHint()
 {
     return ZeltoI18n::pick(QStringLiteral("فرۆشیار دیاری بکە؛ دواتر یەک وەسڵی کڕین یان کۆی قەرز هەڵبژێرە."),
                            QStringLiteral("اختر المورد ثم حدد فاتورة شراء واحدة أو إجمالي الحساب."),
-                           QStringLiteral("تأمین‌کننده را انتخاب کنید؛ سپس یک فاکتور خرید یا کل بدهی را تعیین کنید."),
+                           QStringLiteral("تأمینکننده را انتخاب کنید؛ سپس یک فاکتور خرید یا کل بدهی را تعیین کنید."),
                            QStringLiteral("Choose a supplier, then pay one purchase bill or the full account."),
                            QStringLiteral("Tedarikçiyi seçin; ardından bir alış faturası veya tüm hesabı ödeyin."));
 }

@@ -111,6 +111,10 @@ TEST_F(CatalogueSensesTest, EachKeyShowsTheFormOfItsOwnSense)
         {"en", "Backup [backup rail]", "BACKUP", "setup rail"},
         {"tr", "Backup [backup rail]", "YEDEKLEME", "setup rail"},
         {"fa", "Backup [backup rail]", "پشتیبان", "setup rail"},
+        // Persian texts given whole stand as given, their words joined without a non-joiner.
+        {"fa", "پێشنیاری نرخ", "پیشفاکتور", "estimates"},
+        {"fa", "پارەدان بە فرۆشیار", "پرداخت به تأمینکننده", "supplier payment"},
+        {"fa", "عقد و ڕێککەوتن", "قراردادها و توافقنامهها", "contracts"},
     };
     for (const SenseCase &c : cases) {
         EXPECT_EQ(ZeltoI18n::translateFor(QString::fromUtf8(c.language), QString::fromUtf8(c.key)),
