@@ -54,6 +54,14 @@ protected:
         line.unitFactor = factor;
         return line;
     }
+    // The selector's card of a product as it is drawn now (cards are made again as the list moves).
+    static QWidget *shownCard(BulkPurchaseProductSelector &selector, const QString &key)
+    {
+        for (QWidget *found : selector.findChildren<QWidget *>(QStringLiteral("bulkProductCard")))
+            if (found->property("productKey").toString() == key && found->isVisible())
+                return found;
+        return nullptr;
+    }
     PurchaseRecord onlyPurchase()
     {
         const QList<PurchaseRecord> all = db().getPurchases();
@@ -257,12 +265,7 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThe
     selector.show();
     QApplication::processEvents();
     const QString key = BulkPurchaseProductSelector::_key(cable);
-    const auto card = [&]() -> QWidget * {
-        for (QWidget *found : selector.findChildren<QWidget *>(QStringLiteral("bulkProductCard")))
-            if (found->property("productKey").toString() == key && found->isVisible())
-                return found;
-        return nullptr;
-    };
+    const auto card = [&] { return shownCard(selector, key); };
     for (const bool ticked : {true, false}) {
         ASSERT_NE(card(), nullptr);
         QTest::mouseClick(card(), Qt::LeftButton, {}, QPoint(card()->width() / 2, 6));
@@ -294,12 +297,7 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorsCardChangesItsLookOverAMoment)
     selector.show();
     QApplication::processEvents();
     const QString key = BulkPurchaseProductSelector::_key(cable);
-    const auto card = [&]() -> QWidget * {
-        for (QWidget *found : selector.findChildren<QWidget *>(QStringLiteral("bulkProductCard")))
-            if (found->property("productKey").toString() == key && found->isVisible())
-                return found;
-        return nullptr;
-    };
+    const auto card = [&] { return shownCard(selector, key); };
     const QString gold = purchasing_kit::kGold.name(QColor::HexArgb);
     for (const bool ticked : {true, false}) {
         SCOPED_TRACE(ticked);
