@@ -6,12 +6,17 @@
 #include "core/i18n/kurdish_standard_texts.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/theme/zelto_theme.h"
+#include "platform/motion_preference.h"
 #include "screens/login/login_screen.h"
 #include "screens/setup/business_setup_screen.h"
 #include "services/database/database_service.h"
 #include "widgets/theme_apply.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPixmap>
+#include <QPropertyAnimation>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -140,11 +145,60 @@ void ZeltoVizivoroApp::_handleStateChanged()
             return;
         if (QWidget *focused = QApplication::focusWidget())
             focused->clearFocus();
+        // The window as it stood, for the theme change to fade from.
+        QPixmap before;
+        if (m_state.themeMode != _themeMode && isVisible() && themeFadeWanted())
+            before = grab();
         _language = m_state.appLanguage;
         _themeMode = m_state.themeMode;
         _shopName = m_state.shopName;
         build();
+        if (!before.isNull())
+            fadeFrom(before);
     });
+}
+
+namespace {
+
+std::optional<bool> &forcedThemeFade()
+{
+    static std::optional<bool> forced;
+    return forced;
+}
+
+} // namespace
+
+void ZeltoVizivoroApp::setThemeFadeForTesting(std::optional<bool> fade)
+{
+    forcedThemeFade() = fade;
+}
+
+bool ZeltoVizivoroApp::themeFadeWanted()
+{
+    if (forcedThemeFade())
+        return *forcedThemeFade();
+    return QGuiApplication::platformName() != QLatin1String("offscreen") && !MotionPreference::instance().reduceMotion();
+}
+
+void ZeltoVizivoroApp::fadeFrom(const QPixmap &before)
+{
+    // A picture of the old theme over the new one, fading out; clicks go through to the page.
+    auto *cover = new QLabel(this);
+    cover->setObjectName(QStringLiteral("themeFade"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setPixmap(before);
+    cover->setGeometry(rect());
+    auto *opacity = new QGraphicsOpacityEffect(cover);
+    opacity->setOpacity(1.0);
+    cover->setGraphicsEffect(opacity);
+    cover->show();
+    cover->raise();
+    auto *fade = new QPropertyAnimation(opacity, "opacity", cover);
+    fade->setDuration(200);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    connect(fade, &QPropertyAnimation::finished, cover, &QObject::deleteLater);
+    fade->start();
 }
 
 int ZeltoVizivoroApp::autoLockSeconds(const QString &stored)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPixmap;
+
 #include <optional>
 
 class AppState;
@@ -38,6 +40,9 @@ public:
 
     // The stored auto-lock text as seconds: not a whole number counts as 120, clamped to 60..86400.
     static int autoLockSeconds(const QString &stored);
+    // Whether a theme change fades from the old picture over 200 ms: on a screen, unless the
+    // desktop asks for still pictures; none returns to that rule (tests of the fade set it).
+    static void setThemeFadeForTesting(std::optional<bool> fade);
 
     void didChangeAppLifecycleState(Lifecycle lifecycle);
     void _enforceAutoLock();
@@ -52,6 +57,8 @@ protected:
 
 private:
     void build();
+    static bool themeFadeWanted();
+    void fadeFrom(const QPixmap &before);
     bool differsFromState() const;
     void applyTextScale(double scale);
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QPropertyAnimation>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -204,6 +205,36 @@ TEST_F(RootAppTest, ChangingTheThemeRebuildsAndKeepsTheOpenPages)
     EXPECT_EQ(root.navigator()->top(), page);
     EXPECT_EQ(root.palette().color(QPalette::Window), ZeltoTheme::dark(QStringLiteral("ku")).background);
     EXPECT_FALSE(isLightTheme);
+}
+
+// A theme change fades from a picture of the old theme over 200 ms, through which clicks reach
+// the page; the picture is gone once the fade has run.
+TEST_F(RootAppTest, ATurnOfThemeFadesFromTheOldPictureOverAFifthOfASecond)
+{
+    ZeltoVizivoroApp::setThemeFadeForTesting(true);
+    state.reload();
+    ZeltoVizivoroApp root(state);
+    root.resize(600, 400);
+    root.show();
+    QApplication::processEvents();
+    const int builds = root.buildCount();
+    state.setAppThemeMode(QStringLiteral("dark"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.buildCount() == builds + 1; }, 1000));
+    auto *cover = root.findChild<QLabel *>(QStringLiteral("themeFade"));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_TRUE(cover->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(cover->geometry(), root.rect());
+    auto *fade = cover->findChild<QPropertyAnimation *>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 200);
+    EXPECT_EQ(fade->endValue().toDouble(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !root.findChild<QLabel *>(QStringLiteral("themeFade")); }, 2000));
+    // A language change alone does not fade.
+    state.setAppLanguage(QStringLiteral("en"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.buildCount() == builds + 2; }, 1000));
+    EXPECT_EQ(root.findChild<QLabel *>(QStringLiteral("themeFade")), nullptr);
+    ZeltoVizivoroApp::setThemeFadeForTesting(std::nullopt);
+    state.setAppLanguage(QStringLiteral("ku"));
 }
 
 namespace {
