@@ -142,6 +142,7 @@ ProfessionalAdvertisementTicker::ProfessionalAdvertisementTicker(const QString &
     , m_tagline(tagline)
     , m_services(services)
     , m_controller(new QVariantAnimation(this))
+    , m_switchFade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("ProfessionalAdvertisementTicker"));
     setAttribute(Qt::WA_Hover);
@@ -150,6 +151,11 @@ ProfessionalAdvertisementTicker::ProfessionalAdvertisementTicker(const QString &
     m_controller->setEndValue(1.0);
     m_controller->setLoopCount(-1);
     connect(m_controller, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    // Moving and still text, and the badge's two icons, take their turn with a short fade.
+    m_switchFade->setDuration(200);
+    m_switchFade->setStartValue(0.0);
+    m_switchFade->setEndValue(1.0);
+    connect(m_switchFade, &QVariantAnimation::valueChanged, this, [this] { update(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { setAppResumed(state == Qt::ApplicationActive); });
     rebuildMessage();
@@ -267,6 +273,7 @@ void ProfessionalAdvertisementTicker::setReduceMotion(bool reduce)
     if (reduce == m_reduceMotion)
         return;
     m_reduceMotion = reduce;
+    fadeInSwitch();
     _syncPlayback();
     updateGeometry();
     update();
@@ -307,9 +314,31 @@ void ProfessionalAdvertisementTicker::_setInteractionPaused(bool paused)
     if (paused == m_interactionPaused)
         return;
     m_interactionPaused = paused;
+    fadeInSwitch();
     updateGeometry();
     update();
     _syncPlayback();
+}
+
+void ProfessionalAdvertisementTicker::fadeInSwitch()
+{
+    if (showsStillText() == m_shownStill)
+        return;
+    m_shownStill = showsStillText();
+    m_switchFade->stop();
+    // Under reduced motion the new look stands at once.
+    if (!m_reduceMotion)
+        m_switchFade->start();
+}
+
+double ProfessionalAdvertisementTicker::switchAppearance() const
+{
+    return m_switchFade->state() == QAbstractAnimation::Running ? m_switchFade->currentValue().toDouble() : 1.0;
+}
+
+int ProfessionalAdvertisementTicker::switchFadeDuration() const
+{
+    return m_switchFade->duration();
 }
 
 bool ProfessionalAdvertisementTicker::isAnimating() const
@@ -455,6 +484,8 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
     painter.setFont(icons::font(22));
     painter.setPen(light ? ZeltoContrast::readableOn(ZeltoColors::accent, ground, 3.2) : ZeltoColors::accent);
     const QRect iconBox(rtl ? badge.right() - 32 : badge.left(), 0, 32, height());
+    const double appear = switchAppearance();
+    painter.setOpacity(appear);
     painter.drawText(iconBox, Qt::AlignCenter, QString(QChar(paused ? icons::glyph::pause : icons::glyph::campaign)));
     if (!paused) {
         // Live: a small green dot at the icon's upper end corner.
@@ -464,6 +495,7 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
         painter.drawEllipse(dot, 3.2, 3.2);
         painter.setBrush(Qt::NoBrush);
     }
+    painter.setOpacity(1.0);
     if (!compact) {
         QFont labelFont = font();
         labelFont.setBold(true);
@@ -506,6 +538,7 @@ void ProfessionalAdvertisementTicker::paintEvent(QPaintEvent *)
     painter.setFont(textFont);
     painter.setPen(ink);
     painter.setClipRect(area);
+    painter.setOpacity(appear);
     if (paused) {
         QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
         option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);

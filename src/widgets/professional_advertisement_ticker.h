@@ -48,6 +48,10 @@ public:
     QString message() const { return m_message; }
     bool isAnimating() const;
     bool showsStillText() const { return m_reduceMotion || m_interactionPaused; }
+    // How far the badge's icon and the text area have come in since they last switched between
+    // moving and still: 0 at the switch, 1 once its 200 ms fade has run (at once under reduced motion).
+    double switchAppearance() const;
+    int switchFadeDuration() const;
     bool interactionPaused() const { return m_interactionPaused; }
     int durationMs() const;
     double progress() const;
@@ -90,6 +94,9 @@ private:
     QString m_services;
     QString m_message;
     QVariantAnimation *m_controller;
+    QVariantAnimation *m_switchFade;
+    bool m_shownStill = false;
+    void fadeInSwitch();
     bool m_interactionPaused = false;
     bool m_reduceMotion = false;
     bool m_tickerModeEnabled = true;

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QVariantAnimation>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +80,28 @@ TEST(AdvertisementTicker, PausesOnHoverAndStopsInTheBackground)
     EXPECT_FALSE(ticker.isAnimating());
     EXPECT_TRUE(ticker.showsStillText());
     ticker.grab();
+}
+
+// A pause on hover and its end bring the new look in over 200 ms; reduced motion switches at once.
+TEST(AdvertisementTicker, MovingAndStillTextTakeTheirTurnWithAShortFade)
+{
+    ProfessionalAdvertisementTicker ticker(QStringLiteral("en"), QStringLiteral("Shop"), {}, {});
+    ticker.resize(1100, 70);
+    ticker.show();
+    EXPECT_EQ(ticker.switchAppearance(), 1.0);
+    EXPECT_EQ(ticker.switchFadeDuration(), 200);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&ticker, &enter);
+    EXPECT_LT(ticker.switchAppearance(), 0.5) << "the still text has only begun to come in";
+    ticker.grab();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticker.switchAppearance() == 1.0; }, 1000));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&ticker, &leave);
+    EXPECT_LT(ticker.switchAppearance(), 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticker.switchAppearance() == 1.0; }, 1000));
+
+    ticker.setReduceMotion(true);
+    EXPECT_EQ(ticker.switchAppearance(), 1.0);
 }
 
 TEST(AdvertisementTicker, StripShiftsByOnePeriod)
