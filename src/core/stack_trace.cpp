@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace core {
@@ -38,11 +40,15 @@ QString currentStackTrace()
     const int count = backtrace(frames, maxFrames);
     const std::unique_ptr<char *, void (*)(void *)> symbols(backtrace_symbols(frames, count), std::free);
     QString text;
-    // The first frame is this function.
-    for (int i = 1; i < count; ++i) {
+    // The first frame is this function; under a sanitizer the backtrace interceptor stands before it.
+    int first = 1;
+    for (int i = 0; symbols && i < std::min(count, 4); ++i)
+        if (std::strstr(symbols.get()[i], "currentStackTrace"))
+            first = i + 1;
+    for (int i = first; i < count; ++i) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += QLatin1Char('#') + QString::number(i - 1) + QLatin1Char(' ');
+        text += QLatin1Char('#') + QString::number(i - first) + QLatin1Char(' ');
         text += symbols ? readableFrame(symbols.get()[i]) : QStringLiteral("[0x%1]").arg(quintptr(frames[i]), 0, 16);
     }
     return text;
