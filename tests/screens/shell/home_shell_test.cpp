@@ -349,6 +349,35 @@ TEST_F(HomeShellTest, TheModuleSheetIsDraggedBetweenHalfAndAlmostTheWholeWindow)
     EXPECT_EQ(shell->index(), 0);
 }
 
+// In a narrow window every tile keeps the grid's proportion at the width it is given and still
+// shows its whole name, up to two lines: the icon's square gives up room before the name does.
+TEST_F(HomeShellTest, ModuleTilesShowTheirWholeNamesInANarrowWindow)
+{
+    for (const char *language : {"ku", "ar", "en"}) {
+        SCOPED_TRACE(language);
+        state->setAppLanguage(QString::fromLatin1(language));
+        shell->resize(480, 900);
+        QCoreApplication::processEvents();
+        ModuleSheet *sheet = openModuleSheet();
+        ASSERT_NE(sheet, nullptr);
+        QCoreApplication::processEvents();
+        for (MoreTile *tile : sheet->tiles()) {
+            auto *title = tile->findChild<Text *>(QStringLiteral("moreTileTitle"));
+            ASSERT_NE(title, nullptr);
+            SCOPED_TRACE(title->text().toStdString());
+            const int twoLines = title->fontMetrics().lineSpacing() * 2;
+            const int needed = std::min(static_cast<QLabel *>(title)->heightForWidth(title->width()), twoLines);
+            EXPECT_GE(title->height(), needed);
+            EXPECT_LE(title->geometry().bottom(), tile->contentsRect().bottom());
+            // Four columns below 520 pixels, each 1.08 times as wide as high, give or take a pixel.
+            EXPECT_GT(tile->width() * 5, tile->parentWidget()->width());
+            EXPECT_NEAR(double(tile->width()) / tile->height(), 1.08, 0.02) << tile->width() << "x" << tile->height();
+        }
+        sheet->reject();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(HomeShellTest, ModuleSearchFindsSectionsInEveryLanguage)
 {
     for (const char *language : {"ku", "ar", "fa", "en", "tr"}) {
@@ -604,6 +633,41 @@ TEST_F(HomeShellTest, BackArrowPointsBackInTheReadingDirection)
     for (const auto &c : cases) {
         state->setAppLanguage(QString::fromLatin1(c.language));
         EXPECT_EQ(side(shell->backButton()->icon()), side(icons::icon(c.shown, ZeltoColors::accent, 22))) << c.language;
+    }
+}
+
+// The account chip's names on a wide window are as wide as their texts up to 120 pixels, whatever
+// the language was before and whether the back button shows: a text that fits is shown whole.
+TEST_F(HomeShellTest, TheAccountChipKeepsItsWidthRuleAcrossSwitches)
+{
+    auto *owner = shell->accountChip()->findChild<Text *>(QStringLiteral("chipOwner"));
+    auto *caption = shell->accountChip()->findChild<Text *>(QStringLiteral("chipCaption"));
+    ASSERT_TRUE(owner && caption);
+    const auto natural = [](Text *text) {
+        text->ensurePolished();
+        return text->fontMetrics().horizontalAdvance(text->toolTip());
+    };
+    const auto holds = [&](const char *step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        QWidget *names = owner->parentWidget();
+        EXPECT_LE(names->width(), 120);
+        for (Text *text : {owner, caption}) {
+            if (natural(text) <= 120) {
+                EXPECT_EQ(text->text(), text->toolTip()) << text->toolTip().toStdString();
+            } else {
+                EXPECT_EQ(names->width(), 120);
+            }
+        }
+    };
+    holds("at start");
+    for (const char *language : {"fa", "en", "ar", "fa", "tr", "ku"}) {
+        SCOPED_TRACE(language);
+        shell->openPage(1);
+        state->setAppLanguage(QString::fromLatin1(language));
+        holds("with the back button");
+        shell->openPage(0);
+        holds("on the dashboard");
     }
 }
 
