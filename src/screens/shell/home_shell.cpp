@@ -8,6 +8,7 @@
 #include "screens/shell/shell_sheets.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/outlined_icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
 #include "widgets/draws_in_place.h"
@@ -880,7 +881,11 @@ void HomeShell::showIndex(int index)
     const int selected = selectedBottomDestination();
     for (int i = 0; i < m_bottomButtons.size(); ++i) {
         const bool on = i == selected;
-        icons::setButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, on ? ZeltoColors::accent : ZeltoColors::muted, 24);
+        // Filled when chosen, outlined when not.
+        if (on)
+            icons::setButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, ZeltoColors::accent, 24);
+        else
+            icons::setOutlinedButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, ZeltoColors::muted, 24);
         m_bottomButtons[i]->setStyleSheet(on ? QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
                                                    .arg(rgba(tinted(ZeltoColors::accent, 0.16)))
                                              : QString());

@@ -256,6 +256,43 @@ TEST_F(HomeShellTest, NarrowWindowUsesDrawerAndBottomBar)
     EXPECT_FALSE(shell->sidePanel()->isHidden());
 }
 
+// The bottom bar's chosen destination shows its icon filled, the others their outline: the same
+// glyph with much less ink, in both themes.
+TEST_F(HomeShellTest, BottomBarIconsAreFilledWhenChosenAndOutlinedOtherwise)
+{
+    const auto ink = [](const QIcon &icon) {
+        const QImage picture = icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += qAlpha(picture.pixel(x, y)) / 255.0;
+        return sum;
+    };
+    shell->resize(480, 800);
+    QCoreApplication::processEvents();
+    for (const char *theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme);
+        state->setAppThemeMode(QString::fromLatin1(theme));
+        // The dashboard's and the purchases' glyphs are solid shapes, whose outline is a rim.
+        for (int chosen : {0, 2}) {
+            QTest::mouseClick(shell->bottomButton(chosen), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(shell->selectedBottomDestination(), chosen);
+            for (int destination : {0, 2}) {
+                SCOPED_TRACE(destination);
+                const double shown = ink(shell->bottomButton(destination)->icon());
+                const double whole = ink(icons::icon(destination == 0 ? icons::glyph::dashboard : icons::glyph::shoppingBag, Qt::black, 24));
+                ASSERT_GT(shown, 0);
+                if (destination == chosen) {
+                    EXPECT_NEAR(shown, whole, whole * 0.1);
+                } else {
+                    EXPECT_LT(shown, whole * 0.75);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(HomeShellTest, TwoQuickSidePanelTapsOpenOnlyTheFirst)
 {
     shell->resize(700, 800);
