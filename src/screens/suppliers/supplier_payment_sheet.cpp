@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
@@ -167,10 +168,12 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
         // The rate is in base units per unit of the payment currency: it is named by the base currency.
         const QString base = format::normalizeCurrency(GlobalMoneyRuntime::baseCurrency());
         const QString paying = format::currencyCompactLabel(m_paymentCurrency);
-        return ltr(format::money(_targetDue()) + QLatin1Char(' ') + format::currencyCompactLabel(m_debtCurrency)
-                   + QStringLiteral(" = ") + runtimeMoney(_maximumPayment(), m_paymentCurrency) + QLatin1Char(' ')
-                   + paying + QStringLiteral(" • 1 ") + paying + QStringLiteral(" = ")
-                   + runtimeMoney(_paymentRate(), base) + QLatin1Char(' ') + format::currencyCompactLabel(base));
+        // Each amount with its currency is one piece; the line reads in the page's direction.
+        return format::pageLine(format::isolated(format::money(_targetDue()) + QLatin1Char(' ') + format::currencyCompactLabel(m_debtCurrency))
+                                + QStringLiteral(" = ")
+                                + format::isolated(runtimeMoney(_maximumPayment(), m_paymentCurrency) + QLatin1Char(' ') + paying)
+                                + QStringLiteral(" • ") + format::isolated(QStringLiteral("1 ") + paying) + QStringLiteral(" = ")
+                                + format::isolated(runtimeMoney(_paymentRate(), base) + QLatin1Char(' ') + format::currencyCompactLabel(base)));
     }, 0.9, false, kGrey);
     m_conversion->setObjectName(QStringLiteral("paymentConversionLine"));
     column->addWidget(m_conversion);
