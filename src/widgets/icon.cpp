@@ -2,6 +2,7 @@
 
 #include "widgets/theme_apply.h"
 #include "widgets/directional_icon.h"
+#include "widgets/outlined_icon.h"
 
 #include "core/fonts.h"
 #include "core/theme/contrast.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -57,8 +59,10 @@ QFont font(int pixelSize)
 
 namespace {
 
-QPixmap glyphPixmap(char16_t glyph, const QColor &color, int size)
+QPixmap glyphPixmap(char16_t glyph, const QColor &color, int size, bool outlined = false)
 {
+    if (outlined)
+        return outlinedGlyph(glyph, color, size);
     QPixmap pixmap(size * 2, size * 2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -172,8 +176,9 @@ public:
         button->installEventFilter(this);
     }
 
-    void show(char16_t glyph, const QColor &color, int size)
+    void show(char16_t glyph, const QColor &color, int size, bool outlined = false)
     {
+        m_outlined = outlined;
         m_glyph = glyph;
         m_color = color;
         m_size = size;
@@ -234,13 +239,14 @@ private:
         m_on = on;
         m_pixels = pixels;
         QIcon shown;
-        shown.addPixmap(glyphPixmap(m_glyph, off, pixels), QIcon::Normal, QIcon::Off);
-        shown.addPixmap(glyphPixmap(m_glyph, on, pixels), QIcon::Normal, QIcon::On);
+        shown.addPixmap(glyphPixmap(m_glyph, off, pixels, m_outlined), QIcon::Normal, QIcon::Off);
+        shown.addPixmap(glyphPixmap(m_glyph, on, pixels, m_outlined), QIcon::Normal, QIcon::On);
         m_button->setIcon(shown);
         m_shown = m_button->icon().cacheKey();
     }
 
     QPointer<QAbstractButton> m_button;
+    bool m_outlined = false;
     char16_t m_glyph = 0;
     QColor m_color;
     int m_size = 20;
@@ -460,6 +466,29 @@ void setTabIcon(QTabWidget *tabs, int index, char16_t glyph, const QColor &color
     setTabIcon(tabs->tabBar(), index, glyph, color, size);
 }
 
+QPixmap outlinedGlyph(char16_t glyph, const QColor &color, int size)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    const QFont face = font(size * 2 * 5 / 6);
+    const QString text{QChar(glyph)};
+    // Placed where the filled glyph is drawn: its em box centred in the square.
+    const QFontMetricsF metrics(face);
+    const QPointF baseline((pixmap.width() - metrics.horizontalAdvance(text)) / 2,
+                           (pixmap.height() - metrics.height()) / 2 + metrics.ascent());
+    QPainterPath contour;
+    contour.addText(baseline, face, text);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Only the inner half of the stroke is kept: the shape keeps its size, its solid parts are
+    // hollowed to a rim of one and a half pixels at 24, and its thin strokes stay as they are.
+    painter.setClipPath(contour);
+    painter.strokePath(contour, QPen(color, size * 2 / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.end();
+    pixmap.setDevicePixelRatio(2.0);
+    return pixmap;
+}
+
 QIcon icon(char16_t glyph, const QColor &color, int size)
 {
     return QIcon(glyphPixmap(glyph, color, size));
@@ -476,6 +505,14 @@ void setButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color,
     if (!keeper)
         keeper = new ButtonGlyph(button);
     keeper->show(glyph, color, size);
+}
+
+void setOutlinedButtonIcon(QAbstractButton *button, char16_t glyph, const QColor &color, int size)
+{
+    auto *keeper = static_cast<ButtonGlyph *>(button->findChild<QObject *>(ButtonGlyph::name, Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new ButtonGlyph(button);
+    keeper->show(glyph, color, size, true);
 }
 
 void setLabelGlyph(QLabel *label, char16_t glyph, const QColor &color, int pixelSize)

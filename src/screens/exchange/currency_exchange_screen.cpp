@@ -373,11 +373,18 @@ void CurrencyExchangeScreen::refresh()
             access_kit::inkIcon(clock, ZeltoColors::accent);
             line->addWidget(clock);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(new QLabel(format::dateText(record.date)));
+            // The date and the note stand beside the icon, on the side the page reads from,
+            // whatever the script of their own text (a date has none).
+            auto *date = new QLabel(format::dateText(record.date));
+            date->setObjectName(QStringLiteral("rateHistoryDate"));
+            pageAlignment::follow(date, Qt::AlignLeading | Qt::AlignVCenter);
+            texts->addWidget(date);
             if (!record.note.isEmpty()) {
                 auto *note = muted(QString());
+                note->setObjectName(QStringLiteral("rateHistoryNote"));
                 note->setWordWrap(false);
                 note->setText(note->fontMetrics().elidedText(record.note, Qt::ElideRight, 360));
+                pageAlignment::follow(note, Qt::AlignLeading | Qt::AlignVCenter);
                 texts->addWidget(note);
             }
             line->addLayout(texts, 1);

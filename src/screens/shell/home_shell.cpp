@@ -8,6 +8,7 @@
 #include "screens/shell/shell_sheets.h"
 #include "widgets/common.h"
 #include "widgets/icon.h"
+#include "widgets/outlined_icon.h"
 #include "widgets/page_refresh.h"
 #include "widgets/directional_icon.h"
 #include "widgets/draws_in_place.h"
@@ -584,6 +585,7 @@ QWidget *HomeShell::buildTopBar()
                                   return ZeltoI18n::upper(AppModuleRegistry::byId(10)->localizedSubtitle(appState.appLanguage));
                               }),
                               m_accountNames);
+    ownerSub->setObjectName(QStringLiteral("chipCaption"));
     ownerSub->setElided(true);
     setThemedSheet(ownerSub, QStringLiteral("font-size: 9px;"),
                    QStringLiteral("color: %1;").arg(ZeltoContrast::captionText(true).name()),
@@ -879,7 +881,11 @@ void HomeShell::showIndex(int index)
     const int selected = selectedBottomDestination();
     for (int i = 0; i < m_bottomButtons.size(); ++i) {
         const bool on = i == selected;
-        icons::setButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, on ? ZeltoColors::accent : ZeltoColors::muted, 24);
+        // Filled when chosen, outlined when not.
+        if (on)
+            icons::setButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, ZeltoColors::accent, 24);
+        else
+            icons::setOutlinedButtonIcon(m_bottomButtons[i], bottomDestinations[i].icon, ZeltoColors::muted, 24);
         m_bottomButtons[i]->setStyleSheet(on ? QStringLiteral("QToolButton { background: %1; border-radius: 16px; }")
                                                    .arg(rgba(tinted(ZeltoColors::accent, 0.16)))
                                              : QString());
@@ -1073,6 +1079,7 @@ void HomeShell::refreshChrome()
     m_search->setToolTip(ZeltoI18n::translate(QStringLiteral("گەڕان لە بەشەکان")));
     m_refresh->setToolTip(ZeltoI18n::translate(QStringLiteral("Refresh")));
     m_accountChip->setToolTip(ZeltoI18n::translate(QStringLiteral("ئەکاونت و ڕێکخستن")));
+    fitAccountNames();
     if (appState.loading) {
         placeOverlays();
         m_reloadLayer->show();
@@ -1082,4 +1089,18 @@ void HomeShell::refreshChrome()
     } else {
         m_reloadLayer->hide();
     }
+}
+
+void HomeShell::fitAccountNames()
+{
+    // An elided text asks only for the room of what it shows, so the names would keep the width
+    // of a narrower moment; the width is taken from the whole texts instead, every time.
+    int wanted = 0;
+    for (Text *text : m_accountNames->findChildren<Text *>(QString(), Qt::FindDirectChildrenOnly)) {
+        text->ensurePolished();
+        const QMargins margins = text->contentsMargins();
+        wanted = std::max(wanted, text->fontMetrics().horizontalAdvance(text->toolTip()) + margins.left() + margins.right()
+                                      + 2 * text->margin() + 1);
+    }
+    m_accountNames->setFixedWidth(std::min(120, wanted));
 }

@@ -137,6 +137,8 @@ private:
     void showIndex(int index);
     void onStateChanged();
     void refreshChrome();
+    // The account chip's names as wide as their whole texts, at most 120 pixels.
+    void fitAccountNames();
     void applyShellStyle();
     void placeOverlays();
 

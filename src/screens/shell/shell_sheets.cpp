@@ -189,21 +189,24 @@ MoreTile::MoreTile(const AppModuleDefinition &module, bool selected, const QStri
                            : QStringLiteral("#moreTile { background: %1; border: 1px solid %2; border-radius: 16px; }")
                                  .arg(card.name(), line.name()));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(6, 8, 6, 8);
-    column->setSpacing(4);
-    column->setAlignment(Qt::AlignCenter);
-    auto *icon = icons::label(module.icon, selected ? ZeltoColors::accent : ZeltoColors::muted, 22, this);
-    icon->setFixedSize(36, 36);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(2);
+    // Centred from top to bottom by the stretches; the name has the tile's whole width to wrap in.
+    column->addStretch(1);
+    m_icon = icons::label(module.icon, selected ? ZeltoColors::accent : ZeltoColors::muted, 22, this);
+    m_icon->setFixedSize(kIconSquare, kIconSquare);
+    column->addWidget(m_icon, 0, Qt::AlignHCenter);
     const AppModuleDefinition copy = module;
     m_title = new Text(std::function<QString()>([copy, language] { return copy.localizedTitle(language); }), this);
+    m_title->setObjectName(QStringLiteral("moreTileTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
-    m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 2 + 2);
     QFont f = m_title->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 0.9);
     m_title->setFont(f);
+    // Two lines of the title's own face.
+    m_title->setMaximumHeight(QFontMetrics(f).lineSpacing() * 2 + 2);
     column->addWidget(m_title);
     const QString command = module.localizedCommandLabel(language);
     if (!command.isEmpty()) {
@@ -217,6 +220,49 @@ MoreTile::MoreTile(const AppModuleDefinition &module, bool selected, const QStri
         m_command->setStyleSheet(QStringLiteral("color: %1; font-size: 9px; font-weight: 900;").arg(ink.name()));
         column->addWidget(m_command);
     }
+    column->addStretch(1);
+}
+
+void MoreTile::keepRatio(double ratio)
+{
+    m_ratio = ratio;
+}
+
+void MoreTile::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // A grid tile's height follows the width the grid gives it, not the width guessed when the
+    // grid was built.
+    if (m_ratio > 0 && int(width() / m_ratio) != height())
+        setFixedHeight(int(width() / m_ratio));
+    fitIcon();
+}
+
+void MoreTile::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    fitIcon();
+}
+
+void MoreTile::fitIcon()
+{
+    // The grid fixes the tile's height by its width: on a narrow sheet the icon's square gives up
+    // room so that the name keeps its two lines.
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    int room = contentsRect().height() - margins.top() - margins.bottom() - 3 * spacing;
+    const int titleWidth = contentsRect().width() - margins.left() - margins.right();
+    // A wrapped label asks for one line's height by itself: the name is given what its lines need.
+    const int titleHeight = std::min(static_cast<QWidget *>(m_title)->heightForWidth(titleWidth), m_title->maximumHeight());
+    if (m_title->minimumHeight() != titleHeight)
+        m_title->setMinimumHeight(titleHeight);
+    room -= titleHeight;
+    if (m_command)
+        room -= m_command->sizeHint().height() + spacing;
+    // The stretches at the top and the bottom count as items of the column.
+    const int side = std::clamp(room, kSmallestIconSquare, kIconSquare);
+    if (m_icon->width() != side)
+        m_icon->setFixedSize(side, side);
 }
 
 QString MoreTile::commandText() const
@@ -333,6 +379,7 @@ ModuleSheet::ModuleSheet(AppState &state, int currentPage, QWidget *window)
     m_resultsLayout->setSpacing(10);
     column->addWidget(m_results);
     column->addStretch(1);
+    m_results->installEventFilter(this);
     rebuild();
 }
 
@@ -347,6 +394,20 @@ void ModuleSheet::resizeEvent(QResizeEvent *event)
     BottomSheet::resizeEvent(event);
     if (gridColumns(m_results->width()) != m_builtColumns)
         rebuild();
+}
+
+bool ModuleSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grids are first built before the results have their width; the number of columns
+    // follows the width they are given once laid out.
+    if (watched == m_results && event->type() == QEvent::Resize && m_results->width() > 0
+        && gridColumns(m_results->width()) != m_builtColumns) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (gridColumns(m_results->width()) != m_builtColumns)
+                rebuild();
+        }, Qt::QueuedConnection);
+    }
+    return BottomSheet::eventFilter(watched, event);
 }
 
 void ModuleSheet::rebuild()
@@ -408,6 +469,7 @@ void ModuleSheet::rebuild()
             const int page = inGroup[i].id;
             auto *tile = new MoreTile(inGroup[i], page == m_currentPage, language, [this, page] { choose(page); }, section);
             tile->setFixedHeight(int(tileWidth / ratio));
+            tile->keepRatio(ratio);
             m_tiles.append(tile);
             grid->addWidget(tile, i / columns, i % columns);
         }

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class QLabel;
 class Text;
 
 // A bottom sheet: a modal dialog anchored to the bottom of the main window (rounded top corners,
@@ -71,14 +72,24 @@ public:
     bool isSelected() const { return m_selected; }
     QString commandText() const;
     QString titleText() const;
+    // Keeps the tile's width-to-height ratio as the width it is given changes.
+    void keepRatio(double ratio);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    static constexpr int kIconSquare = 36;
+    static constexpr int kSmallestIconSquare = 24;
+    void fitIcon();
+
     int m_page;
     bool m_selected;
     std::function<void()> m_onTap;
+    double m_ratio = 0;
+    QLabel *m_icon;
     Text *m_title;
     Text *m_command = nullptr;
 };
@@ -108,6 +119,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();

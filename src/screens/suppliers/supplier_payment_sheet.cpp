@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "core/i18n/service_messages.h"
@@ -121,7 +122,16 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
         selectTarget(id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt);
     });
 
-    const QStringList currencies = format::commercialCurrenciesForLanguage(language);
+    // The language's currencies, then those the supplier is owed in and the base currency, so that
+    // a debt in a currency the language does not offer is named and can be paid in its own money.
+    QStringList currencies = format::commercialCurrenciesForLanguage(language);
+    QStringList owedIn{m_debtCurrency};
+    for (const auto &debt : supplierDebtByCurrency(state, supplier))
+        owedIn.append(debt.first);
+    owedIn.append(format::normalizeCurrency(GlobalMoneyRuntime::baseCurrency()));
+    for (const QString &code : owedIn)
+        if (!currencies.contains(code))
+            currencies.append(code);
     const auto segmentRow = [&](QList<QPushButton *> &segments, const char *prefix, std::function<void(QString)> choose) {
         auto *row = new QHBoxLayout;
         for (const QString &code : currencies) {
@@ -155,12 +165,15 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     }, 1.0, true));
     segmentRow(m_paymentSegments, "paymentCurrency_", [this](const QString &code) { _selectPaymentCurrency(code); });
     m_conversion = picked(body, [this] {
-        const QString local = format::currencyCompactLabel(format::primaryLocalCurrencyForLanguage(m_state.language()));
+        // The rate is in base units per unit of the payment currency: it is named by the base currency.
+        const QString base = format::normalizeCurrency(GlobalMoneyRuntime::baseCurrency());
         const QString paying = format::currencyCompactLabel(m_paymentCurrency);
-        return ltr(format::money(_targetDue()) + QLatin1Char(' ') + format::currencyCompactLabel(m_debtCurrency)
-                   + QStringLiteral(" = ") + runtimeMoney(_maximumPayment(), m_paymentCurrency) + QLatin1Char(' ')
-                   + paying + QStringLiteral(" • 1 ") + paying + QStringLiteral(" = ")
-                   + runtimeMoney(_paymentRate(), QStringLiteral("IQD")) + QLatin1Char(' ') + local);
+        // Each amount with its currency is one piece; the line reads in the page's direction.
+        return format::pageLine(format::isolated(format::money(_targetDue()) + QLatin1Char(' ') + format::currencyCompactLabel(m_debtCurrency))
+                                + QStringLiteral(" = ")
+                                + format::isolated(runtimeMoney(_maximumPayment(), m_paymentCurrency) + QLatin1Char(' ') + paying)
+                                + QStringLiteral(" • ") + format::isolated(QStringLiteral("1 ") + paying) + QStringLiteral(" = ")
+                                + format::isolated(runtimeMoney(_paymentRate(), base) + QLatin1Char(' ') + format::currencyCompactLabel(base)));
     }, 0.9, false, kGrey);
     m_conversion->setObjectName(QStringLiteral("paymentConversionLine"));
     column->addWidget(m_conversion);

@@ -4,6 +4,7 @@
 
 #include "state/app_state.h"
 #include "core/errors.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/i18n/service_messages.h"
 #include "core/i18n/zelto_i18n.h"
@@ -52,6 +53,19 @@ QString textOf(const QVariantMap &row, const char *column, const QString &fallba
 {
     const QVariant value = row.value(QString::fromLatin1(column));
     return value.isNull() ? fallback : value.toString();
+}
+
+// A label whose translation ends in its sign ("• debt -", "Refund +") before an amount: the sign
+// goes with the amount, so that it stays beside the figure on a right-to-left page.
+QString signedLine(const QString &label, const QString &amount)
+{
+    QString words = ZeltoI18n::translate(label).trimmed();
+    QString sign;
+    if (words.endsWith(QLatin1Char('-')) || words.endsWith(QLatin1Char('+'))) {
+        sign = words.right(1);
+        words.chop(1);
+    }
+    return words.trimmed() + QLatin1Char(' ') + format::signedAmount(sign, amount);
 }
 
 QString currencyOf(const QVariantMap &row)
@@ -209,14 +223,15 @@ QWidget *SupplierReturnsScreen::historyCard(const QVariantMap &row)
         struck.setStrikeOut(true);
         title->setFont(struck);
     }
-    top->addWidget(title);
+    // The title takes the row's room; the currency and the void mark stand after it.
+    top->addWidget(title, 1);
     top->addWidget(plain(format::currencyNativeLabel(currencyOf(row), m_state.language()), card, 0.85, true, kGold));
     if (isVoided)
         top->addWidget(plain(QStringLiteral(" • ") + tr_(QStringLiteral("VOIDED")), card, 0.85, true, kRed));
-    top->addStretch(1);
     texts->addLayout(top);
-    auto *subtitle = plain(textOf(row, "purchase_no") + (QStringLiteral(" ") + tr_(QStringLiteral("• قەرز -"))) + recorded(row, "payable_credit_amount")
-                               + QLatin1Char('\n') + tr_(QStringLiteral("Refund +")) + recorded(row, "cash_refund_amount"),
+    auto *subtitle = plain(textOf(row, "purchase_no") + QLatin1Char(' ')
+                               + signedLine(QStringLiteral("• قەرز -"), recorded(row, "payable_credit_amount")) + QLatin1Char('\n')
+                               + signedLine(QStringLiteral("Refund +"), recorded(row, "cash_refund_amount")),
                            card, 0.85, false, kGrey);
     subtitle->setObjectName(QStringLiteral("returnSubtitle"));
     texts->addWidget(subtitle);

@@ -173,6 +173,31 @@ TEST_F(DailyRateTest, TheRateHeadlineStandsWhereThePageStarts)
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
+// A history row reads from the icon: the date and the note stand on the page's reading side next
+// to it, the value at the row's end, in a right-to-left page as in a left-to-right one.
+TEST_F(DailyRateTest, AHistoryRowReadsFromItsIcon)
+{
+    folder.database().saveDailyUsdRate(QDateTime(QDate(2026, 12, 20), QTime(9, 0)), QStringLiteral("نرخ روز"), 1450, 0);
+    for (const auto &[language, side] : {std::pair{"ar", Qt::AlignRight}, std::pair{"en", Qt::AlignLeft}}) {
+        SCOPED_TRACE(language);
+        state.setAppLanguage(QString::fromLatin1(language));
+        ZeltoI18n::setLanguage(QString::fromLatin1(language));
+        QApplication::setLayoutDirection(ZeltoI18n::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        auto screen = openPage();
+        QLabel *value = child<QLabel>(screen.get(), "rateHistoryValue");
+        for (const char *name : {"rateHistoryDate", "rateHistoryNote"}) {
+            SCOPED_TRACE(name);
+            QLabel *label = child<QLabel>(screen.get(), name);
+            EXPECT_EQ(label->alignment() & (Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignRight), Qt::AlignAbsolute | side);
+            const QRect shown = label->geometry().translated(label->parentWidget()->mapTo(screen.get(), QPoint()));
+            const QRect end = value->geometry().translated(value->parentWidget()->mapTo(screen.get(), QPoint()));
+            EXPECT_EQ(shown.center().x() > end.center().x(), side == Qt::AlignRight);
+        }
+    }
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
+}
+
 TEST_F(DailyRateTest, PersianModeNeedsATomanRate)
 {
     state.setAppLanguage(QStringLiteral("fa"));

@@ -256,6 +256,43 @@ TEST_F(HomeShellTest, NarrowWindowUsesDrawerAndBottomBar)
     EXPECT_FALSE(shell->sidePanel()->isHidden());
 }
 
+// The bottom bar's chosen destination shows its icon filled, the others their outline: the same
+// glyph with much less ink, in both themes.
+TEST_F(HomeShellTest, BottomBarIconsAreFilledWhenChosenAndOutlinedOtherwise)
+{
+    const auto ink = [](const QIcon &icon) {
+        const QImage picture = icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += qAlpha(picture.pixel(x, y)) / 255.0;
+        return sum;
+    };
+    shell->resize(480, 800);
+    QCoreApplication::processEvents();
+    for (const char *theme : {"dark", "light"}) {
+        SCOPED_TRACE(theme);
+        state->setAppThemeMode(QString::fromLatin1(theme));
+        // The dashboard's and the purchases' glyphs are solid shapes, whose outline is a rim.
+        for (int chosen : {0, 2}) {
+            QTest::mouseClick(shell->bottomButton(chosen), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(shell->selectedBottomDestination(), chosen);
+            for (int destination : {0, 2}) {
+                SCOPED_TRACE(destination);
+                const double shown = ink(shell->bottomButton(destination)->icon());
+                const double whole = ink(icons::icon(destination == 0 ? icons::glyph::dashboard : icons::glyph::shoppingBag, Qt::black, 24));
+                ASSERT_GT(shown, 0);
+                if (destination == chosen) {
+                    EXPECT_NEAR(shown, whole, whole * 0.1);
+                } else {
+                    EXPECT_LT(shown, whole * 0.75);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(HomeShellTest, TwoQuickSidePanelTapsOpenOnlyTheFirst)
 {
     shell->resize(700, 800);
@@ -347,6 +384,35 @@ TEST_F(HomeShellTest, TheModuleSheetIsDraggedBetweenHalfAndAlmostTheWholeWindow)
     drag(int(height * 0.2));
     EXPECT_FALSE(shell->moreMenuOpen());
     EXPECT_EQ(shell->index(), 0);
+}
+
+// In a narrow window every tile keeps the grid's proportion at the width it is given and still
+// shows its whole name, up to two lines: the icon's square gives up room before the name does.
+TEST_F(HomeShellTest, ModuleTilesShowTheirWholeNamesInANarrowWindow)
+{
+    for (const char *language : {"ku", "ar", "en"}) {
+        SCOPED_TRACE(language);
+        state->setAppLanguage(QString::fromLatin1(language));
+        shell->resize(480, 900);
+        QCoreApplication::processEvents();
+        ModuleSheet *sheet = openModuleSheet();
+        ASSERT_NE(sheet, nullptr);
+        QCoreApplication::processEvents();
+        for (MoreTile *tile : sheet->tiles()) {
+            auto *title = tile->findChild<Text *>(QStringLiteral("moreTileTitle"));
+            ASSERT_NE(title, nullptr);
+            SCOPED_TRACE(title->text().toStdString());
+            const int twoLines = title->fontMetrics().lineSpacing() * 2;
+            const int needed = std::min(static_cast<QLabel *>(title)->heightForWidth(title->width()), twoLines);
+            EXPECT_GE(title->height(), needed);
+            EXPECT_LE(title->geometry().bottom(), tile->contentsRect().bottom());
+            // Four columns below 520 pixels, each 1.08 times as wide as high, give or take a pixel.
+            EXPECT_GT(tile->width() * 5, tile->parentWidget()->width());
+            EXPECT_NEAR(double(tile->width()) / tile->height(), 1.08, 0.02) << tile->width() << "x" << tile->height();
+        }
+        sheet->reject();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(HomeShellTest, ModuleSearchFindsSectionsInEveryLanguage)
@@ -604,6 +670,41 @@ TEST_F(HomeShellTest, BackArrowPointsBackInTheReadingDirection)
     for (const auto &c : cases) {
         state->setAppLanguage(QString::fromLatin1(c.language));
         EXPECT_EQ(side(shell->backButton()->icon()), side(icons::icon(c.shown, ZeltoColors::accent, 22))) << c.language;
+    }
+}
+
+// The account chip's names on a wide window are as wide as their texts up to 120 pixels, whatever
+// the language was before and whether the back button shows: a text that fits is shown whole.
+TEST_F(HomeShellTest, TheAccountChipKeepsItsWidthRuleAcrossSwitches)
+{
+    auto *owner = shell->accountChip()->findChild<Text *>(QStringLiteral("chipOwner"));
+    auto *caption = shell->accountChip()->findChild<Text *>(QStringLiteral("chipCaption"));
+    ASSERT_TRUE(owner && caption);
+    const auto natural = [](Text *text) {
+        text->ensurePolished();
+        return text->fontMetrics().horizontalAdvance(text->toolTip());
+    };
+    const auto holds = [&](const char *step) {
+        SCOPED_TRACE(step);
+        QCoreApplication::processEvents();
+        QWidget *names = owner->parentWidget();
+        EXPECT_LE(names->width(), 120);
+        for (Text *text : {owner, caption}) {
+            if (natural(text) <= 120) {
+                EXPECT_EQ(text->text(), text->toolTip()) << text->toolTip().toStdString();
+            } else {
+                EXPECT_EQ(names->width(), 120);
+            }
+        }
+    };
+    holds("at start");
+    for (const char *language : {"fa", "en", "ar", "fa", "tr", "ku"}) {
+        SCOPED_TRACE(language);
+        shell->openPage(1);
+        state->setAppLanguage(QString::fromLatin1(language));
+        holds("with the back button");
+        shell->openPage(0);
+        holds("on the dashboard");
     }
 }
 

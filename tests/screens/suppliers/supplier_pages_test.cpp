@@ -1,10 +1,13 @@
 #include "core/format/bidi.h"
+#include "core/format/bidi_text.h"
 #include "core/format/format.h"
 #include "core/format/global_money_runtime.h"
 #include "screens/common/starting_shops.h"
 #include "screens/shell/shell_sheets.h"
 #include "screens/purchases/purchasing_fixture.h"
+#include "core/i18n/zelto_i18n.h"
 #include "screens/suppliers/party_account_statement_screen.h"
+#include "screens/suppliers/purchasing_kit.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "screens/suppliers/supplier_editor_sheet.h"
 #include "screens/suppliers/supplier_invoices_screen.h"
@@ -725,6 +728,43 @@ TEST_F(SupplierPagesTest, DebtsReadInEveryLanguageAndTheme)
     seedForScreenChecks();
     screenChecks::expectReadableEverywhere(state, QStringLiteral("supplier_debts"),
                                            [&] { return std::make_unique<SuppliersScreen>(state, true); }, checkOptions());
+}
+
+// A dollar return in Persian: the debt it lowers and the refund each carry their sign inside the
+// amount's own run, so that the sign stays beside the figure and not beside the currency word.
+TEST_F(SupplierPagesTest, AReturnRowKeepsEachSignBesideItsFigure)
+{
+    registerOwner();
+    state.setAppLanguage(QStringLiteral("fa"));
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    const Supplier pars = addSupplier(QStringLiteral("Pars"));
+    const qint64 bill = storedPurchase(pars, box, 20, 12, 0, 2, QStringLiteral("USD"), 1310);
+    state.reload();
+    SupplierReturnComposer composer(state, nullptr);
+    composer._supplier(fresh(pars));
+    composer._purchase(purchase(bill), box.id);
+    ASSERT_EQ(composer.lines().size(), 1);
+    composer.setQuantity(0, QStringLiteral("2"));
+    composer._save();
+    ASSERT_EQ(composer.result(), QDialog::Accepted) << messageOf(&composer).toStdString();
+
+    SupplierReturnsScreen page(state);
+    page.setLayoutDirection(Qt::RightToLeft);
+    page.resize(1000, 900);
+    page.show();
+    QApplication::processEvents();
+    auto *subtitle = page.findChild<QLabel *>(QStringLiteral("returnSubtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    const QString dollars = QStringLiteral(" ") + format::currencyCompactLabel(QStringLiteral("USD"), QStringLiteral("fa"));
+    const auto amount = [&](const char *figure) { return purchasing_kit::ltr(QString::fromLatin1(figure) + dollars); };
+    for (const QString &wanted : {QStringLiteral("• بدهی ") + format::signedAmount(QStringLiteral("-"), amount("24.00")),
+                                  QStringLiteral("بازپرداخت ") + format::signedAmount(QStringLiteral("+"), amount("0.00"))})
+        EXPECT_TRUE(subtitle->text().contains(wanted)) << subtitle->text().toStdString();
+    // Read without its marks the line still says what it said.
+    EXPECT_TRUE(format::withoutIsolates(subtitle->text()).contains(QStringLiteral("• بدهی -24.00") + dollars))
+        << subtitle->text().toStdString();
+    state.setAppLanguage(QStringLiteral("ku"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
 
 TEST_F(SupplierPagesTest, ReceiptRegisterReadsInEveryLanguageAndTheme)

@@ -1,10 +1,15 @@
+#include "core/format/bidi.h"
+#include "core/format/format.h"
+#include "core/i18n/zelto_i18n.h"
 #include "core/format/global_money_runtime.h"
 #include "screens/purchases/purchasing_fixture.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "screens/suppliers/supplier_payment_sheet.h"
 #include "services/pdf/pdf_probe.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace suppliers_screen;
 
@@ -140,4 +145,48 @@ TEST_F(SupplierPaymentSheetTest, MoreThanTheAccountAtItsRecordedRatesIsRefused)
         EXPECT_EQ(messageOf(&sheet), QStringLiteral("بڕی پارە لە قەرزی ماوە زیاترە."));
     }
     EXPECT_TRUE(paymentsOf(supplier).isEmpty());
+}
+
+// In Persian the language's currencies are the toman and the dollar, and without a toman rate only
+// the dollar: a dinar bill still offers its own currency to settle and to pay in, and the rate line
+// names the dinars its figure is in, not the language's local currency.
+TEST_F(SupplierPaymentSheetTest, TheSheetNamesTheCurrencyItsFiguresAreIn)
+{
+    state.setAppLanguage(QStringLiteral("fa"));
+    ZeltoI18n::setLanguage(QStringLiteral("fa"));
+    state.usdRate = 1450;
+    state.tomanPerUsd = 0;
+    const Supplier alborz = addSupplier(QStringLiteral("Alborz"));
+    storedPurchase(alborz, box, 1, 250000, 0, 2, QStringLiteral("IQD"), 1);
+    const Supplier pars = addSupplier(QStringLiteral("Pars"));
+    storedPurchase(pars, box, 1, 240, 0, 3, QStringLiteral("USD"), 1310);
+    state.reload();
+    state.usdRate = 1450;
+    const struct {
+        const char *name;
+        Supplier supplier;
+        const char *debt;
+        const char *rateLine; // the end of the conversion line
+    } cases[] = {
+        {"a dinar bill", alborz, "IQD", "• 1 IQD = 1 IQD"},
+        {"a dollar bill", pars, "USD", "• 1 دلار = 1,450 IQD"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SupplierPaymentSheet sheet(state, fresh(c.supplier), std::nullopt, nullptr);
+        const QString debt = QString::fromLatin1(c.debt);
+        ASSERT_EQ(sheet.debtCurrency(), debt);
+        for (const char *row : {"debtCurrency_", "paymentCurrency_"}) {
+            auto *segment = sheet.findChild<QPushButton *>(QString::fromLatin1(row) + debt);
+            ASSERT_NE(segment, nullptr) << row;
+            EXPECT_TRUE(segment->isChecked()) << row;
+            EXPECT_EQ(segment->text(), format::currencyNativeLabel(debt, QStringLiteral("fa"))) << row;
+            EXPECT_NE(sheet.findChild<QPushButton *>(QString::fromLatin1(row) + QStringLiteral("IQD")), nullptr) << row;
+        }
+        const QString line = format::withoutIsolates(sheet.findChild<QLabel *>(QStringLiteral("paymentConversionLine"))->text());
+        EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.rateLine))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("تومان"))) << line.toStdString();
+    }
+    state.setAppLanguage(QStringLiteral("ku"));
+    ZeltoI18n::setLanguage(QStringLiteral("ku"));
 }
