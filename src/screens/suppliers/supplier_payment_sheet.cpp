@@ -351,7 +351,7 @@ void SupplierPaymentSheet::refresh()
     m_target->clear();
     m_target->addItem(ZeltoI18n::pick(QStringLiteral("کۆی حساب / دابەشکردن بەسەر کۆنترین وەسڵەکان • "),
                                       QStringLiteral("كامل الحساب / توزيع على أقدم الفواتير • "),
-                                      QStringLiteral("کل حساب / تخصیص به قدیمی‌ترین فاکتورها • "),
+                                      QStringLiteral("کل حساب / تخصیص به قدیمیترین فاکتورها • "),
                                       QStringLiteral("Full account / allocate oldest bills • "),
                                       QStringLiteral("Tüm hesap / en eski faturalara dağıt • "))
                       + ltr(runtimeMoney(m_targetPurchaseId ? debtIn(supplierDebtByCurrency(m_state, m_supplier), m_debtCurrency)
