@@ -91,8 +91,10 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     titles->addWidget(text(ZELTO_I18N("بەڵگەی پارەدان / سند صرف"), body, 1.2, true));
     titles->addWidget(plain(supplier.name, body, 0.95, false, kGrey));
     header->addLayout(titles, 1);
-    m_dueChip = picked(body, [this] { return ltr(runtimeMoney(_targetDue(), m_debtCurrency) + QLatin1Char(' ')
-                                                 + format::currencyCompactLabel(m_debtCurrency)); },
+    // Amounts beside a currency word are isolated by their first letter, so that a right-to-left
+    // word follows the figure as the page reads.
+    m_dueChip = picked(body, [this] { return format::isolated(runtimeMoney(_targetDue(), m_debtCurrency) + QLatin1Char(' ')
+                                                              + format::currencyCompactLabel(m_debtCurrency)); },
                        1.0, true, kOrange);
     m_dueChip->setObjectName(QStringLiteral("paymentDueChip"));
     header->addWidget(m_dueChip);
@@ -187,8 +189,8 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     m_maximum = picked(body, [this] {
         return ZeltoI18n::pick(QStringLiteral("زۆرترین بڕ: "), QStringLiteral("الحد الأقصى: "),
                                QStringLiteral("حداکثر مبلغ: "), QStringLiteral("Maximum: "), QStringLiteral("Azami tutar: "))
-            + ltr(runtimeMoney(_maximumPayment(), m_paymentCurrency) + QLatin1Char(' ')
-                  + format::currencyCompactLabel(m_paymentCurrency));
+            + format::isolated(runtimeMoney(_maximumPayment(), m_paymentCurrency) + QLatin1Char(' ')
+                               + format::currencyCompactLabel(m_paymentCurrency));
     }, 0.85, false, kGrey);
     column->addWidget(m_maximum);
 
@@ -199,8 +201,8 @@ SupplierPaymentSheet::SupplierPaymentSheet(AppState &state, const Supplier &supp
     });
     m_balance = picked(body, [this] {
         const double balance = m_walletId ? m_state.walletBalances.value(*m_walletId, 0) : 0;
-        return (tr_(QStringLiteral("باڵانسی بەردەست:")) + QStringLiteral(" ")) + ltr(format::money(balance) + QLatin1Char(' ')
-                                                              + format::currencyCompactLabel(m_paymentCurrency));
+        return (tr_(QStringLiteral("باڵانسی بەردەست:")) + QStringLiteral(" "))
+            + format::isolated(format::money(balance) + QLatin1Char(' ') + format::currencyCompactLabel(m_paymentCurrency));
     }, 0.85, false, kGrey);
     column->addWidget(m_balance);
     m_methodChoice = choice(column, body, "paymentMethodChoice", ZELTO_I18N("شێوازی پارەدان"));
@@ -354,10 +356,10 @@ void SupplierPaymentSheet::refresh()
                                       QStringLiteral("کل حساب / تخصیص به قدیمیترین فاکتورها • "),
                                       QStringLiteral("Full account / allocate oldest bills • "),
                                       QStringLiteral("Tüm hesap / en eski faturalara dağıt • "))
-                      + ltr(runtimeMoney(m_targetPurchaseId ? debtIn(supplierDebtByCurrency(m_state, m_supplier), m_debtCurrency)
-                                                            : _targetDue(),
-                                         m_debtCurrency)
-                            + QLatin1Char(' ') + format::currencyCompactLabel(m_debtCurrency)));
+                      + format::isolated(runtimeMoney(m_targetPurchaseId ? debtIn(supplierDebtByCurrency(m_state, m_supplier), m_debtCurrency)
+                                                                         : _targetDue(),
+                                                      m_debtCurrency)
+                                         + QLatin1Char(' ') + format::currencyCompactLabel(m_debtCurrency)));
     QList<PurchaseRecord> open;
     for (const PurchaseRecord &purchase : purchasesOf(m_state, m_supplier))
         if (purchaseHasDue(purchase))

@@ -167,9 +167,10 @@ TEST_F(SupplierPaymentSheetTest, TheSheetNamesTheCurrencyItsFiguresAreIn)
         Supplier supplier;
         const char *debt;
         const char *rateLine; // the end of the conversion line
+        const char *due; // the chip, read from the right figure first
     } cases[] = {
-        {"a dinar bill", alborz, "IQD", "• 1 IQD = 1 IQD"},
-        {"a dollar bill", pars, "USD", "• 1 دلار = 1,450 IQD"},
+        {"a dinar bill", alborz, "IQD", "• 1 IQD = 1 IQD", "250,000 IQD"},
+        {"a dollar bill", pars, "USD", "• 1 دلار = 1,450 IQD", "240.00 دلار"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +187,7 @@ TEST_F(SupplierPaymentSheetTest, TheSheetNamesTheCurrencyItsFiguresAreIn)
         const QString line = format::withoutIsolates(sheet.findChild<QLabel *>(QStringLiteral("paymentConversionLine"))->text());
         EXPECT_TRUE(line.endsWith(QString::fromUtf8(c.rateLine))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("تومان"))) << line.toStdString();
+        EXPECT_EQ(sheet.findChild<QLabel *>(QStringLiteral("paymentDueChip"))->text(), format::isolated(QString::fromUtf8(c.due)));
     }
     state.setAppLanguage(QStringLiteral("ku"));
     ZeltoI18n::setLanguage(QStringLiteral("ku"));
