@@ -819,7 +819,8 @@ TEST(AppStateRecordsBesideTheWindow, WaitingForTheListsBeforeTheStartIsThroughPu
         EXPECT_FALSE(state.backupTimerArmed());
         start.held.letGo();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !state.startupPending(); }, 20000));
-        EXPECT_TRUE(state.backupTimerArmed());
+        // The background work starts once the rows' check is through too, which can come later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state.backupTimerArmed(); }, 20000));
         EXPECT_EQ(state.wholeRecordReads(), 1) << "the lists are not read again after the start";
     }
 }
