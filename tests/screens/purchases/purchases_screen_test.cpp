@@ -54,6 +54,16 @@ protected:
         line.unitFactor = factor;
         return line;
     }
+    // The bulk selector over the shop's products, shown in the host window.
+    std::unique_ptr<BulkPurchaseProductSelector> showSelector(QWidget &host)
+    {
+        host.resize(1000, 1000);
+        host.show();
+        auto selector = std::make_unique<BulkPurchaseProductSelector>(state.products, QStringLiteral("IQD"), &host);
+        selector->show();
+        QApplication::processEvents();
+        return selector;
+    }
     // The selector's card of a product as it is drawn now (cards are made again as the list moves).
     static QWidget *shownCard(BulkPurchaseProductSelector &selector, const QString &key)
     {
@@ -259,11 +269,8 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorAddsThreeProductsAndMergesASecondPick
 TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThePrice)
 {
     QWidget host;
-    host.resize(1000, 1000);
-    host.show();
-    BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), &host);
-    selector.show();
-    QApplication::processEvents();
+    const std::unique_ptr<BulkPurchaseProductSelector> shown = showSelector(host);
+    BulkPurchaseProductSelector &selector = *shown;
     const QString key = BulkPurchaseProductSelector::_key(cable);
     const auto card = [&] { return shownCard(selector, key); };
     for (const bool ticked : {true, false}) {
@@ -291,11 +298,8 @@ TEST_F(PurchasesScreenTest, TheBulkSelectorTicksACardByATapAndItsBadgeFollowsThe
 TEST_F(PurchasesScreenTest, TheBulkSelectorsCardChangesItsLookOverAMoment)
 {
     QWidget host;
-    host.resize(1000, 1000);
-    host.show();
-    BulkPurchaseProductSelector selector(state.products, QStringLiteral("IQD"), &host);
-    selector.show();
-    QApplication::processEvents();
+    const std::unique_ptr<BulkPurchaseProductSelector> shown = showSelector(host);
+    BulkPurchaseProductSelector &selector = *shown;
     const QString key = BulkPurchaseProductSelector::_key(cable);
     const auto card = [&] { return shownCard(selector, key); };
     const QString gold = purchasing_kit::kGold.name(QColor::HexArgb);

@@ -4,7 +4,7 @@
 #include "core/format/global_money_runtime.h"
 #include "screens/common/starting_shops.h"
 #include "screens/shell/shell_sheets.h"
-#include "screens/purchases/purchasing_fixture.h"
+#include "screens/suppliers/supplier_shop_fixture.h"
 #include "core/i18n/zelto_i18n.h"
 #include "screens/suppliers/party_account_statement_screen.h"
 #include "screens/suppliers/purchasing_kit.h"
@@ -40,17 +40,9 @@ using namespace suppliers_screen;
 
 namespace {
 
-class SupplierPagesTest : public ::testing::Test, public PurchasingFixture
+class SupplierPagesTest : public SupplierShopFixture
 {
 protected:
-    SupplierPagesTest()
-    {
-        box = addProduct(QStringLiteral("Box"), 0, 0);
-        fund(QStringLiteral("IQD"), 2000000);
-        fund(QStringLiteral("USD"), 1000, 1310);
-        state.reload();
-    }
-    Supplier fresh(const Supplier &supplier) { return supplierById(state, supplier.id).value_or(supplier); }
     PurchaseRecord purchase(qint64 id)
     {
         for (const PurchaseRecord &record : db().getPurchases())
@@ -58,14 +50,6 @@ protected:
                 return record;
         ADD_FAILURE() << "no purchase " << id;
         return {};
-    }
-    QList<SupplierPaymentRecord> paymentsOf(const Supplier &supplier)
-    {
-        QList<SupplierPaymentRecord> rows;
-        for (const SupplierPaymentRecord &row : db().getSupplierPayments())
-            if (row.supplierId == *supplier.id)
-                rows.append(row);
-        return rows;
     }
 
     // Two suppliers: one with an opening debt and a partly paid purchase, one
@@ -97,7 +81,6 @@ protected:
         return options;
     }
 
-    Product box;
 };
 
 SupplierPaymentRecord paymentRow(qint64 id, const QString &reference, double amount, int day, const QString &purchaseNo = {})

@@ -2,7 +2,7 @@
 #include "core/format/format.h"
 #include "core/i18n/zelto_i18n.h"
 #include "core/format/global_money_runtime.h"
-#include "screens/purchases/purchasing_fixture.h"
+#include "screens/suppliers/supplier_shop_fixture.h"
 #include "screens/suppliers/supplier_balances.h"
 #include "screens/suppliers/supplier_payment_sheet.h"
 #include "services/pdf/pdf_probe.h"
@@ -15,31 +15,14 @@ using namespace suppliers_screen;
 
 namespace {
 
-class SupplierPaymentSheetTest : public ::testing::Test, public PurchasingFixture
+class SupplierPaymentSheetTest : public SupplierShopFixture
 {
 protected:
-    SupplierPaymentSheetTest()
-    {
-        box = addProduct(QStringLiteral("Box"), 0, 0);
-        fund(QStringLiteral("IQD"), 2000000);
-        fund(QStringLiteral("USD"), 1000, 1310);
-        state.reload();
-    }
-    Supplier fresh(const Supplier &supplier) { return supplierById(state, supplier.id).value_or(supplier); }
-    QList<SupplierPaymentRecord> paymentsOf(const Supplier &supplier)
-    {
-        QList<SupplierPaymentRecord> rows;
-        for (const SupplierPaymentRecord &row : db().getSupplierPayments())
-            if (row.supplierId == *supplier.id)
-                rows.append(row);
-        return rows;
-    }
     QString amountField(SupplierPaymentSheet &sheet)
     {
         return sheet.findChild<QLineEdit *>(QStringLiteral("paymentAmountField"))->text();
     }
 
-    Product box;
 };
 
 } // namespace
